@@ -1,12 +1,20 @@
-// quorvane: the desktop program. Runs frames at about 60 per second until SIGINT/SIGTERM, or
-// runs --frames N frames back to back; then quits the loop cleanly and exits 0.
+// quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
+// runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
+// then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
+// exists, for a browser to open.
+#include "host/MainView.h"
+#include "host/ModalView.h"
+#include "host/UserInterface.h"
+
 #include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
+#include "native/CallbackQueue.h"
+#include "native/QuitSignal.h"
+#include "viewkit/ViewKit.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +23,7 @@
 
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 std::atomic<bool> g_stop{false};
-
-extern "C" void OnStopSignal(int) { g_stop.store(true); }
 
 constexpr double FRAMES_PER_SECOND = 60.0;
 
@@ -49,19 +54,38 @@ int main(int argc, char** argv) {
         }
     }
 
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
 
+    // Native and Java callbacks reach the main thread through the shared queue, drained each frame.
+    native::CallbackQueue::Shared().DrainOnEngineMainThread();
+    native::QuitSignal::Install([](int) { g_stop.store(true); });
+
+    viewkit::ViewKit kit;
+    if (!kit.Start()) {
+        engine::Log::Error("quorvane: the view kit cannot listen on 127.0.0.1");
+        native::QuitSignal::Uninstall();
+        return 1;
+    }
+
+    engine::Object* uiCamera = scene.CreateObject("UICamera");
+    scene.CreateObject("MainView")->AddComponent<qv::MainView>();
+    scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
+    auto* ui = uiCamera->AddComponent<qv::UserInterface>();
+    bool announced = false;
+    ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {
+        if (announced) return;
+        announced = true;
+        std::printf("UI address: %s\n", url.c_str());
+        std::fflush(stdout);
+    });
+
     const std::int64_t ran = frames > 0 ? loop.RunUntil(g_stop, frames, 0.0)
                                         : loop.RunUntil(g_stop, -1, FRAMES_PER_SECOND);
     loop.Quit();
+    kit.Shutdown();
+    native::QuitSignal::Uninstall();
     engine::Log::Info("quorvane stopped after " + std::to_string(ran) + " frames");
     return 0;
 }

@@ -1,0 +1,38 @@
+#pragma once
+// The creator item catalogue as far as start-up uses it. Until the creator subsystem lands it
+// holds no items: an update finishes at once with full progress.
+#include "host/CachedAssetsPath.h"
+#include "host/ContentLoaderBase.h"
+
+#include "engine/Component.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class CharacterItemManager : public engine::Component, public ContentLoaderBase {
+public:
+    using ProgressCallback = std::function<void(float)>;
+
+    void Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate);
+    void Initialize(ProgressCallback progressCallback, std::function<void()> contentReadyCallback, bool editorMode);
+    void ListenForContentAdded(ContentBase*) {}
+    void ListenForContentRemoved(ContentBase*) {}
+
+    bool IsLoadingContent() const override { return loading_; }
+    void RegisterContentAddedEvent(ContentHandler handler) override { added_.push_back(std::move(handler)); }
+    void RegisterContentRemovedEvent(ContentHandler handler) override { removed_.push_back(std::move(handler)); }
+    void ApplicationBecameActive() override;
+    void ApplicationResignedActive() override;
+    void ApplicationTerminated() override {}
+
+private:
+    std::shared_ptr<const CachedAssetsPath> cachedPaths_;
+    std::vector<ContentHandler> added_;
+    std::vector<ContentHandler> removed_;
+    bool loading_ = false;
+};
+
+} // namespace qv

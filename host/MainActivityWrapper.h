@@ -1,0 +1,29 @@
+#pragma once
+// The bridge to the phone's activity: registers the application's receivers with the native
+// event library and asks the Java activity for device facts. Where the Java activity is absent
+// (on Linux) every question takes its stated fallback.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class MainActivityWrapper {
+public:
+    static constexpr const char* ACTIVITY_CLASS = "com.quorvane.quorvaneactivities.QuorvaneMainActivityWrapper";
+
+    // Registers the 14 receivers. Each hands its event to the main thread, where it is raised on
+    // the published hub; an event that comes before the hub waits for it.
+    static void Initialize();
+    // Shows the native view ("activateView").
+    static void DisplayView();
+    // False, with a log line, without an activity.
+    static bool IsChromebook();
+    // "en-US", with a log line, without an activity.
+    static std::string GetUserLocale();
+    // Width then height; none (logged) without an activity.
+    static std::optional<std::vector<std::int32_t>> GetWindowDimensiones();
+};
+
+} // namespace qv

@@ -1,0 +1,198 @@
+#pragma once
+// The component that starts the application: wires error reporting, the event hub and the native
+// layer, adds the screen controllers, serves the page, initialises the catalogues while the splash
+// shows progress, builds the page address, creates the main view and binds every controller. Then
+// it keeps the page alive, forwards lifecycle events to it and removes the splash once it runs.
+#include "host/ApplicationEventHandler.h"
+#include "host/BuildSetting.h"
+#include "host/CachedAssetsPath.h"
+#include "host/IHostPageCalls.h"
+#include "host/IUIResourceServer.h"
+#include "host/MetricsHandler.h"
+#include "host/QuorvaneBuildSettings.h"
+#include "host/RemoteConfigWrapper.h"
+#include "host/RuntimePlatform.h"
+#include "host/ShaderLibrary.h"
+#include "host/SplashScreen.h"
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "viewkit/Event.h"
+#include "viewkit/Types.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+class AdController;
+class AuthController;
+class CharacterCreatorController;
+class ContentManager;
+class CharacterItemManager;
+class IUIEventInputHandler;
+class MainView;
+class ManuscriptController;
+class ModalView;
+class PreviewController;
+class ProductsController;
+class ShareController;
+class StreamedMicrophone;
+class ThirdPartyController;
+class UIEventQueue;
+
+// Which texture compressions the GPU takes; decides the page's texture flavours.
+struct GpuTextureSupport {
+    bool pvrtcRgba4 = false;
+    bool astcHdr6x6 = false;
+    bool astc6x6 = false;
+};
+
+// The facts that the page address reports.
+struct PageQueryFacts {
+    std::string appVersion;
+    std::string buildVersion;
+    std::string environment;
+    std::string deviceModel;
+    std::string deviceOs;
+    std::string bundleId;
+    std::string appName;
+    RuntimePlatform platform = CurrentPlatform();
+    bool isChromebook = false;
+    std::optional<std::string> locale;
+    std::int64_t loadTimeMS = 0;
+    GpuTextureSupport gpu;
+};
+
+// The orientations the screen may take.
+struct ScreenOrientations {
+    bool autoRotation = false;
+    bool portrait = false;
+    bool portraitUpsideDown = false;
+    bool landscapeLeft = false;
+    bool landscapeRight = false;
+    bool operator==(const ScreenOrientations&) const = default;
+};
+
+class UserInterface : public engine::Component {
+public:
+    static constexpr int REST_FRAMES = 3;
+    static constexpr double UI_ALIVE_INTERVAL = 0.5;
+
+    UserInterface();
+    ~UserInterface() override;
+
+    // Where the page files are served from; empty: the build setting's folder beside the built-in
+    // resources. Set before the component starts.
+    std::filesystem::path uiFolder;
+    // Pump the view kit in this component's frame update (the program has no other pump).
+    bool pumpViewKit = true;
+    // Raised with the browser address of the main view each time the kit has created it.
+    viewkit::Event<const std::string&> MainViewAddressReady;
+
+    // Replaces the host's own page calls; set before the page becomes ready.
+    void SetHostPageCalls(std::unique_ptr<IHostPageCalls> calls) { hostPageCalls_ = std::move(calls); }
+
+    // The page has started ("UIInitialized").
+    void OnUIInitialized();
+    // Starts the view restart ("RestartUI").
+    void RestartUI();
+    void EnableNotifications();
+    void OnReadyForBindings(std::int64_t frameId, const std::string& path, bool isMainFrame);
+
+    void AudioSessionChanged(const std::string& mode);
+    void DeviceNotificationTokenChanged(const std::string& token);
+    void KeyboardVisibilityChanged(bool visible, const viewkit::KeyboardArea& area);
+    void OnCacheCleared() { uiCacheCleared = true; }
+
+    // The page address's query string: 18 pairs, the first after "?".
+    static std::string BuildQueryString(const PageQueryFacts& facts);
+    // URL form escaping, with the blank's "+" then written "%20".
+    static std::string EscapeURL(const std::string& text);
+    static std::string SerializePlatformName(RuntimePlatform platform);
+    // The locale up to its first "-"; "en" without one.
+    static std::string LanguageOfLocale(const std::optional<std::string>& locale);
+    static std::string TextureFlavorName(const GpuTextureSupport& gpu);
+    static std::string OldTextureFlavorName(const GpuTextureSupport& gpu);
+    static ScreenOrientations OrientationsFor(bool isTablet);
+    // This machine's facts (device model, system, GPU) with the active setting's texts.
+    static PageQueryFacts CollectQueryFacts(const BuildSetting& setting, std::int64_t loadTimeMS);
+
+    // State, read by tests and by the host's page calls.
+    bool isUIInitialized = false;
+    bool isRestartingUI = false;
+    bool uiCacheCleared = false;
+    bool notificationsEnabled = false;
+    bool runInBackground = true;
+    std::string queryParameters;
+    std::optional<std::string> deepLink;
+    ScreenOrientations screenOrientations;
+
+    MainView* GetMainView() const { return mainView_; }
+    ModalView* GetModalView() const { return modalView_; }
+    SplashScreen* GetSplashScreen() const { return splashScreen_.get(); }
+    ApplicationEventHandler* Hub() const { return hub_.get(); }
+    UIEventQueue* EventQueue() const { return eventQueue_; }
+    IUIResourceServer* FileProcessor() const { return uiFileProcessor_; }
+    RemoteConfigWrapper* RemoteConfig() const { return remoteConfig_.get(); }
+    const BuildSetting* ActiveBuildSetting() const { return activeSetting_; }
+    bool ResourcesAndViewsDone() const { return resourcesAndViewsDone_; }
+    int ReadyCount() const { return readyCount_; }
+    std::uint64_t LastReadyOrder() const { return lastReadyOrder_; }
+
+    PreviewController* previewController = nullptr;
+    ProductsController* productsController = nullptr;
+    ThirdPartyController* thirdPartyController = nullptr;
+    ShareController* shareController = nullptr;
+    ManuscriptController* manuscriptController = nullptr;
+    CharacterCreatorController* characterCreatorController = nullptr;
+    AuthController* authController = nullptr;
+    AdController* adController = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnPostRender() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine StartUp();
+    engine::Routine InitializeResourcesAndViews(std::chrono::steady_clock::time_point stopwatch);
+    engine::Routine CheckUIAlive(double interval);
+    engine::Routine RestartMainView();
+    void WireUp();
+    void CreateMainView();
+    void BindControllers();
+    std::filesystem::path UIFolder() const;
+    void Unpublish();
+
+    std::shared_ptr<QuorvaneBuildSettings> buildSettings_;
+    BuildSetting* activeSetting_ = nullptr;
+    std::shared_ptr<const CachedAssetsPath> cachedPaths_;
+    std::unique_ptr<ShaderLibrary> shaderLibrary_;
+    std::unique_ptr<SplashScreen> splashScreen_;
+    std::unique_ptr<ApplicationEventHandler> hub_;
+    std::unique_ptr<StreamedMicrophone> microphone_;
+    UIEventQueue* eventQueue_ = nullptr;
+    std::unique_ptr<IUIEventInputHandler> eventInputHandler_;
+    IUIResourceServer* uiFileProcessor_ = nullptr;
+    std::unique_ptr<RemoteConfigWrapper> remoteConfig_;
+    std::unique_ptr<IHostPageCalls> hostPageCalls_;
+    MetricsHandler metricsHandler_;
+    MainView* mainView_ = nullptr;
+    ModalView* modalView_ = nullptr;
+    ContentManager* contentManager_ = nullptr;
+    CharacterItemManager* characterItemManager_ = nullptr;
+    std::chrono::steady_clock::time_point stopwatch_{};
+    bool resourcesAndViewsDone_ = false;
+    int readyCount_ = 0;
+    std::uint64_t lastReadyOrder_ = 0;
+    viewkit::HandlerId keyboardHandler_ = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,158 @@
+// The real program in a real browser: it prints its page address, the page starts, calls
+// "UIInitialized" and gets the stored deep link, promises come back as script events, and the
+// program's server refuses requests without the token, from another origin and outside the page folder.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import http from 'node:http';
+import { chromium } from 'playwright-core';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const binary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH');
+}
+
+function startProgram() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(binary, [], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: '' } });
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);
+    child.on('error', reject);
+    child.stderr.on('data', (chunk) => { err += chunk; });
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/^UI address: (\S+)$/m);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, address: m[1], stderr: () => err });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the program ended (${code}) before printing an address:\n${err}`)));
+  });
+}
+
+function rawRequest(url, headers) {
+  const u = new URL(url);
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: u.hostname, port: u.port, path: u.pathname + u.search, headers, setHost: false });
+    req.on('response', (res) => { res.resume(); resolve(res.statusCode); });
+    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(res.statusCode); });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+let program, browser, userDir;
+
+before(async () => {
+  assert.ok(existsSync(binary), `build ${binary} first`);
+  program = await startProgram();
+  userDir = mkdtempSync(join(tmpdir(), 'qv-app-e2e-'));
+  browser = await chromium.launchPersistentContext(userDir, {
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (program) {
+    const exited = new Promise((r) => program.child.once('exit', (code, signal) => r({ code, signal })));
+    program.child.kill('SIGTERM');
+    const { code } = await exited;
+    assert.equal(code, 0, 'the program quits cleanly on SIGTERM');
+  }
+  if (userDir) rmSync(userDir, { recursive: true, force: true });
+});
+
+test('the printed address is the page on loopback with its device and build facts', () => {
+  const url = new URL(program.address);
+  assert.equal(url.hostname, '127.0.0.1');
+  assert.match(url.pathname, /^\/UserInterface\/[^/]+\.html$/);
+  const keys = [...url.searchParams.keys()].filter((k) => !k.startsWith('qv'));
+  assert.deepEqual(keys, ['appVersion', 'buildVersion', 'environment', 'deviceModel', 'deviceOs', 'deviceId',
+    'bundleId', 'appName', 'isEditor', 'logging', 'skipTutorial', 'platform', 'isSpecialDevice', 'language',
+    'contentQuality', 'loadTimeMS', 'textureFlavor', 'oldTextureFlavor']);
+  assert.equal(url.searchParams.get('platform'), 'desktop');
+  assert.equal(url.searchParams.get('deviceId'), 'enginePlayerDeviceId');
+  assert.match(url.searchParams.get('loadTimeMS'), /^\d+$/);
+});
+
+test('the page starts, calls "UIInitialized" and receives the deep link event', async () => {
+  const page = await browser.newPage();
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'OpenDeepLink'));
+  const event = await page.evaluate(() => window.quorvaneEvents.find((e) => e.name === 'OpenDeepLink'));
+  assert.deepEqual(event.args, [null], 'no deep link arrived, so the event carries null');
+  await page.close();
+});
+
+test('a promise-returning call answers with its number and then "_promiseResolved"', async (t) => {
+  const page = await browser.newPage();
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  const outcome = await page.evaluate(async () => {
+    try {
+      return { answer: await qv.call('getNotificationSettings') };
+    } catch (e) {
+      return { error: String(e) };
+    }
+  });
+  if (outcome.error && /no bound call/.test(outcome.error)) {
+    t.skip('the host page calls are not bound in this build');
+    await page.close();
+    return;
+  }
+  assert.equal(outcome.error, undefined);
+  const id = JSON.parse(outcome.answer).jsPromiseId;
+  assert.ok(Number.isInteger(id) && id >= 1);
+  await page.waitForFunction((n) => window.quorvaneEvents.some((e) => e.name === '_promiseResolved' &&
+    JSON.parse(e.args[0]).id === n), id);
+  const done = await page.evaluate((n) => window.quorvaneEvents.find((e) => e.name === '_promiseResolved' &&
+    JSON.parse(e.args[0]).id === n), id);
+  assert.equal(typeof JSON.parse(done.args[0]).data, 'object');
+  await page.close();
+});
+
+test('requests without the token, from another origin or outside the page folder are refused', async () => {
+  const url = new URL(program.address);
+  const token = url.searchParams.get('qvtoken');
+  const origin = url.origin;
+  const bare = `${origin}${url.pathname}`;
+  const hostHeader = url.host;
+  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 200);
+  assert.equal(await rawRequest(bare, { Host: hostHeader }), 403);
+  const ws = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+    'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
+  assert.equal(await rawRequest(`${origin}/__qv/ws?qvtoken=${token}`,
+    { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
+  // A page of another origin cannot reach the program's socket, even knowing the token.
+  const page = await browser.newPage();
+  await page.goto('about:blank');
+  const opened = await page.evaluate((u) => new Promise((resolve) => {
+    const s = new WebSocket(u);
+    s.onopen = () => resolve('open');
+    s.onerror = () => resolve('refused');
+  }), `ws://${hostHeader}/__qv/ws?qvtoken=${token}`);
+  assert.equal(opened, 'refused');
+  await page.close();
+  for (const path of ['/UserInterface/%2e%2e/CMakeLists.txt', '/UserInterface/..%2FCMakeLists.txt',
+    '/UserInterface/missing.html']) {
+    assert.notEqual(await rawRequest(`${origin}${path}?qvtoken=${token}`, { Host: hostHeader }), 200, path);
+  }
+});

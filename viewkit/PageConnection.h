@@ -1,0 +1,50 @@
+#pragma once
+// The two directions between the kit and one page. A transport (the WebSocket server, or the
+// in-process fake page) implements PageConnection and feeds what the page says into its PageLink.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace viewkit {
+
+namespace detail {
+struct Inbox;
+}
+
+class PageConnection {
+public:
+    virtual ~PageConnection() = default;
+    // One JSON message to the page. Called from the main thread; must not block.
+    virtual void Send(std::string text) = 0;
+    // Ends the connection from the kit's side.
+    virtual void Close() = 0;
+};
+
+class PageLink : public std::enable_shared_from_this<PageLink> {
+public:
+    PageLink(std::shared_ptr<detail::Inbox> inbox, std::shared_ptr<PageConnection> connection, std::uint64_t serial);
+
+    // What the page sent; any thread. Touches go to the touch callback on the calling thread,
+    // everything else is queued for the main thread.
+    void Receive(const std::string& text);
+    // The page is gone; any thread.
+    void Closed();
+
+    bool IsClosed() const { return closed_.load(); }
+    std::uint64_t Serial() const { return serial_; }
+    PageConnection& Connection() { return *connection_; }
+
+    // Alive bookkeeping: a ping that has had no answer for too long means the page hangs.
+    void NotePingSent(std::int64_t nowMs);
+    std::int64_t PingOutstandingSince() const { return pingOutstanding_.load(); }
+
+private:
+    std::shared_ptr<detail::Inbox> inbox_;
+    std::shared_ptr<PageConnection> connection_;
+    const std::uint64_t serial_;
+    std::atomic<bool> closed_{false};
+    std::atomic<std::int64_t> pingOutstanding_{0};
+};
+
+} // namespace viewkit

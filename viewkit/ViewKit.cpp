@@ -1,0 +1,485 @@
+#include "viewkit/ViewKit.h"
+
+#include "viewkit/Inbox.h"
+#include "viewkit/RequestGuard.h"
+#include "viewkit/Server.h"
+
+#include "engine/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/random.h>
+
+namespace viewkit {
+
+extern const char* const kBuiltinKitScript;
+
+namespace {
+
+std::atomic<ViewKit*> g_instance{nullptr};
+std::atomic<TouchCallback> g_touchCallback{nullptr};
+
+std::string MakeToken()
+{
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("viewkit: no random source for the access token");
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += hex[b >> 4];
+        token += hex[b & 15];
+    }
+    return token;
+}
+
+std::uint64_t ViewIdOf(const engine::Json& v)
+{
+    if (v.is_number_unsigned()) {
+        return v.get<std::uint64_t>();
+    }
+    if (v.is_string()) {
+        try {
+            return std::stoull(v.get<std::string>());
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+ViewKit::ViewKit() : ViewKit(Options{}) {}
+
+ViewKit::ViewKit(Options options)
+    : options_(std::move(options)), token_(MakeToken()), inbox_(std::make_shared<detail::Inbox>())
+{
+    g_instance.store(this);
+}
+
+ViewKit::~ViewKit()
+{
+    Shutdown();
+    ViewKit* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
+
+ViewKit* ViewKit::Instance() { return g_instance.load(); }
+
+bool ViewKit::Start()
+{
+    if (started_ || shutDown_) {
+        return started_;
+    }
+    if (options_.serve) {
+        Server::Hooks hooks;
+        hooks.token = token_;
+        hooks.resource = [this](std::shared_ptr<ResourceResponse> r) { RequestResource(r); };
+        hooks.connect = [this](std::shared_ptr<PageConnection> c) { return Connect(std::move(c)); };
+        hooks.kitScript = KitScript();
+        hooks.takeCacheClear = [inbox = inbox_] { return inbox->clearCache.exchange(false); };
+        auto server = std::make_unique<Server>(std::move(hooks));
+        if (!server->Start(options_.port)) {
+            engine::Log::Error("viewkit: cannot listen on 127.0.0.1:" + std::to_string(options_.port));
+            return false;
+        }
+        server_ = std::move(server);
+    }
+    started_ = true;
+    return true;
+}
+
+std::uint16_t ViewKit::Port() const { return server_ ? server_->Port() : options_.port; }
+
+std::string ViewKit::Origin() const { return "http://127.0.0.1:" + std::to_string(Port()); }
+
+std::string ViewKit::BrowserAddress(const std::string& page, std::uint64_t viewId) const
+{
+    return MapPageAddress(page, Origin(), viewId, token_);
+}
+
+std::int64_t ViewKit::NowMs() const { return inbox_->Now(); }
+
+HandlerId ViewKit::SubscribeSystemReady(std::function<void()> handler)
+{
+    if (ready_) {
+        handler();
+    }
+    return systemReady_.Subscribe(std::move(handler));
+}
+
+View* ViewKit::CreateView(const ViewSettings& settings, ViewListener& listener)
+{
+    if (shutDown_) {
+        return nullptr;
+    }
+    listener.DestroyView();
+    const std::uint64_t id = nextViewId_++;
+    listener.view_.reset(new View(*this, id, settings, listener));
+    listener.SetSize(settings.width, settings.height);
+    views_[id] = listener.view_.get();
+    createdPending_.push_back(id);
+    SyncChild(*listener.view_, true);
+    return listener.view_.get();
+}
+
+View* ViewKit::FindView(std::uint64_t id) const
+{
+    auto it = views_.find(id);
+    return it == views_.end() ? nullptr : it->second;
+}
+
+void ViewKit::Detach(View& view)
+{
+    views_.erase(view.id_);
+    if (view.link_) {
+        auto link = std::move(view.link_);
+        link->Connection().Close();
+        link->Closed();
+    }
+    SyncChild(view, false);
+}
+
+void ViewKit::SetFileHandlerFactory(FileHandlerFactory factory)
+{
+    std::lock_guard lock(inbox_->handlerMutex);
+    inbox_->factory = std::move(factory);
+}
+
+void ViewKit::RequestResource(const std::shared_ptr<ResourceResponse>& response)
+{
+    std::shared_ptr<FileHandler> handler;
+    {
+        std::lock_guard lock(inbox_->handlerMutex);
+        if (inbox_->factory) {
+            handler = inbox_->factory();
+        }
+    }
+    if (!handler) {
+        response->SignalFailure();
+        return;
+    }
+    try {
+        handler->ReadFile(response->SourceURL(), response);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("viewkit: file handler failed: ") + e.what());
+        response->SignalFailure();
+    }
+}
+
+void ViewKit::ClearCache()
+{
+    inbox_->clearCache.store(true);
+    cacheClearPending_ = true;
+}
+
+void ViewKit::SetCacheClearedCallback(std::function<void()> callback) { cacheCleared_ = std::move(callback); }
+
+bool ViewKit::TakeCacheClearRequest() { return inbox_->clearCache.exchange(false); }
+
+void ViewKit::SetTouchEventCallback(TouchCallback callback) { g_touchCallback.store(callback); }
+
+void ViewKit::DeliverTouch(const TouchRecord& record)
+{
+    if (TouchCallback cb = g_touchCallback.load()) {
+        cb(&record);
+    }
+}
+
+std::shared_ptr<PageLink> ViewKit::Connect(std::shared_ptr<PageConnection> connection)
+{
+    static std::atomic<std::uint64_t> serial{1};
+    return std::make_shared<PageLink>(inbox_, std::move(connection), serial.fetch_add(1));
+}
+
+std::string ViewKit::KitScript() const
+{
+    if (!options_.kitScriptPath.empty()) {
+        std::ifstream in(options_.kitScriptPath, std::ios::binary);
+        if (in) {
+            std::ostringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+        engine::Log::Warning("viewkit: cannot read " + options_.kitScriptPath + ", serving the built-in kit.js");
+    }
+    return kBuiltinKitScript;
+}
+
+void ViewKit::Update()
+{
+    if (!started_ || shutDown_ || updating_) {
+        return;
+    }
+    updating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{updating_};
+
+    if (!ready_) {
+        ready_ = true;
+        systemReady_.Raise();
+    }
+
+    auto created = std::move(createdPending_);
+    createdPending_.clear();
+    for (std::uint64_t id : created) {
+        if (View* v = FindView(id)) {
+            v->listener_->ViewCreated.Raise();
+        }
+    }
+
+    if (cacheClearPending_) {
+        cacheClearPending_ = false;
+        if (cacheCleared_) {
+            cacheCleared_();
+        }
+    }
+
+    for (auto& item : inbox_->TakeAll()) {
+        if (item.message.is_null()) {
+            HandleClosed(item.link);
+        } else {
+            Handle(item.link, item.message);
+        }
+        if (shutDown_) {
+            return;
+        }
+    }
+
+    SendPings();
+}
+
+View* ViewKit::ViewOfLink(const std::shared_ptr<PageLink>& link) const
+{
+    for (const auto& [id, view] : views_) {
+        if (view->link_ == link) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+View* ViewKit::TopView() const { return views_.empty() ? nullptr : views_.begin()->second; }
+
+void ViewKit::SyncChild(View& view, bool open)
+{
+    View* top = TopView();
+    if (!top || top == &view || top->id_ > view.id_ || !top->IsPageConnected()) {
+        return;
+    }
+    if (!open) {
+        top->Send({{"type", "closeView"}, {"view", view.id_}});
+        return;
+    }
+    const auto& s = view.settings_;
+    top->Send({{"type", "openView"},
+               {"view", view.id_},
+               {"url", view.Url()},
+               {"x", s.x},
+               {"y", s.y},
+               {"width", s.width},
+               {"height", s.height},
+               {"show", s.show},
+               {"transparent", s.isTransparent}});
+}
+
+void ViewKit::Handle(const std::shared_ptr<PageLink>& link, const engine::Json& message)
+{
+    const std::string type = message["type"].get<std::string>();
+    if (type == "hello") {
+        HandleHello(link, message);
+        return;
+    }
+    View* view = ViewOfLink(link);
+    if (!view) {
+        return; // a page that was replaced or whose view is gone
+    }
+    if (type == "call") {
+        HandleCall(*view, message);
+    } else if (type == "event") {
+        const std::string name = message.value("name", std::string());
+        const engine::Json args = message.contains("args") && message["args"].is_array() ? message["args"] : engine::Json::array();
+        std::vector<std::pair<HandlerId, View::PageEventHandler>> handlers;
+        for (const auto& [key, entry] : view->eventHandlers_) {
+            if (key == name || key == "all") {
+                handlers.push_back(entry);
+            }
+        }
+        std::sort(handlers.begin(), handlers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& h : handlers) {
+            h.second(name, args);
+        }
+    } else if (type == "keyboard") {
+        KeyboardArea area;
+        const auto& a = message.contains("area") ? message["area"] : engine::Json();
+        if (a.is_array() && a.size() == 4 && std::all_of(a.begin(), a.end(), [](const auto& v) { return v.is_number(); })) {
+            area = {a[0].get<int>(), a[1].get<int>(), a[2].get<int>(), a[3].get<int>()};
+        }
+        KeyboardVisibilityChanged.Raise(message.value("visible", false), area);
+    } else if (type == "navigate") {
+        const engine::Json id = message.contains("id") ? message["id"] : engine::Json();
+        std::string url = message.value("url", std::string());
+        if (auto own = PageAddressOfBrowserUrl(url, Origin())) {
+            url = *own;
+        }
+        NavigationResponse answer;
+        const std::uint64_t viewId = view->id_;
+        if (view->interceptNavigation_) {
+            view->listener_->NavigationRequest.Raise(url, answer);
+        }
+        if (View* still = FindView(viewId)) {
+            still->Send({{"type", "navigateAnswer"}, {"id", id}, {"allow", answer.IsAllowed()}});
+        }
+    }
+}
+
+void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::Json& message)
+{
+    if (link->IsClosed()) {
+        return;
+    }
+    const std::string path = message.value("path", std::string());
+    View* view = message.contains("view") ? FindView(ViewIdOf(message["view"])) : nullptr;
+    if (!view) {
+        // A page of a view that was recreated (a restart): it takes the newest free view of its page.
+        for (auto it = views_.rbegin(); it != views_.rend(); ++it) {
+            View* candidate = it->second;
+            if (!candidate->IsPageConnected() && BrowserPath(candidate->Url()) == path) {
+                view = candidate;
+                break;
+            }
+        }
+    }
+    if (!view) {
+        link->Connection().Send(engine::Json{{"type", "gone"}}.dump());
+        link->Connection().Close();
+        return;
+    }
+    if (view->link_) {
+        Release(*view);
+        auto old = std::move(view->link_);
+        old->Connection().Close();
+        old->Closed();
+    }
+    view->link_ = link;
+    const std::uint64_t viewId = view->id_;
+    view->Send(view->SettingsMessage());
+    const std::string address = view->PageAddress();
+    view->listener_->ReadyForBindings.Raise(static_cast<std::int64_t>(link->Serial()), address, true);
+    view = FindView(viewId);
+    if (!view || view->link_ != link) {
+        return;
+    }
+    view->readyForBindings_ = true;
+    view->Send({{"type", "ready"}, {"view", viewId}});
+    if (view == TopView()) {
+        for (const auto& [id, child] : views_) {
+            if (child != view) {
+                SyncChild(*child, true);
+            }
+        }
+    }
+}
+
+void ViewKit::HandleCall(View& view, const engine::Json& message)
+{
+    const engine::Json id = message.contains("id") ? message["id"] : engine::Json();
+    const std::string name = message.value("name", std::string());
+    const engine::Json args = message.contains("args") ? message["args"] : engine::Json::array();
+    std::shared_ptr<PageLink> link = view.link_;
+    engine::Json reply{{"type", "result"}, {"id", id}};
+    auto it = view.calls_.find(name);
+    if (it == view.calls_.end()) {
+        reply["error"] = "no bound call " + name;
+    } else {
+        const View::RawCall call = it->second; // the call may unbind itself or destroy the view
+        try {
+            reply["value"] = call(args);
+        } catch (const CallError& e) {
+            reply["error"] = name + ": " + e.what();
+        } catch (const std::exception& e) {
+            engine::Log::Error("viewkit: bound call " + name + " failed: " + e.what());
+            reply["error"] = name + " failed";
+        }
+    }
+    if (link && !link->IsClosed()) {
+        link->Connection().Send(reply.dump());
+    }
+}
+
+void ViewKit::HandleClosed(const std::shared_ptr<PageLink>& link)
+{
+    if (View* view = ViewOfLink(link)) {
+        Release(*view);
+        if (View* still = ViewOfLink(link)) {
+            still->link_.reset();
+        }
+    }
+}
+
+void ViewKit::Release(View& view)
+{
+    if (!view.readyForBindings_) {
+        return;
+    }
+    view.readyForBindings_ = false;
+    view.calls_.clear();
+    view.eventHandlers_.clear();
+    const std::int64_t frame = view.link_ ? static_cast<std::int64_t>(view.link_->Serial()) : 0;
+    view.listener_->BindingsReleased.Raise(frame, view.PageAddress(), true);
+}
+
+void ViewKit::SendPings()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPing_ < options_.pingInterval) {
+        return;
+    }
+    lastPing_ = now;
+    const std::int64_t ms = NowMs();
+    const std::string ping = engine::Json{{"type", "ping"}}.dump();
+    for (const auto& [id, view] : views_) {
+        if (view->IsPageConnected()) {
+            view->link_->NotePingSent(ms);
+            view->link_->Connection().Send(ping);
+        }
+    }
+}
+
+void ViewKit::Shutdown()
+{
+    if (shutDown_) {
+        return;
+    }
+    if (started_) {
+        SystemDestroying.Raise();
+    }
+    shutDown_ = true;
+    while (!views_.empty()) {
+        views_.begin()->second->listener_->DestroyView();
+    }
+    if (server_) {
+        server_->Stop();
+        server_.reset();
+    }
+    inbox_->TakeAll();
+    ready_ = false;
+}
+
+} // namespace viewkit

@@ -1,0 +1,126 @@
+#pragma once
+// The kit's system: owns the loopback server and the views, and is pumped once per frame from
+// the main thread. Page calls, page events and view notifications run inside Update(); network
+// I/O, resource requests and touches run on the kit's own thread.
+#include "viewkit/Event.h"
+#include "viewkit/PageConnection.h"
+#include "viewkit/ResourceResponse.h"
+#include "viewkit/Types.h"
+#include "viewkit/View.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace viewkit {
+
+class Server;
+
+class ViewKit {
+public:
+    struct Options {
+        bool serve = true;                                // false: in-process pages only (tests)
+        std::uint16_t port = 0;                           // 0: any free port
+        std::chrono::milliseconds pingInterval{500};
+        std::chrono::milliseconds aliveTimeout{3000};     // unanswered ping this long: page hangs
+        std::string kitScriptPath;                        // serve kit.js from this file instead of the built-in copy
+    };
+
+    using FileHandlerFactory = std::function<std::shared_ptr<FileHandler>()>;
+
+    ViewKit();
+    explicit ViewKit(Options options);
+    ~ViewKit();
+    ViewKit(const ViewKit&) = delete;
+    ViewKit& operator=(const ViewKit&) = delete;
+
+    // The kit of this process, or nullptr.
+    static ViewKit* Instance();
+
+    // Starts the server (when serving); false when it cannot listen. The system is ready at the
+    // first Update after a successful start.
+    bool Start();
+    // Main thread, once per frame.
+    void Update();
+    // Raises SystemDestroying, destroys every view, stops and joins the kit's threads.
+    void Shutdown();
+
+    bool IsReady() const { return ready_; }
+    bool IsUpdating() const { return updating_; }
+    std::uint16_t Port() const;
+    // "http://127.0.0.1:PORT"
+    std::string Origin() const;
+    const std::string& Token() const { return token_; }
+
+    // The browser address of a page: "qvui://HOST/rest" becomes ORIGIN/HOST/rest with the view
+    // and the access token added to the query; other addresses are returned unchanged.
+    std::string BrowserAddress(const std::string& page, std::uint64_t viewId) const;
+
+    // The listener owns the new view; ViewCreated follows at the next Update.
+    View* CreateView(const ViewSettings& settings, ViewListener& listener);
+    View* FindView(std::uint64_t id) const;
+
+    // Called at once when the system is ready already, else at the Update that makes it ready.
+    HandlerId SubscribeSystemReady(std::function<void()> handler);
+    bool UnsubscribeSystemReady(HandlerId id) { return systemReady_.Unsubscribe(id); }
+    Event<> SystemDestroying;
+    Event<bool, const KeyboardArea&> KeyboardVisibilityChanged;
+
+    void SetFileHandlerFactory(FileHandlerFactory factory);
+    // Any thread: hands one request to the file handler (fails it when none is installed).
+    void RequestResource(const std::shared_ptr<ResourceResponse>& response);
+
+    // Drops what the browser has cached; the callback follows at the next Update.
+    void ClearCache();
+    void SetCacheClearedCallback(std::function<void()> callback);
+    // Any thread: true once, for the next page load after ClearCache.
+    bool TakeCacheClearRequest();
+
+    // The native touch callback; called on the kit's thread with each touch on a click-through part.
+    static void SetTouchEventCallback(TouchCallback callback);
+    static void DeliverTouch(const TouchRecord& record);
+
+    // A transport's new page connection. Any thread.
+    std::shared_ptr<PageLink> Connect(std::shared_ptr<PageConnection> connection);
+
+    // The kit.js text served at /__qv/kit.js.
+    std::string KitScript() const;
+
+private:
+    friend class View;
+    void Detach(View& view);
+    void Handle(const std::shared_ptr<PageLink>& link, const engine::Json& message);
+    void HandleHello(const std::shared_ptr<PageLink>& link, const engine::Json& message);
+    void HandleCall(View& view, const engine::Json& message);
+    void HandleClosed(const std::shared_ptr<PageLink>& link);
+    void Release(View& view);
+    void SendPings();
+    View* ViewOfLink(const std::shared_ptr<PageLink>& link) const;
+    View* TopView() const;
+    void SyncChild(View& view, bool open);
+    std::int64_t NowMs() const;
+
+    Options options_;
+    std::string token_;
+    std::shared_ptr<detail::Inbox> inbox_;
+    std::unique_ptr<Server> server_;
+    bool started_ = false;
+    bool ready_ = false;
+    bool updating_ = false;
+    bool shutDown_ = false;
+    std::uint64_t nextViewId_ = 1;
+    std::map<std::uint64_t, View*> views_;
+    std::vector<std::uint64_t> createdPending_;
+    Event<> systemReady_;
+    std::function<void()> cacheCleared_;
+    bool cacheClearPending_ = false;
+    std::chrono::steady_clock::time_point lastPing_{};
+    std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+};
+
+} // namespace viewkit
