@@ -94,7 +94,7 @@ class WsSession;
 // What the kit holds of a WebSocket session: it never keeps the session (and its socket) alive.
 class WsConnection : public PageConnection {
 public:
-    WsConnection(std::weak_ptr<WsSession> session, std::shared_ptr<Gate> gate, net::any_io_executor ex)
+    WsConnection(std::weak_ptr<WsSession> session, std::shared_ptr<Gate> gate, net::io_context::executor_type ex)
         : session_(std::move(session)), gate_(std::move(gate)), ex_(std::move(ex))
     {
     }
@@ -104,7 +104,8 @@ public:
 private:
     std::weak_ptr<WsSession> session_;
     std::shared_ptr<Gate> gate_;
-    net::any_io_executor ex_;
+    // The plain executor owns nothing, so this may outlive the server (a strand would not).
+    net::io_context::executor_type ex_;
 };
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
@@ -136,7 +137,7 @@ private:
     void OnAccept(beast::error_code ec)
     {
         if (ec) return;
-        auto connection = std::make_shared<WsConnection>(weak_from_this(), server_.gate, ws_.get_executor());
+        auto connection = std::make_shared<WsConnection>(weak_from_this(), server_.gate, server_.ioc.get_executor());
         link_ = server_.hooks.connect(connection);
         DoRead();
     }
@@ -284,7 +285,7 @@ private:
             std::lock_guard lock(gate->mutex);
             gate->parked.insert(self);
         }
-        auto ex = stream_.get_executor();
+        auto ex = server_.ioc.get_executor();
         auto response = std::make_shared<ResourceResponse>(*address, [gate, weak = weak_from_this(), ex](ResourceAnswer answer) {
             std::lock_guard lock(gate->mutex);
             auto s = weak.lock();
@@ -359,7 +360,7 @@ private:
 
 void Server::Impl::DoAccept()
 {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
         if (ec) {
             if (ec == net::error::operation_aborted) return;
         } else {

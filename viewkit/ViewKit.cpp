@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/random.h>
 
@@ -206,19 +204,7 @@ std::shared_ptr<PageLink> ViewKit::Connect(std::shared_ptr<PageConnection> conne
     return std::make_shared<PageLink>(inbox_, std::move(connection), serial.fetch_add(1));
 }
 
-std::string ViewKit::KitScript() const
-{
-    if (!options_.kitScriptPath.empty()) {
-        std::ifstream in(options_.kitScriptPath, std::ios::binary);
-        if (in) {
-            std::ostringstream s;
-            s << in.rdbuf();
-            return s.str();
-        }
-        engine::Log::Warning("viewkit: cannot read " + options_.kitScriptPath + ", serving the built-in kit.js");
-    }
-    return kBuiltinKitScript;
-}
+std::string ViewKit::KitScript() const { return kBuiltinKitScript; }
 
 void ViewKit::Update()
 {

@@ -28,7 +28,6 @@ public:
         std::uint16_t port = 0;                           // 0: any free port
         std::chrono::milliseconds pingInterval{500};
         std::chrono::milliseconds aliveTimeout{3000};     // unanswered ping this long: page hangs
-        std::string kitScriptPath;                        // serve kit.js from this file instead of the built-in copy
     };
 
     using FileHandlerFactory = std::function<std::shared_ptr<FileHandler>()>;

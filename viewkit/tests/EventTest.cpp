@@ -128,3 +128,29 @@ TEST_F(EventTest, NavigationHandlersDecideOnlyWhileInterceptionIsOn)
 
 } // namespace
 } // namespace viewkit::testing
+
+namespace viewkit::testing {
+namespace {
+
+TEST_F(EventTest, LaterViewsAreShownOverTheFirstViewsPage)
+{
+    OpenPage([](View&) {});
+    ViewListener modal(400, 300);
+    ViewSettings s;
+    s.page = "https://example.invalid/sign-in";
+    s.isTransparent = true;
+    View* second = kit.CreateView(s, modal);
+    second->Move(0, 120);
+    modal.DestroyView();
+    std::vector<std::string> seen;
+    for (const auto& m : page.Messages()) {
+        const std::string type = m["type"];
+        if (type == "openView") seen.push_back("open " + m["url"].get<std::string>() + " y=" + std::to_string(m["y"].get<int>()));
+        if (type == "closeView") seen.push_back("close");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"open https://example.invalid/sign-in y=0",
+                                              "open https://example.invalid/sign-in y=120", "close"}));
+}
+
+} // namespace
+} // namespace viewkit::testing

@@ -1,0 +1,124 @@
+#pragma once
+// Shared by the host start-up and page bridge tests: a scene with the UI camera, the two views
+// and a kit that serves no sockets, driven frame by frame, with a fixed display.
+#include "host/CrashHelp.h"
+#include "host/CrashReporter.h"
+#include "host/FilePaths.h"
+#include "host/INativeScreenSize.h"
+#include "host/MainView.h"
+#include "host/ModalView.h"
+#include "host/NativeScreenUtils.h"
+#include "host/UserInterface.h"
+
+#include "engine/FrameStepper.h"
+#include "engine/Loop.h"
+#include "engine/Scene.h"
+#include "native/CallbackQueue.h"
+#include "native/NativeEventHandler.h"
+#include "viewkit/FakePage.h"
+#include "viewkit/ViewKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace qv::testing {
+
+class FixedScreen : public INativeScreenSize {
+public:
+    FixedScreen(int width, int height, float scale = 1.0f) : width_(width), height_(height), scale_(scale) {}
+    ScreenData GetSize(bool) override {
+        ScreenData d;
+        d.pointWidth = width_;
+        d.pointHeight = height_;
+        d.scaleFactor = scale_;
+        d.pixelWidth = static_cast<int>(static_cast<float>(width_) * scale_);
+        d.pixelHeight = static_cast<int>(static_cast<float>(height_) * scale_);
+        return d;
+    }
+
+private:
+    int width_;
+    int height_;
+    float scale_;
+};
+
+inline viewkit::ViewKit::Options NoServer() {
+    viewkit::ViewKit::Options o;
+    o.serve = false;
+    return o;
+}
+
+// The kit, the scene and its loop, with the display set to width x height.
+class KitScene : public ::testing::Test {
+protected:
+    explicit KitScene(int width = 1920, int height = 1080) : kit(NoServer()), loop(scene), stepper(loop) {
+        NativeScreenUtils::SetProvider(std::make_unique<FixedScreen>(width, height));
+        dataDir = std::filesystem::temp_directory_path() / ("qv-startup-test-" + std::to_string(::getpid()));
+        FilePaths::SetPersistentDataPath(dataDir.string());
+        NativeEventHandler_Reset();
+        native::CallbackQueue::Shared().Clear();
+        native::CallbackQueue::Shared().DrainOnEngineMainThread();
+        kit.Start();
+    }
+    ~KitScene() override {
+        loop.Quit();
+        kit.Shutdown();
+        NativeScreenUtils::SetProvider(nullptr);
+        CrashHelp::SetLogCallback(nullptr);
+        CrashHelp::SetBreadcrumbCallback(nullptr);
+        CrashReporter::Stop();
+        FilePaths::SetPersistentDataPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        NativeEventHandler_Reset();
+        native::CallbackQueue::Shared().Clear();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            stepper.Step(1);
+            kit.Update();
+        }
+    }
+
+    std::filesystem::path dataDir;
+    viewkit::ViewKit kit;
+    engine::Scene scene;
+    engine::Loop loop;
+    engine::FrameStepper stepper;
+};
+
+// KitScene with the start-up objects: "UICamera" (UserInterface), "MainView", "ModalView".
+class StartedHost : public KitScene {
+protected:
+    void SetUp() override {
+        camera = scene.CreateObject("UICamera");
+        mainView = scene.CreateObject("MainView")->AddComponent<MainView>();
+        modalView = scene.CreateObject("ModalView")->AddComponent<ModalView>();
+        ui = camera->AddComponent<UserInterface>();
+        ui->uiFolder = QV_TEST_FIXTURES "/uipage";
+    }
+    // Runs frames until the main view exists and the kit has created it.
+    void StartUntilView() {
+        for (int i = 0; i < 20 && !(ui->ResourcesAndViewsDone() && mainView->GetView() && mainView->viewCreated); ++i) {
+            Frames(1);
+        }
+        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        ASSERT_NE(mainView->GetView(), nullptr);
+    }
+    // A page on the current main view, ready for bindings.
+    std::unique_ptr<viewkit::FakePage> OpenPage() {
+        auto page = std::make_unique<viewkit::FakePage>(kit);
+        page->OpenAndUpdate(*mainView->GetView());
+        return page;
+    }
+
+    engine::Object* camera = nullptr;
+    MainView* mainView = nullptr;
+    ModalView* modalView = nullptr;
+    UserInterface* ui = nullptr;
+};
+
+} // namespace qv::testing
