@@ -281,7 +281,7 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
         if (timeCallback) timeCallback(0);
     } else {
         InstructionBase* instruction = cell->instruction;
-        if (aspectRatio != AspectRatio::Free) instruction->CalculateSubtitles(aspectRatio);
+        if (aspectRatio != AspectRatio::free) instruction->CalculateSubtitles(aspectRatio);
         if (instruction->IsInitialized()) {
             if (updateSpan.EnableSpan && index >= updateSpan.StartIndex && index <= updateSpan.EndIndex) {
                 instruction->CalculateAnimationMetaData(main);

@@ -161,14 +161,14 @@ TEST(BuildSettings, PosterVideoAndNotificationsPerPlatform) {
         const char* video;
     } cases[] = {
         {RuntimePlatform::Android, AspectRatio::w16h9, "a-wide"},
-        {RuntimePlatform::Android, AspectRatio::Free, "a-tall"},
-        {RuntimePlatform::Android, AspectRatio::w4h3, "a-tall"},
+        {RuntimePlatform::Android, AspectRatio::free, "a-tall"},
+        {RuntimePlatform::Android, AspectRatio::w1h1, "a-tall"},
         {RuntimePlatform::IPhonePlayer, AspectRatio::w16h9, "i-wide"},
-        {RuntimePlatform::IPhonePlayer, AspectRatio::w16h10, "i-tall"},
-        {RuntimePlatform::OSXPlayer, AspectRatio::Free, "mac"},
+        {RuntimePlatform::IPhonePlayer, AspectRatio::w3h4, "i-tall"},
+        {RuntimePlatform::OSXPlayer, AspectRatio::free, "mac"},
         {RuntimePlatform::OSXEditor, AspectRatio::w16h9, "mac"},
-        {RuntimePlatform::WindowsPlayer, AspectRatio::Free, "win"},
-        {RuntimePlatform::WindowsEditor, AspectRatio::Free, "win"},
+        {RuntimePlatform::WindowsPlayer, AspectRatio::free, "win"},
+        {RuntimePlatform::WindowsEditor, AspectRatio::free, "win"},
         {RuntimePlatform::LinuxPlayer, AspectRatio::w16h9, ""},
     };
     for (auto& c : cases) EXPECT_EQ(s.GetPosterVideoID(c.platform, c.ratio), c.video) << int(c.platform);
