@@ -182,7 +182,10 @@ private:
     void ConsumeTriggers(const AnimatorStateTransition& t);
     void StartTransition(std::size_t layer, int dest, float destTime, float durationSeconds, float elapsed, bool anyState);
     float StateLength(const AnimatorState& s) const;
-    float StateRate(const AnimatorState& s) const;  // normalised time per second of animator time
+    float StateRate(const AnimatorState& s) const;
+    float SpeedMultiplier(const AnimatorState& s) const;
+    // Puts the unanimated values back on the bound properties.
+    void RestoreDefaults();  // normalised time per second of animator time
     void SampleState(std::size_t layer, int state, float normalizedTime, anim::Pose& out);
     void SampleMotion(const AnimatorState& s, float normalizedTime, anim::Pose& out);
     void EvaluateLayer(std::size_t layer, anim::Pose& out);

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
@@ -87,6 +88,8 @@ bool AnimatorController::Resolve(const ClipResolver& resolver) {
             for (auto& child : s.children) {
                 if (!child.clip) child.clip = clipFor(child.clipName);
             }
+            std::stable_sort(s.children.begin(), s.children.end(),
+                             [](const BlendTreeChild& a, const BlendTreeChild& b) { return a.threshold < b.threshold; });
             if (s.IsBlendTree()) paramFor(s.blendParameter, s.blendParameterHash);
             if (!s.speedParameter.empty()) paramFor(s.speedParameter, s.speedParameterHash);
             resolveTransitions(s.transitions);

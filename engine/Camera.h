@@ -1,0 +1,119 @@
+#pragma once
+// A camera: where the scene is seen from (its object's transform) and how it is projected.
+// Camera space is the transform's own space without scale: +x right, +y up, +z forward.
+// Viewport points run from (0,0) at the bottom left to (1,1) at the top right of the camera's
+// rect; screen points are pixels of the render target from its bottom left. In both, z is the
+// distance in front of the camera along its forward axis.
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/LayerMask.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Ray.h"
+#include "engine/Rect.h"
+#include "engine/Vector3.h"
+
+#include <vector>
+
+namespace engine {
+
+class RenderTexture;
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+class Camera : public Component {
+public:
+    static constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
+
+    ~Camera() override;
+
+    // The first enabled camera (in the order cameras were enabled) whose object is tagged
+    // "MainCamera"; null when there is none.
+    static Camera* Main();
+    // The enabled cameras of active objects, in the order they were enabled.
+    static std::vector<Camera*> AllCameras();
+    static int AllCamerasCount();
+
+    // Vertical, in degrees.
+    float FieldOfView() const { return fieldOfView_; }
+    void SetFieldOfView(float degrees) { fieldOfView_ = degrees; }
+    float NearClipPlane() const { return nearClip_; }
+    void SetNearClipPlane(float distance) { nearClip_ = distance; }
+    float FarClipPlane() const { return farClip_; }
+    void SetFarClipPlane(float distance) { farClip_ = distance; }
+    bool Orthographic() const { return orthographic_; }
+    void SetOrthographic(bool orthographic) { orthographic_ = orthographic; }
+    // Half the view's height in world units, for orthographic projection.
+    float OrthographicSize() const { return orthographicSize_; }
+    void SetOrthographicSize(float size) { orthographicSize_ = size; }
+
+    // Width / height: the pixel rect's, until set; ResetAspect goes back to that.
+    float Aspect() const;
+    void SetAspect(float aspect) { aspect_ = aspect; }
+    void ResetAspect() { aspect_ = 0.0f; }
+
+    const Color& BackgroundColor() const { return backgroundColor_; }
+    void SetBackgroundColor(const Color& color) { backgroundColor_ = color; }
+    CameraClearFlags ClearFlags() const { return clearFlags_; }
+    void SetClearFlags(CameraClearFlags flags) { clearFlags_ = flags; }
+    // The layers it draws.
+    int CullingMask() const { return cullingMask_; }
+    void SetCullingMask(int mask) { cullingMask_ = mask; }
+    bool Culls(int layer) const { return !LayerMask(cullingMask_).Contains(layer); }
+    // Cameras draw in increasing depth.
+    float Depth() const { return depth_; }
+    void SetDepth(float depth) { depth_ = depth; }
+
+    // Null: the screen. The texture is not owned.
+    RenderTexture* TargetTexture() const { return targetTexture_; }
+    void SetTargetTexture(RenderTexture* texture) { targetTexture_ = texture; }
+    // Pixels of the render target (the screen or the texture), 1280 x 720 until set.
+    int TargetWidth() const { return targetWidth_; }
+    int TargetHeight() const { return targetHeight_; }
+    void SetTargetSize(int width, int height);
+
+    // Normalised part of the target it draws to.
+    const engine::Rect& ViewportRect() const { return rect_; }
+    void SetViewportRect(const engine::Rect& rect) { rect_ = rect; }
+    engine::Rect PixelRect() const;
+    int PixelWidth() const;
+    int PixelHeight() const;
+
+    Matrix4x4 ProjectionMatrix() const;
+    // The inverse of the transform's position and rotation.
+    Matrix4x4 WorldToCameraMatrix() const;
+    Matrix4x4 CameraToWorldMatrix() const;
+
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 ScreenToViewportPoint(const Vector3& screen) const;
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
+    // From the near plane, away from the camera through the point (z is ignored).
+    Ray ViewportPointToRay(const Vector3& viewport) const;
+    Ray ScreenPointToRay(const Vector3& screen) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    // Camera-space point of a viewport point.
+    Vector3 ViewportToCamera(const Vector3& viewport) const;
+
+    float fieldOfView_ = 60.0f;
+    float nearClip_ = 0.3f;
+    float farClip_ = 1000.0f;
+    bool orthographic_ = false;
+    float orthographicSize_ = 5.0f;
+    float aspect_ = 0.0f;
+    Color backgroundColor_ = Color::Black();
+    CameraClearFlags clearFlags_ = CameraClearFlags::SolidColor;
+    int cullingMask_ = LayerMask::Everything;
+    float depth_ = 0.0f;
+    RenderTexture* targetTexture_ = nullptr;
+    int targetWidth_ = 1280;
+    int targetHeight_ = 720;
+    engine::Rect rect_{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
+} // namespace engine
