@@ -1,7 +1,7 @@
 #pragma once
 // What choosing an instruction's animation metadata needs of the content catalogue and the
 // animation metadata database. Those subsystems provide one implementation at start-up.
-#include "manuscript/MetaInfoItem.h"
+#include "animation/MetaInfoItem.h"
 
 #include <memory>
 #include <optional>

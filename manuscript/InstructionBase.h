@@ -9,7 +9,7 @@
 #include "manuscript/CameraActionBase.h"
 #include "manuscript/CameraData.h"
 #include "manuscript/InstructionLayer.h"
-#include "manuscript/MetaInfoItem.h"
+#include "animation/MetaInfoItem.h"
 #include "manuscript/RecordingMachineBase.h"
 #include "manuscript/SelectionLayer.h"
 #include "manuscript/SubtitlePacket.h"

@@ -1,0 +1,19 @@
+#include "animation/BoneTransform.h"
+
+#include "engine/Transform.h"
+
+#include <utility>
+
+namespace qv {
+
+BoneTransform::BoneTransform(std::string name, engine::Transform* bone)
+    : TransformBase(std::move(name)), bone(bone),
+      initialRotation(bone != nullptr ? bone->LocalRotation() : engine::Quaternion::Identity()) {}
+
+void BoneTransform::SetRotation(const engine::Quaternion& rotation, float transition) {
+    if (bone == nullptr) return;
+    bone->SetLocalRotation(engine::Quaternion::Lerp(previousRotation, rotation, transition));
+    previousRotation = bone->LocalRotation();
+}
+
+} // namespace qv
