@@ -8,6 +8,9 @@
 
 namespace qv {
 
+class EngineNodeBase;
+class NodeFactory;
+
 class NodeBlock : public DataBlockBase {
 public:
     explicit NodeBlock(QCFResourceType loadFlags) : loadFlags_(loadFlags) {}
@@ -16,6 +19,9 @@ public:
     // Null before a tree was read.
     const NodeResource* GetRoot() const { return root_.get(); }
     void SetRoot(std::unique_ptr<NodeResource> root) { root_ = std::move(root); }
+    // The typed node tree of the records whose kinds are in the load flags; null when the root record's kind
+    // is not, or the factory makes no node for it.
+    std::unique_ptr<EngineNodeBase> RecreateNodeGraph(const NodeFactory& nodeFactory) const;
 
 private:
     QCFResourceType loadFlags_;

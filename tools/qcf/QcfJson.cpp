@@ -1,8 +1,11 @@
 // The JSON description that qcfwrite turns into a container.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "contentfile/ProtocolBufferSerializer.h"
+#include "contentfile/QuorvaneAOTSerializer.h"
 #include "tools/qcf/QcfWriter.h"
 
 namespace qv::tools {
@@ -38,7 +41,41 @@ Bytes HexBytes(const std::string& hex, const std::string& where) {
     return out;
 }
 
-// A string is UTF-8 text; {"hex": "..."}, {"file": "path"} or {"json": value} give other bytes.
+void PutU32(Bytes& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+std::optional<std::string> OptionalText(const engine::Json& j, const char* key) {
+    if (!j.contains(key)) return std::nullopt;
+    return j[key].get<std::string>();
+}
+
+// {"type", "typeName", "assemblyType", "arrayItem", "fieldName"}: the field data message of data nodes.
+Bytes FieldDataOf(const engine::Json& j) {
+    SerializedFieldData d;
+    d.type = j.value("type", 0);
+    d.typeName = OptionalText(j, "typeName");
+    d.assemblyType = j.value("assemblyType", 0);
+    d.arrayItem = j.value("arrayItem", false);
+    d.fieldName = OptionalText(j, "fieldName");
+    return QuorvaneAOTSerializer::Serialize(d);
+}
+
+// {"type", "typeName", "assemblyType", "count", "itemIDs", "fieldName"}: the collection data message.
+Bytes CollectionDataOf(const engine::Json& j) {
+    SerializedCollectionData d;
+    d.type = j.value("type", 0);
+    d.typeName = OptionalText(j, "typeName");
+    d.assemblyType = j.value("assemblyType", 0);
+    d.count = j.value("count", 0);
+    if (j.contains("itemIDs")) d.itemIDs = j["itemIDs"].get<std::vector<std::uint32_t>>();
+    d.fieldName = OptionalText(j, "fieldName");
+    return QuorvaneAOTSerializer::Serialize(d);
+}
+
+// A string is UTF-8 text; {"hex": "..."}, {"file": "path"}, {"json": value}, {"floats": [..]} (float32),
+// {"u32": [..]}, {"fieldData": {..}}, {"collectionData": {..}} and {"weightTables": [{..}]} (length-prefixed)
+// give other bytes.
 Bytes BytesOf(const engine::Json& j, const std::filesystem::path& baseDir, const std::string& where) {
     if (j.is_null()) return {};
     if (j.is_string()) {
@@ -51,6 +88,40 @@ Bytes BytesOf(const engine::Json& j, const std::filesystem::path& baseDir, const
             const std::string s = j["json"].dump();
             return Bytes(s.begin(), s.end());
         }
+        if (j.contains("floats")) {
+            Bytes out;
+            for (float f : j["floats"].get<std::vector<float>>()) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &f, 4);
+                PutU32(out, bits);
+            }
+            return out;
+        }
+        if (j.contains("u32")) {
+            Bytes out;
+            for (std::uint32_t v : j["u32"].get<std::vector<std::uint32_t>>()) PutU32(out, v);
+            return out;
+        }
+        if (j.contains("fieldData")) return FieldDataOf(j["fieldData"]);
+        if (j.contains("collectionData")) return CollectionDataOf(j["collectionData"]);
+        if (j.contains("weightTables")) {
+            Bytes out;
+            for (const auto& t : j["weightTables"]) {
+                WeightTable w;
+                w.BoneName0 = OptionalText(t, "BoneName0");
+                w.BoneName1 = OptionalText(t, "BoneName1");
+                w.BoneName2 = OptionalText(t, "BoneName2");
+                w.BoneName3 = OptionalText(t, "BoneName3");
+                w.Weight0 = t.value("Weight0", 0.0f);
+                w.Weight1 = t.value("Weight1", 0.0f);
+                w.Weight2 = t.value("Weight2", 0.0f);
+                w.Weight3 = t.value("Weight3", 0.0f);
+                const Bytes message = ProtocolBufferSerializer::SerializeWeightTableData(w);
+                PutU32(out, static_cast<std::uint32_t>(message.size()));
+                out.insert(out.end(), message.begin(), message.end());
+            }
+            return out;
+        }
         if (j.contains("file") && j["file"].is_string()) {
             const auto path = baseDir / j["file"].get<std::string>();
             std::ifstream in(path, std::ios::binary);
@@ -58,7 +129,8 @@ Bytes BytesOf(const engine::Json& j, const std::filesystem::path& baseDir, const
             return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
-    Fail(where, "expected a string or one of {\"hex\"}, {\"file\"}, {\"json\"}");
+    Fail(where, "expected a string or one of {\"hex\"}, {\"file\"}, {\"json\"}, {\"floats\"}, {\"u32\"}, "
+                "{\"fieldData\"}, {\"collectionData\"}, {\"weightTables\"}");
 }
 
 QcfNodeRecord NodeOf(const engine::Json& j, const std::string& where, int depth) {

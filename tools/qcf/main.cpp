@@ -17,6 +17,11 @@ The description:
        {"id": 7, "streamed": false, "metaDataType": 1,
         "metaData": "text" | {"hex": "0a0b"} | {"file": "path"} | {"json": {...}},
         "data": same forms}]},
+       further byte forms: {"floats": [1.5, 0]} (float32), {"u32": [7]},
+       {"fieldData": {"type": 0, "typeName": "Color", "assemblyType": 1, "arrayItem": false, "fieldName": "c"}},
+       {"collectionData": {"typeName": "Transform", "assemblyType": 1, "count": 2, "itemIDs": [4, 5],
+                           "fieldName": "targets"}},
+       {"weightTables": [{"BoneName0": "hip", "Weight0": 1.0}]}  (length-prefixed tables)
     {"nodes": {"type": "ROOT", "id": 0, "name": "", "children": [ ... ]}},
     {"rawBlockType": 3, "payload": {"hex": ""}}
   ]

@@ -1,0 +1,118 @@
+#pragma once
+// A node of a loaded content file's tree: one per node record, typed by its kind. Deserializing the tree
+// depth-first builds the engine objects, components and values the records stand for.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contentfile/AssetResource.h"
+#include "contentfile/QCFDataBlocks.h"
+#include "contentfile/QCFResourceType.h"
+#include "contentfile/ResourceResponse.h"
+#include "engine/Json.h"
+#include "engine/Object.h"
+
+namespace qv {
+
+class EngineNodeBase;
+// Run in order after the whole tree is deserialized, each with the top node of the tree.
+using PostInstallAction = std::function<void(EngineNodeBase& root)>;
+using PostInstallActions = std::vector<PostInstallAction>;
+using NodePtr = std::unique_ptr<EngineNodeBase>;
+
+class EngineNodeBase {
+public:
+    // Nesting of node deserialization beyond this ends the load: each level is a call on the stack.
+    static constexpr int MaxDeserializeDepth = 512;
+
+    EngineNodeBase(std::string name, QCFResourceType resourceType, std::uint32_t referenceID);
+    // Releases the subtree without recursion. Engine objects are released by Destroy, not here.
+    virtual ~EngineNodeBase();
+    EngineNodeBase(const EngineNodeBase&) = delete;
+    EngineNodeBase& operator=(const EngineNodeBase&) = delete;
+
+    virtual const std::vector<NodePtr>& ChildNodes() const { return children_; }
+    virtual EngineNodeBase* ParentNode() const { return parentNode_; }
+    virtual void AddChildNode(NodePtr node);
+    virtual void SetParent(EngineNodeBase* node) { parentNode_ = node; }
+    virtual engine::Json GetJSONRepresentation() const;
+    virtual std::uint32_t GetReferenceID() const { return referenceID_; }
+    virtual const std::string& GetName() const { return name_; }
+    virtual QCFResourceType GetResourceType() const { return resourceType_; }
+    virtual engine::Object* GetSceneObject() const { return sceneObject_; }
+    virtual engine::Transform* GetTransform() const { return transform_; }
+    virtual engine::Object* InstantiateContent() { return nullptr; }
+    // The asset the node made (material, texture, audio clip), for identity searches; null for other kinds.
+    virtual const void* GetObject() const { return nullptr; }
+    virtual bool IsActive() const;
+    virtual void SetActive(bool toggle);
+    virtual void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode,
+                             const ResponsePtr& resourceResponse, PostInstallActions& postInstallActions,
+                             bool optimizedLoad) = 0;
+    virtual void Destroy(bool editorMode);
+    virtual void Reconstruct() {}
+    // The class name, for the JSON representation and logs.
+    virtual const char* NodeClassName() const = 0;
+
+    EngineNodeBase* GetChildNodeByType(QCFResourceType kind) const;
+    void ToggleNode(bool enabled) { nodeEnabled_ = enabled; }
+    bool NodeEnabled() const { return nodeEnabled_; }
+
+    // Depth first, a node before its children, children in order.
+    static EngineNodeBase* FindNodeWithName(EngineNodeBase* current, std::string_view name);
+    static void FindNodesWithType(EngineNodeBase* current, std::vector<EngineNodeBase*>& foundNodes,
+                                  QCFResourceType kind);
+    static EngineNodeBase* FindNodeWithObject(EngineNodeBase* current, const void* obj);
+    // Follows ParentNode up from `node`.
+    static EngineNodeBase* TopOf(EngineNodeBase* node);
+
+protected:
+    // Deserializes the children in order with this node as parent; refuses nesting beyond MaxDeserializeDepth.
+    // `afterEach` runs after each child (collections advance their slot there).
+    void DeserializeChildren(const QCFDataBlocks& dataBlocks, const ResponsePtr& response,
+                             PostInstallActions& postInstallActions, bool optimizedLoad,
+                             const std::function<void()>& afterEach = {});
+    // The node's record in the block of its own kind; null when there is none.
+    std::shared_ptr<AssetResource> GetRecord(const QCFDataBlocks& dataBlocks) const;
+    [[noreturn]] void Fail(const std::string& reason) const;
+    std::string Describe() const;
+
+    std::uint32_t referenceID_;
+    std::string name_;
+    QCFResourceType resourceType_;
+    engine::Object* sceneObject_ = nullptr;
+    engine::Transform* transform_ = nullptr;
+    bool nodeEnabled_ = true;
+    std::vector<NodePtr> children_;
+    EngineNodeBase* parentNode_ = nullptr;
+};
+
+// Base of every kind that reads a record of its own: deserialized once even when reached twice.
+class EngineComponentNode : public EngineNodeBase {
+public:
+    using EngineNodeBase::EngineNodeBase;
+    // Throws std::logic_error: every kind overrides it.
+    void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr& resourceResponse,
+                     PostInstallActions& postInstallActions, bool optimizedLoad) override;
+    bool IsDeserialized() const { return isDeserialized_; }
+
+protected:
+    // Hands a value to the context the parent gave: the current array slot, or the named field.
+    static void StoreValue(const ResponsePtr& response, bool arrayItem, std::string_view fieldName,
+                           const std::any& value);
+    bool isDeserialized_ = false;
+};
+
+// An object node bound to an engine object that exists already: it only deserializes its children onto it.
+class CachedObjectNode : public EngineNodeBase {
+public:
+    CachedObjectNode(std::string name, std::uint32_t referenceID, engine::Object* existing);
+    void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr& resourceResponse,
+                     PostInstallActions& postInstallActions, bool optimizedLoad) override;
+    const char* NodeClassName() const override { return "CachedObjectNode"; }
+};
+
+} // namespace qv

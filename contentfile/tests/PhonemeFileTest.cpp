@@ -1,0 +1,68 @@
+#include "contentfile/PhonemeFile.h"
+
+#include "host/FileStream.h"
+#include "host/NormalFileHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PhonemeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qv_phoneme_file_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path dir;
+};
+
+TEST_F(PhonemeFileTest, WritesTheRecordsAndReadsThemBack) {
+    NormalFileHandle file(dir / "line.phonemes");
+    const std::vector<PhonemeContainer> list = {{0.5f, 0.75f, std::string("AA")}, {0.0f, 0.25f, std::nullopt}};
+    PhonemeFile::SerializePhonemes(file, list);
+    EXPECT_EQ(Bytes(dir / "line.phonemes"),
+              std::string("\x0A\x0E\x0D\x00\x00\x00\x3F\x15\x00\x00\x40\x3F\x1A\x02\x41\x41"
+                          "\x0A\x05\x15\x00\x00\x80\x3E",
+                          23));
+    auto back = PhonemeFile::DeserializePhonemes(file);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[0].Phoneme, std::optional<std::string>("AA"));
+    EXPECT_FLOAT_EQ((*back)[1].End, 0.25f);
+    EXPECT_FALSE((*back)[1].Phoneme.has_value());
+}
+
+TEST_F(PhonemeFileTest, AnEmptyListLeavesAnEmptyFileThatReadsAsNone) {
+    NormalFileHandle file(dir / "empty.phonemes");
+    PhonemeFile::SerializePhonemes(file, {});
+    EXPECT_EQ(fs::file_size(dir / "empty.phonemes"), 0u);
+    EXPECT_FALSE(PhonemeFile::DeserializePhonemes(file).has_value());
+}
+
+TEST_F(PhonemeFileTest, WritingOverALongerFileLeavesNoTrailingBytes) {
+    NormalFileHandle file(dir / "over.phonemes");
+    PhonemeFile::SerializePhonemes(file, {{1, 2, std::string("long symbol")}, {3, 4, std::string("another")}});
+    PhonemeFile::SerializePhonemes(file, {{0, 0, std::nullopt}});
+    EXPECT_EQ(Bytes(dir / "over.phonemes"), std::string("\x0A\x00", 2));
+}
+
+TEST_F(PhonemeFileTest, AMissingFileFailsTowardsTheCaller) {
+    NormalFileHandle file(dir / "missing.phonemes");
+    EXPECT_THROW(PhonemeFile::DeserializePhonemes(file), IOException);
+}
+
+} // namespace
+} // namespace qv
