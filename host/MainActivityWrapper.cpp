@@ -154,4 +154,60 @@ std::optional<std::vector<std::int32_t>> MainActivityWrapper::GetWindowDimension
     }
 }
 
+namespace {
+
+void CallActivity(const char* method, const std::vector<native::JavaValue>& args, const std::string& whatWithout) {
+    native::JavaObjectRef activity = Activity();
+    if (!activity) {
+        engine::Log::Info("MainActivityWrapper: no activity, " + whatWithout);
+        return;
+    }
+    std::string signature = "(";
+    for (std::size_t i = 0; i < args.size(); ++i) signature += "Ljava/lang/String;";
+    signature += ")V";
+    try {
+        native::Jni::Call(activity, method, signature, args);
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("MainActivityWrapper: ") + method + " failed: " + e.what());
+    }
+}
+
+} // namespace
+
+void MainActivityWrapper::LogFirebaseEvent(const std::string& key, const std::string& jsonProperties) {
+    CallActivity("logFirebaseEvent", {key, jsonProperties}, "analytics event " + key + " " + jsonProperties);
+}
+
+void MainActivityWrapper::SetFirebaseUserProperty(const std::string& key, const std::string& value) {
+    CallActivity("setFirebaseUserProperty", {key, value}, "analytics user property " + key + " = " + value);
+}
+
+void MainActivityWrapper::SetFirebaseUserId(const std::string& userId) {
+    // The id names a person: it is passed on, never written to the log.
+    CallActivity("setFirebaseUserId", {userId}, "analytics user id set");
+}
+
+void MainActivityWrapper::RequestFirebaseMessagingToken() {
+    native::JavaClassRef plugin = native::Jni::FindClass(MESSAGING_CLASS);
+    if (!plugin) {
+        engine::Log::Info("MainActivityWrapper: no messaging plugin, no push token");
+        return;
+    }
+    const char* signature = "(Lcom/quorvane/firebasemessaging/FirebaseMessagingPlugin$DeviceTokenListener;)V";
+    for (int i = 0; i < 2; ++i) {
+        auto listener = std::make_shared<native::JavaProxy>(
+            TOKEN_LISTENER, [](const std::string&, const std::vector<native::JavaValue>& args) {
+                if (!args.empty() && !args[0].IsNull()) {
+                    Raise([token = args[0].String()](IApplicationEvent& hub) { hub.OnNotificationTokenChanged(token); });
+                }
+                return native::JavaValue();
+            });
+        try {
+            native::Jni::CallStatic(plugin, "getDeviceToken", signature, {native::JavaValue(listener)});
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string("MainActivityWrapper: getDeviceToken failed: ") + e.what());
+        }
+    }
+}
+
 } // namespace qv

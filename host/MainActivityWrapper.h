@@ -12,6 +12,8 @@ namespace qv {
 class MainActivityWrapper {
 public:
     static constexpr const char* ACTIVITY_CLASS = "com.quorvane.quorvaneactivities.QuorvaneMainActivityWrapper";
+    static constexpr const char* MESSAGING_CLASS = "com.quorvane.firebasemessaging.FirebaseMessagingPlugin";
+    static constexpr const char* TOKEN_LISTENER = "com.quorvane.firebasemessaging.FirebaseMessagingPlugin$DeviceTokenListener";
 
     // Registers the 14 receivers. Each hands its event to the main thread, where it is raised on
     // the published hub; an event that comes before the hub waits for it.
@@ -24,6 +26,15 @@ public:
     static std::string GetUserLocale();
     // Width then height; none (logged) without an activity.
     static std::optional<std::vector<std::int32_t>> GetWindowDimensiones();
+
+    // Analytics through the activity; without one they only write a log line.
+    static void LogFirebaseEvent(const std::string& key, const std::string& jsonProperties);
+    static void SetFirebaseUserProperty(const std::string& key, const std::string& value);
+    static void SetFirebaseUserId(const std::string& userId);
+    // Asks the messaging plugin for the push token, twice; every token a listener receives is
+    // raised as the hub's notification-token event (so possibly more than once). Without the
+    // plugin only a log line is written.
+    static void RequestFirebaseMessagingToken();
 };
 
 } // namespace qv

@@ -202,6 +202,23 @@ void MainView::ToggleTouchKeyboard(bool visible, const viewkit::KeyboardArea&) {
     if (inFocus && sendEvents) TriggerEvent(visible ? "OnKeyboardUp" : "OnKeyboardDown");
 }
 
+void MainView::BindRawFunc(const std::string& name, std::function<std::string(const engine::Json& args)> fn) {
+    viewkit::View* view = GetView();
+    if (!view) throw std::logic_error("MainView: cannot bind " + name + " without a view");
+    view->BindRawCall(name, [name, fn = std::move(fn)](const engine::Json& args) -> engine::Json {
+        JSPromise::CallScope scope;
+        try {
+            return fn(args);
+        } catch (const viewkit::CallError&) {
+            throw;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (const std::optional<std::string> promise = OnBoundCallFailed(name, scope, error)) return *promise;
+            throw viewkit::CallError("failed: " + Describe(error));
+        }
+    });
+}
+
 std::string MainView::Describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);

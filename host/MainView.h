@@ -80,6 +80,11 @@ public:
         Bind(name, std::function(std::forward<F>(fn)));
     }
 
+    // A call that takes the page's arguments as they come (a JSON array), for calls whose
+    // argument may be missing or null; failures are handled like BindFunc's. A viewkit::CallError
+    // thrown by fn refuses the page's call.
+    void BindRawFunc(const std::string& name, std::function<std::string(const engine::Json& args)> fn);
+
     void TriggerEvent(const std::string& name) override;
     void TriggerEvent(const std::string& name, const std::string& argument) override;
     void TriggerEvent(const std::string& name, int argument) override;

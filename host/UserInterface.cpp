@@ -1,7 +1,6 @@
 #include "host/UserInterface.h"
 
 #include "host/AdController.h"
-#include "host/AnimationManager.h"
 #include "host/AndroidRemoteConfig.h"
 #include "host/AppLifecycleBridge.h"
 #include "host/ApplicationEventServiceProvider.h"
@@ -13,7 +12,8 @@
 #include "host/ContentServiceProvider.h"
 #include "host/CrashHelp.h"
 #include "host/CrashReporter.h"
-#include "host/DefaultUIFileHandler.h"
+#include "host/FileProcessor.h"
+#include "host/StaticUIAssetsProcessor.h"
 #include "host/FilePaths.h"
 #include "host/InternalFileHandle.h"
 #include "host/MainActivityWrapper.h"
@@ -31,6 +31,7 @@
 #include "host/ThirdPartyController.h"
 #include "host/UIEventQueue.h"
 #include "host/UITouchEventInputHandler.h"
+#include "host/UserLanguage.h"
 
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -92,9 +93,7 @@ std::string UserInterface::SerializePlatformName(RuntimePlatform platform) {
 }
 
 std::string UserInterface::LanguageOfLocale(const std::optional<std::string>& locale) {
-    if (!locale || locale->empty()) return "en";
-    const auto dash = locale->find('-');
-    return dash == std::string::npos ? *locale : locale->substr(0, dash);
+    return UserLanguage::LanguageOf(locale);
 }
 
 std::string UserInterface::TextureFlavorName(const GpuTextureSupport& gpu) {
@@ -168,7 +167,7 @@ PageQueryFacts UserInterface::CollectQueryFacts(const BuildSetting& setting, std
     facts.appName = setting.AppName;
     facts.platform = CurrentPlatform();
     facts.isChromebook = MainActivityWrapper::IsChromebook();
-    facts.locale = MainActivityWrapper::GetUserLocale();
+    facts.locale = UserLanguage::GetUserLocale();
     facts.loadTimeMS = loadTimeMS;
     // No renderer asks the GPU yet: none of the mobile compressions is claimed.
     facts.gpu = GpuTextureSupport{};
@@ -269,7 +268,8 @@ engine::Routine UserInterface::StartUp() {
         });
         CrashHelp::SetBreadcrumbCallback([](const std::string& text) { CrashReporter::LeaveBreadcrumb(text); });
 
-        splashScreen_ = std::make_unique<SimpleSplashScreen>(activeSetting_->ShowProgressOnSplash);
+        splashScreen_ = SimpleSplashScreen::CreateSplashScreen(*activeSetting_, GetScene(), CurrentPlatform(),
+                                                               MainView::IsTablet());
         splashScreen_->SetTitle("Copying Data ...");
 
         FilePaths::SetApplicationSavePath(FilePaths::PersistentDataPath());
@@ -324,11 +324,10 @@ void UserInterface::WireUp() {
     manuscriptController->previewController = previewController;
     characterCreatorController->previewController = previewController;
 
-    std::map<std::string, std::string> pageAliases;
-    const std::string pageFile = MainView::PageFile(*activeSetting_, CurrentPlatform(), false, MainView::IsTablet());
-    if (!pageFile.empty() && pageFile != "index.html") pageAliases[pageFile] = "index.html";
-    auto* processor = object.AddComponent<DefaultUIFileHandler>(UIFolder(), std::move(pageAliases));
-    uiFileProcessor_ = processor;
+    StaticUIAssetsProcessor::Settings page;
+    page.buildSetting = *activeSetting_;
+    page.packagedFolder = UIFolder().string();
+    uiFileProcessor_ = object.AddComponent<qv::FileProcessor>(std::move(page));
     uiFileProcessor_->RegisterProcessors();
 
     viewkit::ViewKit* kit = viewkit::ViewKit::Instance();
@@ -396,7 +395,7 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
         co_await engine::NextFrame{};
     }
 
-    object.AddComponent<AnimationManager>();
+    if (CreateAnimationManager) CreateAnimationManager(object);
     if (splashScreen_) splashScreen_->SetTitle("Starting UI...");
     thirdPartyController->interceptURL = mainView_->GetBaseURL();
 
@@ -454,12 +453,7 @@ void UserInterface::BindControllers() {
 void UserInterface::OnReadyForBindings(std::int64_t, const std::string&, bool) {
     ++readyCount_;
     lastReadyOrder_ = InterfaceControllerBase::NextReadyOrder();
-    if (hostPageCalls_) {
-        hostPageCalls_->Bind(*this, *mainView_);
-        return;
-    }
-    mainView_->BindAction("UIInitialized", [this] { OnUIInitialized(); });
-    mainView_->BindAction("RestartUI", [this] { RestartUI(); });
+    BindHostPageCalls();
 }
 
 // ---- the page's life -----------------------------------------------------------------------

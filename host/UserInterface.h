@@ -6,8 +6,10 @@
 #include "host/ApplicationEventHandler.h"
 #include "host/BuildSetting.h"
 #include "host/CachedAssetsPath.h"
-#include "host/IHostPageCalls.h"
+#include "host/IClipboard.h"
 #include "host/IUIResourceServer.h"
+#include "host/IUrlOpener.h"
+#include "host/JSPromise.h"
 #include "host/MetricsHandler.h"
 #include "host/QuorvaneBuildSettings.h"
 #include "host/RemoteConfigWrapper.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,11 +94,19 @@ public:
     std::filesystem::path uiFolder;
     // Pump the view kit in this component's frame update (the program has no other pump).
     bool pumpViewKit = true;
+    // Adds the animation manager to the start-up object once the catalogues are set up. The stage
+    // is built on the host, so the program installs it; without one start-up adds none.
+    static inline std::function<void(engine::Object&)> CreateAnimationManager;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
-    // Replaces the host's own page calls; set before the page becomes ready.
-    void SetHostPageCalls(std::unique_ptr<IHostPageCalls> calls) { hostPageCalls_ = std::move(calls); }
+    // The desktop services behind the host's page calls; the Linux ones unless replaced.
+    void SetClipboard(std::unique_ptr<IClipboard> clipboard);
+    void SetUrlOpener(std::unique_ptr<IUrlOpener> opener);
+    IClipboard& Clipboard();
+    IUrlOpener& UrlOpener();
+    // Replaces the remote configuration client; none leaves the host without one.
+    void SetRemoteConfig(std::unique_ptr<RemoteConfigWrapper> config) { remoteConfig_ = std::move(config); }
 
     // The page has started ("UIInitialized").
     void OnUIInitialized();
@@ -103,6 +114,27 @@ public:
     void RestartUI();
     void EnableNotifications();
     void OnReadyForBindings(std::int64_t frameId, const std::string& path, bool isMainFrame);
+
+    // The host's own page calls, registered on the main view at every ready-for-bindings, before
+    // the controllers'. Those answering a promise return its text.
+    void BindHostPageCalls();
+    void CopyTextToClipboard(const std::string& text);
+    // Opens http and https addresses only; anything else is refused, logged and reported.
+    void OpenUrl(const std::string& address);
+    void OnLog(const std::string& text);
+    void SetFirebaseUserId(const std::string& userId);
+    void LogFirebaseEvent(const std::string& key, const std::string& jsonProperties);
+    void SetFirebaseUserProperty(const std::string& key, const std::string& value);
+    void UninitializeGoogleDrive();
+    std::string InitializeGoogleDrive();
+    // A missing text (none) is rejected like an empty one.
+    std::string SetSerializedLocalStorage(const std::optional<std::string>& json);
+    std::string GetSerializedLocalStorage();
+    void RequestFirebaseMessagingToken();
+    std::string GetRemoteConfigValue(const std::string& json);
+    std::string GetDeviceLanguage();
+    std::string SetValidDeviceOrientations(const std::string& json);
+    std::string GetNotificationSettings();
 
     void AudioSessionChanged(const std::string& mode);
     void DeviceNotificationTokenChanged(const std::string& token);
@@ -114,7 +146,7 @@ public:
     // URL form escaping, with the blank's "+" then written "%20".
     static std::string EscapeURL(const std::string& text);
     static std::string SerializePlatformName(RuntimePlatform platform);
-    // The locale up to its first "-"; "en" without one.
+    // The locale up to its first "-"; "en" without one (UserLanguage::LanguageOf).
     static std::string LanguageOfLocale(const std::optional<std::string>& locale);
     static std::string TextureFlavorName(const GpuTextureSupport& gpu);
     static std::string OldTextureFlavorName(const GpuTextureSupport& gpu);
@@ -165,6 +197,7 @@ private:
     engine::Routine InitializeResourcesAndViews(std::chrono::steady_clock::time_point stopwatch);
     engine::Routine CheckUIAlive(double interval);
     engine::Routine RestartMainView();
+    engine::Routine ConnectGoogleDrive(JSPromise promise, std::string environment);
     void WireUp();
     void CreateMainView();
     void BindControllers();
@@ -182,7 +215,8 @@ private:
     std::unique_ptr<IUIEventInputHandler> eventInputHandler_;
     IUIResourceServer* uiFileProcessor_ = nullptr;
     std::unique_ptr<RemoteConfigWrapper> remoteConfig_;
-    std::unique_ptr<IHostPageCalls> hostPageCalls_;
+    std::unique_ptr<IClipboard> clipboard_;
+    std::unique_ptr<IUrlOpener> urlOpener_;
     MetricsHandler metricsHandler_;
     MainView* mainView_ = nullptr;
     ModalView* modalView_ = nullptr;

@@ -1,5 +1,7 @@
 // Start-up of the host: controllers in order, page binding order, the deep link, dropped events,
 // the watchdog's restart, native callbacks from other threads, the splash and the locators.
+#include <chrono>
+#include <future>
 #include "UIHostTestSupport.h"
 
 #include "host/AdController.h"
@@ -221,13 +223,18 @@ TEST_F(StartedHost, QueryStringIsBuiltOnceAndKeptForRestarts) {
 TEST_F(StartedHost, ServesThePageFolderOnceProcessingStarted) {
     StartUntilView();
     viewkit::FakePage page(kit);
-    auto answer = page.Fetch("qvui://UserInterface/desktopWindows.html?x=1");
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_TRUE(answer->success) << "the build's page file is answered with the folder's index.html";
-    EXPECT_EQ(answer->mimeType, "text/html");
-    auto outside = page.Fetch("qvui://UserInterface/../outside.txt");
-    ASSERT_TRUE(outside.has_value());
-    EXPECT_FALSE(outside->success);
+    // Page files are answered in the resource server's frame passes, so frames run while we wait.
+    auto fetch = [&](const std::string& url) {
+        auto pending = page.RequestResource(url);
+        for (int i = 0; i < 200 && pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready; ++i) {
+            stepper.Step(1);
+        }
+        return pending.get();
+    };
+    auto answer = fetch("qvui://UserInterface/desktopWindows.html?x=1");
+    EXPECT_TRUE(answer.success) << "the build's page file is served from the page folder";
+    EXPECT_EQ(answer.mimeType, "text/html");
+    EXPECT_FALSE(fetch("qvui://UserInterface/../outside.txt").success);
 }
 
 TEST_F(StartedHost, DestroysTheMicrophoneWhenTheApplicationQuits) {

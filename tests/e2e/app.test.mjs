@@ -102,7 +102,7 @@ test('the page starts, calls "UIInitialized" and receives the deep link event', 
   await page.close();
 });
 
-test('a promise-returning call answers with its number and then "_promiseResolved"', async (t) => {
+test('a promise-returning call answers with its number and then "_promiseResolved"', async () => {
   const page = await browser.newPage();
   await page.goto(program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
@@ -113,11 +113,6 @@ test('a promise-returning call answers with its number and then "_promiseResolve
       return { error: String(e) };
     }
   });
-  if (outcome.error && /no bound call/.test(outcome.error)) {
-    t.skip('the host page calls are not bound in this build');
-    await page.close();
-    return;
-  }
   assert.equal(outcome.error, undefined);
   const id = JSON.parse(outcome.answer).jsPromiseId;
   assert.ok(Number.isInteger(id) && id >= 1);
@@ -125,7 +120,8 @@ test('a promise-returning call answers with its number and then "_promiseResolve
     JSON.parse(e.args[0]).id === n), id);
   const done = await page.evaluate((n) => window.quorvaneEvents.find((e) => e.name === '_promiseResolved' &&
     JSON.parse(e.args[0]).id === n), id);
-  assert.equal(typeof JSON.parse(done.args[0]).data, 'object');
+  assert.deepEqual(JSON.parse(done.args[0]).data, { UIUserNotificationTypeNone: true,
+    UIUserNotificationTypeBadge: true, UIUserNotificationTypeSound: true, UIUserNotificationTypeAlert: true });
   await page.close();
 });
 

@@ -1,0 +1,27 @@
+#include "host/CaptureThumbnailProcessor.h"
+
+#include "host/IFileHandle.h"
+
+namespace qv {
+
+CaptureThumbnailProcessor::CaptureThumbnailProcessor(CaptureStorage storage)
+    : ResourceProcessorBase("CaptureThumbnailProcessor", CACHE_TIME), storage_(std::move(storage)) {}
+
+bool CaptureThumbnailProcessor::Process(IWrappedResourceResponse& response) {
+    const std::string url = response.SourceURL();
+    if (url.empty()) return false;
+    const std::optional<ResourceAddress> address = ResourceAddress::Parse(url);
+    if (!address || !address->IsOwnPage()) return false;
+    const std::optional<std::string> path = UnescapeAddressPart(address->path);
+    if (!path) return false;
+    const std::string stashId = IFileHandle::WithoutExtension(*path);
+    if (!IsSafeResourceId(stashId)) return false;
+    ICaptureFileSource* storage = storage_ ? storage_() : nullptr;
+    if (!storage) return false;
+    const std::optional<std::string> file = storage->StashedCaptureFile(stashId);
+    if (!file) return false;
+    response.SetMimeType("image/png");
+    return SendDataToWebKit(ReadFileBytes(*file), response);
+}
+
+} // namespace qv

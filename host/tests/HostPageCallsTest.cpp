@@ -1,0 +1,565 @@
+// The host's own page calls through a fake page: their names, the shapes of their answers and
+// promise events, the page's local storage, and the platform services behind them.
+#include "UIHostTestSupport.h"
+
+#include "host/GoogleDriveFileWrapper.h"
+#include "host/IClipboard.h"
+#include "host/IUrlOpener.h"
+#include "host/MainActivityWrapper.h"
+
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "native/FakeJavaClass.h"
+#include "native/Jni.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+
+namespace qv {
+namespace {
+
+using engine::Json;
+using native::FakeJavaClass;
+using native::JavaValue;
+using native::Jni;
+
+const std::vector<std::string> HOST_CALLS = {
+    "CopyTextToClipboard", "openUrl", "OnLog", "SetFirebaseUserId", "LogFirebaseEvent", "SetFirebaseUserProperty",
+    "UIInitialized", "RestartUI", "UninitializeGoogleDrive", "InitializeGoogleDrive", "SetSerializedLocalStorage",
+    "GetSerializedLocalStorage", "RequestFirebaseMessagingToken", "GetRemoteConfigValue", "GetDeviceLanguage",
+    "SetValidDeviceOrientations", "enableNotifications", "getNotificationSettings"};
+
+// Sets an environment variable for the scope (unset: none).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+class RecordingClipboard : public IClipboard {
+public:
+    explicit RecordingClipboard(std::vector<std::string>& texts, bool fail) : texts_(texts), fail_(fail) {}
+    void SetText(const std::string& text) override {
+        texts_.push_back(text);
+        if (fail_) throw ClipboardError("the clipboard is gone");
+    }
+
+private:
+    std::vector<std::string>& texts_;
+    bool fail_;
+};
+
+class RecordingOpener : public IUrlOpener {
+public:
+    explicit RecordingOpener(std::vector<std::string>& opened) : opened_(opened) {}
+    bool OpenUrl(const std::string& address) override {
+        opened_.push_back(address);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& opened_;
+};
+
+// What a promise call gave the page.
+struct Outcome {
+    std::string error;       // the call itself failed
+    std::string answer;      // the returned text
+    std::int64_t id = 0;     // its "jsPromiseId"
+    std::string event;       // "_promiseResolved", "_promiseRejected" or "" while pending
+    Json data;               // the completion's "data"
+    bool completedFirst = false; // the completion reached the page before the returned text
+};
+
+class HostCalls : public testing::StartedHost {
+protected:
+    void SetUp() override {
+        StartedHost::SetUp();
+        StartUntilView();
+        page = OpenPage();
+        ASSERT_TRUE(page->IsReady());
+        CrashHelp::SetLogCallback([this](const std::string& cls, const std::string& text, const std::exception*) {
+            reports.push_back(cls + ": " + text);
+        });
+    }
+    void TearDown() override {
+        Jni::ClearClasses();
+        CrashHelp::SetLogCallback(nullptr);
+    }
+
+    // Calls and reads the completion of the promise it answered, if it came already.
+    Outcome CallPromise(const std::string& name, Json args = Json::array()) {
+        page->ClearEvents();
+        const std::size_t before = page->Messages().size();
+        auto result = page->Call(name, std::move(args));
+        Outcome o;
+        o.error = result.error;
+        if (!o.error.empty()) return o;
+        o.answer = result.value.get<std::string>();
+        o.id = Json::parse(o.answer).at("jsPromiseId").get<std::int64_t>();
+        Completion(o);
+        const auto messages = page->Messages();
+        int eventAt = -1, resultAt = -1;
+        for (std::size_t i = before; i < messages.size(); ++i) {
+            const auto& m = messages[i];
+            if (m.value("type", "") == "event" && m.value("name", "").rfind("_promise", 0) == 0 && eventAt < 0) {
+                eventAt = static_cast<int>(i);
+            }
+            if (m.value("type", "") == "result" && resultAt < 0) resultAt = static_cast<int>(i);
+        }
+        o.completedFirst = eventAt >= 0 && eventAt < resultAt;
+        return o;
+    }
+    // Looks for the completion of o's promise among the page's events.
+    void Completion(Outcome& o) {
+        for (const auto& e : page->Events()) {
+            if (e.name != "_promiseResolved" && e.name != "_promiseRejected") continue;
+            const Json payload = Json::parse(e.args.at(0).get<std::string>());
+            if (payload.at("id") == o.id) {
+                o.event = e.name;
+                o.data = payload.at("data");
+            }
+        }
+    }
+    // Frames until o's promise has completed (at most n).
+    void FramesUntilCompleted(Outcome& o, int n = 30) {
+        for (int i = 0; i < n && o.event.empty(); ++i) {
+            Frames(1);
+            Completion(o);
+        }
+    }
+    std::filesystem::path StorageFile() const { return dataDir / "SerializedLocalStorage" / "localstorage.json"; }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::unique_ptr<viewkit::FakePage> page;
+    std::vector<std::string> reports;
+};
+
+TEST_F(HostCalls, TheHostBindsItsEighteenCallsOnEveryViewBeforeTheControllers) {
+    viewkit::View* view = mainView->GetView();
+    const std::uint64_t firstId = view->Id();
+    for (const auto& name : HOST_CALLS) EXPECT_TRUE(view->HasCall(name)) << name;
+    // Bound again after a restart, on the new view.
+    page->Call("RestartUI");
+    Frames(3);
+    auto second = OpenPage();
+    ASSERT_NE(mainView->GetView(), nullptr);
+    ASSERT_NE(mainView->GetView()->Id(), firstId);
+    for (const auto& name : HOST_CALLS) EXPECT_TRUE(mainView->GetView()->HasCall(name)) << name;
+    EXPECT_EQ(ui->ReadyCount(), 2);
+}
+
+// Calls that complete their promise before they return its text.
+struct ImmediateCase {
+    const char* call;
+    Json args;
+    const char* event;
+    Json data;
+};
+
+TEST_F(HostCalls, ImmediatePromisesCompleteBeforeTheirTextWithTheStatedData) {
+    ScopedEnv locale("LC_ALL", "pt_BR.UTF-8");
+    Json settings = Json::object();
+    settings["UIUserNotificationTypeNone"] = true;
+    settings["UIUserNotificationTypeBadge"] = true;
+    settings["UIUserNotificationTypeSound"] = true;
+    settings["UIUserNotificationTypeAlert"] = true;
+    const ImmediateCase cases[] = {
+        {"SetSerializedLocalStorage", Json::array({"{\"theme\":\"dark\"}"}), "_promiseResolved", Json::object()},
+        {"GetSerializedLocalStorage", Json::array(), "_promiseResolved", Json{{"theme", "dark"}}},
+        {"SetSerializedLocalStorage", Json::array({""}), "_promiseRejected", Json::object()},
+        {"SetSerializedLocalStorage", Json::array({nullptr}), "_promiseRejected", Json::object()},
+        {"SetSerializedLocalStorage", Json::array(), "_promiseRejected", Json::object()},
+        {"GetDeviceLanguage", Json::array(), "_promiseResolved", Json{{"value", "Portuguese"}}},
+        {"SetValidDeviceOrientations", Json::array({"[\"Portrait\"]"}), "_promiseResolved", Json::object()},
+        {"getNotificationSettings", Json::array(), "_promiseResolved", settings},
+    };
+    std::int64_t previous = 0;
+    for (const auto& c : cases) {
+        Outcome o = CallPromise(c.call, c.args);
+        ASSERT_TRUE(o.error.empty()) << c.call << ": " << o.error;
+        EXPECT_EQ(o.answer, "{\n  \"jsPromiseId\": " + std::to_string(o.id) + "\n}") << c.call;
+        EXPECT_GT(o.id, previous) << c.call;
+        previous = o.id;
+        EXPECT_EQ(o.event, c.event) << c.call << " " << c.args.dump();
+        EXPECT_EQ(o.data.dump(), c.data.dump()) << c.call << " " << c.args.dump();
+        EXPECT_TRUE(o.completedFirst) << c.call << ": the completion goes out before the answer";
+    }
+}
+
+TEST_F(HostCalls, ActionsAnswerNothingAndAWrongArgumentIsRefused) {
+    for (const char* name : {"OnLog", "SetFirebaseUserId", "openUrl", "CopyTextToClipboard"}) {
+        auto r = page->Call(name, Json::array({"x"}));
+        EXPECT_TRUE(r.error.empty()) << name << ": " << r.error;
+        EXPECT_TRUE(r.value.is_null()) << name;
+    }
+    EXPECT_TRUE(page->Call("LogFirebaseEvent", Json::array({"k", "{}"})).value.is_null());
+    EXPECT_TRUE(page->Call("enableNotifications").value.is_null());
+    EXPECT_FALSE(page->Call("SetSerializedLocalStorage", Json::array({Json{{"a", 1}}})).error.empty())
+        << "the page stores text, not an object";
+    EXPECT_FALSE(page->Call("OnLog").error.empty());
+}
+
+TEST_F(HostCalls, LocalStorageKeepsTheExactTextAndAnEmptyTextLeavesItAlone) {
+    const std::string text = "{ \"b\": \"gr\xc3\xbc\xc3\x9f\" ,\n \"a\" : [1, 2] }";
+    EXPECT_EQ(CallPromise("SetSerializedLocalStorage", Json::array({text})).event, "_promiseResolved");
+    EXPECT_EQ(Read(StorageFile()), text) << "stored as given, not rewritten";
+    for (const Json& empty : {Json(""), Json(nullptr)}) {
+        EXPECT_EQ(CallPromise("SetSerializedLocalStorage", Json::array({empty})).event, "_promiseRejected");
+        EXPECT_EQ(Read(StorageFile()), text);
+    }
+    Outcome got = CallPromise("GetSerializedLocalStorage");
+    EXPECT_EQ(got.event, "_promiseResolved");
+    EXPECT_EQ(got.data.dump(), R"({"b":"grüß","a":[1,2]})") << "members keep their order";
+    // Only the stored file remains in its folder.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(StorageFile().parent_path())) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(HostCalls, ReadingLocalStorageRejectsWhenNothingOrNoObjectIsStored) {
+    std::filesystem::remove(StorageFile());
+    Outcome none = CallPromise("GetSerializedLocalStorage");
+    EXPECT_EQ(none.event, "_promiseRejected");
+    EXPECT_EQ(none.data, Json::object());
+    for (const char* stored : {"[1, 2]", "\"text\"", "not json {"}) {
+        ASSERT_EQ(CallPromise("SetSerializedLocalStorage", Json::array({stored})).event, "_promiseResolved") << stored;
+        engine::LogCapture log;
+        Outcome o = CallPromise("GetSerializedLocalStorage");
+        EXPECT_EQ(o.event, "_promiseRejected") << stored;
+        EXPECT_EQ(o.data, Json::object()) << stored;
+        EXPECT_TRUE(log.Contains("not a JSON object")) << stored;
+        EXPECT_EQ(Read(StorageFile()), stored) << "a text it cannot use is left as it is";
+    }
+}
+
+TEST_F(HostCalls, AFailedWriteKeepsTheStoredTextAndIsReported) {
+    const std::string old = "{\"kept\":true}";
+    ASSERT_EQ(CallPromise("SetSerializedLocalStorage", Json::array({old})).event, "_promiseResolved");
+
+    // Files may grow to 8 bytes only: the new text cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Outcome o = CallPromise("SetSerializedLocalStorage", Json::array({"{\"replacement\":\"" + std::string(64, 'x') + "\"}"}));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(o.event, "_promiseRejected");
+    EXPECT_EQ(o.data, Json::object());
+    EXPECT_EQ(Read(StorageFile()), old);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("UserInterface: Unable to store the page's local storage", 0), 0u) << reports[0];
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(StorageFile().parent_path())) ++files;
+    EXPECT_EQ(files, 1u) << "no half-written file is left behind";
+    EXPECT_EQ(CallPromise("GetSerializedLocalStorage").data, (Json{{"kept", true}}));
+}
+
+TEST_F(HostCalls, DeviceLanguageNamesTheSessionLanguageAndLogsThreeLines) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE.UTF-8", "German"}, {"zh_TW.UTF-8", "ChineseTraditional"}, {"zh_CN", "ChineseSimplified"},
+        {"C", "English"}, {"xx_YY", "Unknown"}, {"nb_NO.UTF-8", "Norwegian"}};
+    for (const auto& [locale, name] : cases) {
+        ScopedEnv env("LC_ALL", locale);
+        engine::LogCapture log;
+        Outcome o = CallPromise("GetDeviceLanguage");
+        EXPECT_EQ(o.data, (Json{{"value", name}})) << locale;
+        EXPECT_TRUE(log.Contains(std::string("Direct value is ") + name)) << locale;
+        EXPECT_TRUE(log.Contains(std::string("Json value is ") + name)) << locale;
+        EXPECT_TRUE(log.Contains("Resolved value is " + Json{{"value", name}}.dump(2))) << locale;
+    }
+}
+
+TEST_F(HostCalls, ValidOrientationsStartFromNoneInAutoRotation) {
+    struct Case {
+        const char* json;
+        ScreenOrientations expected;
+    };
+    auto only = [](bool portrait, bool left, bool right) {
+        ScreenOrientations o;
+        o.autoRotation = true;
+        o.portrait = portrait;
+        o.landscapeLeft = left;
+        o.landscapeRight = right;
+        return o;
+    };
+    const Case cases[] = {
+        {R"(["Portrait"])", only(true, false, false)},
+        {R"(["PORTRAIT"])", only(true, false, false)},
+        {R"([])", only(false, false, false)},
+        {R"(["landscape_left", "sideways"])", only(false, true, false)},
+        {R"(["Landscape_Right", "landscape_left"])", only(false, true, true)},
+        {R"(["portrait_upside_down", "autorotation"])", only(false, false, false)},
+        {R"([7, null, "portrait"])", only(true, false, false)},
+    };
+    for (const auto& c : cases) {
+        ui->screenOrientations = ScreenOrientations{false, true, true, true, true};
+        Outcome o = CallPromise("SetValidDeviceOrientations", Json::array({c.json}));
+        EXPECT_EQ(o.event, "_promiseResolved") << c.json;
+        EXPECT_EQ(ui->screenOrientations, c.expected) << c.json;
+    }
+    // Not an array: the promise is rejected with the reason, the orientations stay.
+    const ScreenOrientations before = ui->screenOrientations;
+    for (const char* bad : {"{\"a\":1}", "nope"}) {
+        Outcome o = CallPromise("SetValidDeviceOrientations", Json::array({bad}));
+        EXPECT_EQ(o.event, "_promiseRejected") << bad;
+        EXPECT_EQ(o.data.value("error", false), true) << bad;
+        EXPECT_EQ(ui->screenOrientations, before) << bad;
+    }
+}
+
+TEST_F(HostCalls, RemoteConfigAnswersOnTheMainThreadAfterTheClientsThread) {
+    constexpr const char* SIG =
+        "(Ljava/lang/String;Ljava/lang/String;Lcom/quorvane/remoteconfig/RemoteConfig$GetValueListener;)V";
+    auto remote = std::make_shared<FakeJavaClass>("com/quorvane/remoteconfig/RemoteConfig");
+    remote->StaticMethod("getString", SIG, [javaSide = remote.get()](const std::vector<JavaValue>& args) {
+        auto listener = args[2].Object();
+        const std::string value = args[0].String() == "banner" ? "remote-banner" : args[1].String();
+        javaSide->RunOnJavaThread([listener, value] { listener->Call("onValue", "(Ljava/lang/String;)V", {value}); });
+        return JavaValue();
+    });
+    Jni::RegisterClass(remote);
+
+    Outcome o = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"none"})"}));
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    remote->JoinJavaThreads();
+    Completion(o);
+    EXPECT_TRUE(o.event.empty()) << "the answer waits for the main thread";
+    FramesUntilCompleted(o, 3);
+    EXPECT_EQ(o.event, "_promiseResolved");
+    EXPECT_EQ(o.data, (Json{{"value", "remote-banner"}}));
+    const auto calls = remote->CallsOf("getString");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0].String(), "banner");
+    EXPECT_EQ(calls[0].args[1].String(), "none");
+}
+
+TEST_F(HostCalls, RemoteConfigAnswersTheDefaultOnLinuxAndNothingWithoutAClient) {
+    Outcome o = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"plain"})"}));
+    FramesUntilCompleted(o, 3);
+    EXPECT_EQ(o.event, "_promiseResolved");
+    EXPECT_EQ(o.data, (Json{{"value", "plain"}}));
+
+    Outcome bad = CallPromise("GetRemoteConfigValue", Json::array({R"({"defaultValue":"plain"})"}));
+    EXPECT_EQ(bad.event, "_promiseRejected") << "a request without a key";
+
+    ui->SetRemoteConfig(nullptr);
+    Outcome none = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"plain"})"}));
+    EXPECT_TRUE(none.completedFirst);
+    EXPECT_EQ(none.event, "_promiseResolved");
+    EXPECT_EQ(none.data, Json::object());
+}
+
+TEST_F(HostCalls, TheClipboardGetsTheTextAndAFailureIsReportedNotRaised) {
+    std::vector<std::string> texts;
+    ui->SetClipboard(std::make_unique<RecordingClipboard>(texts, false));
+    EXPECT_TRUE(page->Call("CopyTextToClipboard", Json::array({"line one\nline two"})).error.empty());
+    EXPECT_EQ(texts, std::vector<std::string>{"line one\nline two"});
+    EXPECT_TRUE(reports.empty());
+
+    ui->SetClipboard(std::make_unique<RecordingClipboard>(texts, true));
+    EXPECT_TRUE(page->Call("CopyTextToClipboard", Json::array({"again"})).error.empty()) << "swallowed";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("UserInterface: the clipboard is gone", 0), 0u) << reports[0];
+}
+
+TEST_F(HostCalls, OpenUrlPassesOnlyWebAddresses) {
+    std::vector<std::string> opened;
+    ui->SetUrlOpener(std::make_unique<RecordingOpener>(opened));
+    const std::vector<std::string> accepted = {"https://example.com/help?topic=a#b", "HTTP://example.com"};
+    const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c",
+                                              "https://user@example.com/", "--help", "https://exa mple.com", ""};
+    for (const auto& a : accepted) page->Call("openUrl", Json::array({a}));
+    EXPECT_EQ(opened, accepted);
+    for (const auto& r : refused) page->Call("openUrl", Json::array({r}));
+    EXPECT_EQ(opened, accepted) << "nothing refused reaches the desktop";
+    ASSERT_EQ(reports.size(), refused.size());
+    EXPECT_NE(reports[0].find("openUrl refused an address"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("file:///etc/passwd"), std::string::npos) << reports[0];
+}
+
+TEST_F(HostCalls, OnLogWritesAnInformationLine) {
+    engine::LogCapture log;
+    page->Call("OnLog", Json::array({"page says hello"}));
+    bool found = false;
+    for (const auto& line : log.Lines()) found |= line.level == engine::LogLevel::Info && line.text == "page says hello";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(HostCalls, AnalyticsGoToTheActivityOrOnlyToTheLog) {
+    {
+        engine::LogCapture log;
+        page->Call("SetFirebaseUserId", Json::array({"user-1234"}));
+        page->Call("LogFirebaseEvent", Json::array({"film_made", R"({"length":12})"}));
+        page->Call("SetFirebaseUserProperty", Json::array({"plan", "free"}));
+        EXPECT_TRUE(log.Contains("film_made")) << "without an activity the log is the sink";
+        EXPECT_TRUE(log.Contains("plan"));
+        for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("user-1234"), std::string::npos) << line.text;
+    }
+    auto activity = std::make_shared<FakeJavaClass>(MainActivityWrapper::ACTIVITY_CLASS);
+    activity->Prototype()->Method("logFirebaseEvent", "(Ljava/lang/String;Ljava/lang/String;)V");
+    activity->Prototype()->Method("setFirebaseUserProperty", "(Ljava/lang/String;Ljava/lang/String;)V");
+    activity->Prototype()->Method("setFirebaseUserId", "(Ljava/lang/String;)V");
+    activity->StaticMethod("getInstance", "()Lcom/quorvane/quorvaneactivities/QuorvaneMainActivityWrapper;",
+                           [object = activity->Prototype()](auto&) { return JavaValue(object); });
+    Jni::RegisterClass(activity);
+    page->Call("SetFirebaseUserId", Json::array({"user-1234"}));
+    page->Call("LogFirebaseEvent", Json::array({"film_made", R"({"length":12})"}));
+    page->Call("SetFirebaseUserProperty", Json::array({"plan", "free"}));
+    const auto& java = *activity->Prototype();
+    ASSERT_EQ(java.CallsOf("setFirebaseUserId").size(), 1u);
+    EXPECT_EQ(java.CallsOf("setFirebaseUserId")[0].args[0].String(), "user-1234");
+    ASSERT_EQ(java.CallsOf("logFirebaseEvent").size(), 1u);
+    EXPECT_EQ(java.CallsOf("logFirebaseEvent")[0].args[0].String(), "film_made");
+    EXPECT_EQ(java.CallsOf("logFirebaseEvent")[0].args[1].String(), R"({"length":12})");
+    ASSERT_EQ(java.CallsOf("setFirebaseUserProperty").size(), 1u);
+    EXPECT_EQ(java.CallsOf("setFirebaseUserProperty")[0].args[1].String(), "free");
+}
+
+TEST_F(HostCalls, PushTokensAreAskedOnlyOnceNotificationsAreEnabledAndReachThePage) {
+    auto plugin = std::make_shared<FakeJavaClass>(MainActivityWrapper::MESSAGING_CLASS);
+    int asked = 0;
+    plugin->StaticMethod("getDeviceToken",
+                         "(Lcom/quorvane/firebasemessaging/FirebaseMessagingPlugin$DeviceTokenListener;)V",
+                         [javaSide = plugin.get(), &asked](const std::vector<JavaValue>& args) {
+                             auto listener = args[0].Object();
+                             const std::string token = "token-" + std::to_string(++asked);
+                             javaSide->RunOnJavaThread([listener, token] {
+                                 listener->Call("onToken", "(Ljava/lang/String;)V", {token});
+                             });
+                             return JavaValue();
+                         });
+    Jni::RegisterClass(plugin);
+
+    ASSERT_FALSE(ui->notificationsEnabled) << "the Linux setting does not enable them";
+    page->Call("RequestFirebaseMessagingToken");
+    EXPECT_TRUE(plugin->CallsOf("getDeviceToken").empty());
+
+    page->Call("enableNotifications");
+    page->Call("enableNotifications");
+    EXPECT_TRUE(ui->notificationsEnabled);
+    page->Call("RequestFirebaseMessagingToken");
+    EXPECT_EQ(plugin->CallsOf("getDeviceToken").size(), 2u) << "asked twice in a row";
+    plugin->JoinJavaThreads();
+    Frames(2);
+    std::vector<std::string> tokens;
+    for (const auto& e : page->EventsNamed("OnDeviceTokenChanged")) tokens.push_back(e.args.at(0).get<std::string>());
+    std::sort(tokens.begin(), tokens.end());
+    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", "token-2"}));
+}
+
+TEST_F(HostCalls, InitializingTheDriveResolvesWithThePluginsAnswerFromAnAttachedWorker) {
+    auto drive = std::make_shared<FakeJavaClass>(GoogleDriveFileWrapper::PLUGIN_CLASS);
+    std::atomic<bool> attached{false}, onMain{true};
+    drive->StaticMethod("initialize", "(Ljava/lang/String;)Ljava/lang/String;", [&](const std::vector<JavaValue>& args) {
+        attached = Jni::IsCurrentThreadAttached();
+        onMain = engine::MainThread::IsMainThread();
+        return JavaValue("{\"success\": true, \"environment\": \"" + args[0].String() + "\"}");
+    });
+    drive->StaticMethod("uninitialize", "()V");
+    Jni::RegisterClass(drive);
+
+    Outcome o = CallPromise("InitializeGoogleDrive");
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    FramesUntilCompleted(o);
+    EXPECT_EQ(o.event, "_promiseResolved");
+    EXPECT_EQ(o.data, (Json{{"success", true}, {"environment", "staging"}}));
+    EXPECT_TRUE(attached);
+    EXPECT_FALSE(onMain);
+    EXPECT_TRUE(GoogleDriveFileWrapper::Initialized());
+    const auto calls = drive->Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].method, "uninitialize") << "disconnected before it connects";
+    EXPECT_EQ(calls[1].method, "initialize");
+
+    page->Call("UninitializeGoogleDrive");
+    EXPECT_FALSE(GoogleDriveFileWrapper::Initialized());
+    EXPECT_EQ(drive->CallsOf("uninitialize").size(), 2u);
+}
+
+TEST_F(HostCalls, InitializingTheDriveWithoutAPluginStillAnswers) {
+    Outcome o = CallPromise("InitializeGoogleDrive");
+    FramesUntilCompleted(o);
+    EXPECT_EQ(o.event, "_promiseResolved");
+    EXPECT_EQ(o.data, (Json{{"success", false}}));
+    EXPECT_FALSE(GoogleDriveFileWrapper::Initialized());
+}
+
+// One run of the program, on a data folder that outlives it.
+class ProgramRun : public testing::StartedHost {
+public:
+    explicit ProgramRun(const std::filesystem::path& data) {
+        FilePaths::SetPersistentDataPath(data.string());
+        SetUp();
+    }
+    void TestBody() override {}
+    using StartedHost::OpenPage;
+    using StartedHost::StartUntilView;
+    void Pump(int n) { Frames(n); }
+};
+
+TEST(HostLocalStorage, SurvivesARestartOfTheProgram) {
+    const auto data = std::filesystem::temp_directory_path() / ("qv-localstorage-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    const std::string stored = R"({"lastManuscript":"abc","tutorialSeen":true})";
+    auto completion = [](viewkit::FakePage& page, const std::string& answer) -> std::pair<std::string, Json> {
+        const auto id = Json::parse(answer).at("jsPromiseId");
+        for (const auto& e : page.Events()) {
+            const Json payload = Json::parse(e.args.at(0).get<std::string>());
+            if (e.name.rfind("_promise", 0) == 0 && payload.at("id") == id) return {e.name, payload.at("data")};
+        }
+        return {};
+    };
+    {
+        ProgramRun first(data);
+        first.StartUntilView();
+        auto page = first.OpenPage();
+        auto r = page->Call("SetSerializedLocalStorage", Json::array({stored}));
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(completion(*page, r.value.get<std::string>()).first, "_promiseResolved");
+    }
+    {
+        ProgramRun second(data);
+        second.StartUntilView();
+        auto page = second.OpenPage();
+        auto r = page->Call("GetSerializedLocalStorage");
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        const auto [event, value] = completion(*page, r.value.get<std::string>());
+        EXPECT_EQ(event, "_promiseResolved");
+        EXPECT_EQ(value.dump(), Json::parse(stored).dump());
+    }
+    std::filesystem::remove_all(data);
+}
+
+} // namespace
+} // namespace qv
