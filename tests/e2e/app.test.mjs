@@ -25,7 +25,9 @@ function findChromium() {
 
 function startProgram() {
   return new Promise((resolve, reject) => {
-    const child = spawn(binary, [], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: '' } });
+    // The program keeps its data (the page folder's copy, local storage) in a folder of the test's own.
+    const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir };
+    const child = spawn(binary, [], { stdio: ['ignore', 'pipe', 'pipe'], env });
     let out = '';
     let err = '';
     const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);
@@ -54,10 +56,11 @@ function rawRequest(url, headers) {
   });
 }
 
-let program, browser, userDir;
+let program, browser, userDir, dataDir;
 
 before(async () => {
   assert.ok(existsSync(binary), `build ${binary} first`);
+  dataDir = mkdtempSync(join(tmpdir(), 'qv-app-data-'));
   program = await startProgram();
   userDir = mkdtempSync(join(tmpdir(), 'qv-app-e2e-'));
   browser = await chromium.launchPersistentContext(userDir, {
@@ -77,6 +80,7 @@ after(async () => {
     assert.equal(code, 0, 'the program quits cleanly on SIGTERM');
   }
   if (userDir) rmSync(userDir, { recursive: true, force: true });
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 test('the printed address is the page on loopback with its device and build facts', () => {
@@ -99,6 +103,25 @@ test('the page starts, calls "UIInitialized" and receives the deep link event', 
   await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'OpenDeepLink'));
   const event = await page.evaluate(() => window.quorvaneEvents.find((e) => e.name === 'OpenDeepLink'));
   assert.deepEqual(event.args, [null], 'no deep link arrived, so the event carries null');
+  await page.close();
+});
+
+test('the page file, its script and its image come through the resource server', async () => {
+  const page = await browser.newPage();
+  const served = [];
+  page.on('response', (r) => served.push({ path: new URL(r.url()).pathname, status: r.status(),
+    type: r.headers()['content-type'] }));
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  await page.waitForFunction(() => document.getElementById('logo').complete);
+  const size = await page.evaluate(() => document.getElementById('logo').naturalWidth);
+  assert.ok(size > 0, 'the image decoded');
+  const find = (suffix) => served.find((r) => r.path.endsWith(suffix));
+  assert.match(find('.html').type, /^text\/html/);
+  assert.equal(find('/build/app.js').status, 200);
+  assert.match(find('/build/app.js').type, /javascript/);
+  assert.equal(find('/img/logo.png').status, 200);
+  assert.equal(find('/img/logo.png').type, 'image/png');
   await page.close();
 });
 
