@@ -5,6 +5,7 @@
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
+#include "staging/AnimationManager.h"
 
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     engine::Object* uiCamera = scene.CreateObject("UICamera");
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
+    qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
     bool announced = false;
     ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {

@@ -5,6 +5,7 @@
 // The preview camera is the renderer's; the timeline only passes it on to the actions.
 #include "manuscript/CameraData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     virtual void Select(IPreviewCamera* camera, std::int32_t timeOffset, float fovFactor) = 0;
     virtual void Play(IPreviewCamera* camera, std::int32_t timeOffset, float fovFactor) = 0;
     virtual void Update(IPreviewCamera* /*camera*/, std::int32_t /*timeOffset*/) {}
+    // True when the camera cut between previousAction and this one. Actions shorter than
+    // threshold ms are looked through, back to the nearest valid one that lasts longer or starts
+    // a scene.
+    virtual bool DidCameraMove(const CameraActionBase* previousAction, std::int32_t threshold) const;
 
     std::int32_t Index() const { return index_; }
     void SetIndex(std::int32_t index) { index_ = index; }
@@ -53,6 +58,16 @@ public:
 
     // Inside [startSpan, endSpan]: drops the points so that the next initialisation computes them.
     void Reset(std::int32_t startSpan, std::int32_t endSpan);
+
+    // The nearest earlier action, through the previous links, that is valid; never this one.
+    CameraActionBase* GetPreviousValid() const;
+    // Null without points or past the last one.
+    const CameraData* GetCameraDataPoint(std::size_t position) const;
+    // start <= timeOffset < start + duration.
+    bool TimeIntersect(std::int32_t timeOffset) const;
+    // From current back to the first valid override; that one when its span covers time, else
+    // none. An older override further back is never used.
+    static CameraActionBase* FindActiveCameraOverride(CameraActionBase* current, std::int32_t time);
 
 protected:
     CameraDataList cameraData;

@@ -3,6 +3,9 @@
 #include "manuscript/IAnimationMetaDataLookup.h"
 #include "manuscript/InstructionTrack.h"
 
+#include "animation/IAnimationChannel.h"
+#include "contentfile/PhonemeFile.h"
+
 #include "engine/Scene.h"
 #include "host/CrashHelp.h"
 
@@ -119,6 +122,18 @@ engine::Json InstructionBase::ParameterOrNull(const char* name) const {
     if (!parameters_ || !parameters_->is_object()) return nullptr;
     auto it = parameters_->find(name);
     return it == parameters_->end() ? engine::Json() : *it;
+}
+
+void InstructionBase::SetRecordingLipSync(std::vector<std::shared_ptr<IAnimationChannel>> channels,
+                                          const std::vector<PhonemeContainer>& phonemes, IFileHandle& phonemesFile) {
+    lipSyncChannels_ = std::move(channels);
+    for (const auto& channel : lipSyncChannels_) {
+        if (channel && channel->GetChannelName() == "Mid_Head_Jnt_03") {
+            channel->AddFadein(0.2f);
+            break;
+        }
+    }
+    PhonemeFile::SerializePhonemes(phonemesFile, phonemes);
 }
 
 } // namespace qv

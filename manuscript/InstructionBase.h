@@ -32,6 +32,8 @@ class AnimatorInstance;
 class AudioCurve;
 class CameraOptions;
 class IAnimationChannel;
+class IFileHandle;
+struct PhonemeContainer;
 class IFileWrapper;
 class ISubtitleDrawer;
 class InstructionTrack;
@@ -100,6 +102,10 @@ public:
     bool DestroyRecordings() const { return destroyRecordings_; }
     const RecordingStatePtr& CurrentRecordingState() const { return currentRecordingState_; }
     const std::vector<std::shared_ptr<IAnimationChannel>>& LipSyncChannels() const { return lipSyncChannels_; }
+    // The end of a live voice recording: keeps its lip-sync channels (the jaw fading in over
+    // 0.2 s) and writes its phonemes beside the recording. A failed write reaches the caller.
+    void SetRecordingLipSync(std::vector<std::shared_ptr<IAnimationChannel>> channels,
+                             const std::vector<PhonemeContainer>& phonemes, IFileHandle& phonemesFile);
     std::int32_t Index() const { return index_; }
     const std::shared_ptr<const MetaInfoItem>& AnimationMetaData() const { return animationMetaData_; }
 

@@ -1,0 +1,116 @@
+#include "staging/AnimationManager.h"
+
+#include "staging/IFacialAnimation.h"
+#include "staging/IInteractionsManager.h"
+
+#include "engine/Animator.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "manuscript/RenderTime.h"
+
+namespace qv {
+
+namespace {
+AnimationManager* instance = nullptr;
+} // namespace
+
+AnimationManager* AnimationManager::Instance() { return instance; }
+
+void AnimationManager::Awake() { instance = this; }
+
+void AnimationManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void AnimationManager::Update() {
+    for (const auto& actor : cachedActors) {
+        if (actor->Anim != nullptr) actor->IsInTransition = actor->Anim->IsInTransition(0);
+    }
+}
+
+void AnimationManager::LateUpdate() {
+    if (!isPlaying || cachedActors.empty()) return;
+    const std::int32_t now = RenderTime::GetCurrentTimeMS();
+    for (const auto& actor : cachedActors) actor->SetRenderTime(now);
+}
+
+void AnimationManager::AssignActor(engine::Object* actor, const std::string& actorID, const std::string& stance,
+                                   bool isWalking, float walkingOffset) {
+    if (mappedActors.contains(actorID)) return;
+    engine::Animator* animator = nullptr;
+    if (actor != nullptr) {
+        animator = actor->GetComponent<engine::Animator>();
+        if (animator == nullptr) animator = actor->GetComponentInChildren<engine::Animator>(true);
+    }
+    auto info = std::make_shared<ActorInfo>(actor, animator, actorID, isWalking, walkingOffset);
+    info->Stance = stance;
+    if (animator != nullptr) animator->SetEnabled(false);
+    mappedActors.emplace(actorID, info);
+    cachedActors.push_back(std::move(info));
+}
+
+void AnimationManager::ClearActors() {
+    mappedActors.clear();
+    cachedActors.clear();
+}
+
+std::shared_ptr<ActorInfo> AnimationManager::GetActor(const std::string& actorID) const {
+    auto it = mappedActors.find(actorID);
+    return it == mappedActors.end() ? nullptr : it->second;
+}
+
+engine::Component* AnimationManager::RoutineHost(const ActorInfo& info) {
+    if (auto* face = dynamic_cast<engine::Component*>(info.FacialAnimationComponent)) return face;
+    return info.Anim;
+}
+
+void AnimationManager::PlayAnimation(const std::string& actorID, const AnimationCommandPtr& command,
+                                     const LookatCommandPtr& lookatCommand, const MetaInfoItem* meta,
+                                     bool cameraMoved) {
+    std::shared_ptr<ActorInfo> info = GetActor(actorID);
+    if (!info || !command) return;
+    info->PrepareActor();
+    command->Prepare(*info, meta, cameraMoved);
+    if (selectedInstructionIndex == currentInstructionIndex) command->EnableTransition(false);
+
+    engine::Component* host = RoutineHost(*info);
+    if (host != nullptr) host->StopAllRoutines();
+
+    if (info->LookatComponent != nullptr) {
+        info->LookatComponent->TriggerLookat(lookatCommand);
+        if (info->LookatComponent->IsLooking()) {
+            command->SetLookatOnFacialAnimation(info->LookatComponent->LookatCommand());
+        }
+    }
+    if (info->Anim != nullptr) info->Anim->SetSpeed(Speed);
+    if (host != nullptr) host->StartRoutine(command->Execute(info, meta));
+    if (info->FacialAnimationComponent != nullptr) info->FacialAnimationComponent->SetSpeed(Speed);
+    info->ActiveCommand = command;
+    info->AnimState = command->State();
+}
+
+void AnimationManager::PlayPreview(const std::string& actorID, const AnimationCommandPtr& command,
+                                   const MetaInfoItem* meta) {
+    if (isPlaying) return;
+    std::shared_ptr<ActorInfo> info = GetActor(actorID);
+    if (!info || !command) return;
+    engine::Component* host = RoutineHost(*info);
+    if (host != nullptr) {
+        host->StopAllRoutines();
+        host->StartRoutine(command->SetPreview(info, meta));
+    }
+    info->ActiveCommand = command;
+    info->AnimState = ActorInfo::NO_STATE;
+}
+
+void AnimationManager::PrepareCharsForOrientation() {
+    for (const auto& actor : cachedActors) {
+        if (actor->Actor == nullptr) continue;
+        if (auto* interactions = actor->Actor->GetComponent<IInteractionsManager>()) {
+            engine::Log::Info("Cleanup from manager!");
+            interactions->Cleanup();
+        }
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// A filter that is one of the renderer's post-processing volumes, switched by its enabled flag.
+#include "manuscript/FilterActionBase.h"
+
+namespace engine {
+class PostProcessVolume;
+}
+
+namespace qv {
+
+class PPFilterAction : public FilterActionBase {
+public:
+    // The volume is the renderer's; none makes a filter that does nothing.
+    explicit PPFilterAction(engine::PostProcessVolume* volume) : volume(volume) {}
+
+    void Apply() override;
+    void Reset() override;
+    std::unique_ptr<FilterActionBase> Clone() const override { return std::make_unique<PPFilterAction>(volume); }
+    void Initialize() override {}
+
+    engine::PostProcessVolume* Volume() const { return volume; }
+
+private:
+    engine::PostProcessVolume* volume;
+};
+
+} // namespace qv
