@@ -1,5 +1,6 @@
 #include "contentfile/NodeFactory.h"
 
+#include "contentfile/EngineAudioNode.h"
 #include "contentfile/EngineClassNode.h"
 #include "contentfile/EngineGradientNode.h"
 #include "contentfile/EngineGridClusterNode.h"
@@ -33,6 +34,7 @@ NodePtr NodeFactory::CreateNodeImplementation(const std::string& name, QCFResour
         case K::GRADIENT: return std::make_unique<EngineGradientNode>(name, kind, referenceID);
         case K::WEIGHTS: return std::make_unique<EngineWeightNode>(name, kind, referenceID);
         case K::GRIDCLUSTER: return std::make_unique<EngineGridClusterNode>(name, kind, referenceID);
+        case K::AUDIO: return std::make_unique<EngineAudioNode>(name, kind, referenceID);
         case K::MESH:
         case K::SKINNEDMESH:
         case K::ANIMATOR:
@@ -46,7 +48,6 @@ NodePtr NodeFactory::CreateNodeImplementation(const std::string& name, QCFResour
         case K::INTERNALBUNDLE:
         case K::CAMERA:
         case K::COLLIDER:
-        case K::AUDIO:
         case K::ANIMATIONCLIP:
         case K::ANIMATIONCLIPREFERENCE:
             return std::make_unique<EngineUnsupportedNode>(name, kind, referenceID);

@@ -4,6 +4,7 @@
 
 #include "contentfile/GridCluster.h"
 #include "contentfile/SerializedTypes.h"
+#include "engine/AudioClip.h"
 #include "engine/Color.h"
 #include "engine/Gradient.h"
 #include "engine/Quaternion.h"
@@ -28,6 +29,7 @@ void RegisterBuiltins(TypeRegistry& r) {
     r.Element<std::vector<std::uint8_t>>(A::CORE, "Byte[]");
 
     r.Element<engine::Transform*>(A::ENGINE, "Transform");
+    r.Element<engine::AudioClipPtr>(A::ENGINE, "AudioClip");
     r.Value<engine::Vector2>(A::ENGINE, "Vector2").Field("x", &engine::Vector2::x).Field("y", &engine::Vector2::y);
     r.Value<engine::Vector3>(A::ENGINE, "Vector3")
         .Field("x", &engine::Vector3::x)

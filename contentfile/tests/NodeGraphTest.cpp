@@ -192,7 +192,7 @@ TEST_F(NodeGraph, FactoryTable) {
         {QCFResourceType::OBJECT, "EngineObjectNode"},     {QCFResourceType::ROOT, "EngineRootNode"},
         {QCFResourceType::SCRIPT, "EngineScriptNode"},     {QCFResourceType::TRANSFORM, "EngineTransformNode"},
         {QCFResourceType::WEIGHTS, "EngineWeightNode"},    {QCFResourceType::GRIDCLUSTER, "EngineGridClusterNode"},
-        {QCFResourceType::AUDIO, "EngineUnsupportedNode"}, {QCFResourceType::COLLIDER, "EngineUnsupportedNode"},
+        {QCFResourceType::AUDIO, "EngineAudioNode"},       {QCFResourceType::COLLIDER, "EngineUnsupportedNode"},
     };
     for (const auto& [kind, name] : made) {
         auto node = factory.CreateNodeImplementation("n", kind, 9);

@@ -1,4 +1,4 @@
-#include "render/SampleBuffer.h"
+#include "render/audio/SampleBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Presents an Ogg file as a streamed clip: decodes on the engine's audio thread, keeping about
 // cacheSize floats decoded ahead of what the mixer has read, in pooled blocks of BUFFER_SIZE.
 // Silent until the mixer first sets the clip's position.
-#include "render/AudioPlayerBase.h"
+#include "render/audio/AudioPlayerBase.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The players' clips played by the engine's mixer, pulled by hand.
-#include "render/BufferedAudioPlayer.h"
-#include "render/StreamedAudioPlayer.h"
+#include "render/audio/BufferedAudioPlayer.h"
+#include "render/audio/StreamedAudioPlayer.h"
 
 #include "OggTestUtil.h"
 #include "engine/AudioListener.h"

@@ -1,4 +1,4 @@
-#include "render/AudioDataProvider.h"
+#include "render/audio/AudioDataProvider.h"
 
 #include "engine/Log.h"
 #include "native/QuorvaneLibVorbis.h"

@@ -1,4 +1,4 @@
-#include "render/AudioDecoder.h"
+#include "render/audio/AudioDecoder.h"
 
 #include "OggTestUtil.h"
 #include "engine/Log.h"

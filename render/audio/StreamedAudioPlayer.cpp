@@ -1,4 +1,4 @@
-#include "render/StreamedAudioPlayer.h"
+#include "render/audio/StreamedAudioPlayer.h"
 
 #include "engine/Log.h"
 

@@ -1,4 +1,4 @@
-#include "render/AudioDecoder.h"
+#include "render/audio/AudioDecoder.h"
 
 #include "engine/Log.h"
 #include "native/QuorvaneLibVorbis.h"

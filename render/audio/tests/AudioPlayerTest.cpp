@@ -1,5 +1,5 @@
-#include "render/BufferedAudioPlayer.h"
-#include "render/StreamedAudioPlayer.h"
+#include "render/audio/BufferedAudioPlayer.h"
+#include "render/audio/StreamedAudioPlayer.h"
 
 #include "OggTestUtil.h"
 #include "engine/Log.h"

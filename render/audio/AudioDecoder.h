@@ -5,7 +5,7 @@
 //
 // A decoder's calls (construction, steps, seeks, Destroy) must not overlap; its callbacks run on
 // the thread making the call.
-#include "render/AudioDataProvider.h"
+#include "render/audio/AudioDataProvider.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // Decodes the whole Ogg file at construction into an in-memory clip.
-#include "render/AudioPlayerBase.h"
+#include "render/audio/AudioPlayerBase.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "render/BufferedAudioPlayer.h"
+#include "render/audio/BufferedAudioPlayer.h"
 
 #include "engine/Log.h"
 

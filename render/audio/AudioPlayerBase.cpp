@@ -1,4 +1,4 @@
-#include "render/AudioPlayerBase.h"
+#include "render/audio/AudioPlayerBase.h"
 
 #include "engine/Log.h"
 

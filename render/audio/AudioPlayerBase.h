@@ -1,8 +1,8 @@
 #pragma once
 // An Ogg file presented to the engine as an audio clip, through its own AudioDecoder.
 #include "engine/AudioClip.h"
-#include "render/AudioDecoder.h"
-#include "render/SampleBuffer.h"
+#include "render/audio/AudioDecoder.h"
+#include "render/audio/SampleBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,55 @@
+#pragma once
+// One clip on one engine audio source, made by the music, sound and scene instances for their
+// clips. It keeps the content node the clip came from so that a fresh copy of the clip can be
+// decoded from it. Main thread only.
+#include "content/AudioMetaData.h"
+#include "engine/AudioClip.h"
+
+#include <memory>
+
+namespace engine {
+class AudioSource;
+class Component;
+class Object;
+} // namespace engine
+
+namespace qv {
+
+class EngineNodeBase;
+
+class AudioSourceContainer {
+public:
+    // Adds a source to parentGO that does not play on its own, with the settings' priority (truncated)
+    // and pitch, the clip and the loop flag; keeps the settings' volume and the clip's length.
+    AudioSourceContainer(engine::Object* parentGO, engine::Component* parentScript, EngineNodeBase* audioNode,
+                         std::shared_ptr<AudioMetaData> audioData, engine::AudioClipPtr clip, bool loop);
+    AudioSourceContainer(const AudioSourceContainer&) = delete;
+    AudioSourceContainer& operator=(const AudioSourceContainer&) = delete;
+
+    // Null once the source is gone.
+    engine::AudioSource* GetAudioSource() const;
+    const engine::AudioClipPtr& GetClip() const { return clip_; }
+    EngineNodeBase* GetAudioNode() const { return audioNode_; }
+    engine::Component* GetParentScript() const { return parentScript_; }
+    const std::shared_ptr<AudioMetaData>& GetAudioData() const { return audioData_; }
+    float GetVolume() const { return volume_; }
+    float GetAudioLength() const { return audioLength_; }
+    // The clip's sample rate; 0 without a clip.
+    int GetFrequency() const;
+    // A new, fully decoded copy of the clip from the audio node, owned by the caller; null without one.
+    engine::AudioClipPtr LoadAudioData() const;
+    // Removes the engine audio source when it still exists.
+    void Destroy();
+
+private:
+    engine::Object* parentGO_ = nullptr;
+    engine::Component* parentScript_ = nullptr;
+    EngineNodeBase* audioNode_ = nullptr;
+    std::shared_ptr<AudioMetaData> audioData_;
+    engine::AudioClipPtr clip_;
+    engine::AudioSource* audioSource_ = nullptr;
+    float audioLength_ = 0.0f;
+    float volume_ = 0.0f;
+};
+
+} // namespace qv
