@@ -1,0 +1,34 @@
+#pragma once
+// "soxwrapper": runs one effect chain at a time over libsox. An input file (a WAV, or headerless
+// samples when the name ends in ".raw": 32-bit floats at precision 32, signed 16-bit integers at
+// precision 16) passes through the effects, is resampled to the destination rate and written as a
+// 16-bit PCM WAV.
+//
+// Use: init, begin, add effects, end, quit. Every call answers SOX_WRAPPER_OK or an error code and
+// writes the reason to the log. A chain that fails to run leaves no output file behind.
+//
+// Effect names and arguments come from content, so only the voice effects (pitch, bass, treble,
+// overdrive, echo, gain) with one to four plain decimal numbers reach libsox; anything else is
+// refused with SOX_WRAPPER_REFUSED and the chain goes on without it.
+#include <cstdint>
+
+extern "C" {
+
+enum {
+    SOX_WRAPPER_OK = 0,
+    SOX_WRAPPER_ERROR = 1,   // libsox failed (opening, reading, writing, an effect's own checks)
+    SOX_WRAPPER_REFUSED = 2, // an effect or argument that is not allowed
+    SOX_WRAPPER_STATE = 3,   // called out of order (no init, no open chain, a chain already open)
+    SOX_WRAPPER_INVALID = 4, // a missing path or a rate, channel count or precision out of range
+};
+
+int sox_wrapper_init(void);
+int sox_wrapper_begin_effects_chain(const char* in_path, const char* out_path, std::int32_t frequency,
+                                    std::int32_t channels, std::int32_t precision, std::int32_t dest_sample_rate);
+// arg1 to arg4 may be null; the arguments end at the first null.
+int sox_wrapper_add_effect(const char* effect, const char* arg1, const char* arg2, const char* arg3,
+                           const char* arg4);
+int sox_wrapper_end_effects_chain(void);
+int sox_wrapper_quit(void);
+
+} // extern "C"

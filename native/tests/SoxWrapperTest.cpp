@@ -1,0 +1,192 @@
+#include "native/SoxWrapper.h"
+
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Wav {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
+    std::vector<float> samples;
+};
+
+std::uint32_t Le32(const std::vector<char>& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// Just enough of a WAV reader to check what the wrapper wrote: fmt and data, other chunks skipped.
+Wav ReadPcm16(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Wav wav;
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return wav;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::uint32_t size = Le32(b, at + 4);
+        const std::size_t body = at + 8;
+        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
+            wav.channels = static_cast<int>(Le32(b, body) >> 16);
+            wav.rate = static_cast<int>(Le32(b, body + 4));
+            wav.bits = static_cast<int>(Le32(b, body + 12) >> 16);
+        } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+            for (std::size_t i = body; i + 1 < body + size && i + 1 < b.size(); i += 2) {
+                const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(b[i]) |
+                                                         (static_cast<unsigned char>(b[i + 1]) << 8));
+                wav.samples.push_back(static_cast<float>(v) / 32768.0f);
+            }
+            break;
+        }
+        at = body + size + (size & 1u);
+    }
+    return wav;
+}
+
+double Rms(const std::vector<float>& s) {
+    double sum = 0.0;
+    for (float v : s) sum += static_cast<double>(v) * v;
+    return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+class SoxWrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("soxwrapper_test_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        input_ = (dir_ / "line.raw").string();
+        output_ = (dir_ / "out.wav").string();
+        // 0.5 s of a 300 Hz sine at 0.2, 22050 Hz mono floats.
+        std::ofstream raw(input_, std::ios::binary);
+        for (int i = 0; i < 11025; ++i) {
+            const float v = 0.2f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 300.0 * i / 22050.0));
+            raw.write(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        ASSERT_EQ(sox_wrapper_init(), SOX_WRAPPER_OK);
+    }
+    void TearDown() override {
+        sox_wrapper_quit();
+        fs::remove_all(dir_);
+    }
+    int Begin() { return sox_wrapper_begin_effects_chain(input_.c_str(), output_.c_str(), 22050, 1, 32, 44100); }
+
+    fs::path dir_;
+    std::string input_;
+    std::string output_;
+};
+
+TEST_F(SoxWrapperTest, RawFloatsBecomeA16BitWavAtTheDestinationRate) {
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    const Wav wav = ReadPcm16(output_);
+    EXPECT_EQ(wav.rate, 44100);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.bits, 16);
+    EXPECT_NEAR(static_cast<double>(wav.samples.size()), 22050.0, 2.0);
+    EXPECT_NEAR(Rms(wav.samples), 0.2 / std::sqrt(2.0), 0.005);
+}
+
+TEST_F(SoxWrapperTest, GainChangesTheLevelByItsDecibels) {
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_add_effect("gain", "6", nullptr, nullptr, nullptr), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    EXPECT_NEAR(Rms(ReadPcm16(output_).samples) / (0.2 / std::sqrt(2.0)), std::pow(10.0, 6.0 / 20.0), 0.02);
+}
+
+TEST_F(SoxWrapperTest, OnlyVoiceEffectsWithPlainNumbersReachTheLibrary) {
+    struct Case {
+        const char* name;
+        const char* a1;
+        const char* a2;
+        int expected;
+    };
+    const Case cases[] = {
+        {"pitch", "-300", nullptr, SOX_WRAPPER_OK},
+        {"bass", "3.5", nullptr, SOX_WRAPPER_OK},
+        {"treble", "+2", nullptr, SOX_WRAPPER_OK},
+        {"overdrive", "0", nullptr, SOX_WRAPPER_OK},
+        {"gain", "-1", nullptr, SOX_WRAPPER_OK},
+        {"sinc", "300", nullptr, SOX_WRAPPER_REFUSED},
+        {"PITCH", "100", nullptr, SOX_WRAPPER_REFUSED},
+        {"rate", "8000", nullptr, SOX_WRAPPER_REFUSED},
+        {"", "1", nullptr, SOX_WRAPPER_REFUSED},
+        {"pitch", "-q", "100", SOX_WRAPPER_REFUSED},
+        {"gain", "-n", nullptr, SOX_WRAPPER_REFUSED},
+        {"bass", "3k", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", "1e3", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", "nan", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", "1;rm", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", " 1", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", "", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", "200000", nullptr, SOX_WRAPPER_REFUSED},
+        {"gain", nullptr, nullptr, SOX_WRAPPER_REFUSED},
+    };
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(sox_wrapper_add_effect(c.name, c.a1, c.a2, nullptr, nullptr), c.expected)
+            << c.name << " " << (c.a1 ? c.a1 : "(null)");
+        if (c.expected != SOX_WRAPPER_OK) {
+            EXPECT_TRUE(log.Contains("refused")) << c.name;
+        }
+    }
+    EXPECT_EQ(sox_wrapper_add_effect("echo", "0.8", "0.88", "60", "0.4"), SOX_WRAPPER_OK);
+    // The refusals left the chain usable.
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    EXPECT_EQ(ReadPcm16(output_).rate, 44100);
+}
+
+TEST_F(SoxWrapperTest, CallsOutOfOrderAreRefused) {
+    EXPECT_EQ(sox_wrapper_add_effect("gain", "1", nullptr, nullptr, nullptr), SOX_WRAPPER_STATE);
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_STATE);
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    EXPECT_EQ(Begin(), SOX_WRAPPER_STATE);
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_STATE);
+}
+
+TEST_F(SoxWrapperTest, BadSettingsAndMissingInputWriteNoOutput) {
+    EXPECT_EQ(sox_wrapper_begin_effects_chain(input_.c_str(), output_.c_str(), 22050, 1, 12, 44100), SOX_WRAPPER_INVALID);
+    EXPECT_EQ(sox_wrapper_begin_effects_chain(input_.c_str(), output_.c_str(), 0, 1, 32, 44100), SOX_WRAPPER_INVALID);
+    EXPECT_EQ(sox_wrapper_begin_effects_chain(input_.c_str(), nullptr, 22050, 1, 32, 44100), SOX_WRAPPER_INVALID);
+    const std::string missing = (dir_ / "missing.wav").string();
+    EXPECT_EQ(sox_wrapper_begin_effects_chain(missing.c_str(), output_.c_str(), 22050, 1, 16, 44100), SOX_WRAPPER_ERROR);
+    EXPECT_FALSE(fs::exists(output_));
+    // Nothing is left open after the failures.
+    EXPECT_EQ(Begin(), SOX_WRAPPER_OK);
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+}
+
+TEST_F(SoxWrapperTest, EffectTheLibraryRejectsIsReportedAndSkipped) {
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    engine::LogCapture log;
+    // A negative delay passes the number check but not the echo's own.
+    EXPECT_EQ(sox_wrapper_add_effect("echo", "0.8", "0.9", "-5", "0.3"), SOX_WRAPPER_ERROR);
+    EXPECT_TRUE(log.Contains("delay must be positive"));
+    EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    EXPECT_TRUE(fs::exists(output_));
+}
+
+TEST_F(SoxWrapperTest, QuitWithAnOpenChainDropsItsOutput) {
+    ASSERT_EQ(sox_wrapper_init(), SOX_WRAPPER_OK); // nested, so TearDown's quit still balances
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    EXPECT_EQ(sox_wrapper_quit(), SOX_WRAPPER_STATE);
+    EXPECT_FALSE(fs::exists(output_));
+}
+
+} // namespace

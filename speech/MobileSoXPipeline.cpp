@@ -1,0 +1,121 @@
+#include "speech/MobileSoXPipeline.h"
+
+#include "engine/Guid.h"
+#include "engine/Log.h"
+#include "host/FilePaths.h"
+#include "native/SoxWrapper.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace qv {
+namespace {
+
+std::vector<std::string> SplitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t space = text.find(' ', start);
+        words.push_back(text.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos) return words;
+        start = space + 1;
+    }
+}
+
+const char* ArgOrNull(const std::vector<std::string>& effect, std::size_t i) {
+    return i < effect.size() ? effect[i].c_str() : nullptr;
+}
+
+} // namespace
+
+SoxCalls SoxCalls::Native() {
+    return {&sox_wrapper_init, &sox_wrapper_begin_effects_chain, &sox_wrapper_add_effect,
+            &sox_wrapper_end_effects_chain, &sox_wrapper_quit};
+}
+
+MobileSoXPipeline::MobileSoXPipeline(SoxCalls calls) : calls_(std::move(calls)) {}
+
+void MobileSoXPipeline::Initialize(std::string inputFile, std::shared_ptr<const VoiceEffect> effect, int channels,
+                                   int sampleRate, TTSSampleFormat sampleFormat, std::string /*soxOutputBasePath*/,
+                                   CompleteCallback onComplete) {
+    inputFile_ = std::move(inputFile);
+    effect_ = std::move(effect);
+    channels_ = channels;
+    sampleRate_ = sampleRate;
+    sampleFormat_ = sampleFormat;
+    precision_ = sampleFormat == TTSSampleFormat::PCM32 ? 32 : 16;
+    onComplete_ = std::move(onComplete);
+}
+
+std::string MobileSoXPipeline::FormatNumber(float value) {
+    if (value == 0.0f) return "0"; // also for -0
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+std::vector<std::vector<std::string>> MobileSoXPipeline::EffectChain(const VoiceEffect& effect) {
+    std::vector<std::vector<std::string>> chain;
+    if (effect.effects) {
+        const auto& pairs = *effect.effects;
+        for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+            std::vector<std::string> words = SplitAtSpaces(pairs[i + 1]);
+            if (words.size() > 4) continue;
+            words.insert(words.begin(), pairs[i]);
+            chain.push_back(std::move(words));
+        }
+        return chain;
+    }
+    chain.push_back({"pitch", FormatNumber(effect.pitch)});
+    chain.push_back({"bass", FormatNumber(effect.bass)});
+    chain.push_back({"treble", FormatNumber(effect.treble)});
+    chain.push_back({"overdrive", FormatNumber(effect.overdrive)});
+    if (effect.echo) {
+        const std::vector<std::string> words = SplitAtSpaces(*effect.echo);
+        for (std::size_t i = 0; i + 5 <= words.size(); i += 5) {
+            chain.push_back({words.begin() + static_cast<std::ptrdiff_t>(i),
+                             words.begin() + static_cast<std::ptrdiff_t>(i + 5)});
+        }
+    }
+    chain.push_back({"gain", FormatNumber(effect.gain)});
+    return chain;
+}
+
+void MobileSoXPipeline::ApplyEffect() {
+    if (effect_ == nullptr) {
+        if (onComplete_) onComplete_(std::nullopt);
+        return;
+    }
+    if (const int rc = calls_.init(); rc != SOX_WRAPPER_OK) {
+        engine::Log::Warning("MobileSoXPipeline: the effect library did not start (" + std::to_string(rc) + ")");
+    }
+
+    const std::filesystem::path folder = FilePaths::TemporaryCachePath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string outputFile = (folder / (engine::Guid::NewGuid().ToString() + ".wav")).string();
+
+    const int begun = calls_.beginChain(inputFile_.c_str(), outputFile.c_str(), sampleRate_, channels_, precision_,
+                                        OUTPUT_SAMPLE_RATE);
+    if (begun != SOX_WRAPPER_OK) {
+        engine::Log::Warning("MobileSoXPipeline: cannot open " + inputFile_ + " (" + std::to_string(begun) + ")");
+    } else {
+        for (const auto& effect : EffectChain(*effect_)) {
+            const int rc = calls_.addEffect(effect[0].c_str(), ArgOrNull(effect, 1), ArgOrNull(effect, 2),
+                                            ArgOrNull(effect, 3), ArgOrNull(effect, 4));
+            if (rc != SOX_WRAPPER_OK) {
+                std::string text = "MobileSoXPipeline: effect skipped: " + effect[0];
+                for (std::size_t i = 1; i < effect.size(); ++i) text += " " + effect[i];
+                engine::Log::Warning(text + (rc == SOX_WRAPPER_REFUSED ? " (not allowed)" : " (failed)"));
+            }
+        }
+        if (const int rc = calls_.endChain(); rc != SOX_WRAPPER_OK) {
+            engine::Log::Warning("MobileSoXPipeline: the effect chain failed for " + inputFile_);
+        }
+    }
+    calls_.quit();
+    if (onComplete_) onComplete_(outputFile);
+}
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// The voice effect through the native "soxwrapper": the whole chain runs inside ApplyEffect, on
+// the calling thread, and writes a 44100 Hz WAV named by a fresh GUID in the temporary cache folder.
+//
+// The native calls can be replaced (tests record them). The library refuses effects that are not
+// voice effects and arguments that are not plain numbers; the pipeline logs each refusal and goes
+// on with the rest of the chain. onComplete always gets the output path: whether a file is there
+// is what tells success.
+#include "speech/ISoXPipeline.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct SoxCalls {
+    std::function<int()> init;
+    std::function<int(const char* in, const char* out, int rate, int channels, int precision, int destRate)> beginChain;
+    std::function<int(const char* effect, const char* a1, const char* a2, const char* a3, const char* a4)> addEffect;
+    std::function<int()> endChain;
+    std::function<int()> quit;
+
+    // The native library's entry points.
+    static SoxCalls Native();
+};
+
+class MobileSoXPipeline : public ISoXPipeline {
+public:
+    static constexpr int OUTPUT_SAMPLE_RATE = 44100;
+
+    explicit MobileSoXPipeline(SoxCalls calls = SoxCalls::Native());
+
+    // soxOutputBasePath is not used: the output always goes to the temporary cache folder.
+    void Initialize(std::string inputFile, std::shared_ptr<const VoiceEffect> effect, int channels, int sampleRate,
+                    TTSSampleFormat sampleFormat, std::string soxOutputBasePath, CompleteCallback onComplete) override;
+    void ApplyEffect() override;
+    void Destroy() override {}
+
+    int Precision() const { return precision_; }
+
+    // The effects of a voice effect in chain order, each a name and one to four arguments.
+    static std::vector<std::vector<std::string>> EffectChain(const VoiceEffect& effect);
+    // Shortest decimal text with a point: 0, 1.5, -300.
+    static std::string FormatNumber(float value);
+
+private:
+    SoxCalls calls_;
+    std::string inputFile_;
+    std::shared_ptr<const VoiceEffect> effect_;
+    int channels_ = 0;
+    int sampleRate_ = 0;
+    TTSSampleFormat sampleFormat_ = TTSSampleFormat::PCM16;
+    int precision_ = 16;
+    CompleteCallback onComplete_;
+};
+
+} // namespace qv

@@ -1,0 +1,196 @@
+#include "speech/TTSObject.h"
+
+#include "engine/Log.h"
+#include "host/NormalFileHandle.h"
+#include "speech/MobileSoXPipeline.h"
+#include "speech/WavObject.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace qv {
+namespace {
+
+constexpr const char* kTag = "TTSObject::RequestLipAndAudioResponse";
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+void RemoveFile(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+// One job's state. Whatever intermediate file is still owned when the job ends without
+// delivering (a failure, or the routine abandoned) is removed here.
+struct Job {
+    std::shared_ptr<TTSVoiceBase> voice;
+    std::shared_ptr<const VoiceEffect> effect;
+    std::string text;
+    InstructionTrack* track = nullptr;
+    std::string cacheDir;
+    TTSObject::ResultCallback callback;
+
+    TTSLinePtr line = std::make_shared<TTSLine>();
+    std::string audioOutPath;
+    bool ownsAudioOut = false; // the synthesized file is ours to remove
+    std::unique_ptr<ISoXPipeline> pipeline;
+    JobStatus status = JobStatus::Processing;
+    std::string outputFile; // the effect output, ours to remove
+    engine::AudioClipPtr audioClip;
+
+    ~Job() { RemoveIntermediateFiles(); }
+
+    void RemoveIntermediateFiles() {
+        if (ownsAudioOut) RemoveFile(audioOutPath);
+        ownsAudioOut = false;
+        RemoveFile(outputFile);
+        outputFile.clear();
+    }
+
+    void Fail() {
+        RemoveIntermediateFiles();
+        if (callback) callback(track, nullptr, nullptr, text);
+        callback = nullptr;
+    }
+};
+
+// Steps a voice routine once per frame until it ends. A routine that throws ends the step.
+engine::Routine StepToEnd(engine::Routine routine, std::string what) {
+    for (;;) {
+        bool running = false;
+        try {
+            running = routine.Step();
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string(kTag) + " " + what + " failed: " + e.what());
+            co_return;
+        } catch (...) {
+            engine::Log::Warning(std::string(kTag) + " " + what + " failed");
+            co_return;
+        }
+        if (!running) co_return;
+        co_await engine::NextFrame{};
+    }
+}
+
+} // namespace
+
+void TTSObject::TriggerSpeakRequest(std::shared_ptr<TTSVoiceBase> voice, std::shared_ptr<const VoiceEffect> voiceEffect,
+                                    std::string text, ResultCallback callback, InstructionTrack* mainTrack,
+                                    std::string cacheDir) {
+    StartRoutine(RequestLipAndAudioResponse(std::move(voice), std::move(voiceEffect), std::move(text), mainTrack,
+                                            std::move(cacheDir), std::move(callback)));
+}
+
+engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBase> voice,
+                                                      std::shared_ptr<const VoiceEffect> voiceEffect, std::string text,
+                                                      InstructionTrack* mainTrack, std::string cacheDir,
+                                                      ResultCallback callback) {
+    auto job = std::make_shared<Job>();
+    job->voice = std::move(voice);
+    job->effect = std::move(voiceEffect);
+    job->text = std::move(text);
+    job->track = mainTrack;
+    job->cacheDir = std::move(cacheDir);
+    job->callback = std::move(callback);
+
+    // Synthesis; the status it reports plays no part, the output file tells.
+    if (job->voice != nullptr) {
+        co_await StepToEnd(job->voice->GenerateTTS(job->text, job->cacheDir, job->line, [](TTSGenerateStatus) {}),
+                           "synthesis");
+    }
+
+    job->audioOutPath = job->line->sampleDataPath;
+    const std::string soxOutputPath = job->voice != nullptr ? job->voice->GetSoxOutputPath() : std::string();
+    if (!FileExists(job->audioOutPath)) {
+        engine::Log::Info(std::string(kTag) + " no audioout file found: " + job->audioOutPath);
+        job->Fail();
+        co_return;
+    }
+    job->ownsAudioOut = !job->voice->FromCache(job->audioOutPath);
+
+    // Voice effect: the pipeline reports before ApplyEffect returns.
+    job->pipeline = pipelineFactory_ ? pipelineFactory_() : std::make_unique<MobileSoXPipeline>();
+    job->status = JobStatus::Processing;
+    job->outputFile.clear();
+    job->audioClip = nullptr;
+    std::weak_ptr<Job> weak = job;
+    job->pipeline->Initialize(
+        job->audioOutPath, job->effect, job->line->channels, job->line->sampleRate, job->line->sampleFormat,
+        soxOutputPath, [this, weak](const std::optional<std::string>& outPath) {
+            auto j = weak.lock();
+            if (j == nullptr) return;
+            j->pipeline->Destroy();
+            if (outPath && FileExists(*outPath)) {
+                if (j->ownsAudioOut) {
+                    RemoveFile(j->audioOutPath);
+                    j->ownsAudioOut = false;
+                }
+                j->outputFile = *outPath;
+                StartRoutine(ReadAudioClip(*outPath, [weak](engine::AudioClipPtr clip) {
+                    auto k = weak.lock();
+                    if (k == nullptr) return;
+                    k->status = clip != nullptr ? JobStatus::Success : JobStatus::Failure;
+                    k->audioClip = std::move(clip);
+                }));
+            } else {
+                engine::Log::Info(std::string(kTag) + " no outsoxfile found: " + outPath.value_or(""));
+                j->status = JobStatus::Failure;
+            }
+        });
+    job->pipeline->ApplyEffect();
+    job->pipeline.reset();
+
+    while (job->status == JobStatus::Processing) co_await engine::NextFrame{};
+    if (job->status == JobStatus::Failure) {
+        engine::Log::Info(std::string(kTag) + "/JobStatus.Failure");
+        job->Fail();
+        co_return;
+    }
+
+    // Phoneme analysis of the audio as it will be heard; its failure does not fail the line.
+    co_await StepToEnd(job->voice->GenerateAnimationData(job->outputFile, job->line), "phoneme analysis");
+    engine::Log::Info("Phoneme analysis done");
+
+    RemoveFile(job->outputFile);
+    job->outputFile.clear();
+    auto deliver = std::move(job->callback);
+    job->callback = nullptr;
+    if (deliver) deliver(job->track, job->line->animationData, job->audioClip, job->text);
+}
+
+engine::Routine TTSObject::ReadAudioClip(std::string file, ClipCallback OnDone) {
+    if (!FileExists(file)) {
+        engine::Log::Info("File missing: " + file);
+        if (OnDone) OnDone(nullptr);
+        co_return;
+    }
+    // Loading completes in a later frame.
+    co_await engine::NextFrame{};
+
+    WavObject wav(std::make_shared<NormalFileHandle>(file), WavFileMode::ReadWav);
+    std::string error;
+    if (!wav.ReadWav()) {
+        error = "cannot read " + file;
+    } else if (wav.FileData()->CHANNELS == 0 || wav.FileData()->SAMPLE_RATE == 0) {
+        error = "no channels or no rate in " + file;
+    }
+    if (!error.empty()) {
+        engine::Log::Info("Error getting audio clip: " + error);
+        if (OnDone) OnDone(nullptr);
+        co_return;
+    }
+    const WavFileData& data = *wav.FileData();
+    const int channels = data.CHANNELS;
+    const int frames = static_cast<int>(data.SAMPLES.size() / static_cast<std::size_t>(channels));
+    auto clip = engine::AudioClip::Create(std::filesystem::path(file).stem().string(), frames, channels,
+                                          static_cast<int>(data.SAMPLE_RATE), false);
+    clip->SetData(std::span<const float>(data.SAMPLES.data(), static_cast<std::size_t>(frames) * channels), 0);
+    if (OnDone) OnDone(clip);
+}
+
+} // namespace qv

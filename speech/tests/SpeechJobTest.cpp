@@ -1,0 +1,341 @@
+#include "speech/TTSObject.h"
+
+#include "SpeechTestSupport.h"
+#include "animation/MorphChannel.h"
+#include "engine/AudioMixer.h"
+#include "engine/AudioSource.h"
+#include "engine/FrameStepper.h"
+#include "engine/Log.h"
+#include "engine/Loop.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "host/NormalFileHandle.h"
+#include "speech/MobileSoXPipeline.h"
+#include "speech/SampleTTS.h"
+#include "speech/WavObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qv {
+namespace {
+
+using namespace qv::testing;
+
+struct Result {
+    bool called = false;
+    int calls = 0;
+    InstructionTrack* track = nullptr;
+    AnimationChannelListPtr channels;
+    engine::AudioClipPtr clip;
+    std::string text;
+
+    TTSObject::ResultCallback Callback() {
+        return [this](InstructionTrack* t, AnimationChannelListPtr c, engine::AudioClipPtr a, const std::string& s) {
+            called = true;
+            ++calls;
+            track = t;
+            channels = std::move(c);
+            clip = std::move(a);
+            text = s;
+        };
+    }
+    std::vector<float> Samples() const {
+        std::vector<float> data(static_cast<std::size_t>(clip->Samples() * clip->Channels()));
+        clip->GetData(data, 0);
+        return data;
+    }
+};
+
+// A scene with one object carrying the speech component, stepped by hand.
+struct Stage {
+    SpeechTempDir dir;
+    engine::Scene scene;
+    engine::Loop loop{scene};
+    engine::FrameStepper stepper{loop};
+    engine::Object* object = scene.CreateObject("speaker");
+    TTSObject* tts = object->AddComponent<TTSObject>();
+
+    void RunUntil(const std::vector<Result*>& results, int maxFrames = 120) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (std::all_of(results.begin(), results.end(), [](Result* r) { return r->called; })) return;
+            stepper.Step(1);
+        }
+    }
+};
+
+InstructionTrack* SomeTrack() {
+    static int marker = 0;
+    return reinterpret_cast<InstructionTrack*>(&marker);
+}
+
+std::shared_ptr<SampleTTS> FixtureVoice() {
+    const fs::path meta = SpeechFixtures() / "samplevoice" / "sample16.voicemeta";
+    auto voice = std::make_shared<SampleTTS>(engine::Json::parse(ReadBytes(meta)), std::make_shared<NormalFileHandle>(meta),
+                                             ContentLocation::DocumentsPath, TTSEngineType::Sample);
+    EXPECT_TRUE(voice->Initialize());
+    return voice;
+}
+
+// A voice that needs a few frames per line, writes a 16-bit WAV whose tone depends on the text and
+// makes one channel named after the text, all into the line it is given.
+class SlowToneVoice : public TTSVoiceBase {
+public:
+    explicit SlowToneVoice(std::string folder, bool keepOutput = false)
+        : TTSVoiceBase(engine::Json::object(), nullptr, TTSEngineType::NativeTTS), folder_(std::move(folder)),
+          keepOutput_(keepOutput) {}
+
+    bool Initialize() override { return true; }
+    engine::Routine GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
+                                GenerateCallback onFinished) override {
+        latest_ = line;
+        for (int i = 0; i < synthesisFrames; ++i) co_await engine::NextFrame{};
+        const double frequency = text == "high" ? 880.0 : 220.0;
+        WavFileData data = WavObject::ConstructHeaderPrototype(16000, 1, 1);
+        for (int i = 0; i < 16000; ++i) {
+            data.SAMPLES.push_back(static_cast<float>(0.3 * std::sin(2.0 * std::numbers::pi * frequency * i / 16000.0)));
+        }
+        const std::string path = folder_ + "/" + text + ".wav";
+        WavObject(std::make_shared<NormalFileHandle>(path), WavFileMode::WriteWav).WriteWav(data);
+        line->sampleDataPath = path;
+        line->sampleRate = 16000;
+        line->channels = 1;
+        line->sampleFormat = TTSSampleFormat::PCM16;
+        if (onFinished) onFinished(TTSGenerateStatus::Success);
+    }
+    engine::Routine GenerateAnimationData(std::string filePath, TTSLinePtr line) override {
+        analysedFiles.push_back(filePath);
+        for (int i = 0; i < analysisFrames; ++i) co_await engine::NextFrame{};
+        auto channels = std::make_shared<AnimationChannelList>();
+        channels->push_back(std::make_shared<MorphChannel>("for " + fs::path(line->sampleDataPath).stem().string(),
+                                                           nullptr, false, false, false, true, 30));
+        line->animationData = channels;
+    }
+    void Destroy() override {}
+    void DeleteFiles() override {}
+    void Shutdown() override {}
+    AnimationChannelListPtr GetAnimationData() const override { return latest_ ? latest_->animationData : nullptr; }
+    std::string GetSampleDataPath() const override { return latest_ ? latest_->sampleDataPath : std::string(); }
+    std::string GetSoxOutputPath() const override { return FilePaths::TemporaryCachePath(); }
+    bool Validate() override { return true; }
+    bool FromCache(const std::string& /*path*/) const override { return keepOutput_; }
+
+    int synthesisFrames = 3;
+    int analysisFrames = 2;
+    std::vector<std::string> analysedFiles;
+
+private:
+    std::string folder_;
+    bool keepOutput_;
+    TTSLinePtr latest_;
+};
+
+// A pipeline that reports what it is told to, writing the given bytes there first.
+class ScriptedPipeline : public ISoXPipeline {
+public:
+    ScriptedPipeline(std::optional<std::string> report, std::optional<Bytes> contents)
+        : report_(std::move(report)), contents_(std::move(contents)) {}
+    void Initialize(std::string, std::shared_ptr<const VoiceEffect>, int, int, TTSSampleFormat, std::string,
+                    CompleteCallback onComplete) override {
+        onComplete_ = std::move(onComplete);
+    }
+    void ApplyEffect() override {
+        if (report_ && contents_) WriteBytes(*report_, *contents_);
+        onComplete_(report_);
+    }
+    void Destroy() override {}
+
+private:
+    std::optional<std::string> report_;
+    std::optional<Bytes> contents_;
+    CompleteCallback onComplete_;
+};
+
+TEST(SpeechJobTest, SampleVoiceSpeaksALineEndToEnd) {
+    Stage stage;
+    auto voice = FixtureVoice();
+    struct Heard {
+        double frequency;
+        double rms;
+    };
+    auto speak = [&](std::shared_ptr<const VoiceEffect> effect) {
+        Result result;
+        stage.tts->TriggerSpeakRequest(voice, effect, "Any text at all", result.Callback(), SomeTrack(), "");
+        stage.RunUntil({&result});
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.track, SomeTrack());
+        EXPECT_EQ(result.text, "Any text at all");
+        EXPECT_EQ(result.channels, voice->GetAnimationData());
+        EXPECT_EQ(result.channels->size(), 7u);
+        EXPECT_NE(result.clip, nullptr);
+        if (result.clip == nullptr) return Heard{0, 0};
+        EXPECT_EQ(result.clip->Frequency(), 44100);
+        EXPECT_EQ(result.clip->Channels(), 1);
+        EXPECT_NEAR(result.clip->Length(), 1.0f, 0.02f);
+        // Neither the ".raw" file nor the effect output stays behind.
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+        const auto samples = result.Samples();
+        return Heard{ZeroCrossingFrequency(samples, 44100, 4410, 39690), Rms(samples, 4410, 39690)};
+    };
+    const Heard neutral = speak(std::make_shared<VoiceEffect>(0, 0, 0, 0, std::nullopt, 0));
+    const Heard changed = speak(std::make_shared<VoiceEffect>(1200, 0, 0, 0, std::nullopt, 6));
+    EXPECT_NEAR(neutral.frequency, 220.0, 3.0);
+    EXPECT_NEAR(neutral.rms, 0.25 / std::sqrt(2.0), 0.03); // overdrive 0 still shapes the wave a little
+    EXPECT_NEAR(changed.frequency, 440.0, 5.0);
+    EXPECT_NEAR(changed.rms / neutral.rms, std::pow(10.0, 6.0 / 20.0), 0.1);
+}
+
+TEST(SpeechJobTest, TheDeliveredClipPlays) {
+    Stage stage;
+    ASSERT_TRUE(engine::AudioMixer::Start({48000, 1024, 8, engine::AudioOutput::Manual}));
+    Result result;
+    stage.tts->TriggerSpeakRequest(FixtureVoice(), std::make_shared<VoiceEffect>(), "x", result.Callback(), nullptr, "");
+    stage.RunUntil({&result});
+    ASSERT_NE(result.clip, nullptr);
+    EXPECT_EQ(result.track, nullptr);
+    auto* source = stage.object->AddComponent<engine::AudioSource>();
+    source->SetClip(result.clip);
+    source->Play();
+    std::vector<float> mix(2 * 9600);
+    engine::AudioMixer::Render(mix.data(), 4800); // the play command lands in the first block
+    engine::AudioMixer::Render(mix.data(), 9600);
+    EXPECT_GT(Rms(mix), 0.05);
+    engine::AudioMixer::Shutdown();
+}
+
+TEST(SpeechJobTest, FailuresCallBackWithNothingAndLeaveNoFiles) {
+    struct Case {
+        const char* name;
+        bool voiceWritesAudio;
+        std::function<std::unique_ptr<ISoXPipeline>(const fs::path& cache)> pipeline;
+        std::vector<std::string> logLines;
+    };
+    const Bytes notAWav = {'j', 'u', 'n', 'k'};
+    const std::vector<Case> cases = {
+        {"no synthesized audio", false, nullptr,
+         {"TTSObject::RequestLipAndAudioResponse no audioout file found: "}},
+        {"effect reports null", true,
+         [](const fs::path&) { return std::make_unique<ScriptedPipeline>(std::nullopt, std::nullopt); },
+         {"TTSObject::RequestLipAndAudioResponse no outsoxfile found: ", "TTSObject::RequestLipAndAudioResponse/JobStatus.Failure"}},
+        {"effect wrote nothing", true,
+         [](const fs::path& cache) {
+             return std::make_unique<ScriptedPipeline>((cache / "none.wav").string(), std::nullopt);
+         },
+         {"no outsoxfile found: ", "/JobStatus.Failure"}},
+        {"effect output is no WAV", true,
+         [notAWav](const fs::path& cache) {
+             return std::make_unique<ScriptedPipeline>((cache / "bad.wav").string(), notAWav);
+         },
+         {"Error reading wav file: ", "Error getting audio clip: ", "/JobStatus.Failure"}},
+    };
+    for (const Case& c : cases) {
+        Stage stage;
+        // A sample voice whose recording is missing synthesizes nothing.
+        std::shared_ptr<TTSVoiceBase> speaking =
+            c.voiceWritesAudio ? std::shared_ptr<TTSVoiceBase>(std::make_shared<SlowToneVoice>(stage.dir.Persistent().string()))
+                               : std::make_shared<SampleTTS>(engine::Json{{"voice", "missing.wav"}},
+                                                             std::make_shared<NormalFileHandle>(stage.dir.Root() / "v.voicemeta"),
+                                                             ContentLocation::DocumentsPath, TTSEngineType::Sample);
+        bool pipelineMade = false;
+        const fs::path cache = stage.dir.Cache();
+        stage.tts->SetPipelineFactory([&]() -> std::unique_ptr<ISoXPipeline> {
+            pipelineMade = true;
+            return c.pipeline ? c.pipeline(cache) : std::make_unique<MobileSoXPipeline>();
+        });
+        engine::LogCapture log;
+        Result result;
+        stage.tts->TriggerSpeakRequest(speaking, std::make_shared<VoiceEffect>(), "line", result.Callback(), SomeTrack(), "");
+        stage.RunUntil({&result});
+        stage.stepper.Step(3);
+        EXPECT_EQ(result.calls, 1) << c.name;
+        EXPECT_EQ(result.track, SomeTrack()) << c.name;
+        EXPECT_EQ(result.channels, nullptr) << c.name;
+        EXPECT_EQ(result.clip, nullptr) << c.name;
+        EXPECT_EQ(result.text, "line") << c.name;
+        EXPECT_EQ(pipelineMade, c.voiceWritesAudio) << c.name;
+        for (const auto& line : c.logLines) EXPECT_TRUE(log.Contains(line)) << c.name << ": " << line;
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty()) << c.name;
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty()) << c.name;
+    }
+}
+
+TEST(SpeechJobTest, TwoJobsOnOneVoiceKeepTheirOwnResults) {
+    Stage stage;
+    auto voice = std::make_shared<SlowToneVoice>(stage.dir.Persistent().string());
+    Result low;
+    Result high;
+    stage.tts->TriggerSpeakRequest(voice, std::make_shared<VoiceEffect>(), "low", low.Callback(), nullptr, "");
+    stage.tts->TriggerSpeakRequest(voice, std::make_shared<VoiceEffect>(), "high", high.Callback(), nullptr, "");
+    stage.RunUntil({&low, &high});
+    ASSERT_NE(low.clip, nullptr);
+    ASSERT_NE(high.clip, nullptr);
+    EXPECT_NEAR(ZeroCrossingFrequency(low.Samples(), 44100, 4410, 39690), 220.0, 3.0);
+    EXPECT_NEAR(ZeroCrossingFrequency(high.Samples(), 44100, 4410, 39690), 880.0, 8.0);
+    ASSERT_EQ(low.channels->size(), 1u);
+    EXPECT_EQ((*low.channels)[0]->GetChannelName(), "for low");
+    EXPECT_EQ((*high.channels)[0]->GetChannelName(), "for high");
+    // The analysis ran on each job's own effect output.
+    ASSERT_EQ(voice->analysedFiles.size(), 2u);
+    EXPECT_NE(voice->analysedFiles[0], voice->analysedFiles[1]);
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+}
+
+TEST(SpeechJobTest, AudioTheVoiceKeepsStaysOnStorage) {
+    Stage stage;
+    auto voice = std::make_shared<SlowToneVoice>(stage.dir.Persistent().string(), true);
+    Result result;
+    stage.tts->TriggerSpeakRequest(voice, std::make_shared<VoiceEffect>(), "low", result.Callback(), nullptr, "");
+    stage.RunUntil({&result});
+    ASSERT_NE(result.clip, nullptr);
+    EXPECT_EQ(SpeechTempDir::FilesIn(stage.dir.Persistent()), (std::vector<fs::path>{stage.dir.Persistent() / "low.wav"}));
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+}
+
+TEST(SpeechJobTest, CacheFolderWithSpacesStillLoads) {
+    Stage stage;
+    const fs::path spaced = stage.dir.Root() / "my cache #1 %20 ü";
+    fs::create_directories(spaced);
+    FilePaths::SetTemporaryCachePath(spaced.string());
+    Result result;
+    stage.tts->TriggerSpeakRequest(FixtureVoice(), std::make_shared<VoiceEffect>(), "x", result.Callback(), nullptr, "");
+    stage.RunUntil({&result});
+    EXPECT_NE(result.clip, nullptr);
+    EXPECT_TRUE(SpeechTempDir::FilesIn(spaced).empty());
+}
+
+TEST(SpeechJobTest, AnAbandonedJobRemovesItsFiles) {
+    Stage stage;
+    auto voice = std::make_shared<SlowToneVoice>(stage.dir.Persistent().string());
+    voice->synthesisFrames = 0;
+    voice->analysisFrames = 1000;
+    Result result;
+    stage.tts->TriggerSpeakRequest(voice, std::make_shared<VoiceEffect>(), "low", result.Callback(), nullptr, "");
+    for (int i = 0; i < 30 && voice->analysedFiles.empty(); ++i) stage.stepper.Step(1);
+    ASSERT_EQ(voice->analysedFiles.size(), 1u);
+    EXPECT_TRUE(fs::exists(voice->analysedFiles[0]));
+    stage.scene.Destroy(stage.object);
+    stage.stepper.Step(2);
+    EXPECT_FALSE(result.called);
+    EXPECT_FALSE(fs::exists(voice->analysedFiles[0]));
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+}
+
+TEST(SpeechJobTest, ReadAudioClipOfAMissingFile) {
+    Stage stage;
+    engine::LogCapture log;
+    bool done = false;
+    engine::AudioClipPtr clip = engine::AudioClip::Create("x", 1, 1, 8000, false);
+    stage.tts->StartRoutine(stage.tts->ReadAudioClip((stage.dir.Root() / "nope.wav").string(), [&](engine::AudioClipPtr c) {
+        done = true;
+        clip = std::move(c);
+    }));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_TRUE(log.Contains("File missing: "));
+}
+
+} // namespace
+} // namespace qv
