@@ -12,18 +12,10 @@ EngineClassNode::EngineClassNode(std::string name, QCFResourceType, std::uint32_
 
 void EngineClassNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase*, const ResponsePtr& resourceResponse,
                                   PostInstallActions& postInstallActions, bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    const auto record = GetRecord(dataBlocks);
-    if (!record || !record->GetMetaData()) return;
-    const auto field = ProtocolBufferSerializer::DeserializeFieldData(*record->GetMetaData());
-    if (!field) return;
-    const std::string typeName = field->typeName.value_or("");
-    const RegisteredType* type = TypeRegistry::Shared().FindQualified(field->assemblyType, typeName);
-    if (!type || !type->create) {
-        engine::Log::Warning("Content names the unknown class " + typeName + "; skipped");
-        return;
-    }
+    const auto begun = BeginFieldRecord(dataBlocks, "class", true);
+    if (!begun) return;
+    const SerializedFieldData* field = &begun->field;
+    const RegisteredType* type = begun->type;
     auto instance = std::make_shared<std::any>(type->create());
     auto context = std::make_shared<ResourceResponse>();
     context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(type->fields, type->fieldsOf(*instance), instance));

@@ -26,17 +26,9 @@ EngineGradientNode::EngineGradientNode(std::string name, QCFResourceType, std::u
 void EngineGradientNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase*,
                                      const ResponsePtr& resourceResponse, PostInstallActions& postInstallActions,
                                      bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    const auto record = GetRecord(dataBlocks);
-    if (!record || !record->GetMetaData()) return;
-    const auto field = ProtocolBufferSerializer::DeserializeFieldData(*record->GetMetaData());
-    if (!field) return;
-    const std::string typeName = field->typeName.value_or("");
-    if (!TypeRegistry::Shared().Find(field->assemblyType, typeName)) {
-        engine::Log::Warning("Content names the unknown gradient type " + typeName + "; skipped");
-        return;
-    }
+    const auto begun = BeginFieldRecord(dataBlocks, "gradient type");
+    if (!begun) return;
+    const SerializedFieldData* field = &begun->field;
     auto gradient = std::make_shared<engine::Gradient>();
     std::vector<PropertySetter> setters;
     setters.emplace_back("colorKeys", [gradient](const std::any& v) { SetKeys(gradient->colorKeys, v, "colorKeys"); });

@@ -89,17 +89,9 @@ std::size_t EngineGridClusterNode::ReapAbandonedJobs(bool wait) {
 void EngineGridClusterNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase*,
                                         const ResponsePtr& resourceResponse, PostInstallActions& postInstallActions,
                                         bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    const auto record = GetRecord(dataBlocks);
-    if (!record || !record->GetMetaData()) return;
-    const auto field = ProtocolBufferSerializer::DeserializeFieldData(*record->GetMetaData());
-    if (!field) return;
-    const std::string typeName = field->typeName.value_or("");
-    if (!TypeRegistry::Shared().Find(field->assemblyType, typeName)) {
-        engine::Log::Warning("Content names the unknown grid cluster type " + typeName + "; skipped");
-        return;
-    }
+    const auto begun = BeginFieldRecord(dataBlocks, "grid cluster type");
+    if (!begun) return;
+    const SerializedFieldData* field = &begun->field;
     cluster_ = std::make_shared<GridCluster>();
     std::vector<PropertySetter> setters;
     setters.emplace_back("serializedRepresentation", [cluster = cluster_](const std::any& v) {

@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "contentfile/ContentNodeError.h"
+#include "contentfile/ProtocolBufferSerializer.h"
+#include "contentfile/TypeRegistry.h"
+#include "engine/Log.h"
 
 namespace qv {
 namespace {
@@ -154,6 +157,24 @@ CachedObjectNode::CachedObjectNode(std::string name, std::uint32_t referenceID, 
 void CachedObjectNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase*, const ResponsePtr&,
                                    PostInstallActions& postInstallActions, bool optimizedLoad) {
     DeserializeChildren(dataBlocks, nullptr, postInstallActions, optimizedLoad);
+}
+
+std::optional<EngineComponentNode::FieldRecord> EngineComponentNode::BeginFieldRecord(const QCFDataBlocks& dataBlocks,
+                                                                                  std::string_view what, bool qualified) {
+    if (isDeserialized_) return std::nullopt;
+    isDeserialized_ = true;
+    const auto record = GetRecord(dataBlocks);
+    if (!record || !record->GetMetaData()) return std::nullopt;
+    auto field = ProtocolBufferSerializer::DeserializeFieldData(*record->GetMetaData());
+    if (!field) return std::nullopt;
+    const std::string typeName = field->typeName.value_or("");
+    const RegisteredType* type = qualified ? TypeRegistry::Shared().FindQualified(field->assemblyType, typeName)
+                                           : TypeRegistry::Shared().Find(field->assemblyType, typeName);
+    if (!type || (qualified && !type->create)) {
+        engine::Log::Warning("Content names the unknown " + std::string(what) + " " + typeName + "; skipped");
+        return std::nullopt;
+    }
+    return FieldRecord{std::move(*field), type};
 }
 
 } // namespace qv

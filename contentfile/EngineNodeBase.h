@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "contentfile/QCFDataBlocks.h"
 #include "contentfile/QCFResourceType.h"
 #include "contentfile/ResourceResponse.h"
+#include "contentfile/SerializedTypes.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
 
 namespace qv {
+
+struct RegisteredType;
 
 class EngineNodeBase;
 // Run in order after the whole tree is deserialized, each with the top node of the tree.
@@ -103,6 +107,15 @@ protected:
     // Hands a value to the context the parent gave: the current array slot, or the named field.
     static void StoreValue(const ResponsePtr& response, bool arrayItem, std::string_view fieldName,
                            const std::any& value);
+    // The record's field description at the first deserialization and when its type is
+    // registered (the type is found qualified by assembly when asked); otherwise none, after a
+    // warning naming `what` for an unknown type.
+    struct FieldRecord {
+        SerializedFieldData field;
+        const RegisteredType* type = nullptr;
+    };
+    std::optional<FieldRecord> BeginFieldRecord(const QCFDataBlocks& dataBlocks, std::string_view what,
+                                                bool qualified = false);
     bool isDeserialized_ = false;
 };
 

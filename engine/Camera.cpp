@@ -1,6 +1,14 @@
 #include "engine/Camera.h"
 
+#include "engine/Graphics.h"
+#include "engine/Light.h"
+#include "engine/Material.h"
 #include "engine/Object.h"
+#include "engine/RenderBackend.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 #include <algorithm>
@@ -118,5 +126,143 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+void Camera::SetTargetTexture(RenderTexture* texture) {
+    targetTexture_ = texture;
+    if (texture) SetTargetSize(texture->Width(), texture->Height());
+}
+
+namespace {
+
+struct DrawItem {
+    Renderer* renderer;
+    const Mesh* mesh;
+    Matrix4x4 model;
+    const Material* material;
+    int subMesh;
+    int queue;
+    float distance;
+};
+
+constexpr int TRANSPARENT_QUEUE = 2500;
+// Free temporaries nobody took for this many frames are destroyed by RenderAll.
+constexpr int TEMPORARY_IDLE_FRAMES = 15;
+
+template <class H>
+int AddHook(std::vector<H>& hooks, int& next, decltype(H::fn) fn) {
+    hooks.push_back({next, std::move(fn)});
+    return next++;
+}
+
+template <class H>
+void RemoveHook(std::vector<H>& hooks, int handle) {
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [handle](const H& h) { return h.handle == handle; }),
+                hooks.end());
+}
+
+} // namespace
+
+int Camera::AddPreRenderCallback(std::function<void()> callback) { return AddHook(preRender_, nextHandle_, std::move(callback)); }
+void Camera::RemovePreRenderCallback(int handle) { RemoveHook(preRender_, handle); }
+int Camera::AddPostRenderCallback(std::function<void()> callback) { return AddHook(postRender_, nextHandle_, std::move(callback)); }
+void Camera::RemovePostRenderCallback(int handle) { RemoveHook(postRender_, handle); }
+int Camera::AddRenderImageStep(RenderImageStep step) { return AddHook(imageSteps_, nextHandle_, std::move(step)); }
+void Camera::RemoveRenderImageStep(int handle) { RemoveHook(imageSteps_, handle); }
+
+void Camera::Render() {
+    RenderTexture* previousActive = RenderTexture::Active();
+    for (std::size_t i = 0; i < preRender_.size(); ++i) preRender_[i].fn();
+
+    RenderTexture* target = targetTexture_ ? targetTexture_ : &Graphics::Screen();
+    SetTargetSize(target->Width(), target->Height());
+    RenderTexture* into = target;
+    if (!imageSteps_.empty()) {
+        into = RenderTexture::GetTemporary(target->Width(), target->Height(), std::max(target->DepthBits(), 24),
+                                           target->Format(), target->AntiAliasing());
+    }
+
+    engine::Rect pr = PixelRect();
+    detail::PixelRect viewport{static_cast<int>(std::lround(pr.x)), static_cast<int>(std::lround(pr.y)),
+                               std::max(1, static_cast<int>(std::lround(pr.width))),
+                               std::max(1, static_cast<int>(std::lround(pr.height)))};
+    RenderTexture::SetActive(into);
+    detail::BindTarget(into, &viewport);
+    switch (clearFlags_) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: detail::ClearTarget(true, true, backgroundColor_); break;
+    case CameraClearFlags::Depth: detail::ClearTarget(false, true, backgroundColor_); break;
+    case CameraClearFlags::Nothing: break;
+    }
+
+    detail::FrameConstants frame;
+    frame.view = WorldToCameraMatrix();
+    frame.projection = ProjectionMatrix();
+    frame.cameraPosition = GetTransform().Position();
+    frame.ambient = RenderSettings::AmbientLight();
+    frame.time = static_cast<float>(Time::TimeSinceStart());
+
+    Scene& scene = GetScene();
+    std::vector<Light*> lights;
+    for (Light* l : Light::AllLights()) {
+        if (l->Type() == LightType::Directional && &l->GetScene() == &scene && l->IsActiveAndEnabled()) lights.push_back(l);
+    }
+
+    std::vector<DrawItem> items;
+    const Vector3 eye = frame.cameraPosition;
+    for (Renderer* r : scene.FindObjectsOfType<Renderer>()) {
+        if (!r->IsActiveAndEnabled() || Culls(r->GetObject().Layer())) continue;
+        const auto& materials = r->SharedMaterials();
+        if (materials.empty()) continue;
+        const Mesh* mesh = r->MeshForDrawing();
+        if (!mesh || mesh->VertexCount() == 0) continue;
+        Matrix4x4 model = r->MatrixForDrawing();
+        float distance = (r->WorldBounds().center - eye).SqrMagnitude();
+        for (int sm = 0; sm < mesh->SubMeshCount(); ++sm) {
+            const Material* m = materials[std::min<std::size_t>(static_cast<std::size_t>(sm), materials.size() - 1)];
+            if (!m || !m->GetShader()) continue;
+            items.push_back({r, mesh, model, m, sm, m->RenderQueue(), distance});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue >= TRANSPARENT_QUEUE) return a.distance > b.distance;
+        return false;
+    });
+    for (const DrawItem& item : items) {
+        const int layer = item.renderer->GetObject().Layer();
+        frame.lightCount = 0;
+        for (Light* l : lights) {
+            if (frame.lightCount == detail::FrameConstants::MAX_LIGHTS) break;
+            if (!LayerMask(l->CullingMask()).Contains(layer)) continue;
+            frame.lightDirections[frame.lightCount] = l->GetTransform().Forward();
+            frame.lightColors[frame.lightCount] = l->GetColor() * l->Intensity();
+            ++frame.lightCount;
+        }
+        for (int pass = 0; pass < item.material->PassCount(); ++pass) {
+            detail::Draw(*item.mesh, item.subMesh, *item.material, pass, item.model, frame, this);
+        }
+    }
+
+    RenderTexture* source = into;
+    for (std::size_t i = 0; i < imageSteps_.size(); ++i) {
+        const bool last = i + 1 == imageSteps_.size();
+        RenderTexture* dest = last ? target
+                                   : RenderTexture::GetTemporary(target->Width(), target->Height(), 0, target->Format());
+        RenderTexture::SetActive(dest);
+        imageSteps_[i].fn(*source, *dest);
+        if (source != target) RenderTexture::ReleaseTemporary(source);
+        source = dest;
+    }
+
+    for (std::size_t i = 0; i < postRender_.size(); ++i) postRender_[i].fn();
+    RenderTexture::SetActive(previousActive);
+}
+
+void Camera::RenderAll() {
+    std::vector<Camera*> cameras = AllCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    for (Camera* c : cameras) c->Render();
+    RenderTexture::ReleaseIdleTemporaries(TEMPORARY_IDLE_FRAMES);
+}
 
 } // namespace engine

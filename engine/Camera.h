@@ -12,13 +12,20 @@
 #include "engine/Rect.h"
 #include "engine/Vector3.h"
 
+#include <functional>
 #include <vector>
 
 namespace engine {
 
 class RenderTexture;
 
+// Skybox clears to the background colour like SolidColor (there is no sky).
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+// An image step of a camera: source holds the camera's picture; the step must fill destination
+// (Graphics::Blit(&source, &destination, material) for instance). Steps run in the order added,
+// each one's destination the next one's source; the last destination is the camera's target.
+using RenderImageStep = std::function<void(RenderTexture& source, RenderTexture& destination)>;
 
 class Camera : public Component {
 public:
@@ -63,9 +70,9 @@ public:
     float Depth() const { return depth_; }
     void SetDepth(float depth) { depth_ = depth; }
 
-    // Null: the screen. The texture is not owned.
+    // Null: the screen (Graphics::Screen()). The texture is not owned; the target size follows it.
     RenderTexture* TargetTexture() const { return targetTexture_; }
-    void SetTargetTexture(RenderTexture* texture) { targetTexture_ = texture; }
+    void SetTargetTexture(RenderTexture* texture);
     // Pixels of the render target (the screen or the texture), 1280 x 720 until set.
     int TargetWidth() const { return targetWidth_; }
     int TargetHeight() const { return targetHeight_; }
@@ -93,6 +100,26 @@ public:
     Ray ViewportPointToRay(const Vector3& viewport) const;
     Ray ScreenPointToRay(const Vector3& screen) const;
 
+    // Layers whose objects receive pointer events through this camera (kept for its users).
+    int EventMask() const { return eventMask_; }
+    void SetEventMask(int mask) { eventMask_ = mask; }
+
+    // Draws the scene now into the target: pre-render callbacks, clear, the renderers of the
+    // culled layers (opaque ones first, then transparent ones back to front) with the enabled
+    // directional lights, the image steps, post-render callbacks. Works while disabled too.
+    // The active render target is restored afterwards.
+    void Render();
+    // Renders every enabled camera in increasing depth, then drops temporaries idle for a while.
+    static void RenderAll();
+
+    // Handles for removal; callbacks may not add or remove callbacks of the same camera.
+    int AddPreRenderCallback(std::function<void()> callback);
+    void RemovePreRenderCallback(int handle);
+    int AddPostRenderCallback(std::function<void()> callback);
+    void RemovePostRenderCallback(int handle);
+    int AddRenderImageStep(RenderImageStep step);
+    void RemoveRenderImageStep(int handle);
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -114,6 +141,15 @@ private:
     int targetWidth_ = 1280;
     int targetHeight_ = 720;
     engine::Rect rect_{0.0f, 0.0f, 1.0f, 1.0f};
+    int eventMask_ = LayerMask::Everything;
+    template <class F>
+    struct Hook {
+        int handle;
+        F fn;
+    };
+    std::vector<Hook<std::function<void()>>> preRender_, postRender_;
+    std::vector<Hook<RenderImageStep>> imageSteps_;
+    int nextHandle_ = 1;
 };
 
 } // namespace engine

@@ -1,0 +1,246 @@
+#include "engine/Graphics.h"
+
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/RenderBackend.h"
+#include "engine/Shader.h"
+#include "engine/Texture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+// Hands out names so that native handles are stable and distinct without a device.
+struct NullHandle : GpuObject {
+    std::uintptr_t name = 0;
+};
+
+class NullBackend final : public RenderBackend {
+public:
+    explicit NullBackend(std::uint64_t serial) : RenderBackend(serial) {}
+    GraphicsBackend Kind() const override { return GraphicsBackend::Null; }
+    std::string DeviceName() const override { return "null"; }
+    void UploadTexture(const Texture2D& t) override { Handle(t); }
+    std::uintptr_t NativeHandle(const Texture& t) override { return Handle(t); }
+    bool CreateRenderTexture(const RenderTexture& t) override {
+        Handle(t);
+        return true;
+    }
+    void ReleaseRenderTexture(const RenderTexture&) override {}
+    void SetTarget(RenderTexture*, const PixelRect&) override {}
+    void Clear(bool, bool, const Color&) override {}
+    void DrawMesh(const Mesh&, int, const Material&, int, const Matrix4x4&, const FrameConstants&) override {}
+    bool ReadPixels(RenderTexture*, const PixelRect& r, std::vector<std::uint8_t>& out) override {
+        out.assign(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4, 0);
+        for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+        return true;
+    }
+    bool ReadPixels(RenderTexture*, const PixelRect& r, std::vector<float>& out) override {
+        out.assign(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4, 0.0f);
+        for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 1.0f;
+        return true;
+    }
+    void Finish() override {}
+
+private:
+    std::uintptr_t Handle(const Texture& t) {
+        auto* h = dynamic_cast<NullHandle*>(t.Gpu());
+        if (!h || h->device != Serial()) {
+            auto made = std::make_unique<NullHandle>();
+            made->device = Serial();
+            made->name = ++next_;
+            h = made.get();
+            t.SetGpu(std::move(made));
+        }
+        return h->name;
+    }
+    std::uintptr_t next_ = 0;
+};
+
+struct State {
+    // Never destroyed: textures and meshes in static storage release through it at exit.
+    std::unique_ptr<RenderBackend> device;
+    std::uint64_t serial = 0;
+    bool recording = false;
+    std::vector<DrawRecord> draws;
+    RenderTexture* bound = nullptr;
+    PixelRect viewport{};
+    int screenWidth = 1280, screenHeight = 720;
+    RenderTexture* screen = nullptr;
+    Mesh* quad = nullptr;
+    Material* copy = nullptr;
+};
+
+State& S() {
+    static State* s = new State();
+    return *s;
+}
+
+void Make(GraphicsBackend want, bool& ok) {
+    State& s = S();
+    s.device.reset();
+    s.bound = nullptr;
+    ok = true;
+    if (want != GraphicsBackend::Null) {
+        std::string error;
+        s.device = MakeGlBackend(++s.serial, error);
+        if (!s.device) {
+            Log::Warning("Graphics: OpenGL is not available (" + error + "); drawing nothing");
+            ok = want != GraphicsBackend::OpenGL;
+        }
+    }
+    if (!s.device) s.device = MakeNullBackend(++s.serial);
+    s.recording = s.device->Kind() == GraphicsBackend::Null;
+    if (s.screen) s.screen->Release();
+}
+
+} // namespace
+
+std::unique_ptr<RenderBackend> MakeNullBackend(std::uint64_t serial) { return std::make_unique<NullBackend>(serial); }
+
+RenderBackend& Device() {
+    State& s = S();
+    if (!s.device) {
+        bool ok = false;
+        Make(GraphicsBackend::Auto, ok);
+    }
+    return *s.device;
+}
+
+void BindTarget(RenderTexture* target, const PixelRect* viewport) {
+    State& s = S();
+    if (!target) target = &Graphics::Screen();
+    target->Create();
+    s.bound = target;
+    s.viewport = viewport ? *viewport : PixelRect{0, 0, target->Width(), target->Height()};
+    Device().SetTarget(target, s.viewport);
+}
+
+RenderTexture* BoundTarget() { return S().bound; }
+
+void ClearTarget(bool color, bool depth, const Color& value) {
+    State& s = S();
+    if (!s.bound) BindTarget(RenderTexture::Active());
+    if (s.recording) {
+        DrawRecord r;
+        r.kind = DrawRecord::Kind::Clear;
+        r.target = s.bound;
+        r.clearColor = value;
+        r.clearsColor = color;
+        r.clearsDepth = depth;
+        s.draws.push_back(r);
+    }
+    Device().Clear(color, depth, value);
+}
+
+void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, const Matrix4x4& model,
+          const FrameConstants& frame, const Camera* camera) {
+    State& s = S();
+    if (!s.bound) BindTarget(RenderTexture::Active());
+    if (s.recording) {
+        DrawRecord r;
+        r.target = s.bound;
+        r.camera = camera;
+        r.mesh = &mesh;
+        r.subMesh = subMesh;
+        r.material = &material;
+        r.shader = material.GetShader() ? material.GetShader()->Name() : std::string();
+        r.pass = pass;
+        r.model = model;
+        s.draws.push_back(r);
+    }
+    Device().DrawMesh(mesh, subMesh, material, pass, model, frame);
+}
+
+} // namespace detail
+
+using detail::S;
+
+bool Graphics::Initialize(GraphicsBackend backend) {
+    bool ok = false;
+    detail::Make(backend, ok);
+    return ok;
+}
+
+GraphicsBackend Graphics::Backend() { return detail::Device().Kind(); }
+std::string Graphics::DeviceName() { return detail::Device().DeviceName(); }
+
+RenderTexture& Graphics::Screen() {
+    auto& s = S();
+    if (!s.screen) {
+        s.screen = new RenderTexture(s.screenWidth, s.screenHeight, 24);
+        s.screen->SetName("Screen");
+    }
+    return *s.screen;
+}
+
+void Graphics::SetScreenSize(int width, int height) {
+    auto& s = S();
+    s.screenWidth = std::max(width, 1);
+    s.screenHeight = std::max(height, 1);
+    Screen().SetSize(s.screenWidth, s.screenHeight);
+}
+
+namespace {
+
+Mesh& Quad() {
+    auto& s = S();
+    if (!s.quad) {
+        s.quad = new Mesh("Blit quad");
+        s.quad->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+        s.quad->SetUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        s.quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+        s.quad->RecalculateBounds();
+    }
+    return *s.quad;
+}
+
+Material& CopyMaterial() {
+    auto& s = S();
+    if (!s.copy) s.copy = new Material(Shader::Find("Hidden/BlitCopy"));
+    return *s.copy;
+}
+
+} // namespace
+
+void Graphics::Blit(Texture* source, RenderTexture* dest) { Blit(source, dest, CopyMaterial(), -1); }
+
+void Graphics::Blit(Texture* source, RenderTexture* dest, Material& material, int pass) {
+    if (dest && dest == source) {
+        Log::Error("Graphics::Blit: source and destination are the same texture");
+        return;
+    }
+    RenderTexture::SetActive(dest);
+    detail::BindTarget(dest);
+    material.SetTexture("_MainTex", source);
+    detail::FrameConstants frame;
+    int first = pass < 0 ? 0 : pass, last = pass < 0 ? material.PassCount() - 1 : pass;
+    for (int p = first; p <= last; ++p) detail::Draw(Quad(), 0, material, p, Matrix4x4::Identity(), frame, nullptr);
+}
+
+void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& model, const Material& material, int pass, int subMesh) {
+    detail::BindTarget(RenderTexture::Active());
+    detail::FrameConstants frame;
+    int first = subMesh < 0 ? 0 : subMesh, last = subMesh < 0 ? mesh.SubMeshCount() - 1 : subMesh;
+    for (int sm = first; sm <= last; ++sm) detail::Draw(mesh, sm, material, pass, model, frame, nullptr);
+}
+
+void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const Color& color) {
+    detail::BindTarget(RenderTexture::Active());
+    detail::ClearTarget(clearColor, clearDepth, color);
+}
+
+void Graphics::Finish() { detail::Device().Finish(); }
+
+void Graphics::SetRecording(bool on) { S().recording = on; }
+bool Graphics::Recording() { return S().recording; }
+const std::vector<DrawRecord>& Graphics::Draws() { return S().draws; }
+void Graphics::ClearDraws() { S().draws.clear(); }
+
+} // namespace engine

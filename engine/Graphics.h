@@ -1,0 +1,77 @@
+#pragma once
+// The drawing device and immediate drawing: full-screen blits through a material, meshes drawn
+// now into the active render target, clears, and a record of the draws for tests.
+//
+// The device is OpenGL 4.5 core through EGL, headless (Mesa's software rasteriser where there is
+// no GPU), made on first use; when EGL cannot start, the null device takes its place: it keeps
+// every texture and mesh on the CPU side, draws nothing and reads back black. Draw records are
+// kept for the null device always and for OpenGL when recording is switched on.
+// Main thread only: the GL context belongs to the thread that made the device.
+#include "engine/Color.h"
+#include "engine/Matrix4x4.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+class RenderTexture;
+class Texture;
+
+enum class GraphicsBackend { Auto, OpenGL, Null };
+
+struct DrawRecord {
+    enum class Kind { Clear, Mesh };
+    Kind kind = Kind::Mesh;
+    RenderTexture* target = nullptr;  // never null: the screen texture stands for the screen
+    const Camera* camera = nullptr;   // null for blits and DrawMeshNow
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    std::string shader;
+    int pass = 0;
+    Matrix4x4 model = Matrix4x4::Identity();
+    Color clearColor{};
+    bool clearsColor = false;
+    bool clearsDepth = false;
+};
+
+class Graphics {
+public:
+    // Replaces the device (objects made on the old one are made again on first use). Auto tries
+    // OpenGL and falls back to null. False when OpenGL was asked for and could not start (the null
+    // device is then in use).
+    static bool Initialize(GraphicsBackend backend = GraphicsBackend::Auto);
+    static GraphicsBackend Backend();
+    // The GL renderer string, or "null".
+    static std::string DeviceName();
+
+    // What cameras without a target texture draw into, and where blits to null go. Its size follows
+    // SetScreenSize (1280 x 720 until set).
+    static RenderTexture& Screen();
+    static void SetScreenSize(int width, int height);
+
+    // Copies source into dest (null: the screen). With a material: "_MainTex" becomes source and
+    // the material draws a full-target quad (all passes when pass is -1). dest becomes the active
+    // render target.
+    static void Blit(Texture* source, RenderTexture* dest);
+    static void Blit(Texture* source, RenderTexture* dest, Material& material, int pass = -1);
+    // Draws the mesh into the active render target with view and projection identity: positions
+    // after the model matrix are clip space. subMesh -1: all of them.
+    static void DrawMeshNow(const Mesh& mesh, const Matrix4x4& model, const Material& material, int pass = 0,
+                            int subMesh = -1);
+    // Of the active render target.
+    static void ClearRenderTarget(bool clearDepth, bool clearColor, const Color& color);
+    // Waits for the device to finish the queued work.
+    static void Finish();
+
+    static void SetRecording(bool on);
+    static bool Recording();
+    static const std::vector<DrawRecord>& Draws();
+    static void ClearDraws();
+};
+
+} // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+// The interface between the engine's graphics objects and a device: OpenGL through EGL, or the null
+// device that draws nothing. Engine-internal: application code uses Graphics, Camera, textures,
+// meshes and materials. No GL types appear here.
+#include "engine/Color.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Vector3.h"
+#include "engine/Vector4.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+class RenderTexture;
+class Shader;
+class Texture;
+class Texture2D;
+enum class GraphicsBackend;
+
+namespace detail {
+
+// Device resources of an engine object (buffers, textures, programs). The device that made one
+// recognises it by its serial; objects made by an earlier device are made again.
+struct GpuObject {
+    virtual ~GpuObject() = default;
+    std::uint64_t device = 0;
+};
+
+struct FrameConstants {
+    static constexpr int MAX_LIGHTS = 4;
+    Matrix4x4 view = Matrix4x4::Identity();
+    Matrix4x4 projection = Matrix4x4::Identity();
+    Vector3 cameraPosition{};
+    // Directions the light travels, world space; colours include the intensity.
+    Vector3 lightDirections[MAX_LIGHTS]{};
+    Color lightColors[MAX_LIGHTS]{};
+    int lightCount = 0;
+    Color ambient{};
+    float time = 0.0f;
+};
+
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual GraphicsBackend Kind() const = 0;
+    virtual std::string DeviceName() const = 0;
+    std::uint64_t Serial() const { return serial_; }
+
+    // Pixels of the texture (Texture2D::RawData) to the device.
+    virtual void UploadTexture(const Texture2D& texture) = 0;
+    virtual std::uintptr_t NativeHandle(const Texture& texture) = 0;
+    virtual bool CreateRenderTexture(const RenderTexture& texture) = 0;
+    virtual void ReleaseRenderTexture(const RenderTexture& texture) = 0;
+
+    // Target null: nothing to draw into (the draw is dropped).
+    virtual void SetTarget(RenderTexture* target, const PixelRect& viewport) = 0;
+    virtual void Clear(bool color, bool depth, const Color& value) = 0;
+    virtual void DrawMesh(const Mesh& mesh, int subMesh, const Material& material, int pass,
+                          const Matrix4x4& model, const FrameConstants& frame) = 0;
+    // Rows bottom first, RGBA, into out (width * height * 4 entries).
+    virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<std::uint8_t>& out) = 0;
+    virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<float>& out) = 0;
+    virtual void Finish() = 0;
+
+protected:
+    explicit RenderBackend(std::uint64_t serial) : serial_(serial) {}
+
+private:
+    std::uint64_t serial_;
+};
+
+// The device in use; made on first use (OpenGL when EGL initialises, else the null device).
+RenderBackend& Device();
+
+// What the engine's renderers draw through: the target (null: the screen) with a viewport (null:
+// all of it), clears and draws of it, recorded when recording is on.
+void BindTarget(RenderTexture* target, const PixelRect* viewport = nullptr);
+RenderTexture* BoundTarget();
+void ClearTarget(bool color, bool depth, const Color& value);
+void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, const Matrix4x4& model,
+          const FrameConstants& frame, const Camera* camera);
+
+// Factories; the GL one answers null when EGL or GL 4.5 is not available (the reason in error).
+std::unique_ptr<RenderBackend> MakeGlBackend(std::uint64_t serial, std::string& error);
+std::unique_ptr<RenderBackend> MakeNullBackend(std::uint64_t serial);
+
+} // namespace detail
+} // namespace engine

@@ -1,0 +1,199 @@
+#pragma once
+// Textures: CPU-side 2D textures uploaded by Apply, and render textures (device-side targets).
+// Rows run bottom first, as in Image. Colours are stored as given (no sRGB conversion anywhere).
+#include "engine/Color.h"
+#include "engine/Image.h"
+#include "engine/Rect.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+namespace detail {
+struct GpuObject;
+}
+
+enum class TextureWrapMode { Repeat, Clamp, Mirror };
+
+// Bytes per pixel: RGB24 3, RGBA32 4, RGBAFloat 16 (four floats), RFloat 4 (one float).
+enum class TextureFormat { RGB24, RGBA32, RGBAFloat, RFloat };
+
+class Texture {
+public:
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    virtual ~Texture();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    FilterMode GetFilterMode() const { return filter_; }
+    void SetFilterMode(FilterMode f) { filter_ = f; ++samplerVersion_; }
+    TextureWrapMode WrapMode() const { return wrap_; }
+    void SetWrapMode(TextureWrapMode w) { wrap_ = w; ++samplerVersion_; }
+    int AnisoLevel() const { return anisoLevel_; }
+    void SetAnisoLevel(int level) { anisoLevel_ = level; ++samplerVersion_; }
+    std::uint64_t SamplerVersion() const { return samplerVersion_; }
+
+    // The device's name for the texture (a GL texture name), made on first request and the same
+    // for the texture's life; 0 when the device has none.
+    std::uintptr_t GetNativeTexturePtr() const;
+
+    detail::GpuObject* Gpu() const { return gpu_.get(); }
+    void SetGpu(std::unique_ptr<detail::GpuObject> gpu) const;
+
+protected:
+    Texture(int width, int height);
+    void SetSize(int width, int height) { width_ = width; height_ = height; }
+
+private:
+    int width_;
+    int height_;
+    std::string name_;
+    FilterMode filter_ = FilterMode::Bilinear;
+    TextureWrapMode wrap_ = TextureWrapMode::Repeat;
+    int anisoLevel_ = 1;
+    std::uint64_t samplerVersion_ = 0;
+    mutable std::unique_ptr<detail::GpuObject> gpu_;
+};
+
+class Texture2D : public Texture {
+public:
+    // Sides below 1 are taken as 1. New pixels are transparent black.
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
+    ~Texture2D() override;
+
+    static int BytesPerPixel(TextureFormat format);
+
+    TextureFormat Format() const { return format_; }
+    bool MipChain() const { return mipChain_; }
+    // False once Apply(..., true) dropped the CPU copy; pixel reads and writes then fail (logged).
+    bool IsReadable() const { return readable_; }
+
+    // Drops the pixels and takes the new size and format.
+    bool Reinitialize(int width, int height, TextureFormat format, bool mipChain);
+    bool Reinitialize(int width, int height) { return Reinitialize(width, height, format_, mipChain_); }
+
+    // Out-of-range pixels: reads clamp to the edge, writes are ignored.
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& c);
+    // Bilinear at normalised coordinates, edges clamped.
+    Color GetPixelBilinear(float u, float v) const;
+    // Row by row, bottom first.
+    std::vector<Color> GetPixels() const;
+    std::vector<Color> GetPixels(int x, int y, int blockWidth, int blockHeight) const;
+    std::vector<Color32> GetPixels32() const;
+    // The whole texture; refused (logged) unless there is one colour per pixel.
+    bool SetPixels(const std::vector<Color>& colors);
+    // A block; the part outside the texture is refused (logged).
+    bool SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color>& colors);
+    bool SetPixels32(const std::vector<Color32>& colors);
+
+    // The pixels in the texture's format, rows bottom first.
+    const std::vector<std::uint8_t>& GetRawTextureData() const { return data_; }
+    // Refused (logged) unless the size matches width * height * bytes per pixel.
+    bool LoadRawTextureData(std::span<const std::uint8_t> bytes);
+
+    // Sends the pixels to the device. makeNoLongerReadable frees the CPU copy.
+    void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    // Bumped by every pixel change since the last Apply; the device uploads when it differs.
+    std::uint64_t PixelVersion() const { return pixelVersion_; }
+    std::uint64_t AppliedVersion() const { return appliedVersion_; }
+
+    // PNG or JPEG bytes: the texture takes the image's size; PNG gives RGBA32, JPEG RGB24.
+    // False (texture unchanged, logged) for anything else. Applied afterwards.
+    bool LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable = false);
+    // Empty when not readable.
+    std::vector<std::uint8_t> EncodeToPNG() const;
+    Image ToImage() const;
+    void SetFromImage(const Image& image);
+
+    // Copies pixels of the active render target (RenderTexture::Active(), or the screen when none)
+    // into this texture with the source rect's lower-left corner at (destX, destY). Parts outside
+    // the source or this texture are left out. Not applied.
+    void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
+
+    // Shared 4 x 4 textures, never to be destroyed by users.
+    static Texture2D* WhiteTexture();
+    static Texture2D* BlackTexture();
+    static Texture2D* GrayTexture();
+
+private:
+    std::size_t Offset(int x, int y) const;
+    Color Decode(std::size_t offset) const;
+    void Encode(std::size_t offset, const Color& c);
+    bool CheckReadable() const;
+
+    TextureFormat format_;
+    bool mipChain_;
+    bool readable_ = true;
+    std::vector<std::uint8_t> data_;
+    std::uint64_t pixelVersion_ = 1;
+    std::uint64_t appliedVersion_ = 0;
+};
+
+// ARGB32: 8 bits per channel; ARGBHalf and ARGBFloat: 16 and 32-bit float channels.
+enum class RenderTextureFormat { ARGB32, ARGBHalf, ARGBFloat, Default = ARGB32, DefaultHDR = ARGBHalf };
+
+class RenderTexture : public Texture {
+public:
+    // depth: bits of the depth buffer, 0 for none (16, 24 and 32 give a depth buffer). antiAliasing:
+    // samples per pixel, 1 (none), 2, 4 or 8. Made on the device on Create or first use.
+    RenderTexture(int width, int height, int depth, RenderTextureFormat format = RenderTextureFormat::Default,
+                  int antiAliasing = 1);
+    ~RenderTexture() override;
+
+    int DepthBits() const { return depth_; }
+    RenderTextureFormat Format() const { return format_; }
+    int AntiAliasing() const { return antiAliasing_; }
+    // Changing the size, depth or samples releases the device texture first.
+    void SetSize(int width, int height);
+    void SetDepthBits(int depth);
+    void SetAntiAliasing(int samples);
+
+    bool Create();
+    bool IsCreated() const { return created_; }
+    void Release();
+    // The contents become undefined (the device may drop them); the texture stays usable.
+    void DiscardContents();
+
+    // The current render target of blits, clears, DrawMeshNow and ReadPixels; null is the screen.
+    static RenderTexture* Active();
+    static void SetActive(RenderTexture* texture);
+
+    // A texture from the pool of temporaries: a free one of the same description when there is
+    // one, else a new one. Owned by the pool; give it back with ReleaseTemporary.
+    static RenderTexture* GetTemporary(int width, int height, int depth = 0,
+                                       RenderTextureFormat format = RenderTextureFormat::Default,
+                                       int antiAliasing = 1);
+    // Refused (logged) for a texture the pool does not hold in use.
+    static void ReleaseTemporary(RenderTexture* texture);
+    static int TemporariesInUse();
+    static int TemporariesFree();
+    // Destroys free temporaries that nobody took during the last idleFrames frames.
+    static void ReleaseIdleTemporaries(int idleFrames);
+    // Destroys every free temporary.
+    static void ClearTemporaryPool();
+
+    // Set by the device when it marks the texture's GPU contents: resolve of multisampling pending.
+    bool NeedsResolve() const { return needsResolve_; }
+    void SetNeedsResolve(bool v) const { needsResolve_ = v; }
+
+private:
+    void MarkCreated(bool created) { created_ = created; }
+    friend class Graphics;
+
+    int depth_;
+    RenderTextureFormat format_;
+    int antiAliasing_;
+    bool created_ = false;
+    mutable bool needsResolve_ = false;
+};
+
+} // namespace engine
