@@ -3,25 +3,13 @@
 // program's server refuses requests without the token, from another origin and outside the page folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import http from 'node:http';
-import { chromium } from 'playwright-core';
+import { join } from 'node:path';
+import { launchBrowser, rawRequest, root } from './support.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH');
-}
 
 function startProgram() {
   return new Promise((resolve, reject) => {
@@ -45,30 +33,13 @@ function startProgram() {
   });
 }
 
-function rawRequest(url, headers) {
-  const u = new URL(url);
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: u.hostname, port: u.port, path: u.pathname + u.search, headers, setHost: false });
-    req.on('response', (res) => { res.resume(); resolve(res.statusCode); });
-    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(res.statusCode); });
-    req.on('error', reject);
-    req.end();
-  });
-}
-
 let program, browser, userDir, dataDir;
 
 before(async () => {
   assert.ok(existsSync(binary), `build ${binary} first`);
   dataDir = mkdtempSync(join(tmpdir(), 'qv-app-data-'));
   program = await startProgram();
-  userDir = mkdtempSync(join(tmpdir(), 'qv-app-e2e-'));
-  browser = await chromium.launchPersistentContext(userDir, {
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  ({ browser, userDir } = await launchBrowser('qv-app-e2e-'));
 });
 
 after(async () => {

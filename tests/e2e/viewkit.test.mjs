@@ -2,25 +2,12 @@
 // promises, events, touches, navigation interception and the access checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import http from 'node:http';
-import { chromium } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import { existsSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchBrowser, rawRequest, root } from './support.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const hostBinary = process.env.QV_VIEWKIT_HOST || join(root, 'build', 'default', 'viewkit', 'viewkit_e2e_host');
-
-function findChromium() {
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH');
-}
 
 function startHost() {
   return new Promise((resolve, reject) => {
@@ -39,29 +26,12 @@ function startHost() {
   });
 }
 
-function rawRequest(url, headers) {
-  const u = new URL(url);
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: u.hostname, port: u.port, path: u.pathname + u.search, headers, setHost: false });
-    req.on('response', (res) => { res.resume(); resolve(res.statusCode); });
-    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(res.statusCode); });
-    req.on('error', reject);
-    req.end();
-  });
-}
-
 let host, browser, userDir;
 
 before(async () => {
   assert.ok(existsSync(hostBinary), `build ${hostBinary} first`);
   host = await startHost();
-  userDir = mkdtempSync(join(tmpdir(), 'qv-e2e-'));
-  browser = await chromium.launchPersistentContext(userDir, {
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  ({ browser, userDir } = await launchBrowser('qv-e2e-'));
 });
 
 after(async () => {
