@@ -87,6 +87,8 @@ public:
     virtual engine::Json GetFilter() { return ParameterOrNull("filter"); }
     virtual engine::Json GetInTransition() { return ParameterOrNull("inTransition"); }
     virtual engine::Json GetOutTransition() { return ParameterOrNull("outTransition"); }
+    // The voice's sounds a dialogue line offers the page; empty for the other kinds.
+    virtual engine::Json GetSoundsArray() { return engine::Json::array(); }
 
     // Read accessors.
     qv::InstructionLayer InstructionLayer() const { return layer_; }

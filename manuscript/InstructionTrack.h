@@ -63,6 +63,7 @@ public:
     // Filled by the renderer; without them foreground play places no camera and runs no
     // transitions.
     static void SetPreviewCamera(IPreviewCamera* camera) { previewCamera = camera; }
+    static IPreviewCamera* PreviewCamera() { return previewCamera; }
     static void SetTransitionControllerFactory(TransitionControllerFactory factory) {
         transitionFactory = std::move(factory);
     }

@@ -1,5 +1,7 @@
 #include "manuscript/Manuscript.h"
 
+#include "manuscript/Playhead.h"
+
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -87,8 +89,10 @@ void Manuscript::Start() {
     IsPlaybackStopping = false;
     IsActive = false;
     CameraActions.clear();
+    FilterActions.clear();
     IsValid = false;
     IsCreated = true;
+    if (!playhead) playhead = GetObject().AddComponent<Playhead>();
 }
 
 void Manuscript::Initialize(JsonPtr jsonToken, FileHandlePtr file, FileHandlePtr thumbnail,

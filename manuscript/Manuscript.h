@@ -6,11 +6,14 @@
 // The document is written whole to a temporary file beside it and renamed over it, so a failed
 // save leaves the previous document intact; the failure is thrown to the caller.
 #include "manuscript/CameraActionBase.h"
+#include "manuscript/FilterActionBase.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/SerializedEntry.h"
+#include "manuscript/UpdatePacket.h"
 
 #include "engine/Component.h"
 #include "engine/Json.h"
+#include "engine/Routine.h"
 #include "host/AspectRatio.h"
 #include "host/BuildSetting.h"
 #include "host/DoubleLinkedList.h"
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +29,16 @@
 
 namespace qv {
 
+class AnimatorInstance;
+class AudioCurve;
+class ExtraCharacterDatabase;
 class IFileWrapper;
 class ISubtitleDrawer;
+class InstructionBase;
+class InstructionKindRegistry;
 class ManuscriptEvents;
+class ManuscriptLoadState;
+class Playhead;
 
 using JsonPtr = std::shared_ptr<engine::Json>;
 using EntryList = DoubleLinkedList<SerializedEntry>;
@@ -41,8 +52,11 @@ public:
     static constexpr const char* THUMBNAIL_MARKER = "/manuscriptThumb/";
 
     using SubtitleDrawerGetter = std::function<ISubtitleDrawer*()>;
+    // (valid, manuscript, ids of the content the instructions need and the catalogue lacks)
+    using PrepareCallback = std::function<void(bool, Manuscript*, const engine::Json&)>;
 
-    // Creation: the active build configuration decides which animator controllers are wanted.
+    // Creation: the active build configuration decides which animator controllers are wanted; the
+    // playhead is added beside the manuscript.
     void Start() override;
 
     // Reads the header: "aspectRatio" (integer text, missing or empty means 1), "name", "id",
@@ -91,12 +105,91 @@ public:
     // The number of indexes of the timeline; 0 before it is built.
     std::int32_t TrackLength() const { return mainTrack ? mainTrack->GetNumberOfContainersInTrack() : 0; }
 
+    // ---- Timeline ----
+    // The kinds instructions are made from; the shared registry unless set.
+    void SetInstructionKinds(const InstructionKindRegistry* kinds) { instructionKinds = kinds; }
+    // The instruction of one entry, on this manuscript's object, holding the entry's own
+    // "parameters"; none when the entry has no known "type" or no "parameters" object.
+    PlayableContainerPtr CreateInstruction(const JsonPtr& jInstruction, std::int32_t index, bool update);
+    // Through the provided action factory; none without one.
+    std::unique_ptr<FilterActionBase> GetFilterAction(const engine::Json& filter);
+    std::unique_ptr<CameraActionBase> CreateCameraAction(InstructionBase* instruction, engine::Json& jInstruction);
+
+    // Builds the timeline once (the list read, legacy "effect" entries dropped, one instruction,
+    // cell, camera and filter action per entry), then checks for missing content. A document that
+    // cannot be read leaves the manuscript invalid.
+    void PrepareManuscript(PrepareCallback onComplete);
+    // Prepares, then (when valid) activates over the following frames: the edit queue starts and
+    // every index is initialised and the selection made. The result is IsValid.
+    bool ActivateManuscript(ManuscriptLoadState* loadState);
+    // Relinks the camera actions, renumbers the tree, initialises every index in turn (start
+    // times, camera spans), sets the stop times and the override cameras' durations, stores the
+    // film's length and saves.
+    engine::Routine UpdateManuscriptAsynchronous(std::int32_t index, bool updateSpan, ManuscriptLoadState* loadState,
+                                                 bool forceFullUpdate);
+    // Clamps the index to the entries; IsUpdating is set while it runs.
+    engine::Routine SelectInstruction(std::int32_t index, ISubtitleDrawer* subtitleDrawer);
+    engine::Routine SelectInstructionAsynchronous(ISubtitleDrawer* subtitleDrawer);
+    // The tree's selection callback: subtitles, camera and filter of a selected instruction, or
+    // the previous index when this one cannot be selected.
+    void OnTrackSelection(bool success, std::int32_t index, ISubtitleDrawer* subtitleDrawer, InstructionBase* instruction);
+    engine::Routine SetAspectRatio(qv::AspectRatio aspectRatio);
+    void Unload(ManuscriptLoadState* loadState);
+
+    // Arrival and release of the animator controllers; the tree gets each one. An arrival counts
+    // even without an instance.
+    void OnQuorvaneAnimatorLoaded(AnimatorInstance* instance);
+    void OnDovinaAnimatorLoaded(AnimatorInstance* instance);
+    void OnExtrasLoaded(AnimatorInstance* instance, std::shared_ptr<ExtraCharacterDatabase> database);
+    void UnloadAnimator();
+    void UnloadDovinaAnimator();
+    void UnloadExtras();
+    const std::shared_ptr<ExtraCharacterDatabase>& GetExtraDatabase() const { return extraCharacterDatabase; }
+
+    ManuscriptLoadState* GetLoadState() const { return manuscriptLoadState; }
+    void SetLoadState(ManuscriptLoadState* loadState) { manuscriptLoadState = loadState; }
+
+    // Queries. A negative index throws std::invalid_argument.
+    PlayableContainerPtr GetPlayableContainerAtIndex(std::int32_t index) const;
+    bool IsValidAtIndex(std::int32_t index) const;
+    std::int32_t GetPlayTimeMS() const;
+    std::vector<std::shared_ptr<AudioCurve>> GatherAudioCurves() const;
+    bool IsAnyInstructionDoingAsynchronousWork() const;
+    InstructionTrack* MainTrack() const { return mainTrack.get(); }
+    Playhead* GetPlayhead() const { return playhead; }
+
+    // ---- Edit queue ----
+    void AddPacketToQueue(UpdatePacketPtr packet) { manuscriptActionQueue.push_back(std::move(packet)); }
+    // Applies the queued packets one at a time, each after three idle frames; runs while the
+    // manuscript is active. A packet that fails is completed with failure and the queue goes on.
+    engine::Routine UpdateQueue();
+    // The next packet, removed from the queue. The head Update of a scene gathers every queued
+    // packet for that scene's "GUID": the last is returned, the others complete with success.
+    UpdatePacketPtr FindRelevantPacket();
+    // Not valid for an unknown kind.
+    engine::Routine GetPacketOperation(UpdatePacketPtr packet);
+    // Fails every queued packet, in order, and empties the queue.
+    void ClearQueue();
+    void OnPreManuscriptUpdated(const UpdatePacketPtr& packet);
+    void OnPostManuscriptUpdated(const UpdatePacketPtr& packet);
+    std::size_t QueuedPacketCount() const { return manuscriptActionQueue.size(); }
+
+    // ---- Playback ----
+    void StartPlayback(bool isSharingExport, ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress);
+    void PlayInstructionAtIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer, bool playBackgroundTracks);
+    // Asks running playback to stop at its next step.
+    void StopPlayback();
+    // From SelectedIndex to the last index; Stopped is reported with the index to select after.
+    engine::Routine PlaybackController(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress);
+    engine::Routine PlayInstructionWithIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer, bool playBackgroundTracks);
+
     // Properties.
     JsonPtr JsonToken;
     std::string Name;
     std::string ID;
     std::string CreationTime;
     std::vector<std::unique_ptr<CameraActionBase>> CameraActions;
+    FilterActionList FilterActions;
     std::int32_t SelectedIndex = 0;
     bool IsUpdating = false;
     bool IsPlaybackRunning = false;
@@ -126,8 +219,42 @@ protected:
     std::vector<FileHandlePtr> wavFiles;
     std::vector<FileHandlePtr> phonemeFiles;
     std::unique_ptr<InstructionTrack> mainTrack;
+    Playhead* playhead = nullptr;
+    ManuscriptLoadState* manuscriptLoadState = nullptr;
+    std::list<UpdatePacketPtr> manuscriptActionQueue;
+    AnimatorInstance* animationControllerInstance = nullptr;
+    AnimatorInstance* dovinaControllerInstance = nullptr;
+    AnimatorInstance* extraControllerInstance = nullptr;
+    std::shared_ptr<ExtraCharacterDatabase> extraCharacterDatabase;
+    const InstructionKindRegistry* instructionKinds = nullptr;
 
 private:
+    engine::Routine PreparationRoutine(PrepareCallback onComplete);
+    engine::Routine ActivationRoutine(ManuscriptLoadState* loadState);
+    void BuildTimeline();
+    void RelinkCameraActions();
+    void ReplaceCameraAction(std::int32_t index, InstructionBase& instruction);
+    bool WaitsForAnimators() const;
+    ISubtitleDrawer* CurrentSubtitleDrawer() const;
+    std::int32_t EntryCount() const;
+    InstructionBase* InstructionAt(std::int32_t index) const;
+    // One step of a nested routine; a failure is reported, sets failed and ends it.
+    static bool StepReporting(engine::Routine& routine, bool& failed);
+    void CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result);
+
+    engine::Routine UpdateOperation(UpdatePacketPtr packet);
+    engine::Routine AddOperation(UpdatePacketPtr packet);
+    engine::Routine RemoveOperation(UpdatePacketPtr packet);
+    engine::Routine MoveOperation(UpdatePacketPtr packet);
+    engine::Routine SelectOperation(UpdatePacketPtr packet);
+    engine::Routine CameraOperation(UpdatePacketPtr packet);
+    engine::Routine TransferOperation(UpdatePacketPtr packet);
+
+    // The page's objects for a completed packet.
+    engine::Json InstructionObject(std::int32_t index, bool withSounds) const;
+    engine::Json SelectionObject() const;
+    engine::Json CameraObject(std::int32_t index) const;
+
     std::string DocumentText() const;
     void WriteDocument(const std::string& text);
     // "/manuscriptThumb/<id>.png?<seconds since start>"

@@ -1,0 +1,434 @@
+// The edit queue of the open manuscript: one packet at a time, each after three idle frames.
+#include "manuscript/Manuscript.h"
+
+#include "manuscript/IManuscriptTransfer.h"
+#include "manuscript/IPreviewRenderer.h"
+#include "manuscript/ITimelineActionFactory.h"
+#include "manuscript/InstructionBase.h"
+#include "manuscript/ManuscriptEvents.h"
+
+#include "engine/Log.h"
+#include "host/CrashHelp.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+engine::Json* ParametersOf(const JsonPtr& entry) {
+    if (!entry || !entry->is_object()) return nullptr;
+    auto parameters = entry->find("parameters");
+    return parameters != entry->end() && parameters->is_object() ? &*parameters : nullptr;
+}
+
+// "parameters"."GUID" as text; none when the packet carries no such member.
+std::optional<std::string> GuidText(const JsonPtr& entry) {
+    engine::Json* parameters = ParametersOf(entry);
+    if (!parameters) return std::nullopt;
+    auto guid = parameters->find("GUID");
+    if (guid == parameters->end() || guid->is_null()) return std::nullopt;
+    return guid->is_string() ? guid->get<std::string>() : guid->dump();
+}
+
+bool IsSceneEntry(const JsonPtr& entry) {
+    if (!entry || !entry->is_object()) return false;
+    auto type = entry->find("type");
+    return type != entry->end() && type->is_string() && type->get<std::string>() == "scene";
+}
+
+engine::Json IndexObject(std::int32_t index) {
+    engine::Json result = engine::Json::object();
+    result["index"] = index;
+    return result;
+}
+
+engine::Json TransitionObject(const engine::Json& transition, bool isIn) {
+    IPreviewRenderer* renderer = IPreviewRenderer::Current();
+    return renderer ? renderer->SerializeTransitionOptions(transition, isIn) : engine::Json::object();
+}
+
+} // namespace
+
+// ---- the queue ----
+
+void Manuscript::CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result) {
+    try {
+        packet->Complete(success, result, this);
+    } catch (const std::exception& e) {
+        CrashHelp::Report("Manuscript", std::string("An update packet's completion failed: ") + e.what(), e);
+    } catch (...) {
+        CrashHelp::Report("Manuscript", "An update packet's completion failed", std::current_exception());
+    }
+}
+
+engine::Routine Manuscript::UpdateQueue() {
+    for (;;) {
+        while (IsActive && manuscriptActionQueue.empty()) co_await engine::NextFrame{};
+        if (!IsActive) co_return;
+        for (;;) {
+            while (IsUpdating) co_await engine::NextFrame{};
+            IsUpdating = true;
+            for (int i = 0; i < QUEUE_WAIT_TIME; ++i) co_await engine::NextFrame{};
+            if (manuscriptActionQueue.empty()) {
+                IsUpdating = false;
+                break;
+            }
+
+            UpdatePacketPtr packet;
+            bool failed = false;
+            try {
+                packet = FindRelevantPacket();
+                if (packet) OnPreManuscriptUpdated(packet);
+            } catch (const std::exception& e) {
+                CrashHelp::Report("Manuscript", std::string("Preparing an update packet failed: ") + e.what(), e);
+                failed = true;
+            }
+            if (packet && !failed) {
+                engine::Routine operation = GetPacketOperation(packet);
+                if (!operation.Valid()) {
+                    engine::Log::Error("No operation for update packet kind " +
+                                       std::to_string(static_cast<int>(packet->PacketType)));
+                    failed = true;
+                }
+                while (!failed && StepReporting(operation, failed)) co_await engine::NextFrame{};
+            }
+            if (packet) {
+                if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, engine::Json::object());
+                try {
+                    OnPostManuscriptUpdated(packet);
+                } catch (const std::exception& e) {
+                    CrashHelp::Report("Manuscript", std::string("A subscriber failed: ") + e.what(), e);
+                }
+            }
+            IsUpdating = false;
+            if (manuscriptActionQueue.empty()) {
+                co_await engine::NextFrame{};
+                break;
+            }
+        }
+    }
+}
+
+UpdatePacketPtr Manuscript::FindRelevantPacket() {
+    if (manuscriptActionQueue.empty()) return nullptr;
+    UpdatePacketPtr first = manuscriptActionQueue.front();
+    const std::optional<std::string> guid =
+        first && first->PacketType == UpdatePacketType::Update && IsSceneEntry(first->JSONToken) ? GuidText(first->JSONToken)
+                                                                                                 : std::nullopt;
+    if (!guid) {
+        manuscriptActionQueue.pop_front();
+        return first;
+    }
+    std::vector<UpdatePacketPtr> gathered;
+    for (auto it = manuscriptActionQueue.begin(); it != manuscriptActionQueue.end();) {
+        if (*it && GuidText((*it)->JSONToken) == guid) {
+            gathered.push_back(*it);
+            it = manuscriptActionQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    UpdatePacketPtr chosen = gathered.back();
+    for (const UpdatePacketPtr& packet : gathered) {
+        if (packet->ID() != chosen->ID()) CompleteSafely(packet, true, IndexObject(packet->Index));
+    }
+    return chosen;
+}
+
+void Manuscript::ClearQueue() {
+    std::list<UpdatePacketPtr> waiting;
+    waiting.swap(manuscriptActionQueue);
+    for (const UpdatePacketPtr& packet : waiting) {
+        if (packet && packet->OnComplete) CompleteSafely(packet, false, engine::Json::object());
+    }
+}
+
+void Manuscript::OnPreManuscriptUpdated(const UpdatePacketPtr& packet) {
+    if (eventHandler) eventHandler->OnPreManuscriptUpdated(this, packet);
+}
+
+void Manuscript::OnPostManuscriptUpdated(const UpdatePacketPtr& packet) {
+    if (eventHandler) eventHandler->OnPostManuscriptUpdated(this, packet);
+}
+
+engine::Routine Manuscript::GetPacketOperation(UpdatePacketPtr packet) {
+    switch (packet->PacketType) {
+    case UpdatePacketType::Update: return UpdateOperation(std::move(packet));
+    case UpdatePacketType::Add: return AddOperation(std::move(packet));
+    case UpdatePacketType::Remove: return RemoveOperation(std::move(packet));
+    case UpdatePacketType::Move: return MoveOperation(std::move(packet));
+    case UpdatePacketType::Select: return SelectOperation(std::move(packet));
+    case UpdatePacketType::Camera: return CameraOperation(std::move(packet));
+    case UpdatePacketType::Export:
+    case UpdatePacketType::Import: return TransferOperation(std::move(packet));
+    }
+    return engine::Routine();
+}
+
+// ---- the packet operations ----
+
+engine::Routine Manuscript::UpdateOperation(UpdatePacketPtr packet) {
+    const std::int32_t i = packet->Index;
+    const JsonPtr entry = packet->JSONToken;
+    const bool forced = packet->Arg<bool>("forceUpdate").value_or(false);
+    engine::Json* parameters = ParametersOf(entry);
+    InstructionBase* current = InstructionAt(i);
+    if (!mainTrack || !serializedInstructionsList || i < 0 || i >= EntryCount() || !parameters || !current) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+
+    bool changed = false;
+    bool spanned = false;
+    PlayableContainerPtr cell;
+    if (!current->IsDataEqualTo(*parameters)) {
+        cell = CreateInstruction(entry, i, true);
+        PlayableContainerPtr old = mainTrack->GetActivePlayableContainer(i);
+        if (!cell || cell->TrackType != old->TrackType) {
+            // Another kind at this index would leave two instructions in the tree.
+            if (cell) cell->instruction->Destroy(false, fileWrapper);
+            packet->Complete(false, engine::Json::object(), this);
+            co_return;
+        }
+    }
+    serializedInstructionsList->Replace(i, SerializedEntry{entry, i, false});
+    if (cell) {
+        mainTrack->UpdateContainerInHierarchy(cell->TrackType, i, cell, fileWrapper);
+        auto& camera = CameraActions[static_cast<std::size_t>(i)];
+        if (camera) camera->Destroy();
+        camera = CreateCameraAction(cell->instruction, *entry);
+        auto& filter = FilterActions[static_cast<std::size_t>(i)];
+        if (filter) filter->Reset();
+        filter = GetFilterAction(cell->instruction->GetFilter());
+        changed = true;
+        spanned = cell->TrackType == qv::TrackType::Scene;
+    } else {
+        // Equal data: the instruction keeps writing into the stored entry, not the replaced one.
+        current->SetParameters(JsonPtr(entry, parameters));
+    }
+    if (!forced && !changed) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+
+    engine::Routine update = UpdateManuscriptAsynchronous(i, spanned, nullptr, forced);
+    while (update.Step()) co_await engine::NextFrame{};
+    engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    packet->Complete(true, InstructionObject(i, true), this);
+}
+
+engine::Routine Manuscript::AddOperation(UpdatePacketPtr packet) {
+    const std::int32_t i = packet->Index;
+    const JsonPtr entry = packet->JSONToken;
+    const std::int32_t count = EntryCount();
+    if (!mainTrack || !serializedInstructionsList || i < 0 || i > count || !ParametersOf(entry)) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    // Like a loaded entry, so that the queue and the instruction find its "GUID".
+    PatchInstructionData(entry);
+    PlayableContainerPtr cell = CreateInstruction(entry, i, false);
+    if (!cell) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    SerializedEntry added{entry, i, false};
+    if (count == 0) {
+        serializedInstructionsList->AddLast(std::move(added));
+    } else if (i == 0) {
+        serializedInstructionsList->InsertBefore(0, std::move(added));
+    } else {
+        serializedInstructionsList->InsertAfter(i - 1, std::move(added));
+    }
+    mainTrack->AddContainerToHieratchy(cell->TrackType, i, cell, fileWrapper);
+    const auto at = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(i), CameraActions.size()));
+    CameraActions.insert(CameraActions.begin() + at, CreateCameraAction(cell->instruction, *entry));
+    const auto filterAt =
+        static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(i), FilterActions.size()));
+    FilterActions.insert(FilterActions.begin() + filterAt, GetFilterAction(cell->instruction->GetFilter()));
+
+    engine::Routine update = UpdateManuscriptAsynchronous(i, false, nullptr, false);
+    while (update.Step()) co_await engine::NextFrame{};
+    engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    packet->Complete(true, InstructionObject(i, false), this);
+}
+
+engine::Routine Manuscript::RemoveOperation(UpdatePacketPtr packet) {
+    const std::int32_t i = packet->Index;
+    if (!mainTrack || !serializedInstructionsList || i < 0 || i >= EntryCount()) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    serializedInstructionsList->DeleteIndex(i);
+    const bool spanned = mainTrack->IsActiveAtIndex(i);
+    const auto position = static_cast<std::size_t>(i);
+    if (position < CameraActions.size()) {
+        if (CameraActions[position]) CameraActions[position]->Destroy();
+        CameraActions.erase(CameraActions.begin() + i);
+    }
+    if (position < FilterActions.size()) {
+        if (FilterActions[position]) FilterActions[position]->Reset();
+        FilterActions.erase(FilterActions.begin() + i);
+    }
+    mainTrack->RemoveContainer(i, true, fileWrapper);
+
+    // The selected line moves up with the lines before it; a later removal leaves it in place.
+    const std::int32_t selected = SelectedIndex;
+    const std::int32_t toSelect = i > selected ? selected : selected - 1;
+    engine::Routine update = UpdateManuscriptAsynchronous(selected, spanned, nullptr, false);
+    while (update.Step()) co_await engine::NextFrame{};
+    engine::Routine select = SelectInstruction(toSelect, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    packet->Complete(true, IndexObject(i), this);
+}
+
+engine::Routine Manuscript::MoveOperation(UpdatePacketPtr packet) {
+    const std::optional<int> from = packet->Arg<int>("indexFrom");
+    const std::optional<int> to = packet->Arg<int>("indexTo");
+    const std::int32_t count = EntryCount();
+    if (!mainTrack || !serializedInstructionsList || !from || !to || *from < 0 || *from >= count || *to < 0 ||
+        *to >= count) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    bool spanned = false;
+    if (*from != *to) {
+        SerializedEntry moved = serializedInstructionsList->At(*from)->Item;
+        serializedInstructionsList->DeleteIndex(*from);
+        if (*from < *to) {
+            serializedInstructionsList->InsertAfter(*to - 1, std::move(moved));
+        } else {
+            serializedInstructionsList->InsertBefore(*to, std::move(moved));
+        }
+        spanned = mainTrack->IsActiveAtIndex(*from);
+        mainTrack->Move(*from, *to);
+
+        std::unique_ptr<CameraActionBase> camera = std::move(CameraActions[static_cast<std::size_t>(*from)]);
+        CameraActions.erase(CameraActions.begin() + *from);
+        CameraActions.insert(CameraActions.begin() + std::max(0, *to), camera ? camera->Clone() : nullptr);
+        if (camera) camera->Destroy();
+        std::unique_ptr<FilterActionBase> filter = std::move(FilterActions[static_cast<std::size_t>(*from)]);
+        FilterActions.erase(FilterActions.begin() + *from);
+        FilterActions.insert(FilterActions.begin() + std::max(0, *to), filter ? filter->Clone() : nullptr);
+    }
+    engine::Routine update = UpdateManuscriptAsynchronous(*from, spanned, nullptr, false);
+    while (update.Step()) co_await engine::NextFrame{};
+    engine::Routine select = SelectInstruction(*to, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    packet->Complete(true, InstructionObject(*to, false), this);
+}
+
+engine::Routine Manuscript::SelectOperation(UpdatePacketPtr packet) {
+    SelectedIndex = packet->Index;
+    if (serializedInstructionsList) {
+        std::int32_t position = 0;
+        for (SerializedEntry& entry : *serializedInstructionsList) {
+            entry.index = position;
+            entry.Selected = position == SelectedIndex;
+            ++position;
+        }
+    }
+    if (IPreviewRenderer* renderer = IPreviewRenderer::Current()) renderer->ApplyClearColor();
+    engine::Routine select = SelectInstruction(SelectedIndex, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    if (packet->OnComplete) packet->Complete(true, SelectionObject(), this);
+}
+
+engine::Routine Manuscript::CameraOperation(UpdatePacketPtr packet) {
+    const std::int32_t i = packet->Index;
+    const JsonPtr entry = packet->JSONToken;
+    engine::Json* parameters = ParametersOf(entry);
+    InstructionBase* instruction = InstructionAt(i);
+    if (!mainTrack || !serializedInstructionsList || i < 0 || i >= EntryCount() || !parameters || !instruction) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    serializedInstructionsList->Replace(i, SerializedEntry{entry, i, false});
+    instruction->SetParameters(JsonPtr(entry, parameters));
+    instruction->SetManuscriptID(ID);
+    auto& camera = CameraActions[static_cast<std::size_t>(i)];
+    if (camera) camera->Destroy();
+    camera = CreateCameraAction(instruction, *entry);
+
+    engine::Routine update = UpdateManuscriptAsynchronous(i, false, nullptr, false);
+    while (update.Step()) co_await engine::NextFrame{};
+    engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
+    while (select.Step()) co_await engine::NextFrame{};
+    if (packet->OnComplete) packet->Complete(true, CameraObject(i), this);
+}
+
+engine::Routine Manuscript::TransferOperation(UpdatePacketPtr packet) {
+    const std::optional<IManuscriptTransfer*> manager = packet->Arg<IManuscriptTransfer*>("manager");
+    if (!manager || !*manager) {
+        packet->Complete(false, engine::Json::object(), this);
+        co_return;
+    }
+    if (packet->PacketType == UpdatePacketType::Export) {
+        (*manager)->ExportManuscript(packet);
+    } else {
+        (*manager)->ImportManuscript(packet);
+    }
+}
+
+// ---- completion objects ----
+
+engine::Json Manuscript::InstructionObject(std::int32_t index, bool withSounds) const {
+    engine::Json result = IndexObject(index);
+    InstructionBase* instruction = InstructionAt(index);
+    if (!instruction) return result;
+    ITimelineActionFactory* factory = ITimelineActionFactory::Current();
+    result["defaultVolume"] = instruction->GetDefaultVolume();
+    if (std::shared_ptr<CameraOptions> options = instruction->GetCameraOptions(mainTrack.get()); options && factory) {
+        result["cameraOptions"] = factory->SerializeCameraOptions(*options);
+    }
+    if (withSounds && instruction->InstructionType() == "dialogue") result["sounds"] = instruction->GetSoundsArray();
+    result["filter"] = factory ? factory->SerializeFilterOptions(instruction->GetFilter()) : engine::Json::object();
+    if (instruction->GetPlayLengthMS() > 0) {
+        result["inTransition"] = TransitionObject(instruction->GetInTransition(), true);
+        result["outTransition"] = TransitionObject(instruction->GetOutTransition(), false);
+    }
+    return result;
+}
+
+engine::Json Manuscript::SelectionObject() const {
+    engine::Json result = engine::Json::object();
+    result["selectedIndex"] = SelectedIndex;
+    InstructionBase* instruction = SelectedIndex < TrackLength() ? InstructionAt(SelectedIndex) : nullptr;
+    if (!instruction) {
+        result["cameraOptions"] = engine::Json::object();
+        result["filter"] = engine::Json::object();
+        return result;
+    }
+    ITimelineActionFactory* factory = ITimelineActionFactory::Current();
+    result["defaultVolume"] = instruction->GetDefaultVolume();
+    if (std::shared_ptr<CameraOptions> options = instruction->GetCameraOptions(mainTrack.get()); options && factory) {
+        result["cameraOptions"] = factory->SerializeCameraOptions(*options);
+    }
+    result["filter"] = factory ? factory->SerializeFilterOptions(instruction->GetFilter()) : engine::Json::object();
+    if (instruction->GetPlayLengthMS() > 0) {
+        result["inTransition"] = TransitionObject(instruction->GetInTransition(), true);
+        result["outTransition"] = TransitionObject(instruction->GetOutTransition(), false);
+    }
+    if (instruction->InstructionType() == "dialogue") result["sounds"] = instruction->GetSoundsArray();
+    return result;
+}
+
+engine::Json Manuscript::CameraObject(std::int32_t index) const {
+    engine::Json result = IndexObject(index);
+    InstructionBase* instruction = InstructionAt(index);
+    if (!instruction) return result;
+    result["defaultVolume"] = instruction->GetDefaultVolume();
+    ITimelineActionFactory* factory = ITimelineActionFactory::Current();
+    if (std::shared_ptr<CameraOptions> options = instruction->GetCameraOptions(mainTrack.get()); options && factory) {
+        result["cameraOptions"] = factory->SerializeCameraOptions(*options);
+    }
+    if (instruction->GetPlayLengthMS() > 0) {
+        result["inTransition"] = TransitionObject(instruction->GetInTransition(), true);
+        result["outTransition"] = TransitionObject(instruction->GetOutTransition(), false);
+    }
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,91 @@
+#include "manuscript/Playhead.h"
+
+#include "manuscript/RenderTime.h"
+
+namespace qv {
+
+void Playhead::Initialize(std::int32_t startIndex_, std::int32_t stopIndex_, InstructionTrack* mainTrack_,
+                          const CameraActionList* cameraActions_, const FilterActionList* filterActions_) {
+    startIndex = startIndex_;
+    stopIndex = stopIndex_;
+    mainTrack = mainTrack_;
+    cameraActions = cameraActions_;
+    filterActions = filterActions_;
+}
+
+void Playhead::SetPlayheadRunning(bool /*running*/) { isPlayheadRunning = false; }
+
+void Playhead::Stop() {
+    if (!mainTrack) return;
+    mainTrack->StopTrack();
+    for (const auto& sub : mainTrack->SubTracks()) sub->StopTrack();
+}
+
+engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress, bool playBackgroundTracks) {
+    std::int32_t current = startIndex;
+    isPlayheadRunning = true;
+    InstructionTrack* main = mainTrack;
+    if (!main || current < 0 || current >= main->GetNumberOfContainersInTrack()) {
+        isPlayheadRunning = false;
+        Stop();
+        co_return;
+    }
+
+    InstructionTrack* active = main->FindForegroundTrackByIndex(current);
+    std::int32_t currentTimeMS = (active ? active : main)->GetStartTime(current);
+    std::int32_t previousTimeMS = currentTimeMS;
+    RenderTime::SetCurrentTimeMS(currentTimeMS);
+    CameraActionBase* previousAction = nullptr;
+
+    while (isPlayheadRunning && cameraActions && !cameraActions->empty()) {
+        const auto position = static_cast<std::size_t>(current);
+        // An edit cannot reach the lists while playing, but an index without an action is
+        // still played, without a camera.
+        CameraActionBase* action = position < cameraActions->size() ? (*cameraActions)[position].get() : nullptr;
+        CameraActionBase* selectedAction = action;
+        std::int32_t cameraOffsetMS = 0;
+        if (action) {
+            if (CameraActionBase* override = CameraActionBase::FindActiveCameraOverride(action, action->GetStartTimeMS())) {
+                cameraOffsetMS = action->GetStartTimeMS() - override->GetStartTimeMS();
+                selectedAction = override;
+            }
+        }
+        if (filterActions && position < filterActions->size()) {
+            FilterActionBase::ToggleFilterIfNeeded(FilterActionBase::GetLastOverride(*filterActions, position),
+                                                   (*filterActions)[position].get());
+        }
+
+        active = main->FindForegroundTrackByIndex(current);
+        if (playBackgroundTracks) {
+            std::vector<InstructionTrack*> background;
+            main->FindBackgroundTracksInHierarchyByIndex(current, currentTimeMS, background);
+            for (InstructionTrack* track : background) track->PlayBackground(current, currentTimeMS);
+        }
+
+        if (active) {
+            active->Activate(true);
+            engine::Routine foreground = active->PlayForeground(current, currentTimeMS, cameraOffsetMS, previousAction,
+                                                                selectedAction, subtitleDrawer, progress);
+            for (;;) {
+                const bool goesOn = foreground.Step();
+                if (!goesOn || !isPlayheadRunning) break;
+                const std::int32_t nowMS = RenderTime::GetCurrentTimeMS();
+                currentTimeMS += nowMS - previousTimeMS;
+                previousTimeMS = nowMS;
+                co_await engine::NextFrame{};
+            }
+            active->Activate(false);
+        }
+
+        previousAction = selectedAction;
+        if (current < stopIndex && current + 1 < main->GetNumberOfContainersInTrack()) {
+            ++current;
+        } else {
+            isPlayheadRunning = false;
+        }
+    }
+    isPlayheadRunning = false;
+    Stop();
+}
+
+} // namespace qv

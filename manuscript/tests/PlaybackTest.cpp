@@ -1,0 +1,144 @@
+#include "TimelineTestKit.h"
+
+#include "manuscript/Playhead.h"
+
+#include <utility>
+
+namespace qv::test {
+namespace {
+
+using Progress = std::vector<std::pair<PlayHeadState, int>>;
+
+engine::Json FilteredScene(const std::string& name, int ms, int filterId) {
+    engine::Json entry = Entry("scene", name, ms, "g-" + name);
+    entry["parameters"]["filter"] = {{"id", filterId}};
+    return entry;
+}
+
+class Playback : public TimelineWorld {
+protected:
+    Manuscript* OpenThreeScenes() {
+        return Open({FilteredScene("S1", 100, 1), FilteredScene("S2", 200, 2), FilteredScene("S3", 100, 3)});
+    }
+    PlayHeadCallback Recorder() {
+        return [this](PlayHeadState state, std::int32_t index) { progress.emplace_back(state, index); };
+    }
+    void StepUntilStopped(Manuscript* m, int limit = 60) {
+        for (int i = 0; i < limit && (m->IsPlaybackRunning || m->IsUpdating); ++i) stepper.Step(1);
+    }
+    Progress progress;
+};
+
+TEST_F(Playback, VisitsEveryIndexInOrderWithItsCameraAndFilterOnTheClock) {
+    Manuscript* m = OpenThreeScenes();
+    journal.lines.clear();
+    m->StartPlayback(false, nullptr, Recorder());
+    EXPECT_TRUE(m->IsPlaybackRunning);
+    StepUntilStopped(m);
+    ASSERT_FALSE(m->IsPlaybackRunning);
+
+    EXPECT_EQ(progress, (Progress{{PlayHeadState::Started, 0},
+                                  {PlayHeadState::Running, 0},
+                                  {PlayHeadState::Running, 1},
+                                  {PlayHeadState::Running, 2},
+                                  {PlayHeadState::Stopped, 0}}));
+    std::vector<std::string> order;
+    for (const auto& line : journal.lines) {
+        if (line.rfind("play:", 0) == 0 || line.rfind("apply:", 0) == 0 || line.rfind("reset:", 0) == 0 ||
+            line.rfind("start:", 0) == 0) {
+            order.push_back(line.substr(0, line.find('@')));
+        }
+    }
+    // Each filter replaces the one before; the selection afterwards resets them all and puts back
+    // the one in force at index 0.
+    const std::vector<std::string> resetAll = {"reset:f1", "reset:f2", "reset:f3"};
+    std::vector<std::string> expected = {"apply:f1", "start:S1", "play:S1+0", "reset:f1", "apply:f2", "start:S2",
+                                         "play:S2+0", "reset:f2", "apply:f3", "start:S3", "play:S3+0"};
+    expected.insert(expected.end(), resetAll.begin(), resetAll.end());
+    expected.insert(expected.end(), resetAll.begin(), resetAll.end());
+    expected.push_back("apply:f1");
+    EXPECT_EQ(order, expected);
+
+    // Each index starts only once the clock has run through the ones before it.
+    const std::vector<std::string> starts = journal.With("start:");
+    ASSERT_EQ(starts.size(), 3u);
+    const int expectedStarts[] = {0, 100, 300};
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const int at = std::stoi(starts[i].substr(starts[i].find('@') + 1));
+        EXPECT_GE(at, expectedStarts[i]) << starts[i];
+        EXPECT_LT(at, expectedStarts[i] + 100) << starts[i];
+    }
+    for (std::int32_t i = 0; i < 3; ++i) {
+        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction);
+        EXPECT_GE(instruction->playedMS, instruction->GetPlayLengthMS());
+        EXPECT_EQ(instruction->CountOf("OnDonePlaying"), 1);
+    }
+    EXPECT_EQ(m->SelectedIndex, 0);
+    EXPECT_FALSE(m->IsUpdating);
+}
+
+TEST_F(Playback, StopsCleanlyWhenAsked) {
+    Manuscript* m = OpenThreeScenes();
+    m->StartPlayback(false, nullptr, Recorder());
+    for (int i = 0; i < 30 && !(progress.size() >= 3 && progress.back().second == 1); ++i) stepper.Step(1);
+    ASSERT_EQ(progress.back(), std::make_pair(PlayHeadState::Running, 1));
+    m->StopPlayback();
+    EXPECT_TRUE(m->IsPlaybackStopping);
+    StepUntilStopped(m);
+
+    EXPECT_FALSE(m->IsPlaybackRunning);
+    EXPECT_FALSE(m->IsPlaybackStopping);
+    EXPECT_EQ(progress.back(), std::make_pair(PlayHeadState::Stopped, 1));
+    EXPECT_EQ(m->SelectedIndex, 1);
+    EXPECT_TRUE(journal.With("start:S3").empty());
+    EXPECT_FALSE(m->GetPlayhead()->IsPlayheadRunning());
+    for (std::int32_t i = 0; i < 3; ++i) {
+        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction);
+        EXPECT_FALSE(instruction->IsPlaying());
+        EXPECT_GE(instruction->CountOf("OnPlaybackStopped"), 1);
+    }
+    for (const auto& sub : m->MainTrack()->SubTracks()) EXPECT_FALSE(sub->IsPlaying());
+}
+
+TEST_F(Playback, PlaysOneIndexAlone) {
+    Manuscript* m = OpenThreeScenes();
+    journal.lines.clear();
+    m->PlayInstructionAtIndex(1, nullptr, false);
+    StepUntilStopped(m);
+    EXPECT_EQ(journal.With("start:").size(), 1u);
+    EXPECT_EQ(journal.With("start:S2").size(), 1u);
+    EXPECT_TRUE(progress.empty());
+    EXPECT_FALSE(m->IsUpdating);
+}
+
+TEST_F(Playback, StartsOnlyAfterTheEditBeingApplied) {
+    Manuscript* m = OpenThreeScenes();
+    m->AddPacketToQueue(std::make_shared<UpdatePacket>(nullptr, 2, false, UpdatePacketType::Select, std::nullopt, nullptr));
+    stepper.Step(1);
+    ASSERT_TRUE(m->IsUpdating);
+    m->StartPlayback(false, nullptr, Recorder());
+    EXPECT_TRUE(progress.empty());
+    StepUntilStopped(m);
+    ASSERT_FALSE(progress.empty());
+    // The selection the edit made is where playback began.
+    EXPECT_EQ(progress.front(), std::make_pair(PlayHeadState::Started, 2));
+    EXPECT_EQ(progress.back(), std::make_pair(PlayHeadState::Stopped, 2));
+}
+
+TEST_F(Playback, AnAspectChangeKeepsTheCameraTimesAndSavesTheRatio) {
+    Manuscript* m = OpenThreeScenes();
+    std::vector<std::pair<int, int>> before;
+    for (const auto& a : m->CameraActions) before.emplace_back(a->GetStartTimeMS(), a->GetDuration());
+    const int destroyed = journal.camerasDestroyed;
+    m->StartRoutine(m->SetAspectRatio(AspectRatio::w9h16));
+    stepper.Step(3);
+    std::vector<std::pair<int, int>> after;
+    for (const auto& a : m->CameraActions) after.emplace_back(a->GetStartTimeMS(), a->GetDuration());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(before, (std::vector<std::pair<int, int>>{{0, 100}, {100, 200}, {300, 100}}));
+    EXPECT_EQ(journal.camerasDestroyed - destroyed, 3);
+    EXPECT_EQ(SavedDocument()["aspectRatio"], "2");
+}
+
+} // namespace
+} // namespace qv::test
