@@ -5,6 +5,7 @@
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
+#include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
 
 #include "engine/Log.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
     qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
+    // The timeline makes its camera and filter actions with staging's factories.
+    qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
     bool announced = false;
     ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {

@@ -16,10 +16,15 @@ AnimationManager* instance = nullptr;
 
 AnimationManager* AnimationManager::Instance() { return instance; }
 
-void AnimationManager::Awake() { instance = this; }
+// Playback switches the manager that awoke last between playing and editing.
+void AnimationManager::Awake() {
+    instance = this;
+    IPlaybackAnimation::Provide(this);
+}
 
 void AnimationManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (IPlaybackAnimation::Current() == this) IPlaybackAnimation::Provide(nullptr);
 }
 
 void AnimationManager::Update() {

@@ -4,6 +4,7 @@
 // layer is cross-fading; after every frame of a playing film it stamps the playback clock on
 // them. Main thread only.
 #include "staging/ActorInfo.h"
+#include "manuscript/IPlaybackAnimation.h"
 #include "staging/IAnimationCommand.h"
 #include "staging/ILookAtAnimation.h"
 
@@ -23,7 +24,7 @@ namespace qv {
 
 struct MetaInfoItem;
 
-class AnimationManager : public engine::Component {
+class AnimationManager : public engine::Component, public IPlaybackAnimation {
 public:
     // The manager that awoke last; nullptr before one did and after it is destroyed.
     static AnimationManager* Instance();
@@ -42,8 +43,8 @@ public:
     void Update() override;
     void LateUpdate() override;
 
-    void StartPlaying() { isPlaying = true; }
-    void StopPlaying() { isPlaying = false; }
+    void StartPlaying() override { isPlaying = true; }
+    void StopPlaying() override { isPlaying = false; }
     bool IsPlaying() const { return isPlaying; }
 
     // The first registration of an id stays until ClearActors. The actor's animator is disabled
@@ -62,7 +63,7 @@ public:
     // Ignored while playing and for unregistered ids.
     void PlayPreview(const std::string& actorID, const AnimationCommandPtr& command, const MetaInfoItem* meta);
 
-    void SetSelectedInstructionIndex(std::int32_t index) { selectedInstructionIndex = index; }
+    void SetSelectedInstructionIndex(std::int32_t index) override { selectedInstructionIndex = index; }
     void SetCurrentlyPlayingInstructionIndex(std::int32_t index) { currentInstructionIndex = index; }
     void Clear() { NumberOfPreviewsBeingSet = 0; }
     // Ends the interaction rig of every registered actor that has one.
