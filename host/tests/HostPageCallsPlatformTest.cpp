@@ -9,6 +9,8 @@
 #include "host/ScreenOrientationHelper.h"
 #include "host/UserLanguage.h"
 
+#include "ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,28 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

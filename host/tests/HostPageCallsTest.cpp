@@ -12,6 +12,8 @@
 #include "native/FakeJavaClass.h"
 #include "native/Jni.h"
 
+#include "ScopedEnv.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -33,29 +35,7 @@ const std::vector<std::string> HOST_CALLS = {
     "GetSerializedLocalStorage", "RequestFirebaseMessagingToken", "GetRemoteConfigValue", "GetDeviceLanguage",
     "SetValidDeviceOrientations", "enableNotifications", "getNotificationSettings"};
 
-// Sets an environment variable for the scope (unset: none).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 class RecordingClipboard : public IClipboard {
 public:
