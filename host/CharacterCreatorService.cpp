@@ -3,11 +3,11 @@
 namespace qv {
 
 namespace {
-ContentLoaderBase* gDatabase = nullptr;
+IContentManager<CCItem>* gDatabase = nullptr;
 }
 
-ContentLoaderBase* CharacterCreatorService::ContentDatabase() { return gDatabase; }
+IContentManager<CCItem>* CharacterCreatorService::ContentDatabase() { return gDatabase; }
 
-void CharacterCreatorService::ProvideCreatorItemService(ContentLoaderBase* database) { gDatabase = database; }
+void CharacterCreatorService::ProvideCreatorItemService(IContentManager<CCItem>* database) { gDatabase = database; }
 
 } // namespace qv

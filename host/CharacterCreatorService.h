@@ -1,13 +1,15 @@
 #pragma once
 // Locator of the creator item database (and, with the characters subsystem, the character library).
-#include "host/ContentLoaderBase.h"
+#include "host/IContentManager.h"
 
 namespace qv {
 
+class CCItem;
+
 class CharacterCreatorService {
 public:
-    static ContentLoaderBase* ContentDatabase();
-    static void ProvideCreatorItemService(ContentLoaderBase* database);
+    static IContentManager<CCItem>* ContentDatabase();
+    static void ProvideCreatorItemService(IContentManager<CCItem>* database);
 };
 
 } // namespace qv

@@ -23,4 +23,7 @@ void CharacterItemManager::ApplicationResignedActive() {
     engine::Log::Info("CharacterItemManager: application resigned active");
 }
 
+// The value of NotInstalled; the enumeration itself belongs to the content subsystem.
+ContentState CharacterItemManager::RequestContentStatus(const std::string&) const { return static_cast<ContentState>(6); }
+
 } // namespace qv

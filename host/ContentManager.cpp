@@ -31,4 +31,7 @@ void ContentManager::ApplicationBecameActive() { engine::Log::Info("ContentManag
 
 void ContentManager::ApplicationResignedActive() { engine::Log::Info("ContentManager: application resigned active"); }
 
+// The value of NotInstalled; the enumeration itself belongs to the content subsystem.
+ContentState ContentManager::RequestContentStatus(const std::string&) const { return static_cast<ContentState>(6); }
+
 } // namespace qv

@@ -3,7 +3,7 @@
 // content: an update finishes at once with full progress.
 #include "host/BuildSetting.h"
 #include "host/CachedAssetsPath.h"
-#include "host/ContentLoaderBase.h"
+#include "host/IContentManager.h"
 
 #include "engine/Component.h"
 
@@ -13,7 +13,7 @@
 
 namespace qv {
 
-class ContentManager : public engine::Component, public ContentLoaderBase {
+class ContentManager : public engine::Component, public IContentManager<ContentBase> {
 public:
     using ProgressCallback = std::function<void(float)>;
 
@@ -22,11 +22,24 @@ public:
     void Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate);
     void Initialize(const BuildSetting& activeBuildSetting, ProgressCallback progressCallback,
                     std::function<void()> contentReadyCallback, bool editorMode);
-    bool DatabaseReady() const { return !IsLoadingContent(); }
+    bool DatabaseReady() const override { return !IsLoadingContent(); }
+
+    // Until the catalogue lands it holds nothing.
+    void UpdateDatabase(std::shared_ptr<DatabaseUpdateObject<ContentBase>>) override {}
+    void GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)>) override {}
+    bool ContainsContent(const std::string&) const override { return false; }
+    ContentBase* GetContentData(const std::string&) const override { return nullptr; }
+    void UnloadContentInstance(const std::string&) override {}
+    void RemoveContentData(const std::string&) override {}
+    ContentState RequestContentStatus(const std::string& id) const override;
+    void InstantiateContent(ManuscriptLoadState*, const std::string&, InstanceCallback onComplete) override {
+        if (onComplete) onComplete(nullptr);
+    }
+    void CheckForLeakedContent() override {}
 
     bool IsLoadingContent() const override { return loading_; }
-    void RegisterContentAddedEvent(ContentHandler handler) override { added_.push_back(std::move(handler)); }
-    void RegisterContentRemovedEvent(ContentHandler handler) override { removed_.push_back(std::move(handler)); }
+    void RegisterContentAddedEvent(ContentAddedDelegate handler) override { added_.push_back(std::move(handler)); }
+    void RegisterContentRemovedEvent(ContentRemovedDelegate handler) override { removed_.push_back(std::move(handler)); }
     void ApplicationBecameActive() override;
     void ApplicationResignedActive() override;
     void ApplicationTerminated() override {}
@@ -36,8 +49,8 @@ public:
 
 private:
     std::shared_ptr<const CachedAssetsPath> cachedPaths_;
-    std::vector<ContentHandler> added_;
-    std::vector<ContentHandler> removed_;
+    std::vector<ContentAddedDelegate> added_;
+    std::vector<ContentRemovedDelegate> removed_;
     bool loading_ = false;
 };
 

@@ -3,11 +3,11 @@
 namespace qv {
 
 namespace {
-ContentLoaderBase* gDatabase = nullptr;
+IContentManager<ContentBase>* gDatabase = nullptr;
 }
 
-ContentLoaderBase* ContentServiceProvider::ContentDatabase() { return gDatabase; }
+IContentManager<ContentBase>* ContentServiceProvider::ContentDatabase() { return gDatabase; }
 
-void ContentServiceProvider::ProvideContentService(ContentLoaderBase* database) { gDatabase = database; }
+void ContentServiceProvider::ProvideContentService(IContentManager<ContentBase>* database) { gDatabase = database; }
 
 } // namespace qv

@@ -1,13 +1,13 @@
 #pragma once
 // Holds the content database once the resource-and-view routine has published it.
-#include "host/ContentLoaderBase.h"
+#include "host/IContentManager.h"
 
 namespace qv {
 
 class ContentServiceProvider {
 public:
-    static ContentLoaderBase* ContentDatabase();
-    static void ProvideContentService(ContentLoaderBase* database);
+    static IContentManager<ContentBase>* ContentDatabase();
+    static void ProvideContentService(IContentManager<ContentBase>* database);
 };
 
 } // namespace qv

@@ -14,9 +14,6 @@ public:
     // Unloads every engine asset that nothing references, then returns freed heap memory to the
     // system. Main thread only.
     static void CollectAndUnloadResources();
-    // The engine's unloading of unreferenced assets; until the asset layer installs one only the
-    // heap is trimmed.
-    static void SetUnloadUnusedAssets(std::function<void()> unload);
 
     template <class T> static void ArrayFill(std::span<T> array, const T& value) {
         std::fill(array.begin(), array.end(), value);

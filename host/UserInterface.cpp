@@ -374,7 +374,7 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     CharacterItemManager* creator = characterItemManager_;
     ContentManager* content = contentManager_;
     content->RegisterContentAddedEvent([creator](ContentBase* c) { creator->ListenForContentAdded(c); });
-    content->RegisterContentRemovedEvent([creator](ContentBase* c) { creator->ListenForContentRemoved(c); });
+    content->RegisterContentRemovedEvent([creator](const std::string& id) { creator->ListenForContentRemoved(id); });
 
     hub_->RecievedBecameActive().Subscribe([content] { content->ApplicationBecameActive(); });
     hub_->RecievedResignedActive().Subscribe([content] { content->ApplicationResignedActive(); });

@@ -3,6 +3,7 @@
 #include "host/TransformHelp.h"
 #include "host/TransformUtils.h"
 
+#include "engine/AssetArchive.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -151,11 +152,17 @@ TEST(MemHelp, ArrayFillWithValueAndPattern) {
     }
 }
 
-TEST(MemHelp, CollectAndUnloadCallsTheEngineUnload) {
-    int unloads = 0;
-    qv::MemHelp::CollectAndUnloadResources(); // nothing installed: only the heap
-    qv::MemHelp::SetUnloadUnusedAssets([&] { ++unloads; });
+TEST(MemHelp, CollectAndUnloadReleasesUnreferencedArchiveObjects) {
+    // An empty archive: magic, version 1, no flags, no assets, an empty table.
+    const std::vector<std::uint8_t> empty = {'Q', 'V', 'A', 'R', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto archive = engine::AssetArchive::LoadFromMemory(empty, "memhelp");
+    int unloaded = 0;
+    auto held = std::make_shared<int>(1);
+    archive->RegisterObject("held", held);
+    archive->RegisterObject("unused", std::make_shared<int>(2), [&] { ++unloaded; });
     qv::MemHelp::CollectAndUnloadResources();
-    EXPECT_EQ(unloads, 1);
-    qv::MemHelp::SetUnloadUnusedAssets(nullptr);
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_EQ(archive->LoadedObjectCount(), 1u);
+    EXPECT_EQ(archive->GetLoadedObject<int>("held"), held);
+    archive->Unload(true);
 }
