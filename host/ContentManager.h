@@ -1,57 +1,21 @@
 #pragma once
-// The content catalogue as far as start-up uses it. Until the content subsystem lands it holds no
-// content: an update finishes at once with full progress.
+// The content catalogue as far as start-up uses it, until the content subsystem's catalogue lands.
 #include "host/BuildSetting.h"
-#include "host/CachedAssetsPath.h"
-#include "host/IContentManager.h"
-
-#include "engine/Component.h"
-
-#include <functional>
-#include <memory>
-#include <vector>
+#include "host/EmptyCatalogue.h"
 
 namespace qv {
 
-class ContentManager : public engine::Component, public IContentManager<ContentBase> {
+class ContentManager : public EmptyCatalogue<ContentBase> {
 public:
-    using ProgressCallback = std::function<void(float)>;
+    ContentManager() : EmptyCatalogue("ContentManager") {}
 
     static ContentManager* Instance();
 
-    void Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate);
     void Initialize(const BuildSetting& activeBuildSetting, ProgressCallback progressCallback,
                     std::function<void()> contentReadyCallback, bool editorMode);
-    bool DatabaseReady() const override { return !IsLoadingContent(); }
-
-    // Until the catalogue lands it holds nothing.
-    void UpdateDatabase(std::shared_ptr<DatabaseUpdateObject<ContentBase>>) override {}
-    void GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)>) override {}
-    bool ContainsContent(const std::string&) const override { return false; }
-    ContentBase* GetContentData(const std::string&) const override { return nullptr; }
-    void UnloadContentInstance(const std::string&) override {}
-    void RemoveContentData(const std::string&) override {}
-    ContentState RequestContentStatus(const std::string& id) const override;
-    void InstantiateContent(ManuscriptLoadState*, const std::string&, InstanceCallback onComplete) override {
-        if (onComplete) onComplete(nullptr);
-    }
-    void CheckForLeakedContent() override {}
-
-    bool IsLoadingContent() const override { return loading_; }
-    void RegisterContentAddedEvent(ContentAddedDelegate handler) override { added_.push_back(std::move(handler)); }
-    void RegisterContentRemovedEvent(ContentRemovedDelegate handler) override { removed_.push_back(std::move(handler)); }
-    void ApplicationBecameActive() override;
-    void ApplicationResignedActive() override;
-    void ApplicationTerminated() override {}
 
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    std::shared_ptr<const CachedAssetsPath> cachedPaths_;
-    std::vector<ContentAddedDelegate> added_;
-    std::vector<ContentRemovedDelegate> removed_;
-    bool loading_ = false;
 };
 
 } // namespace qv
