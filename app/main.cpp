@@ -5,9 +5,12 @@
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
 
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
@@ -70,6 +73,16 @@ int main(int argc, char** argv) {
         native::QuitSignal::Uninstall();
         return 1;
     }
+
+    // The stage camera and the off-screen capture camera exist from scene load; the preview
+    // controller sizes them and gives them their material.
+    engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
+    previewCamera->AddComponent<engine::Camera>();
+    previewCamera->AddComponent<qv::PreviewRenderer>();
+    engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
+    captureCamera->AddComponent<engine::Camera>();
+    captureCamera->AddComponent<qv::CaptureRenderer>();
+    loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
     engine::Object* uiCamera = scene.CreateObject("UICamera");
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();

@@ -1,0 +1,33 @@
+#pragma once
+// The preview's results by id: stills of frame grabs and finished films, kept until their users
+// delete them. One instance, published through CaptureRenderingService. Main thread only.
+#include "render/FileContainer.h"
+
+#include "host/ICaptureFileSource.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+class RenderCaptureStorage : public ICaptureFileSource {
+public:
+    // A second container under an id already stored is refused (logged); the first one stays.
+    void Stash(const std::string& id, std::shared_ptr<FileContainer> container);
+    // Null when nothing is stored under the id; the entry stays.
+    std::shared_ptr<FileContainer> RetrieveStash(const std::string& id) const;
+    // Deletes the container's file and forgets the entry; null (and nothing deleted) for an id
+    // that is not stored.
+    std::shared_ptr<FileContainer> DeleteStash(const std::string& id);
+
+    std::optional<std::string> StashedCaptureFile(const std::string& stashId) override;
+
+    std::size_t Count() const { return stashedItems.size(); }
+
+private:
+    std::map<std::string, std::shared_ptr<FileContainer>> stashedItems;
+};
+
+} // namespace qv

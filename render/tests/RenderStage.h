@@ -1,0 +1,239 @@
+#pragma once
+// A scene with a frame loop that renders every enabled camera, a "PreviewCamera" object with the
+// preview renderer on its post-processing material, and the scenes the pictures are taken of.
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
+
+#include "host/ShaderLibrary.h"
+
+#include "engine/Camera.h"
+#include "engine/FrameStepper.h"
+#include "engine/Graphics.h"
+#include "engine/Image.h"
+#include "engine/Light.h"
+#include "engine/Loop.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qv::rendertest {
+
+// Skips the calling test where no OpenGL device could start.
+#define QV_REQUIRE_GL()                                                           \
+    do {                                                                          \
+        if (::engine::Graphics::Backend() != ::engine::GraphicsBackend::OpenGL) { \
+            GTEST_SKIP() << "no OpenGL device";                                   \
+        }                                                                         \
+    } while (0)
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+struct Stage {
+    engine::Scene scene;
+    engine::Loop loop{scene};
+    engine::FrameStepper stepper{loop};
+    ShaderLibrary library;
+    engine::Object* previewObject = nullptr;
+    engine::Camera* camera = nullptr;
+    PreviewRenderer* preview = nullptr;
+    engine::Object* captureObject = nullptr;
+    engine::Camera* captureCamera = nullptr;
+    CaptureRenderer* capture = nullptr;
+
+    Stage() {
+        loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
+        previewObject = scene.CreateObject("PreviewCamera");
+        camera = previewObject->AddComponent<engine::Camera>();
+        preview = previewObject->AddComponent<PreviewRenderer>();
+        preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*library.GetShader("PreviewBlit")));
+    }
+
+    // The capture camera beside the preview camera, sharing its material, as the preview
+    // controller sets them up.
+    void AddCapture() {
+        captureObject = scene.CreateObject("CaptureCamera");
+        captureCamera = captureObject->AddComponent<engine::Camera>();
+        capture = captureObject->AddComponent<CaptureRenderer>();
+        capture->SetPostProcessingMaterial(preview->SharedPostProcessingMaterial());
+    }
+
+    void Step(int frames = 1) { stepper.Step(frames); }
+
+    // Starts the components, then renders the preview at the size for a few frames.
+    void RunPreview(int width, int height, int frames = 2) {
+        Step();
+        preview->Initialize(width, height);
+        preview->TogglePreview(true);
+        Step(frames);
+    }
+};
+
+// The pixels of a render texture.
+inline engine::Image ReadBack(engine::RenderTexture& texture) {
+    engine::Texture2D out(texture.Width(), texture.Height(), engine::TextureFormat::RGBA32, false);
+    engine::RenderTexture* previous = engine::RenderTexture::Active();
+    engine::RenderTexture::SetActive(&texture);
+    out.ReadPixels(engine::Rect(0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())), 0, 0);
+    engine::RenderTexture::SetActive(previous);
+    return out.ToImage();
+}
+
+// A flat quad in the z = z0 plane facing -z, UV 0..1 over it.
+inline std::unique_ptr<engine::Mesh> MakeQuad(float x0, float y0, float x1, float y1, float z0 = 0.0f) {
+    auto mesh = std::make_unique<engine::Mesh>("Quad");
+    mesh->SetVertices({{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}});
+    mesh->SetNormals(std::vector<Vector3>(4, Vector3(0, 0, -1)));
+    mesh->SetUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// An axis-aligned box with outward faces, a normal and a 0..1 UV square per face.
+inline std::unique_ptr<engine::Mesh> MakeBox(float side) {
+    auto mesh = std::make_unique<engine::Mesh>("Box");
+    std::vector<Vector3> v, n;
+    std::vector<Vector2> uv;
+    std::vector<std::uint32_t> tri;
+    const float h = side * 0.5f;
+    const Vector3 faces[6][2] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
+                                 {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}};
+    for (const auto& f : faces) {
+        const Vector3 normal = f[0], up = f[1];
+        const Vector3 right = Vector3::Cross(up, normal * -1.0f);
+        const Vector3 c = normal * h, r = right * h, u = up * h;
+        const auto base = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), {c - r - u, c - r + u, c + r + u, c + r - u});
+        n.insert(n.end(), 4, normal);
+        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    mesh->SetVertices(v);
+    mesh->SetNormals(n);
+    mesh->SetUv(uv);
+    mesh->SetTriangles(tri, 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+// A vertical strip of rows at y = 0, 0.5, ... 2 facing -z: the lower rows follow bone 0, the
+// middle row both, the upper rows bone 1 (one unit above bone 0).
+inline std::unique_ptr<engine::Mesh> MakeTwoBoneStrip(float halfWidth) {
+    auto mesh = std::make_unique<engine::Mesh>("Strip");
+    std::vector<Vector3> v;
+    std::vector<engine::BoneWeight> w;
+    std::vector<std::uint32_t> tri;
+    for (int row = 0; row <= 4; ++row) {
+        const float y = static_cast<float>(row) * 0.5f;
+        v.push_back({-halfWidth, y, 0});
+        v.push_back({halfWidth, y, 0});
+        engine::BoneWeight bw;
+        if (row < 2) {
+            bw.weight0 = 1.0f;
+        } else if (row == 2) {
+            bw.weight0 = 0.5f, bw.weight1 = 0.5f, bw.boneIndex1 = 1;
+        } else {
+            bw.weight0 = 1.0f, bw.boneIndex0 = 1;
+        }
+        w.push_back(bw);
+        w.push_back(bw);
+        if (row > 0) {
+            const auto b = static_cast<std::uint32_t>(row * 2);
+            tri.insert(tri.end(), {b - 2, b, b + 1, b - 2, b + 1, b - 1});
+        }
+    }
+    mesh->SetVertices(v);
+    mesh->SetNormals(std::vector<Vector3>(v.size(), Vector3(0, 0, -1)));
+    std::vector<Vector2> uv;
+    for (const Vector3& p : v) uv.push_back({p.x > 0 ? 1.0f : 0.0f, p.y / 2.0f});
+    mesh->SetUv(uv);
+    mesh->SetTriangles(tri, 0);
+    mesh->SetBoneWeights(w);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+inline std::unique_ptr<engine::Texture2D> MakeChecker(Color a, Color b, int texels) {
+    auto t = std::make_unique<engine::Texture2D>(texels, texels, engine::TextureFormat::RGBA32, false);
+    std::vector<Color> px;
+    for (int y = 0; y < texels; ++y) {
+        for (int x = 0; x < texels; ++x) px.push_back((x + y) % 2 ? a : b);
+    }
+    t->SetPixels(px);
+    t->SetFilterMode(engine::FilterMode::Point);
+    t->Apply(false);
+    return t;
+}
+
+// The film set of the reference picture: a lit checkered box, a lit green strip bent by two
+// bones, an unlit yellow backdrop and one directional light, filmed by the preview camera.
+struct LitSet {
+    std::unique_ptr<engine::Mesh> box = MakeBox(1.2f);
+    std::unique_ptr<engine::Mesh> strip = MakeTwoBoneStrip(0.2f);
+    std::unique_ptr<engine::Mesh> back = MakeQuad(-4, -1, 4, 4, 2.5f);
+    std::unique_ptr<engine::Texture2D> checker = MakeChecker({0.9f, 0.15f, 0.1f, 1}, Color::White(), 8);
+    engine::Material boxMaterial{"Quorvane/QuorvaneMobile-Character-CG"};
+    engine::Material stripMaterial{"Quorvane/QuorvaneMobile-Character-CG"};
+    engine::Material backMaterial{"Quorvane/QuorvaneMobile-SimpleColor-CG"};
+
+    explicit LitSet(Stage& stage) {
+        engine::Scene& scene = stage.scene;
+        engine::RenderSettings::SetAmbientLight({0.25f, 0.25f, 0.3f, 1.0f});
+        boxMaterial.SetMainTexture(checker.get());
+        stripMaterial.SetMainColor({0.2f, 0.9f, 0.3f, 1.0f});
+        backMaterial.SetMainColor({0.95f, 0.85f, 0.2f, 1.0f});
+
+        engine::Transform& cam = stage.previewObject->GetTransform();
+        cam.SetPosition({0, 1.6f, -4.5f});
+        cam.LookAt(Vector3(0, 0.7f, 0));
+        stage.camera->SetFieldOfView(45);
+        stage.camera->SetBackgroundColor({0.1f, 0.12f, 0.22f, 1.0f});
+
+        engine::Object* sun = scene.CreateObject("Sun");
+        sun->GetTransform().SetEulerAngles({50, -30, 0});
+        sun->AddComponent<engine::Light>()->SetIntensity(0.9f);
+
+        engine::Object* boxObject = scene.CreateObject("Box");
+        boxObject->GetTransform().SetPosition({-0.9f, 0.6f, 0.3f});
+        boxObject->GetTransform().SetEulerAngles({0, 30, 0});
+        boxObject->AddComponent<engine::MeshFilter>()->SetSharedMesh(box.get());
+        boxObject->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&boxMaterial);
+
+        engine::Object* backObject = scene.CreateObject("Back");
+        backObject->AddComponent<engine::MeshFilter>()->SetSharedMesh(back.get());
+        backObject->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&backMaterial);
+
+        engine::Object* stripObject = scene.CreateObject("Strip");
+        stripObject->GetTransform().SetPosition({0.9f, 0.0f, 0.0f});
+        auto* skinned = stripObject->AddComponent<engine::SkinnedMeshRenderer>();
+        skinned->SetSharedMaterial(&stripMaterial);
+        engine::Object* b0 = scene.CreateObject("Bone0", &stripObject->GetTransform());
+        engine::Object* b1 = scene.CreateObject("Bone1", &b0->GetTransform());
+        b1->GetTransform().SetLocalPosition({0, 1, 0});
+        const engine::Matrix4x4 rendererToWorld = stripObject->GetTransform().LocalToWorldMatrix();
+        strip->SetBindposes({b0->GetTransform().WorldToLocalMatrix() * rendererToWorld,
+                             b1->GetTransform().WorldToLocalMatrix() * rendererToWorld});
+        skinned->SetSharedMesh(strip.get());
+        skinned->SetBones({&b0->GetTransform(), &b1->GetTransform()});
+        skinned->SetRootBone(&b0->GetTransform());
+        b1->GetTransform().SetLocalEulerAngles({0, 0, -40});
+    }
+};
+
+inline int MaxChannelDifference(engine::Color32 a, engine::Color32 b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+} // namespace qv::rendertest
