@@ -1,6 +1,7 @@
 // Frames per second of the renderer at 1280 x 720: a lit scene with textured boxes and skinned
 // strips, the post-processing pass through the global post-render material, and (in the second
 // case) the read-back a recording does every frame.
+#include "engine/tests/MeshShapes.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Light.h"
@@ -19,65 +20,15 @@
 #include <vector>
 
 using namespace engine;
+using namespace engine::testshapes;
 
 namespace {
 
 constexpr int W = 1280, H = 720;
 
-std::unique_ptr<Mesh> Box() {
-    auto mesh = std::make_unique<Mesh>("Box");
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    std::vector<std::uint32_t> tri;
-    const Vector3 faces[6][2] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-                                 {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}};
-    for (const auto& f : faces) {
-        Vector3 c = f[0] * 0.5f, u = f[1] * 0.5f, r = Vector3::Cross(f[1], f[0] * -1.0f) * 0.5f;
-        auto b = static_cast<std::uint32_t>(v.size());
-        v.insert(v.end(), {c - r - u, c - r + u, c + r + u, c + r - u});
-        n.insert(n.end(), 4, f[0]);
-        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-        tri.insert(tri.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    }
-    mesh->SetVertices(v);
-    mesh->SetNormals(n);
-    mesh->SetUv(uv);
-    mesh->SetTriangles(tri, 0);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-// A strip of 40 rows over two bones, like a limb.
-std::unique_ptr<Mesh> Limb() {
-    auto mesh = std::make_unique<Mesh>("Limb");
-    std::vector<Vector3> v;
-    std::vector<BoneWeight> w;
-    std::vector<std::uint32_t> tri;
-    const int rows = 40;
-    for (int i = 0; i <= rows; ++i) {
-        float y = 2.0f * static_cast<float>(i) / rows, t = std::clamp((y - 0.8f) / 0.4f, 0.0f, 1.0f);
-        for (float x : {-0.15f, 0.15f}) {
-            v.push_back({x, y, 0});
-            BoneWeight bw;
-            bw.weight0 = 1 - t, bw.weight1 = t, bw.boneIndex1 = 1;
-            w.push_back(bw);
-        }
-        if (i > 0) {
-            auto b = static_cast<std::uint32_t>(i * 2);
-            tri.insert(tri.end(), {b - 2, b, b + 1, b - 2, b + 1, b - 1});
-        }
-    }
-    mesh->SetVertices(v);
-    mesh->SetNormals(std::vector<Vector3>(v.size(), Vector3(0, 0, -1)));
-    mesh->SetTriangles(tri, 0);
-    mesh->SetBoneWeights(w);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
 struct BenchScene {
     Scene scene;
-    std::unique_ptr<Mesh> box = Box(), limb = Limb();
+    std::unique_ptr<Mesh> box = MakeBox(1.0f), limb = MakeLimb();
     Texture2D checker{64, 64, TextureFormat::RGBA32, true};
     Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
     Material post{"Quorvane/QuorvaneMobile-GlobalPostRender-CG"};

@@ -1,6 +1,7 @@
 #pragma once
 // A scene with a frame loop that renders every enabled camera, a "PreviewCamera" object with the
 // preview renderer on its post-processing material, and the scenes the pictures are taken of.
+#include "engine/tests/MeshShapes.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace qv::rendertest {
+
+using namespace engine::testshapes;
 
 // Skips the calling test where no OpenGL device could start.
 #define QV_REQUIRE_GL()                                                           \
@@ -88,81 +91,6 @@ inline engine::Image ReadBack(engine::RenderTexture& texture) {
     out.ReadPixels(engine::Rect(0, 0, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())), 0, 0);
     engine::RenderTexture::SetActive(previous);
     return out.ToImage();
-}
-
-// A flat quad in the z = z0 plane facing -z, UV 0..1 over it.
-inline std::unique_ptr<engine::Mesh> MakeQuad(float x0, float y0, float x1, float y1, float z0 = 0.0f) {
-    auto mesh = std::make_unique<engine::Mesh>("Quad");
-    mesh->SetVertices({{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}});
-    mesh->SetNormals(std::vector<Vector3>(4, Vector3(0, 0, -1)));
-    mesh->SetUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-// An axis-aligned box with outward faces, a normal and a 0..1 UV square per face.
-inline std::unique_ptr<engine::Mesh> MakeBox(float side) {
-    auto mesh = std::make_unique<engine::Mesh>("Box");
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    std::vector<std::uint32_t> tri;
-    const float h = side * 0.5f;
-    const Vector3 faces[6][2] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}},
-                                 {{0, -1, 0}, {0, 0, -1}}, {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}};
-    for (const auto& f : faces) {
-        const Vector3 normal = f[0], up = f[1];
-        const Vector3 right = Vector3::Cross(up, normal * -1.0f);
-        const Vector3 c = normal * h, r = right * h, u = up * h;
-        const auto base = static_cast<std::uint32_t>(v.size());
-        v.insert(v.end(), {c - r - u, c - r + u, c + r + u, c + r - u});
-        n.insert(n.end(), 4, normal);
-        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-        tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    }
-    mesh->SetVertices(v);
-    mesh->SetNormals(n);
-    mesh->SetUv(uv);
-    mesh->SetTriangles(tri, 0);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
-// A vertical strip of rows at y = 0, 0.5, ... 2 facing -z: the lower rows follow bone 0, the
-// middle row both, the upper rows bone 1 (one unit above bone 0).
-inline std::unique_ptr<engine::Mesh> MakeTwoBoneStrip(float halfWidth) {
-    auto mesh = std::make_unique<engine::Mesh>("Strip");
-    std::vector<Vector3> v;
-    std::vector<engine::BoneWeight> w;
-    std::vector<std::uint32_t> tri;
-    for (int row = 0; row <= 4; ++row) {
-        const float y = static_cast<float>(row) * 0.5f;
-        v.push_back({-halfWidth, y, 0});
-        v.push_back({halfWidth, y, 0});
-        engine::BoneWeight bw;
-        if (row < 2) {
-            bw.weight0 = 1.0f;
-        } else if (row == 2) {
-            bw.weight0 = 0.5f, bw.weight1 = 0.5f, bw.boneIndex1 = 1;
-        } else {
-            bw.weight0 = 1.0f, bw.boneIndex0 = 1;
-        }
-        w.push_back(bw);
-        w.push_back(bw);
-        if (row > 0) {
-            const auto b = static_cast<std::uint32_t>(row * 2);
-            tri.insert(tri.end(), {b - 2, b, b + 1, b - 2, b + 1, b - 1});
-        }
-    }
-    mesh->SetVertices(v);
-    mesh->SetNormals(std::vector<Vector3>(v.size(), Vector3(0, 0, -1)));
-    std::vector<Vector2> uv;
-    for (const Vector3& p : v) uv.push_back({p.x > 0 ? 1.0f : 0.0f, p.y / 2.0f});
-    mesh->SetUv(uv);
-    mesh->SetTriangles(tri, 0);
-    mesh->SetBoneWeights(w);
-    mesh->RecalculateBounds();
-    return mesh;
 }
 
 inline std::unique_ptr<engine::Texture2D> MakeChecker(Color a, Color b, int texels) {
