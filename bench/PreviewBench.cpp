@@ -2,7 +2,7 @@
 // skinned limbs, run frame by frame through the loop; the preview's post-processing pass through
 // the global post-render material, and (in the second case) the frame grab reading every
 // finished frame back.
-#include "engine/tests/MeshShapes.h"
+#include "BenchCrowd.h"
 #include "render/PreviewRenderer.h"
 
 #include "host/ShaderLibrary.h"
@@ -27,7 +27,6 @@
 #include <vector>
 
 using namespace engine;
-using namespace engine::testshapes;
 
 namespace {
 
@@ -39,21 +38,12 @@ struct PreviewScene {
     Loop loop{scene};
     FrameStepper stepper{loop};
     qv::ShaderLibrary library;
-    std::unique_ptr<Mesh> box = MakeBox(1.0f), limb = MakeLimb();
-    Texture2D checker{64, 64, TextureFormat::RGBA32, true};
-    Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
+    bench::BenchCrowd crowd{scene};
     qv::PreviewRenderer* preview = nullptr;
-    std::vector<Transform*> elbows;
     int frame = 0;
 
     PreviewScene() {
         loop.SetRenderCallback([] { Camera::RenderAll(); });
-        std::vector<Color> px;
-        for (int i = 0; i < 64 * 64; ++i) px.push_back(((i / 8) + (i / 512)) % 2 ? Color::White() : Color(0.8f, 0.2f, 0.2f));
-        checker.SetPixels(px);
-        checker.Apply();
-        lit.SetMainTexture(&checker);
-
         Object* cam = scene.CreateObject("PreviewCamera");
         cam->GetTransform().SetPosition({0, 3, -12});
         cam->GetTransform().LookAt(Vector3(0, 1, 0));
@@ -66,28 +56,6 @@ struct PreviewScene {
         post.DisableKeyword("Vignette_OFF");
         post.EnableKeyword("Vignette_ON");
 
-        scene.CreateObject("Sun")->AddComponent<Light>()->GetTransform().SetEulerAngles({50, -30, 0});
-        for (int i = 0; i < 100; ++i) {
-            Object* o = scene.CreateObject("Box");
-            o->GetTransform().SetPosition({static_cast<float>(i % 10) - 4.5f, 0.5f, static_cast<float>(i / 10)});
-            o->AddComponent<MeshFilter>()->SetSharedMesh(box.get());
-            o->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
-        }
-        for (int i = 0; i < 10; ++i) {
-            Object* o = scene.CreateObject("Limb");
-            o->GetTransform().SetPosition({static_cast<float>(i) - 4.5f, 1, -2});
-            auto* r = o->AddComponent<SkinnedMeshRenderer>();
-            Object* b0 = scene.CreateObject("B0", &o->GetTransform());
-            Object* b1 = scene.CreateObject("B1", &b0->GetTransform());
-            b1->GetTransform().SetLocalPosition({0, 1, 0});
-            limb->SetBindposes({b0->GetTransform().WorldToLocalMatrix() * o->GetTransform().LocalToWorldMatrix(),
-                                b1->GetTransform().WorldToLocalMatrix() * o->GetTransform().LocalToWorldMatrix()});
-            r->SetSharedMesh(limb.get());
-            r->SetBones({&b0->GetTransform(), &b1->GetTransform()});
-            r->SetSharedMaterial(&lit);
-            elbows.push_back(&b1->GetTransform());
-        }
-
         stepper.Step();
         preview->Initialize(W, H);
         preview->TogglePreview(true);
@@ -96,7 +64,7 @@ struct PreviewScene {
 
     void Frame() {
         ++frame;
-        for (Transform* e : elbows) e->SetLocalEulerAngles({0, 0, static_cast<float>(frame % 90)});
+        crowd.Pose(frame);
         stepper.Step();
     }
 };

@@ -1,7 +1,7 @@
 // Frames per second of the renderer at 1280 x 720: a lit scene with textured boxes and skinned
 // strips, the post-processing pass through the global post-render material, and (in the second
 // case) the read-back a recording does every frame.
-#include "engine/tests/MeshShapes.h"
+#include "BenchCrowd.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Light.h"
@@ -20,7 +20,6 @@
 #include <vector>
 
 using namespace engine;
-using namespace engine::testshapes;
 
 namespace {
 
@@ -28,21 +27,13 @@ constexpr int W = 1280, H = 720;
 
 struct BenchScene {
     Scene scene;
-    std::unique_ptr<Mesh> box = MakeBox(1.0f), limb = MakeLimb();
-    Texture2D checker{64, 64, TextureFormat::RGBA32, true};
-    Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
+    bench::BenchCrowd crowd{scene};
     Material post{"Quorvane/QuorvaneMobile-GlobalPostRender-CG"};
     RenderTexture input{W, H, 24};
     RenderTexture output{W, H, 0};
     Camera* camera = nullptr;
-    std::vector<Transform*> elbows;
 
     BenchScene() {
-        std::vector<Color> px;
-        for (int i = 0; i < 64 * 64; ++i) px.push_back(((i / 8) + (i / 512)) % 2 ? Color::White() : Color(0.8f, 0.2f, 0.2f));
-        checker.SetPixels(px);
-        checker.Apply();
-        lit.SetMainTexture(&checker);
         for (const char* f : {"FXAA", "Vignette", "BlackAndWhite", "Sepia", "Bloom", "Sevents", "Blur", "Fade", "FadeP", "FadeBl"}) {
             post.EnableKeyword(std::string(f) + "_OFF");
         }
@@ -59,31 +50,10 @@ struct BenchScene {
             Graphics::Blit(&src, &output, post);
             Graphics::Blit(&output, &dst);
         });
-        scene.CreateObject("Sun")->AddComponent<Light>()->GetTransform().SetEulerAngles({50, -30, 0});
-        for (int i = 0; i < 100; ++i) {
-            Object* o = scene.CreateObject("Box");
-            o->GetTransform().SetPosition({static_cast<float>(i % 10) - 4.5f, 0.5f, static_cast<float>(i / 10)});
-            o->AddComponent<MeshFilter>()->SetSharedMesh(box.get());
-            o->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
-        }
-        for (int i = 0; i < 10; ++i) {
-            Object* o = scene.CreateObject("Limb");
-            o->GetTransform().SetPosition({static_cast<float>(i) - 4.5f, 1, -2});
-            auto* r = o->AddComponent<SkinnedMeshRenderer>();
-            Object* b0 = scene.CreateObject("B0", &o->GetTransform());
-            Object* b1 = scene.CreateObject("B1", &b0->GetTransform());
-            b1->GetTransform().SetLocalPosition({0, 1, 0});
-            limb->SetBindposes({b0->GetTransform().WorldToLocalMatrix() * o->GetTransform().LocalToWorldMatrix(),
-                                b1->GetTransform().WorldToLocalMatrix() * o->GetTransform().LocalToWorldMatrix()});
-            r->SetSharedMesh(limb.get());
-            r->SetBones({&b0->GetTransform(), &b1->GetTransform()});
-            r->SetSharedMaterial(&lit);
-            elbows.push_back(&b1->GetTransform());
-        }
     }
 
     void Frame(int frame) {
-        for (Transform* e : elbows) e->SetLocalEulerAngles({0, 0, static_cast<float>(frame % 90)});
+        crowd.Pose(frame);
         camera->Render();
     }
 };
