@@ -7,7 +7,9 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::Component() : handle_(HandleTable::Acquire(this)) {}
+
+Component::~Component() { HandleTable::Release(handle_); }
 
 Transform& Component::GetTransform() const { return object_->GetTransform(); }
 Scene& Component::GetScene() const { return object_->GetScene(); }

@@ -8,6 +8,7 @@
 //   OnDestroy  once, when destroyed, if it was awoken
 // Per-frame calls go in the order components were added. Exceptions escaping a callback are
 // logged and the frame goes on. The object is not known in the constructor: set up in Awake.
+#include "engine/HandleTable.h"
 #include "engine/Routine.h"
 
 #include <string>
@@ -21,7 +22,7 @@ class Transform;
 
 class Component {
 public:
-    Component() = default;
+    Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
@@ -49,6 +50,8 @@ public:
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
     bool IsDestroyed() const { return destroyed_; }
+    // The id behind engine::Ref.
+    HandleId Handle() const { return handle_; }
 
     // Runs the first step now. Refused (logged, empty handle) on an inactive or destroyed object.
     // Routines end with the component, and when its object leaves the active hierarchy.
@@ -76,6 +79,7 @@ private:
     bool pendingDestroy_ = false;
     bool dying_ = false;
     bool destroyed_ = false;
+    HandleId handle_;
 };
 
 namespace detail {

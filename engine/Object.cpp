@@ -5,9 +5,9 @@
 
 namespace engine {
 
-Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this), handle_(HandleTable::Acquire(this)) {}
 
-Object::~Object() = default;
+Object::~Object() { HandleTable::Release(handle_); }
 
 bool Object::Attach(std::unique_ptr<Component> component) {
     if (destroyed_) {

@@ -3,6 +3,7 @@
 // Objects are made and destroyed by their Scene. A destroyed object (and its components) stays in
 // memory, flagged IsDestroyed(), until the end of the frame after the one that destroyed it.
 #include "engine/Component.h"
+#include "engine/HandleTable.h"
 #include "engine/Transform.h"
 
 #include <cstddef>
@@ -40,6 +41,8 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
 
     bool IsDestroyed() const { return destroyed_; }
+    // The id behind engine::Ref.
+    HandleId Handle() const { return handle_; }
 
     // Awake and OnEnable run inside this call when the object is active in the hierarchy.
     // Refused (nullptr) on a destroyed object.
@@ -132,6 +135,7 @@ private:
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool destroyed_ = false;
+    HandleId handle_;
 };
 
 template <class T>
