@@ -176,11 +176,13 @@ void main() {
 }
 )";
 
-// Lambert over the directional lights plus the ambient colour.
+// Lambert over the lights plus the ambient colour. Point and spot lights fade to nothing at their
+// range; a spot's edge is soft between its inner and outer cone.
 const char* kLitTexture = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
 in vec3 v_Normal;
+in vec3 v_WorldPos;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _Color;
@@ -188,7 +190,23 @@ void main() {
     vec4 albedo = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_Color;
     vec3 n = normalize(v_Normal);
     vec3 light = qv_Ambient.rgb;
-    for (int i = 0; i < qv_LightCount; ++i) light += max(dot(n, -qv_LightDirection[i]), 0.0) * qv_LightColor[i].rgb;
+    for (int i = 0; i < qv_LightCount; ++i) {
+        vec3 towards = -qv_LightDirection[i];
+        float amount = 1.0;
+        if (qv_LightPosition[i].w > 0.5) {
+            vec3 d = qv_LightPosition[i].xyz - v_WorldPos;
+            float dist = length(d);
+            towards = dist > 0.0 ? d / dist : n;
+            float r = max(qv_LightParams[i].x, 1e-4);
+            float f = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
+            amount = f * f;
+            if (qv_LightPosition[i].w > 1.5) {
+                float c = dot(-towards, normalize(qv_LightDirection[i]));
+                amount *= smoothstep(qv_LightParams[i].y, qv_LightParams[i].z, c);
+            }
+        }
+        light += max(dot(n, towards), 0.0) * amount * qv_LightColor[i].rgb;
+    }
     qv_Target = vec4(albedo.rgb * light, albedo.a);
 }
 )";
@@ -227,6 +245,19 @@ std::vector<ShaderSource> BuiltinShaders() {
                                "FadeBl"}) {
         post.keywords.push_back(std::string(effect) + "_ON");
         post.keywords.push_back(std::string(effect) + "_OFF");
+    }
+    // The picture's pass runs at most one image filter and one fade at a time, with or without FXAA.
+    const std::vector<std::string> filters = {"Vignette", "BlackAndWhite", "Sepia", "Bloom", "Sevents", "Blur"};
+    const std::vector<std::string> fades = {"Fade", "FadeP", "FadeBl"};
+    for (int fxaa = 0; fxaa < 2; ++fxaa) {
+        for (std::size_t f = 0; f <= filters.size(); ++f) {
+            for (std::size_t d = 0; d <= fades.size(); ++d) {
+                std::vector<std::string> set{fxaa ? "FXAA_ON" : "FXAA_OFF"};
+                for (std::size_t i = 0; i < filters.size(); ++i) set.push_back(filters[i] + (i + 1 == f ? "_ON" : "_OFF"));
+                for (std::size_t i = 0; i < fades.size(); ++i) set.push_back(fades[i] + (i + 1 == d ? "_ON" : "_OFF"));
+                post.variants.push_back(std::move(set));
+            }
+        }
     }
     post.passes.push_back(FullScreen(kGlobalPost));
     all.push_back(std::move(post));

@@ -204,8 +204,9 @@ void Camera::Render() {
     Scene& scene = GetScene();
     std::vector<Light*> lights;
     for (Light* l : Light::AllLights()) {
-        if (l->Type() == LightType::Directional && &l->GetScene() == &scene && l->IsActiveAndEnabled()) lights.push_back(l);
+        if (l->IsRealtime() && &l->GetScene() == &scene && l->IsActiveAndEnabled()) lights.push_back(l);
     }
+    std::stable_partition(lights.begin(), lights.end(), [](const Light* l) { return l->Type() == LightType::Directional; });
 
     std::vector<DrawItem> items;
     const Vector3 eye = frame.cameraPosition;
@@ -228,15 +229,36 @@ void Camera::Render() {
         if (a.queue >= TRANSPARENT_QUEUE) return a.distance > b.distance;
         return false;
     });
+    std::vector<std::pair<float, Light*>> local;
     for (const DrawItem& item : items) {
         const int layer = item.renderer->GetObject().Layer();
         frame.lightCount = 0;
+        auto add = [&](Light* l) {
+            const int i = frame.lightCount++;
+            frame.lightDirections[i] = l->GetTransform().Forward();
+            frame.lightColors[i] = l->GetColor() * l->Intensity();
+            const Vector3 p = l->GetTransform().Position();
+            const float kind = l->Type() == LightType::Directional ? 0.0f : l->Type() == LightType::Point ? 1.0f : 2.0f;
+            frame.lightPositions[i] = {p.x, p.y, p.z, kind};
+            const float outer = std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad);
+            const float inner = std::cos(std::min(l->InnerSpotAngle(), l->SpotAngle()) * 0.5f * Mathf::Deg2Rad);
+            frame.lightParams[i] = {l->Range(), outer, std::max(inner, outer + 1e-4f), 0.0f};
+        };
+        // Directional lights first, then the point and spot lights nearest to the renderer.
+        local.clear();
+        const Vector3 centre = item.renderer->WorldBounds().center;
         for (Light* l : lights) {
-            if (frame.lightCount == detail::FrameConstants::MAX_LIGHTS) break;
             if (!LayerMask(l->CullingMask()).Contains(layer)) continue;
-            frame.lightDirections[frame.lightCount] = l->GetTransform().Forward();
-            frame.lightColors[frame.lightCount] = l->GetColor() * l->Intensity();
-            ++frame.lightCount;
+            if (l->Type() == LightType::Directional) {
+                if (frame.lightCount < detail::FrameConstants::MAX_LIGHTS) add(l);
+            } else {
+                local.emplace_back((l->GetTransform().Position() - centre).SqrMagnitude(), l);
+            }
+        }
+        std::stable_sort(local.begin(), local.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [distance, l] : local) {
+            if (frame.lightCount == detail::FrameConstants::MAX_LIGHTS) break;
+            add(l);
         }
         for (int pass = 0; pass < item.material->PassCount(); ++pass) {
             detail::Draw(*item.mesh, item.subMesh, *item.material, pass, item.model, frame, this);

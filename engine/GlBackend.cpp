@@ -46,6 +46,8 @@ namespace {
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                     \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                           \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                             \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, CompressedTexImage2D)                         \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                                             \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                       \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                     \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                       \
@@ -121,6 +123,8 @@ struct GlTexture : GpuObject {
     GLuint name = 0;
     std::uint64_t uploaded = 0;
     std::uint64_t sampler = ~0ull;
+    bool mips = false;
+    bool fallback = false;  // the format is not drawable here: one texel of the fallback colour
     ~GlTexture() override {
         if (Live(device) && name) gl.DeleteTextures(1, &name);
     }
@@ -171,7 +175,8 @@ struct Program {
     bool ok = false;
     std::vector<Uniform> uniforms;  // material ones (not qv_)
     GLint objectToWorld = -1, worldToObject = -1, matrixV = -1, matrixP = -1, matrixVP = -1, cameraPos = -1,
-          lightCount = -1, lightDirection = -1, lightColor = -1, ambient = -1, time = -1, screenParams = -1;
+          lightCount = -1, lightDirection = -1, lightColor = -1, lightPosition = -1, lightParams = -1, ambient = -1,
+          time = -1, screenParams = -1;
 };
 
 struct GlPrograms : GpuObject {
@@ -195,6 +200,8 @@ uniform vec3 qv_WorldSpaceCameraPos;
 uniform int qv_LightCount;
 uniform vec3 qv_LightDirection[4];
 uniform vec4 qv_LightColor[4];
+uniform vec4 qv_LightPosition[4];
+uniform vec4 qv_LightParams[4];
 uniform vec4 qv_Ambient;
 uniform vec4 qv_Time;
 uniform vec4 qv_ScreenParams;
@@ -243,6 +250,12 @@ GLenum DepthFormat(int bits) {
     return GL_DEPTH_COMPONENT16;
 }
 
+float Determinant3x3(const Matrix4x4& m) {
+    return m.m(0, 0) * (m.m(1, 1) * m.m(2, 2) - m.m(1, 2) * m.m(2, 1)) -
+           m.m(0, 1) * (m.m(1, 0) * m.m(2, 2) - m.m(1, 2) * m.m(2, 0)) +
+           m.m(0, 2) * (m.m(1, 0) * m.m(2, 1) - m.m(1, 1) * m.m(2, 0));
+}
+
 GLint Wrap(TextureWrapMode w) {
     switch (w) {
     case TextureWrapMode::Clamp: return GL_CLAMP_TO_EDGE;
@@ -258,6 +271,14 @@ public:
         gLiveSerial = serial;
         name_ = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
         gl.FrontFace(GL_CW);  // clockwise triangles face the viewer
+        GLint extensions = 0;
+        gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+        for (GLint i = 0; i < extensions; ++i) {
+            const std::string e = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            if (e == "GL_EXT_texture_compression_s3tc") s3tc_ = true;
+            if (e == "GL_KHR_texture_compression_astc_ldr") astc_ = true;
+            if (e == "GL_IMG_texture_compression_pvrtc") pvrtc_ = true;
+        }
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     }
@@ -290,20 +311,106 @@ public:
     void UploadTexture(const Texture2D& t) override {
         GlTexture& g = TextureOf(t);
         if (!t.IsReadable()) return;
-        GLint internal = GL_RGBA8;
-        GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
-        switch (t.Format()) {
-        case TextureFormat::RGB24: internal = GL_RGB8, format = GL_RGB; break;
-        case TextureFormat::RGBA32: break;
-        case TextureFormat::RGBAFloat: internal = GL_RGBA32F, type = GL_FLOAT; break;
-        case TextureFormat::RFloat: internal = GL_R32F, format = GL_RED, type = GL_FLOAT; break;
-        }
         gl.BindTexture(GL_TEXTURE_2D, g.name);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, type, t.GetRawTextureData().data());
-        if (t.MipChain()) gl.GenerateMipmap(GL_TEXTURE_2D);
+        g.fallback = false;
+        g.mips = t.MipChain();
+        if (Texture2D::IsCompressed(t.Format())) {
+            if (!UploadCompressed(t)) {
+                Log::Warning("Texture '" + t.Name() + "': its compressed format is not drawable here; drawn in the "
+                             "fallback colour");
+                const Color32 c(Texture2D::FormatFallbackColor());
+                const std::uint8_t texel[4] = {c.r, c.g, c.b, c.a};
+                gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+                gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                g.fallback = true;
+                g.mips = false;
+            }
+        } else {
+            GLint internal = GL_RGBA8;
+            GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+            const void* pixels = t.GetRawTextureData().data();
+            switch (t.Format()) {
+            case TextureFormat::RGB24: internal = GL_RGB8, format = GL_RGB; break;
+            case TextureFormat::RGBAFloat: internal = GL_RGBA32F, type = GL_FLOAT; break;
+            case TextureFormat::RFloat: internal = GL_R32F, format = GL_RED, type = GL_FLOAT; break;
+            case TextureFormat::ARGB32:
+            case TextureFormat::Alpha8: pixels = ToRgba(t); break;
+            default: break;
+            }
+            gl.TexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, type, pixels);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+            if (g.mips) gl.GenerateMipmap(GL_TEXTURE_2D);
+        }
         g.uploaded = t.PixelVersion();
         g.sampler = ~0ull;
-        ApplySampler(g.name, t, t.MipChain(), g.sampler);
+        ApplySampler(g.name, t, g.mips, g.sampler);
+    }
+
+    // Every level of the chain as the device's compressed format; false when the device has no such
+    // format or refuses the data.
+    bool UploadCompressed(const Texture2D& t) {
+        GLenum internal = 0;
+        switch (t.Format()) {
+        case TextureFormat::ETC_RGB4: internal = 0x9274; break;    // ETC2 RGB8 decodes ETC1 data as it is
+        case TextureFormat::ETC2_RGBA8: internal = 0x9278; break;  // ETC2 RGBA8 with EAC alpha
+        case TextureFormat::DXT1: internal = s3tc_ ? 0x83F0 : 0; break;
+        case TextureFormat::DXT5: internal = s3tc_ ? 0x83F3 : 0; break;
+        case TextureFormat::ASTC_6x6: internal = astc_ ? 0x93B4 : 0; break;  // LDR 6 x 6
+        case TextureFormat::PVRTC_RGBA4: internal = pvrtc_ ? 0x8C02 : 0; break;
+        default: break;
+        }
+        if (!internal) return false;
+        DrainErrors("before a texture upload");
+        const auto& data = t.GetRawTextureData();
+        const int levels = t.MipCount();
+        std::size_t offset = 0;
+        for (int level = 0; level < levels; ++level) {
+            const int w = std::max(t.Width() >> level, 1), h = std::max(t.Height() >> level, 1);
+            const std::size_t size = Texture2D::LevelSize(t.Format(), w, h);
+            if (offset + size > data.size()) return false;
+            gl.CompressedTexImage2D(GL_TEXTURE_2D, level, internal, w, h, 0, static_cast<GLsizei>(size),
+                                    data.data() + offset);
+            offset += size;
+        }
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        return gl.GetError() == GL_NO_ERROR;
+    }
+
+    // Alpha8 and ARGB32 texels as RGBA bytes.
+    const void* ToRgba(const Texture2D& t) {
+        const auto& src = t.GetRawTextureData();
+        const std::size_t n = static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height());
+        rgba_.resize(n * 4);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint8_t* d = rgba_.data() + i * 4;
+            if (t.Format() == TextureFormat::Alpha8) {
+                d[0] = d[1] = d[2] = 255, d[3] = src[i];
+            } else {
+                d[0] = src[i * 4 + 1], d[1] = src[i * 4 + 2], d[2] = src[i * 4 + 3], d[3] = src[i * 4];
+            }
+        }
+        return rgba_.data();
+    }
+
+    bool SupportsTextureFormat(TextureFormat format) const override {
+        switch (format) {
+        case TextureFormat::DXT1:
+        case TextureFormat::DXT5: return s3tc_;
+        case TextureFormat::ASTC_6x6: return astc_;
+        case TextureFormat::PVRTC_RGBA4: return pvrtc_;
+        default: return true;
+        }
+    }
+
+    // Logs and clears errors earlier calls left behind.
+    void DrainErrors(const char* where) {
+        for (int i = 0; i < 16; ++i) {
+            const GLenum e = gl.GetError();
+            if (e == GL_NO_ERROR) return;
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));
+            Log::Warning(std::string("OpenGL: an earlier call left error ") + code + " (found " + where + ")");
+        }
     }
 
     void ApplySampler(GLuint name, const Texture& t, bool mips, std::uint64_t& applied) {
@@ -338,7 +445,7 @@ public:
         GlTexture& g = TextureOf(*t2);
         // Never applied: upload what is there, so a texture filled but not applied still shows.
         if (g.uploaded == 0 && t2->IsReadable()) UploadTexture(*t2);
-        ApplySampler(g.name, *t2, t2->MipChain(), g.sampler);
+        ApplySampler(g.name, *t2, g.mips, g.sampler);
         return g.name;
     }
 
@@ -533,6 +640,11 @@ public:
         auto it = g->variants.find(key);
         if (it != g->variants.end()) return it->second.ok ? &it->second : nullptr;
         Program& p = g->variants[key];
+        ++programsBuilt_;
+        if (warmedUp_) {
+            Log::Warning("Shader '" + shader.Name() + "': variant \"" + keywords +
+                         "\" was not built at start-up; compiling it now");
+        }
         const ShaderPass& sp = shader.Pass(pass);
         std::string head = "#version 450 core\n";
         for (std::size_t start = 0; start < keywords.size();) {
@@ -581,7 +693,8 @@ public:
                     {"qv_MatrixV", &Program::matrixV}, {"qv_MatrixP", &Program::matrixP},
                     {"qv_MatrixVP", &Program::matrixVP}, {"qv_WorldSpaceCameraPos", &Program::cameraPos},
                     {"qv_LightCount", &Program::lightCount}, {"qv_LightDirection", &Program::lightDirection},
-                    {"qv_LightColor", &Program::lightColor}, {"qv_Ambient", &Program::ambient},
+                    {"qv_LightColor", &Program::lightColor}, {"qv_LightPosition", &Program::lightPosition},
+                    {"qv_LightParams", &Program::lightParams}, {"qv_Ambient", &Program::ambient},
                     {"qv_Time", &Program::time}, {"qv_ScreenParams", &Program::screenParams}};
                 for (const auto& [bn, member] : builtins) {
                     if (n == bn) p.*member = loc;
@@ -716,6 +829,16 @@ public:
             }
             gl.Uniform4fv(p->lightColor, FrameConstants::MAX_LIGHTS, c);
         }
+        auto vec4s = [](GLint loc, const Vector4 (&v)[FrameConstants::MAX_LIGHTS]) {
+            if (loc < 0) return;
+            float f[FrameConstants::MAX_LIGHTS * 4];
+            for (int i = 0; i < FrameConstants::MAX_LIGHTS; ++i) {
+                f[i * 4] = v[i].x, f[i * 4 + 1] = v[i].y, f[i * 4 + 2] = v[i].z, f[i * 4 + 3] = v[i].w;
+            }
+            gl.Uniform4fv(loc, FrameConstants::MAX_LIGHTS, f);
+        };
+        vec4s(p->lightPosition, frame.lightPositions);
+        vec4s(p->lightParams, frame.lightParams);
         if (p->ambient >= 0) gl.Uniform4f(p->ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b, frame.ambient.a);
         if (p->time >= 0) gl.Uniform4f(p->time, frame.time / 20.0f, frame.time, frame.time * 2.0f, frame.time * 3.0f);
         if (p->screenParams >= 0) {
@@ -726,6 +849,8 @@ public:
         // Sampling render textures may have bound another framebuffer for resolving.
         gl.BindFramebuffer(GL_FRAMEBUFFER, TargetOf(*bound_).DrawFbo());
         ApplyPassState(shader->Pass(pass));
+        // A mirroring model matrix turns the winding over; without this such objects draw inside out.
+        gl.FrontFace(Determinant3x3(model) < 0.0f ? GL_CCW : GL_CW);
         gl.BindVertexArray(g->vao);
         const auto sm = static_cast<std::size_t>(subMesh);
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(g->counts[sm]), GL_UNSIGNED_INT,
@@ -738,6 +863,8 @@ public:
     template <class T>
     bool Read(RenderTexture* source, const PixelRect& r, std::vector<T>& out, GLenum type) {
         if (!source) return false;
+        // An error left by earlier, unrelated work must not be taken for a failure of this read.
+        DrainErrors("before a read-back");
         GlTarget& g = TargetOf(*source);
         Resolve(*source, g);
         out.resize(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 4);
@@ -756,6 +883,11 @@ public:
 
     void Finish() override { gl.Finish(); }
 
+    void PrepareProgram(const Shader& shader, int pass, const std::string& variantKey) override {
+        if (pass >= 0 && pass < shader.PassCount()) ProgramFor(shader, pass, variantKey);
+        warmedUp_ = true;
+    }
+
 private:
     EGLDisplay display_;
     EGLContext context_;
@@ -766,6 +898,9 @@ private:
     int boundWidth_ = 1, boundHeight_ = 1;
     std::vector<float> scratch_;
     std::vector<std::uint32_t> indices_;
+    std::vector<std::uint8_t> rgba_;
+    bool s3tc_ = false, astc_ = false, pvrtc_ = false;
+    bool warmedUp_ = false;
 };
 
 std::string EglError(const char* what) {

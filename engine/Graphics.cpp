@@ -96,7 +96,6 @@ void Make(GraphicsBackend want, bool& ok) {
         }
     }
     if (!s.device) s.device = MakeNullBackend(++s.serial);
-    s.recording = s.device->Kind() == GraphicsBackend::Null;
     if (s.screen) s.screen->Release();
 }
 
@@ -238,7 +237,27 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const Color& 
 
 void Graphics::Finish() { detail::Device().Finish(); }
 
-void Graphics::SetRecording(bool on) { S().recording = on; }
+void Graphics::WarmUpShaders() {
+    detail::RenderBackend& device = detail::Device();
+    for (const std::string& name : Shader::Names()) {
+        const Shader* shader = Shader::Find(name);
+        if (!shader) continue;
+        std::vector<std::string> keys{std::string()};
+        for (const auto& variant : shader->Variants()) keys.push_back(shader->VariantKeyOf(variant));
+        for (int pass = 0; pass < shader->PassCount(); ++pass) {
+            for (const std::string& key : keys) device.PrepareProgram(*shader, pass, key);
+        }
+    }
+}
+
+std::uint64_t Graphics::ProgramsBuilt() { return detail::Device().ProgramsBuilt(); }
+
+bool Graphics::SupportsTextureFormat(TextureFormat format) { return detail::Device().SupportsTextureFormat(format); }
+
+void Graphics::SetRecording(bool on) {
+    S().recording = on;
+    if (!on) S().draws.clear();
+}
 bool Graphics::Recording() { return S().recording; }
 const std::vector<DrawRecord>& Graphics::Draws() { return S().draws; }
 void Graphics::ClearDraws() { S().draws.clear(); }

@@ -5,11 +5,12 @@
 // The device is OpenGL 4.5 core through EGL, headless (Mesa's software rasteriser where there is
 // no GPU), made on first use; when EGL cannot start, the null device takes its place: it keeps
 // every texture and mesh on the CPU side, draws nothing and reads back black. Draw records are
-// kept for the null device always and for OpenGL when recording is switched on.
+// kept only while recording is switched on (tests switch it on and clear them).
 // Main thread only: the GL context belongs to the thread that made the device.
 #include "engine/Color.h"
 #include "engine/Matrix4x4.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class RenderTexture;
 class Texture;
 
 enum class GraphicsBackend { Auto, OpenGL, Null };
+enum class TextureFormat;
 
 struct DrawRecord {
     enum class Kind { Clear, Mesh };
@@ -67,6 +69,14 @@ public:
     static void ClearRenderTarget(bool clearDepth, bool clearColor, const Color& color);
     // Waits for the device to finish the queued work.
     static void Finish();
+
+    // Builds the program variants every registered shader declares (ShaderSource::variants), so
+    // that frames find them ready. The program calls it at start-up.
+    static void WarmUpShaders();
+    // Programs the device has compiled so far.
+    static std::uint64_t ProgramsBuilt();
+    // Whether textures of the format draw as themselves here (else in the fallback colour).
+    static bool SupportsTextureFormat(TextureFormat format);
 
     static void SetRecording(bool on);
     static bool Recording();

@@ -103,15 +103,8 @@ void Material::DisableKeyword(std::string_view keyword) {
 bool Material::IsKeywordEnabled(std::string_view keyword) const { return keywords_.find(keyword) != keywords_.end(); }
 
 std::string Material::VariantKey() const {
-    std::string key;
-    if (!shader_) return key;
-    for (const std::string& k : keywords_) {  // a set: already sorted
-        if (shader_->UsesKeyword(k)) {
-            key += k;
-            key += ' ';
-        }
-    }
-    return key;
+    if (!shader_) return {};
+    return shader_->VariantKeyOf({keywords_.begin(), keywords_.end()});
 }
 
 void Material::CopyPropertiesFrom(const Material& other) {

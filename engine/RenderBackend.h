@@ -22,6 +22,7 @@ class Shader;
 class Texture;
 class Texture2D;
 enum class GraphicsBackend;
+enum class TextureFormat;
 
 namespace detail {
 
@@ -37,9 +38,13 @@ struct FrameConstants {
     Matrix4x4 view = Matrix4x4::Identity();
     Matrix4x4 projection = Matrix4x4::Identity();
     Vector3 cameraPosition{};
-    // Directions the light travels, world space; colours include the intensity.
+    // Directions the light travels (a spot light's axis), world space; colours include the intensity.
     Vector3 lightDirections[MAX_LIGHTS]{};
     Color lightColors[MAX_LIGHTS]{};
+    // xyz the world position of point and spot lights; w the kind: 0 directional, 1 point, 2 spot.
+    Vector4 lightPositions[MAX_LIGHTS]{};
+    // x range, y cosine of half the spot angle (outer edge), z cosine where the spot is full.
+    Vector4 lightParams[MAX_LIGHTS]{};
     int lightCount = 0;
     Color ambient{};
     float time = 0.0f;
@@ -71,8 +76,16 @@ public:
     virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<std::uint8_t>& out) = 0;
     virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<float>& out) = 0;
     virtual void Finish() = 0;
+    // Whether textures of the format draw as themselves (else in the fallback colour).
+    virtual bool SupportsTextureFormat(TextureFormat) const { return true; }
+    // Builds the program of a shader pass for a variant key (Shader::VariantKeyOf) unless it exists.
+    virtual void PrepareProgram(const Shader&, int /*pass*/, const std::string& /*variantKey*/) {}
+    // Programs compiled so far by this device.
+    std::uint64_t ProgramsBuilt() const { return programsBuilt_; }
 
 protected:
+    std::uint64_t programsBuilt_ = 0;
+
     explicit RenderBackend(std::uint64_t serial) : serial_(serial) {}
 
 private:

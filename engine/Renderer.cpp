@@ -3,11 +3,42 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
+Renderer::~Renderer() = default;
+
 Matrix4x4 Renderer::MatrixForDrawing() const { return GetTransform().LocalToWorldMatrix(); }
+
+bool Renderer::HasInstance(std::size_t slot) const {
+    if (slot >= materials_.size() || !materials_[slot]) return false;
+    for (const auto& m : instances_) {
+        if (m.get() == materials_[slot]) return true;
+    }
+    return false;
+}
+
+Material* Renderer::InstanceOf(std::size_t slot) {
+    if (slot >= materials_.size() || !materials_[slot]) return nullptr;
+    if (HasInstance(slot)) return materials_[slot];
+    auto copy = std::make_unique<Material>(*materials_[slot]);
+    copy->SetName(materials_[slot]->Name() + " (Instance)");
+    materials_[slot] = copy.get();
+    instances_.push_back(std::move(copy));
+    return materials_[slot];
+}
+
+Material* Renderer::GetMaterial() { return InstanceOf(0); }
+
+std::vector<Material*> Renderer::GetMaterials() {
+    std::vector<Material*> out;
+    for (std::size_t i = 0; i < materials_.size(); ++i) out.push_back(InstanceOf(i));
+    return out;
+}
+
+void Renderer::SetProbeAnchor(Transform* anchor) { probeAnchor_ = anchor ? &anchor->GetObject() : nullptr; }
 
 Bounds Renderer::TransformBounds(const Bounds& local, const Matrix4x4& m) {
     Vector3 c = m.MultiplyPoint3x4(local.center);
@@ -61,7 +92,9 @@ void ApplyShape(const BlendShape& shape, float weight, std::vector<Vector3>& pos
 
 } // namespace
 
-void SkinMesh(const Mesh& source, const std::vector<float>& weights, const std::vector<Matrix4x4>& bones, Mesh& out) {
+void SkinMesh(const Mesh& source, const std::vector<float>& weights, const std::vector<Matrix4x4>& bones, Mesh& out,
+              int maxBonesPerVertex) {
+    const int perVertex = std::clamp(maxBonesPerVertex, 1, 4);
     std::vector<Vector3> pos = source.Vertices();
     std::vector<Vector3> nrm = source.Normals();
     std::vector<Vector4> tan = source.Tangents();
@@ -73,8 +106,17 @@ void SkinMesh(const Mesh& source, const std::vector<float>& weights, const std::
         const int boneCount = static_cast<int>(bones.size());
         for (std::size_t v = 0; v < pos.size(); ++v) {
             const BoneWeight& w = bw[v];
-            const int idx[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
-            const float wt[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
+            int idx[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
+            float wt[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
+            if (perVertex < 4) {
+                // Keep the heaviest bones only, scaled back to a total of 1 below.
+                for (int a = 0; a < 4; ++a) {
+                    for (int b = a + 1; b < 4; ++b) {
+                        if (wt[b] > wt[a]) std::swap(wt[a], wt[b]), std::swap(idx[a], idx[b]);
+                    }
+                }
+                for (int k = perVertex; k < 4; ++k) wt[k] = 0.0f;
+            }
             Matrix4x4 m = Matrix4x4::Zero();
             float total = 0.0f;
             for (int k = 0; k < 4; ++k) {
@@ -84,6 +126,9 @@ void SkinMesh(const Mesh& source, const std::vector<float>& weights, const std::
                 total += wt[k];
             }
             if (total == 0.0f) continue;  // unweighted vertices stay put
+            if (perVertex < 4 && total != 1.0f) {
+                for (float& e : m.m.v) e /= total;
+            }
             pos[v] = m.MultiplyPoint3x4(pos[v]);
             if (v < nrm.size()) nrm[v] = m.MultiplyVector(nrm[v]).Normalized();
             if (v < tan.size()) {
@@ -114,7 +159,22 @@ void SkinMesh(const Mesh& source, const std::vector<float>& weights, const std::
 void SkinnedMeshRenderer::SetSharedMesh(Mesh* mesh) {
     mesh_ = mesh;
     skinned_.Clear();
+    copiedFrom_ = nullptr;
 }
+
+std::vector<Transform*> SkinnedMeshRenderer::Bones() const {
+    std::vector<Transform*> out;
+    out.reserve(bones_.size());
+    for (const auto& b : bones_) out.push_back(b ? &b->GetTransform() : nullptr);
+    return out;
+}
+
+void SkinnedMeshRenderer::SetBones(const std::vector<Transform*>& bones) {
+    bones_.clear();
+    for (Transform* t : bones) bones_.emplace_back(t ? &t->GetObject() : nullptr);
+}
+
+void SkinnedMeshRenderer::SetRootBone(Transform* root) { rootBone_ = root ? &root->GetObject() : nullptr; }
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= weights_.size()) return 0.0f;
@@ -134,12 +194,13 @@ std::vector<Matrix4x4> SkinnedMeshRenderer::BoneMatrices() const {
     const auto& bind = mesh_->Bindposes();
     m.reserve(bones_.size());
     for (std::size_t i = 0; i < bones_.size(); ++i) {
-        if (!bones_[i]) {
+        Object* bone = bones_[i].Get();
+        if (!bone) {
             m.push_back(Matrix4x4::Identity());
             continue;
         }
         Matrix4x4 b = i < bind.size() ? bind[i] : Matrix4x4::Identity();
-        m.push_back(toLocal * bones_[i]->LocalToWorldMatrix() * b);
+        m.push_back(toLocal * bone->GetTransform().LocalToWorldMatrix() * b);
     }
     return m;
 }
@@ -147,18 +208,26 @@ std::vector<Matrix4x4> SkinnedMeshRenderer::BoneMatrices() const {
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
     out.Clear();
     if (!mesh_) return;
-    SkinMesh(*mesh_, weights_, BoneMatrices(), out);
+    SkinMesh(*mesh_, weights_, BoneMatrices(), out, BonesPerVertex());
     out.SetName(mesh_->Name());
 }
 
 const Mesh* SkinnedMeshRenderer::MeshForDrawing() {
     if (!mesh_) return nullptr;
-    SkinMesh(*mesh_, weights_, BoneMatrices(), skinned_);
+    // UVs, colours or triangles changed in place keep their counts: copy them again.
+    if (copiedFrom_ != mesh_ || copiedVersion_ != mesh_->Version()) skinned_.Clear();
+    SkinMesh(*mesh_, weights_, BoneMatrices(), skinned_, BonesPerVertex());
+    copiedFrom_ = mesh_;
+    copiedVersion_ = mesh_->Version();
     lastBounds_ = TransformBounds(skinned_.GetBounds(), MatrixForDrawing());
     return &skinned_;
 }
 
 Bounds SkinnedMeshRenderer::WorldBounds() const {
+    if (hasLocalBounds_) {
+        const Transform* root = RootBone();
+        return TransformBounds(localBounds_, root ? root->LocalToWorldMatrix() : MatrixForDrawing());
+    }
     if (skinned_.VertexCount() == 0 && mesh_) return TransformBounds(mesh_->GetBounds(), MatrixForDrawing());
     return lastBounds_;
 }

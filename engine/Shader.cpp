@@ -73,6 +73,18 @@ const ShaderPass& Shader::Pass(int index) const {
     return source_.passes[static_cast<std::size_t>(index)];
 }
 
+std::string Shader::VariantKeyOf(const std::vector<std::string>& enabled) const {
+    std::vector<std::string> used;
+    for (const std::string& k : enabled) {
+        if (UsesKeyword(k)) used.push_back(k);
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::string key;
+    for (const std::string& k : used) key += k + ' ';
+    return key;
+}
+
 const ShaderProperty* Shader::FindProperty(std::string_view name) const {
     for (const auto& p : source_.properties) {
         if (p.name == name) return &p;

@@ -10,7 +10,9 @@
 //                   zero, zero and white
 //   uniforms        qv_ObjectToWorld, qv_WorldToObject, qv_MatrixV, qv_MatrixP, qv_MatrixVP (mat4),
 //                   qv_WorldSpaceCameraPos (vec3), qv_LightCount (int), qv_LightDirection[4] (vec3,
-//                   the way the light travels), qv_LightColor[4] (vec4), qv_Ambient (vec4),
+//                   the way the light travels), qv_LightColor[4] (vec4), qv_LightPosition[4] (vec4:
+//                   position, w 0 directional, 1 point, 2 spot), qv_LightParams[4] (vec4: range,
+//                   cosine of the spot's outer and inner half angle), qv_Ambient (vec4),
 //                   qv_Time (vec4: t/20, t, 2t, 3t), qv_ScreenParams (vec4: width, height, 1/w, 1/h)
 // An empty vertex source takes the standard one, which writes v_Uv, v_Uv2, v_Color, v_Normal
 // (world) and v_WorldPos. Material properties are uniforms of the same name; a texture property
@@ -57,6 +59,9 @@ struct ShaderSource {
     std::vector<ShaderProperty> properties;
     // Keywords the program reacts to; others enabled on a material are ignored.
     std::vector<std::string> keywords;
+    // The keyword sets materials enable on it, built by Graphics::WarmUpShaders before the first
+    // frame so that no frame waits for a compile. The set without keywords is always built.
+    std::vector<std::vector<std::string>> variants;
     std::vector<ShaderPass> passes;
     // Draw order: below 2500 opaque (drawn first), from 2500 transparent (back to front).
     int renderQueue = 2000;
@@ -85,6 +90,10 @@ public:
     const ShaderProperty* FindProperty(std::string_view name) const;
     const std::vector<std::string>& Keywords() const { return source_.keywords; }
     bool UsesKeyword(std::string_view keyword) const;
+    const std::vector<std::vector<std::string>>& Variants() const { return source_.variants; }
+    // The program variant of a set of enabled keywords: those the shader uses, sorted, each followed
+    // by a space.
+    std::string VariantKeyOf(const std::vector<std::string>& enabled) const;
     int RenderQueue() const { return source_.renderQueue; }
     // Bumped when re-registered, so devices rebuild their programs.
     std::uint64_t Version() const { return version_; }

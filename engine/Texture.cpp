@@ -32,17 +32,53 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(Mathf::RoundToEv
 int Texture2D::BytesPerPixel(TextureFormat format) {
     switch (format) {
     case TextureFormat::RGB24: return 3;
-    case TextureFormat::RGBA32: return 4;
+    case TextureFormat::RGBA32:
+    case TextureFormat::ARGB32: return 4;
     case TextureFormat::RGBAFloat: return 16;
     case TextureFormat::RFloat: return 4;
+    case TextureFormat::Alpha8: return 1;
+    default: return 0;
     }
-    return 4;
+}
+
+bool Texture2D::IsCompressed(TextureFormat format) { return BytesPerPixel(format) == 0; }
+
+int Texture2D::MipCount(int width, int height, bool mipChain) {
+    if (!mipChain) return 1;
+    int n = 1;
+    for (int side = std::max(width, height); side > 1; side /= 2) ++n;
+    return n;
+}
+
+std::size_t Texture2D::LevelSize(TextureFormat format, int width, int height) {
+    const auto w = static_cast<std::size_t>(std::max(width, 1)), h = static_cast<std::size_t>(std::max(height, 1));
+    auto blocks = [&](std::size_t blockBytes, std::size_t bw, std::size_t bh) {
+        return ((w + bw - 1) / bw) * ((h + bh - 1) / bh) * blockBytes;
+    };
+    switch (format) {
+    case TextureFormat::ETC_RGB4:
+    case TextureFormat::DXT1: return blocks(8, 4, 4);
+    case TextureFormat::ETC2_RGBA8:
+    case TextureFormat::DXT5: return blocks(16, 4, 4);
+    case TextureFormat::ASTC_6x6: return blocks(16, 6, 6);
+    case TextureFormat::PVRTC_RGBA4: return std::max<std::size_t>(w, 8) * std::max<std::size_t>(h, 8) / 2;
+    default: return w * h * static_cast<std::size_t>(BytesPerPixel(format));
+    }
+}
+
+std::size_t Texture2D::RawDataSize(TextureFormat format, int width, int height, bool mipChain) {
+    if (!IsCompressed(format)) return LevelSize(format, width, height);
+    std::size_t total = 0;
+    const int levels = MipCount(width, height, mipChain);
+    for (int level = 0; level < levels; ++level) {
+        total += LevelSize(format, std::max(width >> level, 1), std::max(height >> level, 1));
+    }
+    return total;
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : Texture(width, height), format_(format), mipChain_(mipChain) {
-    data_.assign(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) *
-                     static_cast<std::size_t>(BytesPerPixel(format)), 0);
+    data_.assign(RawDataSize(format, Width(), Height(), mipChain), 0);
 }
 
 Texture2D::~Texture2D() = default;
@@ -52,8 +88,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
     format_ = format;
     mipChain_ = mipChain;
     readable_ = true;
-    data_.assign(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) *
-                     static_cast<std::size_t>(BytesPerPixel(format)), 0);
+    data_.assign(RawDataSize(format, Width(), Height(), mipChain), 0);
     ++pixelVersion_;
     return true;
 }
@@ -78,8 +113,10 @@ Color Texture2D::Decode(std::size_t o) const {
         std::memcpy(&f, p, sizeof f);
         return {f, 0.0f, 0.0f, 1.0f};
     }
+    case TextureFormat::ARGB32: return {ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3]), ToFloat(p[0])};
+    case TextureFormat::Alpha8: return {1.0f, 1.0f, 1.0f, ToFloat(p[0])};
+    default: return {};
     }
-    return {};
 }
 
 void Texture2D::Encode(std::size_t o, const Color& c) {
@@ -97,10 +134,19 @@ void Texture2D::Encode(std::size_t o, const Color& c) {
         break;
     }
     case TextureFormat::RFloat: std::memcpy(p, &c.r, sizeof c.r); break;
+    case TextureFormat::ARGB32:
+        p[0] = ToByte(c.a), p[1] = ToByte(c.r), p[2] = ToByte(c.g), p[3] = ToByte(c.b);
+        break;
+    case TextureFormat::Alpha8: p[0] = ToByte(c.a); break;
+    default: break;
     }
 }
 
 bool Texture2D::CheckReadable() const {
+    if (IsCompressed(format_)) {
+        Log::Error("Texture '" + Name() + "' is compressed: its pixels cannot be read or written");
+        return false;
+    }
     if (readable_) return true;
     Log::Error("Texture '" + Name() + "' is not readable: its pixels were released by Apply");
     return false;
@@ -198,8 +244,7 @@ bool Texture2D::SetPixels32(const std::vector<Color32>& colors) {
 }
 
 bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
-    std::size_t need = static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()) *
-                       static_cast<std::size_t>(BytesPerPixel(format_));
+    const std::size_t need = RawDataSize(format_, Width(), Height(), mipChain_);
     if (bytes.size() != need) {
         Log::Error("Texture '" + Name() + "': raw data of " + std::to_string(bytes.size()) + " bytes, " +
                    std::to_string(need) + " expected");

@@ -19,8 +19,16 @@ struct GpuObject;
 
 enum class TextureWrapMode { Repeat, Clamp, Mirror };
 
-// Bytes per pixel: RGB24 3, RGBA32 4, RGBAFloat 16 (four floats), RFloat 4 (one float).
-enum class TextureFormat { RGB24, RGBA32, RGBAFloat, RFloat };
+// Bytes per pixel: RGB24 3, RGBA32 and ARGB32 4 (ARGB32 in the byte order a, r, g, b), RGBAFloat 16
+// (four floats), RFloat 4 (one float), Alpha8 1 (white with that alpha).
+// Compressed formats are kept as the bytes given, in blocks: ETC_RGB4 and DXT1 8 bytes per 4 x 4 texels,
+// ETC2_RGBA8 and DXT5 16 bytes per 4 x 4, ASTC_6x6 (LDR) 16 bytes per 6 x 6, PVRTC_RGBA4 4 bits per
+// texel over at least 8 x 8. Their pixels cannot be read or written; the device draws them where it
+// takes the format and draws FormatFallbackColor where it does not.
+enum class TextureFormat {
+    RGB24, RGBA32, RGBAFloat, RFloat, ARGB32, Alpha8,
+    ETC_RGB4, ETC2_RGBA8, PVRTC_RGBA4, ASTC_6x6, DXT1, DXT5,
+};
 
 class Texture {
 public:
@@ -69,10 +77,22 @@ public:
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true);
     ~Texture2D() override;
 
+    // 0 for the compressed formats.
     static int BytesPerPixel(TextureFormat format);
+    static bool IsCompressed(TextureFormat format);
+    // Levels of a chain down to 1 x 1, or 1.
+    static int MipCount(int width, int height, bool mipChain);
+    // Bytes of one level of that size.
+    static std::size_t LevelSize(TextureFormat format, int width, int height);
+    // Bytes LoadRawTextureData takes: level 0 for uncompressed formats (their chain is made on
+    // Apply), every level of the chain for compressed ones.
+    static std::size_t RawDataSize(TextureFormat format, int width, int height, bool mipChain);
+    // Sampled in place of a texture whose format the device cannot draw: plain magenta.
+    static Color FormatFallbackColor() { return {1.0f, 0.0f, 1.0f, 1.0f}; }
 
     TextureFormat Format() const { return format_; }
     bool MipChain() const { return mipChain_; }
+    int MipCount() const { return MipCount(Width(), Height(), mipChain_); }
     // False once Apply(..., true) dropped the CPU copy; pixel reads and writes then fail (logged).
     bool IsReadable() const { return readable_; }
 
@@ -95,9 +115,9 @@ public:
     bool SetPixels(int x, int y, int blockWidth, int blockHeight, const std::vector<Color>& colors);
     bool SetPixels32(const std::vector<Color32>& colors);
 
-    // The pixels in the texture's format, rows bottom first.
+    // The pixels in the texture's format, rows bottom first (compressed: blocks, levels in order).
     const std::vector<std::uint8_t>& GetRawTextureData() const { return data_; }
-    // Refused (logged) unless the size matches width * height * bytes per pixel.
+    // Refused (logged) unless the size matches RawDataSize.
     bool LoadRawTextureData(std::span<const std::uint8_t> bytes);
 
     // Sends the pixels to the device. makeNoLongerReadable frees the CPU copy.

@@ -10,13 +10,30 @@ class RenderNull : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Graphics::Initialize(GraphicsBackend::Null));
-        Graphics::ClearDraws();
+        Graphics::SetRecording(true);
     }
     void TearDown() override {
-        Graphics::ClearDraws();
+        Graphics::SetRecording(false);
         Graphics::Initialize(GraphicsBackend::Auto);
     }
 };
+
+// Frames of a long run would otherwise pile up draw records without end.
+TEST(RenderNullRecording, KeepsNothingUnlessATestAsks) {
+    ASSERT_TRUE(Graphics::Initialize(GraphicsBackend::Null));
+    EXPECT_FALSE(Graphics::Recording());
+    LitScene s;
+    RenderTexture target(8, 8, 24);
+    s.camera->SetTargetTexture(&target);
+    for (int i = 0; i < 3; ++i) s.camera->Render();
+    EXPECT_TRUE(Graphics::Draws().empty());
+    Graphics::SetRecording(true);
+    s.camera->Render();
+    EXPECT_FALSE(Graphics::Draws().empty());
+    Graphics::SetRecording(false);
+    EXPECT_TRUE(Graphics::Draws().empty()) << "switching recording off drops the records";
+    Graphics::Initialize(GraphicsBackend::Auto);
+}
 
 TEST_F(RenderNull, CameraRenderRecordsTheClearAndEveryVisibleSubMesh) {
     EXPECT_EQ(Graphics::Backend(), GraphicsBackend::Null);
