@@ -12,6 +12,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Graphics.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
 #include "native/CallbackQueue.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
+    // Every program variant is compiled now, so that no frame waits for one.
+    engine::Graphics::WarmUpShaders();
 
     // Native and Java callbacks reach the main thread through the shared queue, drained each frame.
     native::CallbackQueue::Shared().DrainOnEngineMainThread();

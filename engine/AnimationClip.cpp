@@ -121,6 +121,12 @@ void AnimationClip::SampleAnimation(Transform& root, float time) const {
     layout.Write(pose);
 }
 
+void AnimationClip::AddEvent(AnimationEvent event) {
+    auto at = std::upper_bound(events_.begin(), events_.end(), event.time,
+                               [](float t, const AnimationEvent& e) { return t < e.time; });
+    events_.insert(at, std::move(event));
+}
+
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json) {
     try {
         auto clip = std::make_shared<AnimationClip>(json.value("name", std::string()));
@@ -143,6 +149,17 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json) {
                 std::string property = c.at("property").get<std::string>();
                 if (property.empty()) throw std::runtime_error("a curve without a property");
                 clip->SetCurve(c.value("path", std::string()), std::move(property), std::move(curve));
+            }
+        }
+        if (json.contains("events")) {
+            for (const Json& e : json.at("events")) {
+                AnimationEvent event;
+                event.time = e.value("time", 0.0f);
+                event.functionName = e.value("functionName", std::string());
+                event.stringParameter = e.value("stringParameter", std::string());
+                event.floatParameter = e.value("floatParameter", 0.0f);
+                event.intParameter = e.value("intParameter", 0);
+                clip->AddEvent(std::move(event));
             }
         }
         return clip;

@@ -37,6 +37,16 @@ public:
     virtual void SetAnimatedFloat(int handle, float value) = 0;
 };
 
+// A call a clip asks for at a time of its own: kept as data, nothing calls it here.
+struct AnimationEvent {
+    float time = 0.0f;
+    std::string functionName;
+    std::string stringParameter;
+    float floatParameter = 0.0f;
+    int intParameter = 0;
+    bool operator==(const AnimationEvent&) const = default;
+};
+
 struct ClipCurve {
     std::string path;
     std::string property;
@@ -69,6 +79,13 @@ public:
     const std::vector<ClipCurve>& Curves() const { return curves_; }
     void ClearCurves();
 
+    // In time order; events with equal times keep the order they were added in.
+    const std::vector<AnimationEvent>& Events() const { return events_; }
+    void AddEvent(AnimationEvent event);
+    // Clips made for the legacy animation component rather than for an animator.
+    bool IsLegacy() const { return legacy_; }
+    void SetLegacy(bool legacy) { legacy_ = legacy; }
+
     // Poses root's hierarchy at a time of the clip (wrapped or clamped as the clip is), writing
     // the bound properties directly. Paths that are not found are skipped.
     void SampleAnimation(Transform& root, float time) const;
@@ -81,7 +98,8 @@ public:
     // {"name", "frameRate", "wrapMode" (number) or "loop" (bool), "length", "curves": [{"path",
     // "property", "keys": [[time, value, inTangent, outTangent], ...] or [{"time", "value",
     // "inTangent", "outTangent"}], "interpolation": "hermite"|"linear"|"constant",
-    // "preWrapMode", "postWrapMode"}]}. Errors are logged and give nullptr.
+    // "preWrapMode", "postWrapMode"}], "events": [{"time", "functionName", "stringParameter",
+    // "floatParameter", "intParameter"}]}. Errors are logged and give nullptr.
     static std::shared_ptr<AnimationClip> FromJson(const Json& json);
     static std::shared_ptr<AnimationClip> Load(std::string_view resourcePath);
 
@@ -94,6 +112,8 @@ private:
     float length_ = -1.0f;
     float keyedLength_ = 0.0f;
     std::vector<ClipCurve> curves_;
+    std::vector<AnimationEvent> events_;
+    bool legacy_ = false;
 };
 
 // Finds the float property on the components of an object; nullptr when none has it.

@@ -1,6 +1,7 @@
 #include "engine/Collider.h"
 
 #include "engine/Matrix4x4.h"
+#include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
@@ -110,6 +111,55 @@ bool SphereCollider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance)
     hit.point = ray.GetPoint(t);
     hit.normal = (hit.point - c).Normalized();
     hit.collider = const_cast<SphereCollider*>(this);
+    return true;
+}
+
+Bounds MeshCollider::GetBounds() const {
+    if (!mesh_ || mesh_->VertexCount() == 0) return {GetTransform().Position(), Vector3::Zero()};
+    Matrix4x4 m = GetTransform().LocalToWorldMatrix();
+    const auto& v = mesh_->Vertices();
+    Bounds b{m.MultiplyPoint3x4(v[0]), Vector3::Zero()};
+    for (const Vector3& p : v) b.Encapsulate(m.MultiplyPoint3x4(p));
+    return b;
+}
+
+bool MeshCollider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+    if (!mesh_) return false;
+    const Matrix4x4 toWorld = GetTransform().LocalToWorldMatrix();
+    const auto& v = mesh_->Vertices();
+    const std::vector<std::uint32_t> tri = mesh_->Triangles();
+    float best = maxDistance;
+    bool found = false;
+    Vector3 bestNormal;
+    // In world space, so distances and normals need no conversion (Moller-Trumbore).
+    for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
+        if (tri[i] >= v.size() || tri[i + 1] >= v.size() || tri[i + 2] >= v.size()) continue;
+        const Vector3 a = toWorld.MultiplyPoint3x4(v[tri[i]]);
+        const Vector3 e1 = toWorld.MultiplyPoint3x4(v[tri[i + 1]]) - a;
+        const Vector3 e2 = toWorld.MultiplyPoint3x4(v[tri[i + 2]]) - a;
+        const Vector3 p = Vector3::Cross(ray.direction, e2);
+        const float det = Vector3::Dot(e1, p);
+        if (std::fabs(det) < 1e-12f) continue;
+        const float inv = 1.0f / det;
+        const Vector3 s = ray.origin - a;
+        const float u = Vector3::Dot(s, p) * inv;
+        if (u < 0.0f || u > 1.0f) continue;
+        const Vector3 q = Vector3::Cross(s, e1);
+        const float w = Vector3::Dot(ray.direction, q) * inv;
+        if (w < 0.0f || u + w > 1.0f) continue;
+        const float t = Vector3::Dot(e2, q) * inv;
+        if (t < 0.0f || t > best) continue;
+        best = t;
+        found = true;
+        bestNormal = Vector3::Cross(e1, e2).Normalized();
+    }
+    if (!found) return false;
+    // The face the ray meets.
+    if (Vector3::Dot(bestNormal, ray.direction) > 0.0f) bestNormal = bestNormal * -1.0f;
+    hit.distance = best;
+    hit.point = ray.GetPoint(best);
+    hit.normal = bestNormal;
+    hit.collider = const_cast<MeshCollider*>(this);
     return true;
 }
 

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Collider;
+class Mesh;
 class Transform;
 
 struct RaycastHit {
@@ -43,6 +44,11 @@ public:
 
 class BoxCollider : public Collider {
 public:
+    // The box of a mesh's bounds, in the mesh's (the object's) space.
+    void FitTo(const Bounds& localBounds) {
+        center_ = localBounds.center;
+        size_ = localBounds.Size();
+    }
     const Vector3& Center() const { return center_; }
     void SetCenter(const Vector3& center) { center_ = center; }
     const Vector3& Size() const { return size_; }
@@ -72,6 +78,19 @@ public:
 private:
     Vector3 center_ = Vector3::Zero();
     float radius_ = 0.5f;
+};
+
+// The triangles of a mesh; both faces are hit. The mesh is not owned; without one nothing is hit.
+class MeshCollider : public Collider {
+public:
+    const Mesh* SharedMesh() const { return mesh_; }
+    void SetSharedMesh(const Mesh* mesh) { mesh_ = mesh; }
+
+    Bounds GetBounds() const override;
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const override;
+
+private:
+    const Mesh* mesh_ = nullptr;
 };
 
 } // namespace engine

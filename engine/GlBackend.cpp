@@ -885,8 +885,9 @@ public:
 
     void PrepareProgram(const Shader& shader, int pass, const std::string& variantKey) override {
         if (pass >= 0 && pass < shader.PassCount()) ProgramFor(shader, pass, variantKey);
-        warmedUp_ = true;
     }
+    // From now on a program compiled for a frame is one the warm-up missed.
+    void EndWarmUp() override { warmedUp_ = true; }
 
 private:
     EGLDisplay display_;

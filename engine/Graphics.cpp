@@ -248,6 +248,7 @@ void Graphics::WarmUpShaders() {
             for (const std::string& key : keys) device.PrepareProgram(*shader, pass, key);
         }
     }
+    device.EndWarmUp();
 }
 
 std::uint64_t Graphics::ProgramsBuilt() { return detail::Device().ProgramsBuilt(); }

@@ -1,6 +1,10 @@
 #include "engine/Material.h"
 
+#include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
+
+#include <stdexcept>
 #include "engine/Shader.h"
 
 namespace engine {
@@ -112,6 +116,57 @@ void Material::CopyPropertiesFrom(const Material& other) {
     matrices_ = other.matrices_;
     textures_ = other.textures_;
     textureST_ = other.textureST_;
+}
+
+namespace {
+
+std::shared_ptr<Material> MaterialFromJson(const Json& json) {
+    if (!json.is_object()) {
+        Log::Error("A material description is not a JSON object");
+        return nullptr;
+    }
+    const std::string shaderName = json.value("shader", std::string());
+    Shader* shader = Shader::Find(shaderName);
+    if (!shader) {
+        Log::Error("Material description names the unknown shader \"" + shaderName + "\"");
+        return nullptr;
+    }
+    auto material = std::make_shared<Material>(shader);
+    material->SetName(json.value("name", std::string()));
+    try {
+        if (auto it = json.find("renderQueue"); it != json.end()) material->SetRenderQueue(it->get<int>());
+        auto four = [](const Json& v) {
+            if (!v.is_array() || v.size() != 4) throw std::invalid_argument("four numbers expected");
+            return Vector4{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        };
+        if (auto it = json.find("floats"); it != json.end() && it->is_object()) {
+            for (auto f = it->begin(); f != it->end(); ++f) material->SetFloat(f.key(), f.value().get<float>());
+        }
+        if (auto it = json.find("colors"); it != json.end() && it->is_object()) {
+            for (auto c = it->begin(); c != it->end(); ++c) {
+                const Vector4 v = four(c.value());
+                material->SetColor(c.key(), {v.x, v.y, v.z, v.w});
+            }
+        }
+        if (auto it = json.find("vectors"); it != json.end() && it->is_object()) {
+            for (auto v = it->begin(); v != it->end(); ++v) material->SetVector(v.key(), four(v.value()));
+        }
+        if (auto it = json.find("keywords"); it != json.end() && it->is_array()) {
+            for (const Json& keyword : *it) material->EnableKeyword(keyword.get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        Log::Error("Material description \"" + material->Name() + "\": " + e.what());
+        return nullptr;
+    }
+    return material;
+}
+
+} // namespace
+
+std::shared_ptr<Material> Material::Load(std::string_view resourcePath) {
+    if (!Resources::Exists(resourcePath)) return nullptr;
+    auto json = Resources::LoadJson(resourcePath);
+    return json ? MaterialFromJson(*json) : nullptr;
 }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/Vector4.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -76,6 +77,11 @@ public:
     void SetShaderKeywords(const std::vector<std::string>& keywords) { keywords_ = {keywords.begin(), keywords.end()}; }
     // The enabled keywords the shader uses, sorted: the program variant.
     std::string VariantKey() const;
+
+    // A material resource: JSON {"shader", "name", "renderQueue", "floats": {name: value}, "colors" and
+    // "vectors": {name: [x, y, z, w]}, "keywords": [...]}. Null when there is none; null (logged) without
+    // a known shader or for values of the wrong kind.
+    static std::shared_ptr<Material> Load(std::string_view resourcePath);
 
     // Copies the values (not the shader or keywords) of another material.
     void CopyPropertiesFrom(const Material& other);

@@ -80,6 +80,8 @@ public:
     virtual bool SupportsTextureFormat(TextureFormat) const { return true; }
     // Builds the program of a shader pass for a variant key (Shader::VariantKeyOf) unless it exists.
     virtual void PrepareProgram(const Shader&, int /*pass*/, const std::string& /*variantKey*/) {}
+    // Called once every program of the warm-up is prepared.
+    virtual void EndWarmUp() {}
     // Programs compiled so far by this device.
     std::uint64_t ProgramsBuilt() const { return programsBuilt_; }
 

@@ -186,6 +186,10 @@ void Scene::QueueStart(Component* component) {
     pendingStart_.push_back(component);
 }
 
+void Scene::ReleaseAtEndOfFrame(std::shared_ptr<void> asset) {
+    if (asset) deadAssets_.push_back(std::move(asset));
+}
+
 void Scene::EndFrame() {
     std::vector<Object*> objects;
     std::vector<Component*> components;
@@ -213,19 +217,25 @@ void Scene::Release(bool all) {
     {
         auto objects = std::move(deadObjectsOld_);
         auto components = std::move(deadComponentsOld_);
+        auto assets = std::move(deadAssetsOld_);
         components.clear();
         objects.clear();
+        assets.clear();
     }
     if (all) {
         auto objects = std::move(deadObjects_);
         auto components = std::move(deadComponents_);
+        auto assets = std::move(deadAssets_);
         components.clear();
         objects.clear();
+        assets.clear();
     } else {
         deadObjectsOld_ = std::move(deadObjects_);
         deadComponentsOld_ = std::move(deadComponents_);
+        deadAssetsOld_ = std::move(deadAssets_);
         deadObjects_.clear();
         deadComponents_.clear();
+        deadAssets_.clear();
     }
 }
 

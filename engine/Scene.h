@@ -34,6 +34,9 @@ public:
     void DestroyImmediate(Component* component);
     // Destroys every object now and releases all memory of destroyed ones.
     void DestroyAll();
+    // An asset (mesh, material, texture, clip) whose owner is done with it: kept alive as long as
+    // destroyed components, which may still point at it, so that it goes with them.
+    void ReleaseAtEndOfFrame(std::shared_ptr<void> asset);
 
     // Depth first over the roots in order, skipping inactive objects unless asked.
     Object* Find(std::string_view name, bool includeInactive = false) const;
@@ -86,6 +89,7 @@ private:
     std::vector<Component*> destroyComponents_;
     std::vector<std::unique_ptr<Object>> deadObjects_, deadObjectsOld_;
     std::vector<std::unique_ptr<Component>> deadComponents_, deadComponentsOld_;
+    std::vector<std::shared_ptr<void>> deadAssets_, deadAssetsOld_;
     RoutineScheduler routines_;
     bool tearingDown_ = false;
 };
