@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "contentfile/ContentNodeError.h"
+#include "contentfile/EngineRootNode.h"
 #include "contentfile/ProtocolBufferSerializer.h"
 #include "contentfile/TypeRegistry.h"
 #include "engine/Log.h"
@@ -129,7 +130,11 @@ std::shared_ptr<AssetResource> EngineNodeBase::GetRecord(const QCFDataBlocks& da
 }
 
 std::string EngineNodeBase::Describe() const {
-    return std::string(NodeClassName()) + " " + ToString(resourceType_) + " #" + std::to_string(referenceID_);
+    std::string text = std::string(NodeClassName()) + " " + ToString(resourceType_) + " #" + std::to_string(referenceID_);
+    // Errors of a node name the content file it came from.
+    const auto* root = dynamic_cast<const EngineRootNode*>(TopOf(const_cast<EngineNodeBase*>(this)));
+    if (root && !root->GetFile().empty()) text += " in " + root->GetFile().string();
+    return text;
 }
 
 void EngineNodeBase::Fail(const std::string& reason) const { throw ContentNodeError(Describe() + ": " + reason); }

@@ -1,17 +1,31 @@
 #include "contentfile/NodeFactory.h"
 
+#include "contentfile/EngineAnimationClipNode.h"
+#include "contentfile/EngineAnimationClipPointerNode.h"
+#include "contentfile/EngineAnimationNode.h"
+#include "contentfile/EngineAnimatorNode.h"
 #include "contentfile/EngineAudioNode.h"
+#include "contentfile/EngineAvatarReferenceNode.h"
+#include "contentfile/EngineCameraNode.h"
 #include "contentfile/EngineClassNode.h"
+#include "contentfile/EngineColliderNode.h"
 #include "contentfile/EngineGradientNode.h"
 #include "contentfile/EngineGridClusterNode.h"
+#include "contentfile/EngineInternalBundleNode.h"
+#include "contentfile/EngineLightNode.h"
+#include "contentfile/EngineLightProbesNode.h"
+#include "contentfile/EngineMaterialNode.h"
+#include "contentfile/EngineMaterialPointerNode.h"
+#include "contentfile/EngineMeshNode.h"
 #include "contentfile/EngineObjectNode.h"
 #include "contentfile/EnginePointerCollectionNode.h"
 #include "contentfile/EnginePrimitiveNode.h"
 #include "contentfile/EngineRootNode.h"
 #include "contentfile/EngineScriptNode.h"
+#include "contentfile/EngineSkinnedMeshNode.h"
+#include "contentfile/EngineTextureNode.h"
 #include "contentfile/EngineTransformNode.h"
 #include "contentfile/EngineWeightNode.h"
-#include "engine/Log.h"
 
 namespace qv {
 
@@ -35,35 +49,23 @@ NodePtr NodeFactory::CreateNodeImplementation(const std::string& name, QCFResour
         case K::WEIGHTS: return std::make_unique<EngineWeightNode>(name, kind, referenceID);
         case K::GRIDCLUSTER: return std::make_unique<EngineGridClusterNode>(name, kind, referenceID);
         case K::AUDIO: return std::make_unique<EngineAudioNode>(name, kind, referenceID);
-        case K::MESH:
-        case K::SKINNEDMESH:
-        case K::ANIMATOR:
-        case K::AVATARREFERENCE:
-        case K::ANIMATION:
-        case K::MATERIAL:
-        case K::MATERIALPOINTER:
-        case K::TEXTURE:
-        case K::LIGHT:
-        case K::LIGHTPROBES:
-        case K::INTERNALBUNDLE:
-        case K::CAMERA:
-        case K::COLLIDER:
-        case K::ANIMATIONCLIP:
-        case K::ANIMATIONCLIPREFERENCE:
-            return std::make_unique<EngineUnsupportedNode>(name, kind, referenceID);
+        case K::MESH: return std::make_unique<EngineMeshNode>(name, kind, referenceID);
+        case K::SKINNEDMESH: return std::make_unique<EngineSkinnedMeshNode>(name, kind, referenceID);
+        case K::ANIMATOR: return std::make_unique<EngineAnimatorNode>(name, kind, referenceID);
+        case K::AVATARREFERENCE: return std::make_unique<EngineAvatarReferenceNode>(name, kind, referenceID);
+        case K::ANIMATION: return std::make_unique<EngineAnimationNode>(name, kind, referenceID);
+        case K::MATERIAL: return std::make_unique<EngineMaterialNode>(name, kind, referenceID);
+        case K::MATERIALPOINTER: return std::make_unique<EngineMaterialPointerNode>(name, kind, referenceID);
+        case K::TEXTURE: return std::make_unique<EngineTextureNode>(name, kind, referenceID);
+        case K::LIGHT: return std::make_unique<EngineLightNode>(name, kind, referenceID);
+        case K::LIGHTPROBES: return std::make_unique<EngineLightProbesNode>(name, kind, referenceID);
+        case K::INTERNALBUNDLE: return std::make_unique<EngineInternalBundleNode>(name, kind, referenceID);
+        case K::CAMERA: return std::make_unique<EngineCameraNode>(name, kind, referenceID);
+        case K::COLLIDER: return std::make_unique<EngineColliderNode>(name, kind, referenceID);
+        case K::ANIMATIONCLIP: return std::make_unique<EngineAnimationClipNode>(name, kind, referenceID);
+        case K::ANIMATIONCLIPREFERENCE: return std::make_unique<EngineAnimationClipPointerNode>(name, kind, referenceID);
         default: return nullptr;
     }
-}
-
-EngineUnsupportedNode::EngineUnsupportedNode(std::string name, QCFResourceType kind, std::uint32_t referenceID)
-    : EngineComponentNode(std::move(name), kind, referenceID) {}
-
-void EngineUnsupportedNode::Deserialize(const QCFDataBlocks&, EngineNodeBase*, const ResponsePtr&, PostInstallActions&,
-                                        bool) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    engine::Log::Warning("Content node " + ToString(resourceType_) + " #" + std::to_string(referenceID_) +
-                         " is not supported yet; skipped with its subtree");
 }
 
 } // namespace qv

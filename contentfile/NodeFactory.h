@@ -23,13 +23,4 @@ private:
     std::map<QCFResourceType, Creator> customCreators_;
 };
 
-// A node of a kind this build cannot make yet: it logs once and deserializes nothing, its subtree included.
-class EngineUnsupportedNode : public EngineComponentNode {
-public:
-    EngineUnsupportedNode(std::string name, QCFResourceType kind, std::uint32_t referenceID);
-    void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr& resourceResponse,
-                     PostInstallActions& postInstallActions, bool optimizedLoad) override;
-    const char* NodeClassName() const override { return "EngineUnsupportedNode"; }
-};
-
 } // namespace qv

@@ -2,6 +2,7 @@
 // The application's own serialized data types. Lists and dictionaries are absent until read or assigned;
 // dictionaries keep their entries in order.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,11 @@
 
 #include "contentfile/PhonemeContainer.h"
 #include "engine/Vector3.h"
+
+namespace engine {
+struct BoneWeight;
+class Transform;
+} // namespace engine
 
 namespace qv {
 
@@ -41,6 +47,13 @@ struct WeightTable {
     float Weight1 = 0.0f;
     float Weight2 = 0.0f;
     float Weight3 = 0.0f;
+
+    // The engine bone weight: indices from the bone names, the four weights. Throws std::out_of_range
+    // naming the bone when a name is absent or not in the dictionary.
+    engine::BoneWeight GenerateBoneWeight(const std::map<std::string, int, std::less<>>& boneIndexes) const;
+    // The names of the bones at the weight's four indices and its four weights. Throws std::out_of_range
+    // for an index outside `bones` or a bone that is missing.
+    void SetBoneWeight(const engine::BoneWeight& boneWeight, const std::vector<engine::Transform*>& bones);
     bool operator==(const WeightTable&) const = default;
 };
 

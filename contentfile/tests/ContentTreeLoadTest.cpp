@@ -70,8 +70,8 @@ Fixture MakeFixture() {
     b.AddTransform(child, {0, 1, 0}, {0, 0, 0});
     const auto grandchild = b.AddObject(child, "Grandchild");
     const auto grandchildTransform = b.AddTransform(grandchild, {0, 0, 5}, {90, 0, 0}, {1, 1, 1});
-    const auto mesh = b.AddNode(stage, QCFResourceType::MESH, "", tools::QcfResourceRecord{});
-    b.AddObject(mesh, "UnderMesh");
+    const auto loader = b.AddNode(stage, QCFResourceType::ANIMATIONLOADER, "", tools::QcfResourceRecord{});
+    b.AddObject(loader, "UnderMesh");
     b.AddObject(b.Root(), "Second");
 
     Fixture f;
@@ -165,8 +165,6 @@ TEST_P(ContentTreeLoad, EveryFieldOfTheTree) {
         EXPECT_EQ(child->GetTransform().Parent(), nullptr);
         ExpectNear(stage->GetTransform().LocalPosition(), {0, 0, 0});
     }
-    EXPECT_EQ(log.Contains("MESH"), HasAnyFlag(mask.flags, QCFResourceType::MESH))
-        << "a kind of a later build is logged as skipped";
 
     auto* script = stage->GetComponent<FixtureScript>();
     if (!mask.scripts) {

@@ -189,10 +189,34 @@ TEST_F(NodeGraph, FactoryTable) {
         EXPECT_EQ(factory.CreateNodeImplementation("n", kind, 1), nullptr) << ToString(kind);
     }
     const std::pair<QCFResourceType, const char*> made[] = {
-        {QCFResourceType::OBJECT, "EngineObjectNode"},     {QCFResourceType::ROOT, "EngineRootNode"},
-        {QCFResourceType::SCRIPT, "EngineScriptNode"},     {QCFResourceType::TRANSFORM, "EngineTransformNode"},
-        {QCFResourceType::WEIGHTS, "EngineWeightNode"},    {QCFResourceType::GRIDCLUSTER, "EngineGridClusterNode"},
-        {QCFResourceType::AUDIO, "EngineAudioNode"},       {QCFResourceType::COLLIDER, "EngineUnsupportedNode"},
+        {QCFResourceType::OBJECT, "EngineObjectNode"},
+        {QCFResourceType::ROOT, "EngineRootNode"},
+        {QCFResourceType::SCRIPT, "EngineScriptNode"},
+        {QCFResourceType::MESH, "EngineMeshNode"},
+        {QCFResourceType::SKINNEDMESH, "EngineSkinnedMeshNode"},
+        {QCFResourceType::TRANSFORM, "EngineTransformNode"},
+        {QCFResourceType::ANIMATOR, "EngineAnimatorNode"},
+        {QCFResourceType::AVATARREFERENCE, "EngineAvatarReferenceNode"},
+        {QCFResourceType::ANIMATION, "EngineAnimationNode"},
+        {QCFResourceType::MATERIAL, "EngineMaterialNode"},
+        {QCFResourceType::MATERIALPOINTER, "EngineMaterialPointerNode"},
+        {QCFResourceType::TRANSFORMPOINTER, "EngineTransformPointerNode"},
+        {QCFResourceType::TEXTURE, "EngineTextureNode"},
+        {QCFResourceType::LIGHT, "EngineLightNode"},
+        {QCFResourceType::LIGHTPROBES, "EngineLightProbesNode"},
+        {QCFResourceType::INTERNALBUNDLE, "EngineInternalBundleNode"},
+        {QCFResourceType::CAMERA, "EngineCameraNode"},
+        {QCFResourceType::COLLIDER, "EngineColliderNode"},
+        {QCFResourceType::AUDIO, "EngineAudioNode"},
+        {QCFResourceType::WEIGHTS, "EngineWeightNode"},
+        {QCFResourceType::PRIMITIVE, "EnginePrimitiveNode"},
+        {QCFResourceType::COLLECTION, "EngineCollectionNode"},
+        {QCFResourceType::POINTERCOLLECTION, "EnginePointerCollectionNode"},
+        {QCFResourceType::CLASS, "EngineClassNode"},
+        {QCFResourceType::GRADIENT, "EngineGradientNode"},
+        {QCFResourceType::ANIMATIONCLIP, "EngineAnimationClipNode"},
+        {QCFResourceType::ANIMATIONCLIPREFERENCE, "EngineAnimationClipPointerNode"},
+        {QCFResourceType::GRIDCLUSTER, "EngineGridClusterNode"},
     };
     for (const auto& [kind, name] : made) {
         auto node = factory.CreateNodeImplementation("n", kind, 9);

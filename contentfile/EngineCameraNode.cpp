@@ -1,0 +1,37 @@
+#include "contentfile/EngineCameraNode.h"
+
+#include "contentfile/NodeAssets.h"
+#include "contentfile/NodeMetadata.h"
+#include "engine/Log.h"
+
+namespace qv {
+
+EngineCameraNode::EngineCameraNode(std::string name, QCFResourceType, std::uint32_t referenceID)
+    : EngineComponentNode(std::move(name), QCFResourceType::CAMERA, referenceID) {}
+
+void EngineCameraNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
+                                   PostInstallActions&, bool) {
+    if (isDeserialized_) return;
+    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
+    const auto record = GetRecord(dataBlocks);
+    const std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
+    if (v.size() * 4 < DataLength) Fail("camera data of " + std::to_string(v.size() * 4) + " bytes, 24 needed");
+    isDeserialized_ = true;
+    if (!object) {
+        engine::Log::Warning(Describe() + " has no object to go on; skipped");
+        return;
+    }
+    camera_ = object->AddComponent<engine::Camera>();
+    engine::Camera* camera = camera_.Get();
+    if (!camera) return;
+    camera->SetBackgroundColor({v[0], v[1], v[2], v[3]});
+    camera->SetFieldOfView(v[4]);
+    camera->SetAspect(v[5]);
+}
+
+void EngineCameraNode::Destroy(bool editorMode) {
+    nodeassets::DestroyComponent(camera_, editorMode);
+    EngineNodeBase::Destroy(editorMode);
+}
+
+} // namespace qv

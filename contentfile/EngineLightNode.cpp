@@ -1,0 +1,44 @@
+#include "contentfile/EngineLightNode.h"
+
+#include <cmath>
+
+#include "contentfile/NodeAssets.h"
+#include "contentfile/NodeMetadata.h"
+#include "engine/Log.h"
+
+namespace qv {
+
+EngineLightNode::EngineLightNode(std::string name, QCFResourceType, std::uint32_t referenceID)
+    : EngineComponentNode(std::move(name), QCFResourceType::LIGHT, referenceID) {}
+
+void EngineLightNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
+                                  PostInstallActions&, bool) {
+    if (isDeserialized_) return;
+    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
+    const auto record = GetRecord(dataBlocks);
+    const std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
+    if (v.size() * 4 < DataLength) Fail("light data of " + std::to_string(v.size() * 4) + " bytes, 24 needed");
+    isDeserialized_ = true;
+    if (!object) {
+        engine::Log::Warning(Describe() + " has no object to go on; skipped");
+        return;
+    }
+    light_ = object->AddComponent<engine::Light>();
+    engine::Light* light = light_.Get();
+    if (!light) return;
+    light->SetColor({v[0], v[1], v[2], v[3]});
+    const float kind = std::trunc(v[4]);
+    if (kind >= 0.0f && kind <= 4.0f) {
+        light->SetType(static_cast<engine::LightType>(static_cast<int>(kind)));
+    } else {
+        engine::Log::Warning(Describe() + ": light kind " + std::to_string(v[4]) + " is unknown; kept directional");
+    }
+    light->SetIntensity(v[5]);
+}
+
+void EngineLightNode::Destroy(bool editorMode) {
+    EngineNodeBase::Destroy(editorMode);
+    nodeassets::DestroyComponent(light_, editorMode);
+}
+
+} // namespace qv
