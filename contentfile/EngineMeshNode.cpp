@@ -47,8 +47,7 @@ void EngineMeshNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase
         }
     }
     if (mesh_ && filter_) filter_->SetSharedMesh(mesh_.get());
-    // optimizedLoad: meshes keep their CPU copy here, the renderer uploads it on first draw.
-    (void)optimizedLoad;
+    if (mesh_ && optimizedLoad) mesh_->UploadMeshData(true);
 
     // One response serves every child: each answer only sets the renderer's material.
     engine::Ref<engine::MeshRenderer> renderer = renderer_;

@@ -156,6 +156,7 @@ struct GlMesh : GpuObject {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint64_t version = 0;
     std::vector<std::size_t> offsets, counts;  // per sub-mesh, in indices
+    bool lost = false;  // no data: the mesh's CPU copy was gone when this device needed it
     ~GlMesh() override {
         if (!Live(device)) return;
         if (vao) gl.DeleteVertexArrays(1, &vao);
@@ -544,8 +545,23 @@ public:
 
     // ---- meshes ----
 
+    void UploadMesh(const Mesh& mesh) override { MeshOf(mesh); }
+
     GlMesh* MeshOf(const Mesh& mesh) {
         auto* g = dynamic_cast<GlMesh*>(mesh.Gpu());
+        if (g && g->lost) {
+            if (!mesh.IsReadable()) return nullptr;
+            g = nullptr;  // written again since: a fresh upload
+        }
+        if ((!g || g->device != Serial()) && !mesh.IsReadable()) {
+            // Its data went to another device and is gone from the CPU: there is nothing to send.
+            Log::Warning("Mesh '" + mesh.Name() + "' is no longer readable and was not uploaded to this device; not drawn");
+            auto lost = std::make_unique<GlMesh>();
+            lost->device = Serial();
+            lost->lost = true;
+            mesh.SetGpu(std::move(lost));
+            return nullptr;
+        }
         if (!g || g->device != Serial()) {
             auto made = std::make_unique<GlMesh>();
             made->device = Serial();
@@ -797,10 +813,11 @@ public:
                   const FrameConstants& frame) override {
         const Shader* shader = material.GetShader();
         if (!bound_ || !shader || pass < 0 || pass >= shader->PassCount()) return;
-        if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.GetTriangles(subMesh).empty()) return;
+        if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.IndexCount(subMesh) == 0) return;
         Program* p = ProgramFor(*shader, pass, material.VariantKey());
         if (!p) return;
         GlMesh* g = MeshOf(mesh);
+        if (!g) return;
         gl.UseProgram(p->id);
         Matrix4x4 vp = frame.projection * frame.view;
         auto mat = [](GLint loc, const Matrix4x4& m) {

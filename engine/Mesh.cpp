@@ -34,11 +34,51 @@ Mesh& Mesh::operator=(const Mesh& o) {
     bindposes_ = o.bindposes_;
     blendShapes_ = o.blendShapes_;
     bounds_ = o.bounds_;
-    ++version_;
+    Modified();
     return *this;
 }
 
 void Mesh::SetGpu(std::unique_ptr<detail::GpuObject> gpu) const { gpu_ = std::move(gpu); }
+
+void Mesh::Modified() {
+    if (!readable_) {
+        readable_ = true;
+        uploadedVertexCount_ = 0;
+        uploadedIndexCounts_.clear();
+    }
+    ++version_;
+}
+
+int Mesh::VertexCount() const {
+    return readable_ ? static_cast<int>(vertices_.size()) : static_cast<int>(uploadedVertexCount_);
+}
+
+std::size_t Mesh::IndexCount(int subMesh) const {
+    if (subMesh < 0 || subMesh >= SubMeshCount()) return 0;
+    const auto s = static_cast<std::size_t>(subMesh);
+    return readable_ ? subMeshes_[s].size() : uploadedIndexCounts_[s];
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+    detail::Device().UploadMesh(*this);
+    if (!markNoLongerReadable || !readable_) return;
+    uploadedVertexCount_ = vertices_.size();
+    uploadedIndexCounts_.clear();
+    for (auto& s : subMeshes_) {
+        uploadedIndexCounts_.push_back(s.size());
+        std::vector<std::uint32_t>().swap(s);
+    }
+    std::vector<Vector3>().swap(vertices_);
+    std::vector<Vector3>().swap(normals_);
+    std::vector<Vector4>().swap(tangents_);
+    std::vector<Vector2>().swap(uv_);
+    std::vector<Vector2>().swap(uv2_);
+    std::vector<Color>().swap(colors_);
+    std::vector<BoneWeight>().swap(boneWeights_);
+    std::vector<Matrix4x4>().swap(bindposes_);
+    std::vector<BlendShape>().swap(blendShapes_);
+    readable_ = false;
+}
 
 void Mesh::Clear() {
     vertices_.clear();
@@ -52,21 +92,21 @@ void Mesh::Clear() {
     bindposes_.clear();
     blendShapes_.clear();
     bounds_ = {};
-    ++version_;
+    Modified();
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) { vertices_ = std::move(v); ++version_; }
-void Mesh::SetNormals(std::vector<Vector3> v) { normals_ = std::move(v); ++version_; }
-void Mesh::SetTangents(std::vector<Vector4> v) { tangents_ = std::move(v); ++version_; }
-void Mesh::SetUv(std::vector<Vector2> v) { uv_ = std::move(v); ++version_; }
-void Mesh::SetUv2(std::vector<Vector2> v) { uv2_ = std::move(v); ++version_; }
-void Mesh::SetColors(std::vector<Color> v) { colors_ = std::move(v); ++version_; }
-void Mesh::SetBoneWeights(std::vector<BoneWeight> w) { boneWeights_ = std::move(w); ++version_; }
-void Mesh::SetBindposes(std::vector<Matrix4x4> m) { bindposes_ = std::move(m); ++version_; }
+void Mesh::SetVertices(std::vector<Vector3> v) { vertices_ = std::move(v); Modified(); }
+void Mesh::SetNormals(std::vector<Vector3> v) { normals_ = std::move(v); Modified(); }
+void Mesh::SetTangents(std::vector<Vector4> v) { tangents_ = std::move(v); Modified(); }
+void Mesh::SetUv(std::vector<Vector2> v) { uv_ = std::move(v); Modified(); }
+void Mesh::SetUv2(std::vector<Vector2> v) { uv2_ = std::move(v); Modified(); }
+void Mesh::SetColors(std::vector<Color> v) { colors_ = std::move(v); Modified(); }
+void Mesh::SetBoneWeights(std::vector<BoneWeight> w) { boneWeights_ = std::move(w); Modified(); }
+void Mesh::SetBindposes(std::vector<Matrix4x4> m) { bindposes_ = std::move(m); Modified(); }
 
 void Mesh::SetSubMeshCount(int count) {
     subMeshes_.resize(static_cast<std::size_t>(std::max(count, 0)));
-    ++version_;
+    Modified();
 }
 
 const std::vector<std::uint32_t>& Mesh::GetTriangles(int subMesh) const {
@@ -85,7 +125,7 @@ bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
     }
     if (subMesh >= SubMeshCount()) subMeshes_.resize(static_cast<std::size_t>(subMesh) + 1);
     subMeshes_[static_cast<std::size_t>(subMesh)] = std::move(indices);
-    ++version_;
+    Modified();
     return true;
 }
 
@@ -137,16 +177,17 @@ bool Mesh::AddBlendShapeFrame(std::string_view name, float frameWeight, std::vec
         return false;
     }
     frames.push_back({frameWeight, std::move(deltaVertices), std::move(deltaNormals), std::move(deltaTangents)});
-    ++version_;
+    Modified();
     return true;
 }
 
 void Mesh::ClearBlendShapes() {
     blendShapes_.clear();
-    ++version_;
+    Modified();
 }
 
 void Mesh::RecalculateBounds() {
+    if (!readable_) return;  // the vertices are gone; the bounds they gave stay
     if (vertices_.empty()) {
         bounds_ = {};
         return;
@@ -173,7 +214,7 @@ void Mesh::RecalculateNormals() {
     }
     for (Vector3& v : n) v = v.Normalized();
     normals_ = std::move(n);
-    ++version_;
+    Modified();
 }
 
 } // namespace engine

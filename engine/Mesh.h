@@ -57,7 +57,8 @@ public:
     // Empties every channel, the sub-meshes, the skinning and the blend shapes.
     void Clear();
 
-    int VertexCount() const { return static_cast<int>(vertices_.size()); }
+    // The vertices the mesh has, also once its CPU copy is gone.
+    int VertexCount() const;
     const std::vector<Vector3>& Vertices() const { return vertices_; }
     void SetVertices(std::vector<Vector3> v);
     const std::vector<Vector3>& Normals() const { return normals_; }
@@ -80,6 +81,14 @@ public:
     bool SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
     // Every sub-mesh's indices, in order.
     std::vector<std::uint32_t> Triangles() const;
+    // Indices of a sub-mesh, also once the CPU copy is gone.
+    std::size_t IndexCount(int subMesh) const;
+
+    // Sends the mesh to the device now. markNoLongerReadable frees the CPU copy: the channels read
+    // empty from then on (counts and bounds stay) and the device draws what it got. Writing to such a
+    // mesh starts a new CPU copy with only what is written.
+    void UploadMeshData(bool markNoLongerReadable);
+    bool IsReadable() const { return readable_; }
 
     const std::vector<BoneWeight>& BoneWeights() const { return boneWeights_; }
     void SetBoneWeights(std::vector<BoneWeight> w);
@@ -110,12 +119,14 @@ public:
 
     // Bumped on every change of the data.
     std::uint64_t Version() const { return version_; }
-    void MarkModified() { ++version_; }
+    void MarkModified() { Modified(); }
 
     detail::GpuObject* Gpu() const { return gpu_.get(); }
     void SetGpu(std::unique_ptr<detail::GpuObject> gpu) const;
 
 private:
+    void Modified();
+
     std::string name_;
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
@@ -129,6 +140,9 @@ private:
     std::vector<BlendShape> blendShapes_;
     engine::Bounds bounds_{};
     std::uint64_t version_ = 1;
+    bool readable_ = true;
+    std::size_t uploadedVertexCount_ = 0;
+    std::vector<std::size_t> uploadedIndexCounts_;
     mutable std::unique_ptr<detail::GpuObject> gpu_;
 };
 

@@ -63,6 +63,8 @@ public:
 
     // Pixels of the texture (Texture2D::RawData) to the device.
     virtual void UploadTexture(const Texture2D& texture) = 0;
+    // Sends a mesh's data to the device now (devices that keep nothing may ignore it).
+    virtual void UploadMesh(const Mesh&) {}
     virtual std::uintptr_t NativeHandle(const Texture& texture) = 0;
     virtual bool CreateRenderTexture(const RenderTexture& texture) = 0;
     virtual void ReleaseRenderTexture(const RenderTexture& texture) = 0;

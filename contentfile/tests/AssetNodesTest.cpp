@@ -251,6 +251,7 @@ TEST_F(AssetNodes, SceneFileLoadsEveryAssetOntoTheEngine) {
     ASSERT_TRUE(box);
     ASSERT_TRUE(box->GetComponent<engine::MeshFilter>()->SharedMesh());
     EXPECT_EQ(box->GetComponent<engine::MeshFilter>()->SharedMesh()->VertexCount(), 24);
+    EXPECT_TRUE(box->GetComponent<engine::MeshFilter>()->SharedMesh()->IsReadable()) << "not an optimized load";
     EXPECT_EQ(box->GetComponent<engine::MeshRenderer>()->SharedMaterial(), material)
         << "a pointer after its target hands up the same material";
     auto* collider = box->GetComponent<engine::BoxCollider>();
@@ -330,6 +331,11 @@ TEST_F(AssetNodes, LoadedSceneDrawsLikeItsReferencePicture) {
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     NodePtr root = LoadPath(MakeAssetScene().bytes, true);
     ASSERT_TRUE(root);
+    const engine::Mesh* box = scene.Find("Box", true)->GetComponent<engine::MeshFilter>()->SharedMesh();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->IsReadable()) << "an optimized load leaves the mesh on the device only";
+    EXPECT_TRUE(box->Vertices().empty());
+    EXPECT_EQ(box->VertexCount(), 24);
     const engine::Image picture = RenderAssetScene(scene, *root);
     if (const char* dir = std::getenv("QV_TEST_OUTPUT")) engine::PngCodec::Save(picture, std::filesystem::path(dir) / "asset_scene.png");
     auto reference = engine::PngCodec::Load(kReference);

@@ -136,6 +136,24 @@ TEST(RenderAssets, PointLightsLightWhatIsInTheirRange) {
     RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
 }
 
+TEST(RenderAssets, MeshesWithoutTheirCpuCopyStillDraw) {
+    QV_REQUIRE_GL();
+    QuadScene s({0.2f, 0.8f, 0.3f, 1});
+    s.quad->UploadMeshData(true);
+    EXPECT_FALSE(s.quad->IsReadable());
+    EXPECT_TRUE(s.quad->Vertices().empty());
+    EXPECT_EQ(s.quad->VertexCount(), 4);
+    EXPECT_EQ(s.quad->IndexCount(0), 6u);
+    EXPECT_GT(s.Centre().g, 0.7f) << "drawn from what the device got";
+
+    // Written again, it is a new readable mesh with only what was written.
+    s.quad->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+    EXPECT_TRUE(s.quad->IsReadable());
+    EXPECT_TRUE(s.quad->SetTriangles({0, 1, 2}, 0));
+    EXPECT_EQ(s.quad->IndexCount(0), 3u);
+    EXPECT_LT(s.Centre().g, 0.05f) << "the centre lies outside the remaining triangle's front";
+}
+
 TEST(RenderAssets, FormatsTheDeviceCannotDrawShowTheFallbackColour) {
     QV_REQUIRE_GL();
     QuadScene s({1, 1, 1, 1});
