@@ -10,12 +10,17 @@
 #include "contentfile/AnimationClipUtils.h"
 #include "contentfile/ContentNodeError.h"
 #include "contentfile/EngineAnimationClipNode.h"
+#include "contentfile/EngineAnimationLoaderNode.h"
 #include "contentfile/EngineInternalBundleNode.h"
 #include "contentfile/EngineLightProbesNode.h"
 #include "contentfile/EngineMaterialNode.h"
 #include "contentfile/EngineMeshNode.h"
 #include "contentfile/EngineSkinnedMeshNode.h"
+#include "contentfile/EngineRootNode.h"
 #include "contentfile/EngineTextureNode.h"
+#include "contentfile/NodeFactory.h"
+#include "contentfile/QCFFileFormat.h"
+#include "contentfile/TypeRegistry.h"
 #include "contentfile/QCFFileLoader.h"
 #include "contentfile/tests/QcfTestUtil.h"
 #include "engine/Animation.h"
@@ -190,8 +195,25 @@ T* NodeOfType(EngineNodeBase* root) {
     return nullptr;
 }
 
+// A component whose fields content fills with assets.
+class AssetHolder : public engine::Component {
+public:
+    std::shared_ptr<engine::Texture2D> portrait;
+    std::shared_ptr<engine::AnimationClip> animationClip;
+};
+
 class AssetNodes : public ::testing::Test {
 protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            TypeRegistry::Shared()
+                .Component<AssetHolder>(SerializedAssemblyType::CURRENT, "AssetHolder")
+                .Field("portrait", &AssetHolder::portrait)
+                .Field("animationClip", &AssetHolder::animationClip);
+            return true;
+        }();
+        (void)registered;
+    }
     engine::Scene scene;
 };
 
@@ -665,6 +687,39 @@ TEST_F(AssetNodes, LightProbesFromTheOnlyArchiveOfThisPlatform) {
     NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
     EXPECT_FALSE(NodeOfType<EngineLightProbesNode>(root.get())->GetLightProbes());
     EXPECT_TRUE(log.Contains("Unable to find lightprobe data!"));
+    root->Destroy(true);
+}
+
+TEST_F(AssetNodes, TexturesAndArchiveClipsIntoComponentFields) {
+    QcfContentBuilder b;
+    QcfAssetBuilder a(b);
+    const Handle script = b.AddScript(b.AddObject(b.Root(), "Holder"), "AssetHolder");
+    a.AddTexture(script, 1, 1, 2, {9, 8, 7, 255}, std::string("portrait"));
+    const Handle loader = b.AddNode(script, QCFResourceType::ANIMATIONLOADER, "", std::nullopt);
+    tools::AssetArchiveWriter archive;
+    archive.AddText("nod", "clip", R"({"name": "Nod", "curves": [{"path": "", "property": "localPosition.y", "keys": [[0, 0, 0, 0], [1, 1, 0, 0]]}]})");
+    a.AddInternalBundle(loader, "standalone", archive.Build());
+    auto bytes = Shared(b.Build());
+
+    // Only content made with the loader kind has it; a factory of its own makes it.
+    NodeFactory plain;
+    EXPECT_EQ(plain.CreateNodeImplementation("", QCFResourceType::ANIMATIONLOADER, 1), nullptr);
+    NodeFactory factory({{QCFResourceType::ANIMATIONLOADER, [](const std::string& name, QCFResourceType kind, std::uint32_t id) -> NodePtr {
+                              return std::make_unique<EngineAnimationLoaderNode>(name, kind, id);
+                          }}});
+    QCFFileFormat format = QCFFileFormat::FromMemory(bytes);
+    format.LoadFile(QCFResourceType::ALL);
+    NodePtr root = EngineRootNode::CreateNodeTree(format.GetDataBlocks(), bytes, factory);
+    ASSERT_TRUE(root);
+    engine::LogCapture log;
+    QCFFileLoader::DeserializeTree(*root, format.GetDataBlocks(), false);
+    auto* holder = scene.Find("Holder", true)->GetComponent<AssetHolder>();
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->portrait);
+    EXPECT_EQ(holder->portrait->GetPixels32()[0], (engine::Color32{9, 8, 7, 255}));
+    ASSERT_TRUE(holder->animationClip);
+    EXPECT_EQ(holder->animationClip->Name(), "Nod");
+    EXPECT_TRUE(log.Contains("AnimationClips are loaded from bundles"));
     root->Destroy(true);
 }
 
