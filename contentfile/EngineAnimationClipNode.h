@@ -15,7 +15,6 @@ public:
     void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr& resourceResponse,
                      PostInstallActions& postInstallActions, bool optimizedLoad) override;
     void Destroy(bool editorMode) override;
-    const void* GetObject() const override { return animationClip_.get(); }
     const char* NodeClassName() const override { return "EngineAnimationClipNode"; }
 
     const std::shared_ptr<engine::AnimationClip>& GetAnimationClip() const { return animationClip_; }

@@ -676,6 +676,37 @@ TEST_F(AssetNodes, AnimatorWithoutItsRigDescriptionGetsNoAvatar) {
     EXPECT_EQ(scene.Find("Actor", true), nullptr);
 }
 
+TEST_F(AssetNodes, AnimatorTakesTheRigDescriptionOfItsReferenceChild) {
+    const auto folder = test::TempFile("avatar_resources");
+    std::filesystem::create_directories(folder / "Avatars");
+    std::ofstream(folder / "Avatars" / "Biped.json")
+        << R"({"name": "Biped", "human": [{"humanName": "Hips", "boneName": "Pelvis"}], "skeleton": [{"name": "Pelvis"}]})";
+    const auto previousRoot = engine::Resources::Root();
+    engine::Resources::SetRoot(folder);
+    QcfContentBuilder b;
+    QcfAssetBuilder a(b);
+    const Handle actor = b.AddObject(b.Root(), "Actor");
+    const Handle animator = a.AddAnimator(actor, false, 0);
+    a.AddAvatarReference(animator, "Biped");  // not the animator's id: ignored
+    const Handle avatar = a.AddAvatarReference(animator, "Biped");
+    // Without "applyRootMotion" at all.
+    b.RecordOf(animator)->metaData = [&] {
+        engine::Json meta = {{"avatarReferenceID", b.IdOf(avatar)}};
+        const std::string text = meta.dump();
+        return tools::Bytes(text.begin(), text.end());
+    }();
+    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    engine::Resources::SetRoot(previousRoot);
+    auto* component = scene.Find("Actor", true)->GetComponent<engine::Animator>();
+    ASSERT_TRUE(component);
+    EXPECT_FALSE(component->ApplyRootMotion()) << "false when absent";
+    ASSERT_TRUE(component->GetAvatar());
+    EXPECT_EQ(component->GetAvatar()->BoneName(engine::HumanBodyBones::Hips), "Pelvis");
+    root->Destroy(false);
+    scene.EndFrame();
+    EXPECT_EQ(scene.Find("Actor", true), nullptr);
+}
+
 TEST_F(AssetNodes, LightProbesFromTheOnlyArchiveOfThisPlatform) {
     EXPECT_EQ(EngineInternalBundleNode::CurrentPlatform(), "standalone");
     QcfContentBuilder b;
