@@ -1,11 +1,13 @@
 #pragma once
 // A small actor for the character-animation tests: an animator with the actor layers (0 and 1
 // body, 3 and 4 gaze, 5 and 6 additive, 7 walking legs), the application's face joints under a
-// head, a face mesh with mouth blend shapes, and the face player. The body
+// head, a face mesh with mouth blend shapes, and the face, gaze and additive components. The body
 // clips put Hips.x at a value that tells which state plays; the talk clip also holds the jaw open
 // by 30 degrees, so tests can see the face player win over the animator.
 #include "animation/AnimationUtilities.h"
+#include "animation/actors/AdditiveAnimation.h"
 #include "animation/actors/FacialAnimation.h"
+#include "animation/actors/LookAtAnimation.h"
 
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
@@ -95,6 +97,7 @@ struct ActorRig {
     engine::SkinnedMeshRenderer* faceMesh = nullptr;
     engine::Animator* animator = nullptr;
     FacialAnimation* face = nullptr;
+    LookAtAnimation* gaze = nullptr;
     std::unique_ptr<engine::Mesh> mesh;
 
     ActorRig(engine::Scene& scene, const std::string& name, engine::Vector3 position, float yaw) {
@@ -119,6 +122,7 @@ struct ActorRig {
 
         animator = root->AddComponent<engine::Animator>();
         animator->SetController(ActorController());
+        gaze = root->AddComponent<LookAtAnimation>();
         face = root->AddComponent<FacialAnimation>();
         face->SetTargetMesh(faceMesh, QCDCharacterType::Quorvane);
     }
