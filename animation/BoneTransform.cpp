@@ -7,13 +7,19 @@
 namespace qv {
 
 BoneTransform::BoneTransform(std::string name, engine::Transform* bone)
-    : TransformBase(std::move(name)), bone(bone),
+    : TransformBase(std::move(name)), bone(bone != nullptr ? &bone->GetObject() : nullptr),
       initialRotation(bone != nullptr ? bone->LocalRotation() : engine::Quaternion::Identity()) {}
 
+engine::Transform* BoneTransform::GetBone() const {
+    engine::Object* object = bone.Get();
+    return object != nullptr ? &object->GetTransform() : nullptr;
+}
+
 void BoneTransform::SetRotation(const engine::Quaternion& rotation, float transition) {
-    if (bone == nullptr) return;
-    bone->SetLocalRotation(engine::Quaternion::Lerp(previousRotation, rotation, transition));
-    previousRotation = bone->LocalRotation();
+    engine::Transform* transform = GetBone();
+    if (transform == nullptr) return;
+    transform->SetLocalRotation(engine::Quaternion::Lerp(previousRotation, rotation, transition));
+    previousRotation = transform->LocalRotation();
 }
 
 } // namespace qv

@@ -1,0 +1,92 @@
+#include "animation/actors/AnimationCommand.h"
+
+#include "animation/AnimationUtilities.h"
+#include "animation/actors/ActorParts.h"
+#include "animation/actors/AnimationCommandParser.h"
+#include "animation/actors/LookatBase.h"
+
+#include "engine/Log.h"
+#include "host/MathHelp.h"
+
+namespace qv {
+
+namespace {
+
+// A state requested now is current after the next animator update; far more than that means the
+// animator does not have it.
+constexpr int STATE_WAIT_FRAMES = 150;
+
+} // namespace
+
+AnimationCommand::AnimationCommand(std::string actionID, std::string stance, FacialAnimationClipPtr clip, float offset)
+    : actionID(std::move(actionID)), stance(std::move(stance)), offset(offset), facialClip(std::move(clip)) {}
+
+void AnimationCommand::SetTargetState(std::string stateName, FacialAnimationClipPtr clip) {
+    targetStateName = std::move(stateName);
+    targetStateClip = std::move(clip);
+    isValidTargetState = true;
+}
+
+float AnimationCommand::CalculateStateTransition(const ActorInfo* actor) const {
+    engine::Animator* animator = actor != nullptr ? actor_parts::AnimatorOf(*actor) : nullptr;
+    if (animator == nullptr) return transitionTime / DefaultClipLength;
+    const float length = animator->GetCurrentAnimatorStateInfo(0).length;
+    return transitionTime / (length > 0.0f ? length : DefaultClipLength);
+}
+
+void AnimationCommand::Prepare(ActorInfo& actor, const MetaInfoItem* meta, bool cameraMoved) {
+    AnimationCommandParser::ParseCommand(actor, *this, meta, cameraMoved);
+}
+
+void AnimationCommand::SetLookatOnFacialAnimation(const LookatCommandPtr& lookat) {
+    if (lookat == nullptr) return;
+    const engine::Vector3 eyes(0.0f, lookat->LookatHorizontalWeight * 90.0f * 0.25f, 0.0f);
+    for (const FacialAnimationClipPtr& clip : {facialClip, targetStateClip}) {
+        if (clip == nullptr) continue;
+        for (const char* name : {"R_Eyeball_Jnt_00", "L_Eyeball_Jnt_00"}) {
+            if (auto channel = clip->GetAnimationChannel(name)) channel->OffsetChannel(eyes);
+        }
+    }
+}
+
+engine::Routine AnimationCommand::Execute(std::shared_ptr<ActorInfo> /*actor*/, const MetaInfoItem* /*meta*/) {
+    co_await engine::NextFrame{};
+}
+
+engine::Routine AnimationCommand::SetPreview(std::shared_ptr<ActorInfo> /*actor*/, const MetaInfoItem* /*meta*/) {
+    co_await engine::NextFrame{};
+}
+
+int AnimationCommand::PlayTimeMS(const MetaInfoItem* meta) const {
+    return MathHelp::ConvertTimeToMS(offset * AnimationUtilities::CalculateAnimationLength(meta, 0));
+}
+
+engine::Routine AnimationCommand::WaitForState(std::shared_ptr<ActorInfo> actor, std::string state) {
+    for (int frames = 0;; ++frames) {
+        engine::Animator* animator = actor_parts::AnimatorOf(*actor);
+        if (animator == nullptr || animator->GetCurrentAnimatorStateInfo(0).IsName(state)) co_return;
+        if (frames >= STATE_WAIT_FRAMES) {
+            engine::Log::Warning("The animator of " + actor->ActorID + " does not enter " + state);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine AnimationCommand::FreezePose(std::shared_ptr<ActorInfo> actor, std::string state, float normalisedTime,
+                                             bool waitOnce) {
+    engine::Animator* animator = actor_parts::AnimatorOf(*actor);
+    if (waitOnce ||
+        (animator != nullptr &&
+         !MathHelp::FloatNearlyEqual(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, normalisedTime, 0.05))) {
+        co_await engine::NextFrame{};
+    }
+    animator = actor_parts::AnimatorOf(*actor);
+    if (animator != nullptr) {
+        animator->SetEnabled(false);
+    } else {
+        engine::Log::Warning("Can't play state: " + state);
+    }
+}
+
+} // namespace qv
