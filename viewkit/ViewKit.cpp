@@ -355,14 +355,19 @@ void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::J
     const std::string path = message.value("path", std::string());
     View* view = message.contains("view") ? FindView(ViewIdOf(message["view"])) : nullptr;
     if (!view) {
-        // A page of a view that was recreated (a restart): it takes the newest free view of its page.
+        // A page of a view that was recreated (a restart): it takes the newest free view of its
+        // page, or else the newest one in use (an address opened again in another tab).
+        View* inUse = nullptr;
         for (auto it = views_.rbegin(); it != views_.rend(); ++it) {
             View* candidate = it->second;
-            if (!candidate->IsPageConnected() && BrowserPath(candidate->Url()) == path) {
+            if (BrowserPath(candidate->Url()) != path) continue;
+            if (!candidate->IsPageConnected()) {
                 view = candidate;
                 break;
             }
+            if (!inUse) inUse = candidate;
         }
+        if (!view) view = inUse;
     }
     if (!view) {
         link->Connection().Send(engine::Json{{"type", "gone"}}.dump());

@@ -107,7 +107,14 @@ public:
         beast::get_lowest_layer(ws_).expires_never();
     }
 
-    void Send(const std::string& text) { ws_.write(net::buffer(text)); }
+    // Fails instead of blocking when the server stops reading.
+    void Send(const std::string& text)
+    {
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        beast::error_code ec;
+        ws_.write(net::buffer(text), ec);
+        beast::get_lowest_layer(ws_).expires_never();
+    }
 
     // The page's first message: hello with the access token and these fields.
     void Hello(nlohmann::ordered_json fields)
