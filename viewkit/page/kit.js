@@ -312,6 +312,11 @@
   window.qv = Object.freeze({
     call(name, ...args) {
       return new Promise((resolve, reject) => {
+        // This page no longer has the program: a queued call would never be answered.
+        if (replaced || gone) {
+          reject(new Error(replaced ? 'qv: the program is open in another tab' : 'qv: this page\'s view is gone'));
+          return;
+        }
         const id = nextId++;
         pending.set(id, { resolve, reject });
         const message = { type: 'call', id, name: String(name), args };
