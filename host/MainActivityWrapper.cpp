@@ -7,6 +7,7 @@
 #include "native/CallbackQueue.h"
 #include "native/Jni.h"
 #include "native/NativeEventHandler.h"
+#include "viewkit/LogText.h"
 
 #include <functional>
 #include <utility>
@@ -175,11 +176,11 @@ void CallActivity(const char* method, const std::vector<native::JavaValue>& args
 } // namespace
 
 void MainActivityWrapper::LogFirebaseEvent(const std::string& key, const std::string& jsonProperties) {
-    CallActivity("logFirebaseEvent", {key, jsonProperties}, "analytics event " + key + " " + jsonProperties);
+    CallActivity("logFirebaseEvent", {key, jsonProperties}, "analytics event " + viewkit::LogText(key, 200) + " " + viewkit::LogText(jsonProperties));
 }
 
 void MainActivityWrapper::SetFirebaseUserProperty(const std::string& key, const std::string& value) {
-    CallActivity("setFirebaseUserProperty", {key, value}, "analytics user property " + key + " = " + value);
+    CallActivity("setFirebaseUserProperty", {key, value}, "analytics user property " + viewkit::LogText(key, 200) + " = " + viewkit::LogText(value));
 }
 
 void MainActivityWrapper::SetFirebaseUserId(const std::string& userId) {

@@ -5,7 +5,11 @@
 
 #include "viewkit/ViewKit.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace qv {
 
@@ -29,8 +33,14 @@ void UITouchEventInputHandler::TouchEvent(const viewkit::TouchRecord* record) {
     if (!record) return;
     QuorvaneInputEvent event{record->identifier, record->phase, record->coordX, record->coordY};
     const ScreenData display = NativeScreenUtils::GetNativeDisplayData(false);
-    const int pixelHeight = static_cast<int>(NativeScreenUtils::ConvertPointsToPixels(display).height);
-    event.CoordY = pixelHeight - event.CoordY;
+    const double pixelHeight = NativeScreenUtils::ConvertPointsToPixels(display).height;
+    // Touches come from the page: y near the integer limits must not overflow the flip.
+    const std::int64_t height = std::isfinite(pixelHeight) && std::fabs(pixelHeight) < 2147483648.0
+                                    ? static_cast<std::int64_t>(pixelHeight)
+                                    : 0;
+    event.CoordY = static_cast<std::int32_t>(std::clamp<std::int64_t>(height - event.CoordY,
+                                                                      std::numeric_limits<std::int32_t>::min(),
+                                                                      std::numeric_limits<std::int32_t>::max()));
     if (UITouchEventInputHandler* handler = gInstance.load()) handler->AddEvent(event);
 }
 

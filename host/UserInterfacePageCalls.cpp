@@ -18,6 +18,8 @@
 #include "engine/MainThread.h"
 #include "engine/Worker.h"
 #include "native/Jni.h"
+#include "viewkit/LogText.h"
+#include "viewkit/PageMessage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,31 +30,24 @@ namespace qv {
 
 namespace {
 
-// For log lines about text from the page: bounded, with control bytes made visible.
-std::string Printable(const std::string& text) {
-    static constexpr std::size_t LIMIT = 200;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < LIMIT; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > LIMIT) out += "...";
-    return out;
+// For log lines about text from the page: bounded, and unable to end the line or fake another.
+std::string Printable(const std::string& text) { return viewkit::LogText(text, 200); }
+
+// JSON texts from the page are outside data: what nests or counts beyond reason is refused while
+// parsing, before anything copies or prints it (both recurse per level).
+std::optional<engine::Json> ParsePageJson(const std::string& text, std::string& error) {
+    viewkit::PageMessage::Limits limits;
+    limits.maxBytes = 16 * 1024 * 1024;
+    limits.maxDepth = 128;
+    limits.maxValues = 4 * 1024 * 1024;
+    return viewkit::PageMessage::Parse(text, error, limits);
 }
 
 engine::Json ParseArgument(const std::string& call, const std::string& json) {
-    try {
-        return engine::Json::parse(json);
-    } catch (const engine::Json::exception& e) {
-        throw std::invalid_argument(call + ": the argument is not JSON: " + e.what());
-    }
+    std::string error;
+    std::optional<engine::Json> parsed = ParsePageJson(json, error);
+    if (!parsed) throw std::invalid_argument(call + ": the argument is not usable JSON: " + error);
+    return std::move(*parsed);
 }
 
 } // namespace
@@ -124,7 +119,7 @@ void UserInterface::OpenUrl(const std::string& address) {
     if (!UrlOpener().OpenUrl(address)) engine::Log::Warning("openUrl: the desktop could not open " + Printable(address));
 }
 
-void UserInterface::OnLog(const std::string& text) { engine::Log::Info(text); }
+void UserInterface::OnLog(const std::string& text) { engine::Log::Info(viewkit::LogText(text, 16 * 1024)); }
 
 void UserInterface::SetFirebaseUserId(const std::string& userId) { MainActivityWrapper::SetFirebaseUserId(userId); }
 
@@ -194,9 +189,10 @@ std::string UserInterface::GetSerializedLocalStorage() {
             std::ostringstream text;
             text << in.rdbuf();
             if (!in) throw std::runtime_error("Unable to read " + path.string());
-            engine::Json value = engine::Json::parse(text.str(), nullptr, false);
-            if (value.is_object()) {
-                stored = std::move(value);
+            std::string error;
+            std::optional<engine::Json> value = ParsePageJson(text.str(), error);
+            if (value && value->is_object()) {
+                stored = std::move(*value);
             } else {
                 // The page only stores objects; anything else is as good as nothing stored.
                 engine::Log::Warning("GetSerializedLocalStorage: the stored text is not a JSON object");

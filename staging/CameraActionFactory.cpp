@@ -2,6 +2,7 @@
 
 #include "staging/CameraTypes.h"
 #include "staging/DefaultCameraAction.h"
+#include "staging/DocumentTypeId.h"
 #include "staging/MovingCameraAction.h"
 #include "staging/SkipCameraAction.h"
 #include "staging/StillCameraAction.h"
@@ -30,8 +31,7 @@ std::string IdText(engine::Json& camera, const char* name) {
 std::optional<int> TypeId(const engine::Json& type) {
     auto it = type.find("id");
     if (it == type.end()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<int>();
-    if (it->is_number()) return static_cast<int>(it->get<double>());
+    if (it->is_number()) return DocumentTypeId(*it);
     if (it->is_string()) {
         try {
             std::size_t used = 0;

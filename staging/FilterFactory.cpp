@@ -1,6 +1,7 @@
 #include "staging/FilterFactory.h"
 
 #include "staging/DefaultFilterAction.h"
+#include "staging/DocumentTypeId.h"
 #include "staging/FilterType.h"
 #include "staging/IPostProcessingVolumeSource.h"
 #include "staging/NoneFilterAction.h"
@@ -37,8 +38,8 @@ std::unique_ptr<FilterActionBase> FilterFactory::GetFilterActionByType(int type)
 std::unique_ptr<FilterActionBase> FilterFactory::GetFilterAction(const engine::Json& filter) {
     if (!filter.is_object()) return std::make_unique<NoneFilterAction>();
     auto id = filter.find("id");
-    if (id == filter.end() || !id->is_number()) return GetFilterActionByType(static_cast<int>(FilterType::None));
-    return GetFilterActionByType(id->is_number_integer() ? id->get<int>() : static_cast<int>(id->get<double>()));
+    const std::optional<int> type = id == filter.end() ? std::nullopt : DocumentTypeId(*id);
+    return GetFilterActionByType(type.value_or(static_cast<int>(FilterType::None)));
 }
 
 void FilterFactory::Reset(const FilterActionList& filters) {

@@ -1,5 +1,7 @@
 #include "staging/FilterOptions.h"
 
+#include "staging/DocumentTypeId.h"
+
 namespace qv {
 
 namespace {
@@ -22,8 +24,8 @@ const std::vector<std::pair<FilterType, std::string>>& FilterOptions::niceNameMa
 FilterOptions::FilterOptions(const engine::Json& filterParam) {
     if (!filterParam.is_object()) return;
     auto id = filterParam.find("id");
-    if (id == filterParam.end() || !id->is_number()) return;
-    selectedFilter = static_cast<FilterType>(id->is_number_integer() ? id->get<int>() : static_cast<int>(id->get<double>()));
+    if (id == filterParam.end()) return;
+    if (const std::optional<int> type = DocumentTypeId(*id)) selectedFilter = static_cast<FilterType>(*type);
 }
 
 engine::Json FilterOptions::SerializeToJObject() const {

@@ -62,7 +62,7 @@ void FakePage::Open(std::uint64_t viewId, const std::string& path)
         closedByProgram_ = false;
     }
     link_ = kit_.Connect(connection_);
-    link_->Receive(engine::Json{{"type", "hello"}, {"view", viewId}, {"path", path}}.dump());
+    link_->Receive(engine::Json{{"type", "hello"}, {"view", viewId}, {"path", path}, {"token", kit_.Token()}}.dump());
 }
 
 void FakePage::OpenAndUpdate(const View& view)
@@ -133,6 +133,11 @@ FakePage::CallResult FakePage::Call(const std::string& name, engine::Json args)
         if (auto r = ResultOf(id)) return *r;
     }
     return {};
+}
+
+void FakePage::SendRaw(const std::string& text)
+{
+    if (link_) link_->Receive(text);
 }
 
 void FakePage::Trigger(const std::string& name, engine::Json args)

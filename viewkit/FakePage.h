@@ -51,6 +51,8 @@ public:
     std::int64_t SendCall(const std::string& name, engine::Json args = engine::Json::array());
     std::optional<CallResult> ResultOf(std::int64_t id) const;
 
+    // Any text as one page message, as a hostile page would send it.
+    void SendRaw(const std::string& text);
     // A script event raised by the page.
     void Trigger(const std::string& name, engine::Json args = engine::Json::array());
     void Touch(std::int32_t identifier, TouchPhase phase, std::int32_t x, std::int32_t y);

@@ -41,7 +41,7 @@ std::string StripKitParams(std::string_view query)
         if (end == std::string_view::npos) end = query.size();
         const std::string_view pair = query.substr(start, end - start);
         const std::string_view key = pair.substr(0, pair.find('='));
-        if (!pair.empty() && key != kTokenParam && key != kViewParam) {
+        if (!pair.empty() && key != kViewParam) {
             if (!out.empty()) out += '&';
             out += pair;
         }
@@ -84,8 +84,8 @@ std::string MapPageAddress(const std::string& page, const std::string& origin, s
         rest.resize(hash);
     }
     rest += rest.find('?') == std::string::npos ? '?' : '&';
-    rest += std::string(kViewParam) + "=" + std::to_string(viewId) + "&" + kTokenParam + "=" + token;
-    return origin + "/" + rest + fragment;
+    rest += std::string(kViewParam) + "=" + std::to_string(viewId);
+    return origin + "/" + token + "/" + rest + fragment;
 }
 
 std::string BrowserPath(const std::string& url)
@@ -98,9 +98,9 @@ std::string BrowserPath(const std::string& url)
     return url.substr(slash, end == std::string::npos ? std::string::npos : end - slash);
 }
 
-std::optional<std::string> PageAddressOfBrowserUrl(const std::string& url, const std::string& origin)
+std::optional<std::string> PageAddressOfBrowserUrl(const std::string& url, const std::string& origin, const std::string& token)
 {
-    const std::string prefix = origin + "/";
+    const std::string prefix = origin + "/" + token + "/";
     if (url.compare(0, prefix.size(), prefix) != 0) {
         return std::nullopt;
     }
@@ -130,44 +130,14 @@ std::optional<std::string> PageAddressOfTarget(std::string_view target)
     return "qvui://" + WithoutKitParams(target.substr(1));
 }
 
-std::string QueryParam(std::string_view target, std::string_view name)
+std::optional<std::string_view> WithoutTokenSegment(std::string_view target, std::string_view token)
 {
-    auto q = target.find('?');
-    if (q == std::string_view::npos) return {};
-    std::string_view query = target.substr(q + 1);
-    query = query.substr(0, query.find('#'));
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string_view::npos) end = query.size();
-        const std::string_view pair = query.substr(start, end - start);
-        const auto eq = pair.find('=');
-        if (eq != std::string_view::npos && pair.substr(0, eq) == name) {
-            return PercentDecode(pair.substr(eq + 1));
-        }
-        start = end + 1;
-    }
-    return {};
+    if (target.empty() || target[0] != '/') return std::nullopt;
+    const std::size_t end = target.find_first_of("/?#", 1);
+    const std::string_view segment = target.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    if (!TokenEquals(segment, token) || end == std::string_view::npos || target[end] != '/') return std::nullopt;
+    return target.substr(end);
 }
-
-std::string CookieValue(std::string_view header, std::string_view name)
-{
-    std::size_t start = 0;
-    while (start < header.size()) {
-        std::size_t end = header.find(';', start);
-        if (end == std::string_view::npos) end = header.size();
-        std::string_view part = header.substr(start, end - start);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        const auto eq = part.find('=');
-        if (eq != std::string_view::npos && part.substr(0, eq) == name) {
-            return std::string(part.substr(eq + 1));
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
-std::string CookieName(std::uint16_t port) { return std::string(kTokenParam) + "_" + std::to_string(port); }
 
 bool TokenEquals(std::string_view a, std::string_view b)
 {

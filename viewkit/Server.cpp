@@ -1,19 +1,21 @@
 // The kit's transport: one HTTP and WebSocket server on 127.0.0.1.
 //
 // Addresses. A page address "qvui://HOST/rest?q" is opened by the browser as
-// http://127.0.0.1:PORT/HOST/rest?q&qvview=ID&qvtoken=TOKEN. Every GET except the kit's own
-// paths goes to the application's file handler as "qvui://HOST/rest?q" (kit parameters removed).
-// Kit paths: /__qv/kit.js (the page-side script) and /__qv/ws (the page's WebSocket).
+// http://127.0.0.1:PORT/TOKEN/HOST/rest?q&qvview=ID: the per-run access token is the first path
+// segment, so the page's relative addresses carry it and no cookie (which every server on
+// 127.0.0.1 would receive) is needed. Every GET under the token goes to the application's file
+// handler as "qvui://HOST/rest?q" (kit parameters removed). Kit paths: /__qv/kit.js (the
+// page-side script, public: it holds no secret) and /__qv/ws (the page's WebSocket).
 //
-// Access. Only 127.0.0.1 is listened on. Every request needs the token, as the query pair
-// qvtoken=TOKEN or the cookie qvtoken_PORT (set, HttpOnly and SameSite=Strict, on the first
-// request that brings a good token in its query). Host must be 127.0.0.1:PORT or localhost:PORT;
-// the WebSocket upgrade also needs Origin http://127.0.0.1:PORT or http://localhost:PORT.
-// Anything else is refused with 403; a target that climbs out with ".." with 400.
+// Access. Only 127.0.0.1 is listened on. Host must be 127.0.0.1:PORT or localhost:PORT; the
+// WebSocket upgrade also needs Origin http://127.0.0.1:PORT or http://localhost:PORT, and its first
+// message must be "hello" with the token. Anything else is refused with 403; a target that climbs
+// out with ".." with 400; headers over 8 KB with 431, a body over 4 KB with 413. Connections that
+// have not shown the token are few (maxStrangers) and short-lived (strangerTimeout).
 //
 // WebSocket messages, one JSON object per text frame, "type" first.
 // Page to program:
-//   {"type":"hello","view":ID,"path":"/HOST/rest"}         page loaded; ready for bindings follows
+//   {"type":"hello","view":ID,"path":"/TOKEN/HOST/rest","token":T}  first message; ready for bindings follows
 //   {"type":"call","id":N,"name":S,"args":[...]}           bound call; answered by "result"
 //   {"type":"event","name":S,"args":[...]}                 script event raised by the page
 //   {"type":"pong"}                                        answer to "ping"
@@ -31,6 +33,8 @@
 //   {"type":"script","code":S}
 //   {"type":"openView",...} | {"type":"closeView","view":ID}  other views shown over the first view's page
 //   {"type":"gone"}                                        the page's view no longer exists
+//   {"type":"replaced","view":ID}                          a newer page (another tab) took the view over
+//   {"type":"error","message":S}                           a page message was refused
 #include "viewkit/Server.h"
 
 #include "viewkit/RequestGuard.h"
@@ -43,6 +47,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <mutex>
@@ -77,8 +84,14 @@ std::string TargetPath(std::string_view target) { return std::string(target.subs
 
 struct Server::Impl {
     Hooks hooks;
+    // Declared before the io_context: sessions it destroys still count down.
+    std::atomic<std::size_t> strangers{0};
+    std::atomic<std::uint64_t> acceptFailures{0};
+    std::atomic<std::uint64_t> turnedAway{0};
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptPause{ioc};
+    std::chrono::milliseconds pause{0};
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::thread thread;
     std::uint16_t port = 0;
@@ -89,39 +102,78 @@ struct Server::Impl {
 
 namespace {
 
+// Held by a connection until it shows the token; the server keeps only a few of these.
+class StrangerTicket {
+public:
+    explicit StrangerTicket(Server::Impl& server) : server_(&server) { server_->strangers.fetch_add(1); }
+    ~StrangerTicket() { Release(); }
+    StrangerTicket(const StrangerTicket&) = delete;
+    StrangerTicket& operator=(const StrangerTicket&) = delete;
+    void Release()
+    {
+        if (server_) server_->strangers.fetch_sub(1);
+        server_ = nullptr;
+    }
+    bool Held() const { return server_ != nullptr; }
+
+private:
+    Server::Impl* server_;
+};
+
+// Bytes handed to a session and not yet written: the page that does not read is cut off.
+struct Outgoing {
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<bool> overflowed{false};
+};
+
+} // namespace
+
+namespace {
+
 class WsSession;
 
 // What the kit holds of a WebSocket session: it never keeps the session (and its socket) alive.
 class WsConnection : public PageConnection {
 public:
-    WsConnection(std::weak_ptr<WsSession> session, std::shared_ptr<Gate> gate, net::io_context::executor_type ex)
-        : session_(std::move(session)), gate_(std::move(gate)), ex_(std::move(ex))
+    WsConnection(std::weak_ptr<WsSession> session, std::shared_ptr<Gate> gate, net::io_context::executor_type ex,
+                 std::shared_ptr<Outgoing> outgoing, std::size_t limit)
+        : session_(std::move(session)), gate_(std::move(gate)), ex_(std::move(ex)), outgoing_(std::move(outgoing)),
+          limit_(limit)
     {
     }
     void Send(std::string text) override;
     void Close() override;
+    void Authenticated() override;
 
 private:
     std::weak_ptr<WsSession> session_;
     std::shared_ptr<Gate> gate_;
     // The plain executor owns nothing, so this may outlive the server (a strand would not).
     net::io_context::executor_type ex_;
+    std::shared_ptr<Outgoing> outgoing_;
+    const std::size_t limit_;
 };
 
 class WsSession : public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(tcp::socket socket, Server::Impl& server) : ws_(std::move(socket)), server_(server) {}
+    WsSession(tcp::socket socket, Server::Impl& server, std::unique_ptr<StrangerTicket> ticket)
+        : ws_(std::move(socket)), server_(server), ticket_(std::move(ticket)), helloTimer_(server.ioc)
+    {
+    }
 
     void Run(http::request<http::string_body> req)
     {
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        ws_.read_message_max(4 * 1024 * 1024);
+        ws_.read_message_max(kMaxMessage);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
     void Queue(std::string text)
     {
-        if (closing_) return;
+        if (closing_) {
+            Written(text.size());
+            return;
+        }
         out_.push_back(std::move(text));
         if (out_.size() == 1) DoWrite();
     }
@@ -133,12 +185,44 @@ public:
         if (out_.empty()) DoClose();
     }
 
+    // The page stopped reading: what waits is dropped and the socket goes at once.
+    void Abort()
+    {
+        if (aborted_) return;
+        aborted_ = closing_ = true;
+        engine::Log::Warning("viewkit: a page did not read its messages (over " +
+                             std::to_string(server_.hooks.outgoingLimit) + " bytes waiting); its connection is closed");
+        while (out_.size() > (writing_ ? 1u : 0u)) {
+            Written(out_.back().size());
+            out_.pop_back();
+        }
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    void Authenticated()
+    {
+        if (ticket_) ticket_->Release();
+        helloTimer_.cancel();
+    }
+
 private:
+    static constexpr std::size_t kMaxMessage = 4 * 1024 * 1024;
+
     void OnAccept(beast::error_code ec)
     {
         if (ec) return;
-        auto connection = std::make_shared<WsConnection>(weak_from_this(), server_.gate, server_.ioc.get_executor());
+        auto connection = std::make_shared<WsConnection>(weak_from_this(), server_.gate, server_.ioc.get_executor(),
+                                                         outgoing_, server_.hooks.outgoingLimit);
         link_ = server_.hooks.connect(connection);
+        // Until its hello shows the token the connection is a stranger, and strangers do not stay.
+        helloTimer_.expires_after(server_.hooks.strangerTimeout);
+        helloTimer_.async_wait([weak = weak_from_this()](beast::error_code waitEc) {
+            auto self = weak.lock();
+            if (waitEc || !self || !self->ticket_ || !self->ticket_->Held()) return;
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+        });
         DoRead();
     }
 
@@ -150,6 +234,11 @@ private:
     void OnRead(beast::error_code ec)
     {
         if (ec) {
+            if (ec == websocket::error::message_too_big) {
+                engine::Log::Warning("viewkit: a page message was over " + std::to_string(kMaxMessage) +
+                                     " bytes; its connection is closed");
+            }
+            helloTimer_.cancel();
             if (link_) link_->Closed();
             link_.reset();
             return;
@@ -161,18 +250,24 @@ private:
         DoRead();
     }
 
+    void Written(std::size_t n) { outgoing_->bytes.fetch_sub(n); }
+
     void DoWrite()
     {
         ws_.text(true);
+        writing_ = true;
         ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->writing_ = false;
+            self->Written(self->out_.front().size());
             self->out_.pop_front();
             if (ec) {
+                for (const auto& t : self->out_) self->Written(t.size());
                 self->out_.clear();
                 return;
             }
             if (!self->out_.empty()) {
                 self->DoWrite();
-            } else if (self->closing_) {
+            } else if (self->closing_ && !self->aborted_) {
                 self->DoClose();
             }
         });
@@ -185,18 +280,45 @@ private:
 
     websocket::stream<beast::tcp_stream> ws_;
     Server::Impl& server_;
+    std::unique_ptr<StrangerTicket> ticket_;
+    net::steady_timer helloTimer_;
+    std::shared_ptr<Outgoing> outgoing_ = std::make_shared<Outgoing>();
     beast::flat_buffer buffer_;
     std::deque<std::string> out_;
     std::shared_ptr<PageLink> link_;
     bool closing_ = false;
+    bool aborted_ = false;
+    bool writing_ = false;
 };
 
 void WsConnection::Send(std::string text)
 {
     std::lock_guard lock(gate_->mutex);
+    if (!gate_->open || outgoing_->overflowed.load()) return;
+    const std::size_t waiting = outgoing_->bytes.fetch_add(text.size()) + text.size();
+    if (waiting > limit_) {
+        outgoing_->bytes.fetch_sub(text.size());
+        outgoing_->overflowed.store(true);
+        net::post(ex_, [weak = session_] {
+            if (auto s = weak.lock()) s->Abort();
+        });
+        return;
+    }
+    net::post(ex_, [weak = session_, outgoing = outgoing_, text = std::move(text)]() mutable {
+        if (auto s = weak.lock()) {
+            s->Queue(std::move(text));
+        } else {
+            outgoing->bytes.fetch_sub(text.size());
+        }
+    });
+}
+
+void WsConnection::Authenticated()
+{
+    std::lock_guard lock(gate_->mutex);
     if (!gate_->open) return;
-    net::post(ex_, [weak = session_, text = std::move(text)]() mutable {
-        if (auto s = weak.lock()) s->Queue(std::move(text));
+    net::post(ex_, [weak = session_] {
+        if (auto s = weak.lock()) s->Authenticated();
     });
 }
 
@@ -211,22 +333,42 @@ void WsConnection::Close()
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket socket, Server::Impl& server) : stream_(std::move(socket)), server_(server) {}
+    HttpSession(tcp::socket socket, Server::Impl& server)
+        : stream_(std::move(socket)), server_(server), ticket_(std::make_unique<StrangerTicket>(server))
+    {
+    }
 
     void Run() { DoRead(); }
 
 private:
+    static constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+    static constexpr std::uint64_t kBodyLimit = 4096;
+
     void DoRead()
     {
         parser_.emplace();
-        parser_->body_limit(4096);
-        stream_.expires_after(std::chrono::seconds(120));
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(kBodyLimit);
+        // A connection that has not shown the token gets little time to do so.
+        if (ticket_ && ticket_->Held()) {
+            stream_.expires_after(server_.hooks.strangerTimeout);
+        } else {
+            stream_.expires_after(std::chrono::seconds(120));
+        }
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec)
     {
+        if (ec == http::error::header_limit) {
+            RefuseAndClose(http::status::request_header_fields_too_large);
+            return;
+        }
+        if (ec == http::error::body_limit) {
+            RefuseAndClose(http::status::payload_too_large);
+            return;
+        }
         if (ec) {
             beast::error_code ignored;
             stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -235,31 +377,28 @@ private:
         req_ = parser_->release();
         const std::uint16_t port = server_.port;
         const std::string target(SV(req_.target()));
-        const std::string queryToken = QueryParam(target, kTokenParam);
-        const std::string cookieToken = CookieValue(SV(req_[http::field::cookie]), CookieName(port));
-        const bool tokenOk = TokenEquals(queryToken, server_.hooks.token) || TokenEquals(cookieToken, server_.hooks.token);
+        const std::string path = TargetPath(target);
         const bool hostOk = HostAllowed(SV(req_[http::field::host]), port);
 
         if (websocket::is_upgrade(req_)) {
-            if (!hostOk || !tokenOk || !OriginAllowed(SV(req_[http::field::origin]), port) || TargetPath(target) != kSocketPath) {
+            // The token comes in the socket's first message; Host and Origin are checked here.
+            if (!hostOk || !OriginAllowed(SV(req_[http::field::origin]), port) || path != kSocketPath) {
                 Refuse(http::status::forbidden);
                 return;
             }
             stream_.expires_never();
-            std::make_shared<WsSession>(stream_.release_socket(), server_)->Run(std::move(req_));
+            std::make_shared<WsSession>(stream_.release_socket(), server_, std::move(ticket_))->Run(std::move(req_));
             return;
         }
-        if (!hostOk || !tokenOk) {
+        if (!hostOk) {
             Refuse(http::status::forbidden);
             return;
         }
-        if (req_.method() != http::verb::get) {
-            Refuse(http::status::method_not_allowed);
-            return;
-        }
-        setCookie_ = TokenEquals(queryToken, server_.hooks.token) && !TokenEquals(cookieToken, server_.hooks.token);
-        const std::string path = TargetPath(target);
         if (path == kKitScriptPath) {
+            if (req_.method() != http::verb::get) {
+                Refuse(http::status::method_not_allowed);
+                return;
+            }
             ResourceAnswer answer;
             answer.success = true;
             answer.mimeType = "text/javascript";
@@ -267,11 +406,17 @@ private:
             Respond(std::move(answer));
             return;
         }
-        if (path == kSocketPath) {
-            Refuse(http::status::bad_request);
+        const std::optional<std::string_view> rest = WithoutTokenSegment(target, server_.hooks.token);
+        if (!rest) {
+            Refuse(http::status::forbidden);
             return;
         }
-        auto address = PageAddressOfTarget(target);
+        if (ticket_) ticket_->Release();
+        if (req_.method() != http::verb::get) {
+            Refuse(http::status::method_not_allowed);
+            return;
+        }
+        auto address = PageAddressOfTarget(*rest);
         if (!address) {
             Refuse(http::status::bad_request);
             return;
@@ -305,6 +450,34 @@ private:
         Write(std::move(res));
     }
 
+    // A request too large to read: answered, then what the peer still sends is read away for a
+    // moment so that closing does not reset the connection before the answer is read.
+    void RefuseAndClose(http::status status)
+    {
+        auto res = std::make_shared<http::response<http::string_body>>(status, 11);
+        res->set(http::field::content_type, "text/plain");
+        res->body() = std::string(http::obsolete_reason(status));
+        res->keep_alive(false);
+        res->set(http::field::server, "viewkit");
+        res->prepare_payload();
+        stream_.expires_after(std::chrono::seconds(5));
+        http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+            beast::error_code ignored;
+            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            if (!ec) self->Drain(0);
+        });
+    }
+
+    void Drain(std::size_t total)
+    {
+        constexpr std::size_t kDrainLimit = 1024 * 1024;
+        if (total > kDrainLimit) return;
+        stream_.expires_after(std::chrono::seconds(2));
+        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this(), total](beast::error_code ec, std::size_t n) {
+            if (!ec) self->Drain(total + n);
+        });
+    }
+
     void Respond(ResourceAnswer answer)
     {
         auto res = std::make_shared<http::response<http::string_body>>(
@@ -319,10 +492,6 @@ private:
             res->set(http::field::cache_control, "no-store");
             res->body() = "Not Found";
         }
-        if (setCookie_) {
-            res->set(http::field::set_cookie,
-                     CookieName(server_.port) + "=" + server_.hooks.token + "; Path=/; HttpOnly; SameSite=Strict");
-        }
         if (clearSiteData_) {
             res->set("Clear-Site-Data", "\"cache\"");
         }
@@ -334,6 +503,7 @@ private:
     {
         res->set(http::field::server, "viewkit");
         res->set("X-Content-Type-Options", "nosniff");
+        // The token is part of every page address: it must not travel on as a referrer.
         res->set("Referrer-Policy", "no-referrer");
         res->prepare_payload();
         stream_.expires_after(std::chrono::seconds(60));
@@ -349,10 +519,11 @@ private:
 
     beast::tcp_stream stream_;
     Server::Impl& server_;
+    std::unique_ptr<StrangerTicket> ticket_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> req_;
-    bool setCookie_ = false;
+    std::array<char, 16 * 1024> scratch_{};
     bool clearSiteData_ = false;
 };
 
@@ -361,8 +532,28 @@ private:
 void Server::Impl::DoAccept()
 {
     acceptor.async_accept(ioc, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted) return;
         if (ec) {
-            if (ec == net::error::operation_aborted) return;
+            // Out of descriptors (or memory): trying again at once would spin. Pause, longer
+            // each time up to a second, and try again; connections already open go on.
+            if (acceptFailures.fetch_add(1) == 0 || pause.count() == 0) {
+                engine::Log::Warning("viewkit: cannot accept a connection (" + ec.message() + "); pausing");
+            }
+            pause = std::min(std::chrono::milliseconds(1000), std::max(std::chrono::milliseconds(10), pause * 2));
+            acceptPause.expires_after(pause);
+            acceptPause.async_wait([this](beast::error_code waitEc) {
+                if (!waitEc) DoAccept();
+            });
+            return;
+        }
+        pause = std::chrono::milliseconds(0);
+        if (strangers.load() >= hooks.maxStrangers) {
+            // Too many connections have not shown the token yet: this one is not served.
+            if (turnedAway.fetch_add(1) % 1000 == 0) {
+                engine::Log::Warning("viewkit: too many connections without the access token; closing new ones");
+            }
+            beast::error_code ignored;
+            socket.close(ignored);
         } else {
             std::make_shared<HttpSession>(std::move(socket), *this)->Run();
         }
@@ -412,6 +603,7 @@ void Server::Stop()
     net::post(impl_->ioc, [impl = impl_.get()] {
         beast::error_code ignored;
         impl->acceptor.close(ignored);
+        impl->acceptPause.cancel();
     });
     impl_->ioc.stop();
     impl_->thread.join();
@@ -420,5 +612,9 @@ void Server::Stop()
 }
 
 std::uint16_t Server::Port() const { return impl_->port; }
+
+std::uint64_t Server::AcceptFailures() const { return impl_->acceptFailures.load(); }
+
+std::uint64_t Server::StrangersTurnedAway() const { return impl_->turnedAway.load(); }
 
 } // namespace viewkit

@@ -3,6 +3,7 @@
 #include "viewkit/PageConnection.h"
 #include "viewkit/ResourceResponse.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ public:
         std::function<std::shared_ptr<PageLink>(std::shared_ptr<PageConnection>)> connect;
         std::string kitScript;
         std::function<bool()> takeCacheClear;
+        std::size_t outgoingLimit = 64 * 1024 * 1024;
+        std::size_t maxStrangers = 64;
+        std::chrono::milliseconds strangerTimeout{10000};
     };
 
     explicit Server(Hooks hooks);
@@ -29,6 +33,10 @@ public:
     // Closes every connection and joins the server's thread.
     void Stop();
     std::uint16_t Port() const;
+    // Accepts that failed (no descriptors left, ...); each is followed by a pause.
+    std::uint64_t AcceptFailures() const;
+    // Connections closed at once because too many others had not shown the token.
+    std::uint64_t StrangersTurnedAway() const;
 
     struct Impl;
 

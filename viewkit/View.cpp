@@ -128,7 +128,8 @@ bool View::IsAlive() const
 void View::Send(const engine::Json& message)
 {
     if (IsPageConnected()) {
-        link_->Connection().Send(message.dump());
+        // Texts from files may hold bytes that are not UTF-8: they go as U+FFFD, not as an exception.
+        link_->Connection().Send(message.dump(-1, ' ', false, engine::Json::error_handler_t::replace));
     }
 }
 

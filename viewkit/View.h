@@ -2,8 +2,10 @@
 // A page view of the kit, its listener and the page-callable names bound on it.
 #include "engine/Json.h"
 #include "viewkit/Event.h"
+#include "viewkit/JsonNumber.h"
 #include "viewkit/Types.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -72,28 +74,16 @@ T FromArg(const engine::Json& args, std::size_t index)
         if (!a.is_boolean()) fail("a boolean");
         return a.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (a.is_number_integer()) {
-            if (a.is_number_unsigned()) {
-                const auto v = a.get<std::uint64_t>();
-                if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) fail("an integer in range");
-                return static_cast<T>(v);
-            }
-            const auto v = a.get<std::int64_t>();
-            if (!std::in_range<T>(v)) fail("an integer in range");
-            return static_cast<T>(v);
-        }
-        if (a.is_number_float()) {
-            const double d = a.get<double>();
-            if (d != static_cast<double>(static_cast<long long>(d)) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max())) {
-                fail("an integer");
-            }
-            return static_cast<T>(d);
-        }
-        fail("an integer");
+        // Range-checked before any conversion: 1e300 or -1 for an unsigned never reach a cast.
+        if (!a.is_number() || (a.is_number_float() && std::trunc(a.get<double>()) != a.get<double>())) fail("an integer");
+        const std::optional<T> v = IntegerOf<T>(a);
+        if (!v) fail("an integer in range");
+        return *v;
     } else {
         if (!a.is_number()) fail("a number");
-        return static_cast<T>(a.get<double>());
+        const std::optional<T> v = FloatOf<T>(a);
+        if (!v) fail("a number in range");
+        return *v;
     }
     return T{};
 }

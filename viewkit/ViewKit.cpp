@@ -1,6 +1,8 @@
 #include "viewkit/ViewKit.h"
 
 #include "viewkit/Inbox.h"
+#include "viewkit/JsonNumber.h"
+#include "viewkit/LogText.h"
 #include "viewkit/RequestGuard.h"
 #include "viewkit/Server.h"
 
@@ -46,8 +48,8 @@ std::string MakeToken()
 
 std::uint64_t ViewIdOf(const engine::Json& v)
 {
-    if (v.is_number_unsigned()) {
-        return v.get<std::uint64_t>();
+    if (v.is_number()) {
+        return IntegerOf<std::uint64_t>(v).value_or(0);
     }
     if (v.is_string()) {
         try {
@@ -86,6 +88,9 @@ bool ViewKit::Start()
     if (options_.serve) {
         Server::Hooks hooks;
         hooks.token = token_;
+        hooks.outgoingLimit = options_.outgoingLimit;
+        hooks.maxStrangers = options_.maxStrangers;
+        hooks.strangerTimeout = options_.strangerTimeout;
         hooks.resource = [this](std::shared_ptr<ResourceResponse> r) { RequestResource(r); };
         hooks.connect = [this](std::shared_ptr<PageConnection> c) { return Connect(std::move(c)); };
         hooks.kitScript = KitScript();
@@ -201,7 +206,7 @@ void ViewKit::DeliverTouch(const TouchRecord& record)
 std::shared_ptr<PageLink> ViewKit::Connect(std::shared_ptr<PageConnection> connection)
 {
     static std::atomic<std::uint64_t> serial{1};
-    return std::make_shared<PageLink>(inbox_, std::move(connection), serial.fetch_add(1));
+    return std::make_shared<PageLink>(inbox_, std::move(connection), serial.fetch_add(1), token_);
 }
 
 std::string ViewKit::KitScript() const { return kBuiltinKitScript; }
@@ -238,10 +243,15 @@ void ViewKit::Update()
     }
 
     for (auto& item : inbox_->TakeAll()) {
-        if (item.message.is_null()) {
-            HandleClosed(item.link);
-        } else {
-            Handle(item.link, item.message);
+        // One message that fails must not cost the others of this frame.
+        try {
+            if (item.message.is_null()) {
+                HandleClosed(item.link);
+            } else {
+                Handle(item.link, item.message);
+            }
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("viewkit: a page message failed: ") + LogText(e.what(), 300));
         }
         if (shutDown_) {
             return;
@@ -299,8 +309,8 @@ void ViewKit::Handle(const std::shared_ptr<PageLink>& link, const engine::Json& 
     if (type == "call") {
         HandleCall(*view, message);
     } else if (type == "event") {
-        const std::string name = message.value("name", std::string());
-        const engine::Json args = message.contains("args") && message["args"].is_array() ? message["args"] : engine::Json::array();
+        const std::string name = message["name"].get<std::string>();
+        const engine::Json args = message.contains("args") ? message["args"] : engine::Json::array();
         std::vector<std::pair<HandlerId, View::PageEventHandler>> handlers;
         for (const auto& [key, entry] : view->eventHandlers_) {
             if (key == name || key == "all") {
@@ -313,15 +323,17 @@ void ViewKit::Handle(const std::shared_ptr<PageLink>& link, const engine::Json& 
         }
     } else if (type == "keyboard") {
         KeyboardArea area;
-        const auto& a = message.contains("area") ? message["area"] : engine::Json();
-        if (a.is_array() && a.size() == 4 && std::all_of(a.begin(), a.end(), [](const auto& v) { return v.is_number(); })) {
-            area = {a[0].get<int>(), a[1].get<int>(), a[2].get<int>(), a[3].get<int>()};
+        if (message.contains("area")) {
+            // Checked to lie within 32 bits when the message came in.
+            const auto& a = message["area"];
+            const auto at = [&a](std::size_t i) { return static_cast<int>(*FloatOf<double>(a[i])); };
+            area = {at(0), at(1), at(2), at(3)};
         }
-        KeyboardVisibilityChanged.Raise(message.value("visible", false), area);
+        KeyboardVisibilityChanged.Raise(message["visible"].get<bool>(), area);
     } else if (type == "navigate") {
         const engine::Json id = message.contains("id") ? message["id"] : engine::Json();
-        std::string url = message.value("url", std::string());
-        if (auto own = PageAddressOfBrowserUrl(url, Origin())) {
+        std::string url = message["url"].get<std::string>();
+        if (auto own = PageAddressOfBrowserUrl(url, Origin(), token_)) {
             url = *own;
         }
         NavigationResponse answer;
@@ -343,14 +355,19 @@ void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::J
     const std::string path = message.value("path", std::string());
     View* view = message.contains("view") ? FindView(ViewIdOf(message["view"])) : nullptr;
     if (!view) {
-        // A page of a view that was recreated (a restart): it takes the newest free view of its page.
+        // A page of a view that was recreated (a restart): it takes the newest free view of its
+        // page, or else the newest one in use (an address opened again in another tab).
+        View* inUse = nullptr;
         for (auto it = views_.rbegin(); it != views_.rend(); ++it) {
             View* candidate = it->second;
-            if (!candidate->IsPageConnected() && BrowserPath(candidate->Url()) == path) {
+            if (BrowserPath(candidate->Url()) != path) continue;
+            if (!candidate->IsPageConnected()) {
                 view = candidate;
                 break;
             }
+            if (!inUse) inUse = candidate;
         }
+        if (!view) view = inUse;
     }
     if (!view) {
         link->Connection().Send(engine::Json{{"type", "gone"}}.dump());
@@ -358,8 +375,13 @@ void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::J
         return;
     }
     if (view->link_) {
+        // A second tab on the same address: the newer page takes the view over, and the older
+        // one is told so, so that it shows where the program is instead of reloading.
         Release(*view);
         auto old = std::move(view->link_);
+        if (old != link) {
+            old->Connection().Send(engine::Json{{"type", "replaced"}, {"view", view->id_}}.dump());
+        }
         old->Connection().Close();
         old->Closed();
     }
@@ -386,7 +408,7 @@ void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::J
 void ViewKit::HandleCall(View& view, const engine::Json& message)
 {
     const engine::Json id = message.contains("id") ? message["id"] : engine::Json();
-    const std::string name = message.value("name", std::string());
+    const std::string name = message["name"].get<std::string>();
     const engine::Json args = message.contains("args") ? message["args"] : engine::Json::array();
     std::shared_ptr<PageLink> link = view.link_;
     engine::Json reply{{"type", "result"}, {"id", id}};
@@ -400,12 +422,12 @@ void ViewKit::HandleCall(View& view, const engine::Json& message)
         } catch (const CallError& e) {
             reply["error"] = name + ": " + e.what();
         } catch (const std::exception& e) {
-            engine::Log::Error("viewkit: bound call " + name + " failed: " + e.what());
+            engine::Log::Error("viewkit: bound call " + LogText(name, 200) + " failed: " + LogText(e.what(), 1000));
             reply["error"] = name + " failed";
         }
     }
     if (link && !link->IsClosed()) {
-        link->Connection().Send(reply.dump());
+        link->Connection().Send(reply.dump(-1, ' ', false, engine::Json::error_handler_t::replace));
     }
 }
 

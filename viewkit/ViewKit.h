@@ -28,6 +28,9 @@ public:
         std::uint16_t port = 0;                           // 0: any free port
         std::chrono::milliseconds pingInterval{500};
         std::chrono::milliseconds aliveTimeout{3000};     // unanswered ping this long: page hangs
+        std::size_t outgoingLimit = 64 * 1024 * 1024;     // bytes queued for a page that does not read: closed past it
+        std::size_t maxStrangers = 64;                    // open connections that have not shown the token
+        std::chrono::milliseconds strangerTimeout{10000}; // how long such a connection may stay quiet
     };
 
     using FileHandlerFactory = std::function<std::shared_ptr<FileHandler>()>;
@@ -56,8 +59,8 @@ public:
     std::string Origin() const;
     const std::string& Token() const { return token_; }
 
-    // The browser address of a page: "qvui://HOST/rest" becomes ORIGIN/HOST/rest with the view
-    // and the access token added to the query; other addresses are returned unchanged.
+    // The browser address of a page: "qvui://HOST/rest" becomes ORIGIN/TOKEN/HOST/rest with the
+    // view added to the query; other addresses are returned unchanged.
     std::string BrowserAddress(const std::string& page, std::uint64_t viewId) const;
 
     // The listener owns the new view; ViewCreated follows at the next Update.

@@ -396,6 +396,36 @@ TEST_F(HostCalls, OnLogWritesAnInformationLine) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(HostCalls, PageTextCannotForgeLogLines) {
+    engine::LogCapture log;
+    page->Call("OnLog", Json::array({"one\n[ERROR] forged\r\x1b[2J\xe2\x80\xa8" "end"}));
+    page->Call("LogFirebaseEvent", Json::array({"ev\nfake", "{\"a\":\"\\n\"}\n[ERROR] x"}));
+    page->Call("SetFirebaseUserProperty", Json::array({"k\n", "v\r\n[ERROR] y"}));
+    EXPECT_TRUE(log.Contains("one\\n[ERROR] forged\\r\\x1b[2J\\u2028end"));
+    EXPECT_TRUE(log.Contains("ev\\nfake"));
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.text.find_first_of("\n\r\x1b"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(HostCalls, JsonTextsNestedBeyondReasonAreRefusedNotFollowed) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const char* call : {"GetRemoteConfigValue", "SetValidDeviceOrientations"}) {
+        reports.clear();
+        const Outcome o = CallPromise(call, Json::array({deep}));
+        EXPECT_EQ(o.event, "_promiseRejected") << call << o.error;
+        ASSERT_EQ(reports.size(), 1u) << call;
+        EXPECT_NE(reports[0].find("nested deeper than"), std::string::npos) << reports[0];
+    }
+    // Stored as given, but never read back into a tree that printing it would overflow on.
+    const std::string stored = "{\"a\":" + deep + "}";
+    ASSERT_EQ(CallPromise("SetSerializedLocalStorage", Json::array({stored})).event, "_promiseResolved");
+    Outcome o = CallPromise("GetSerializedLocalStorage");
+    EXPECT_EQ(o.event, "_promiseRejected");
+    EXPECT_EQ(CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"k","defaultValue":"d"})"})).error, "")
+        << "the next call is served";
+}
+
 TEST_F(HostCalls, AnalyticsGoToTheActivityOrOnlyToTheLog) {
     {
         engine::LogCapture log;

@@ -6,6 +6,8 @@
 
 #include "engine/Log.h"
 
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace qv {
@@ -133,6 +135,26 @@ TEST_F(TouchCallback, FlipsYToCountFromTheBottomAndQueuesFromTheKitsThread) {
     queue->GroupTouches(0.f);
     ASSERT_EQ(queue->TouchGroupCount(), 1u);
     EXPECT_EQ(queue->GetTouchGroup(0)->Touches.at(0), (QuorvaneInputEvent{4, 0, 30, 2300}));
+}
+
+TEST_F(TouchCallback, CoordinatesNearTheIntegerLimitsFlipWithoutOverflow) {
+    auto* queue = scene.CreateObject("UI")->AddComponent<UIEventQueue>();
+    UITouchEventInputHandler handler(queue);
+    queue->Initialize(false);
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t y, flipped;
+    } cases[] = {{lo, hi}, {lo + 1, hi}, {hi, 2400 - hi}, {-1, 2401}, {2400, 0}};
+    for (const auto& c : cases) {
+        viewkit::ViewKit::DeliverTouch({9, 0, hi, c.y});
+        queue->GroupTouches(0.f);
+        ASSERT_EQ(queue->TouchGroupCount(), 1u) << c.y;
+        EXPECT_EQ(queue->GetTouchGroup(0)->Touches.at(0), (QuorvaneInputEvent{9, 0, hi, c.flipped})) << c.y;
+        viewkit::ViewKit::DeliverTouch({9, 4, 0, 0});
+        queue->GroupTouches(0.f);
+        queue->GroupTouches(0.f);
+    }
 }
 
 } // namespace

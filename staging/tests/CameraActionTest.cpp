@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -324,11 +327,24 @@ std::vector<FactoryCase> FactoryCases() {
         {"NoCameraOnSceneIsSkip", "scene", nullptr, &typeid(SkipCameraAction), false, false},
         {"NoCameraOnLineIsDefault", "dialogue", nullptr, &def, false, false},
         {"TypeNotAnObjectIsDefault", "dialogue", engine::Json{{"type", 4}}, &def, false, false},
+        {"FractionalTypeIsTruncated", "dialogue", CameraOfType(9.7), &typeid(StillCameraAction), true, true},
+        // Ids that fit no int are no type: never a conversion, never an alias of a real type.
+        {"HugeTypeIsDefault", "dialogue", CameraOfType(1e300), &def, false, true},
+        {"HugeNegativeTypeIsDefault", "dialogue", CameraOfType(-1e300), &def, false, true},
+        {"TypeWrappingToNineIsDefault", "dialogue", CameraOfType(std::int64_t{0x100000009}), &def, false, true},
+        {"HugeUnsignedTypeIsDefault", "dialogue", CameraOfType(std::uint64_t{18446744073709551615u}), &def, false, true},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, CameraActionFactoryTest, ::testing::ValuesIn(FactoryCases()),
                          [](const ::testing::TestParamInfo<FactoryCase>& row) { return row.param.name; });
+
+TEST(CameraActionFactoryTest, NaNTypeIsDefault) {
+    engine::Json entry = {{"type", "dialogue"}, {"parameters", {{"camera", CameraOfType(std::nan(""))}}}};
+    auto action = CameraActionFactory::CreateCameraAction("dialogue", entry);
+    EXPECT_EQ(typeid(*action), typeid(DefaultCameraAction));
+    EXPECT_FALSE(action->IsOverride());
+}
 
 TEST(CameraActionFactoryTest, MovingAndStillShotsTakeTheirLocations) {
     engine::Json entry = {{"type", "dialogue"}, {"parameters", {{"camera", CameraOfType(7)}}}};

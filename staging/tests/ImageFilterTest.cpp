@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +166,18 @@ TEST_F(ImageFilterTest, NoFilterParameterKeepsTheFilterInForce) {
     for (const engine::Json& filter : {engine::Json(), engine::Json::object(), engine::Json("x")}) {
         EXPECT_FALSE(FilterFactory::GetFilterAction(filter)->IsOverride()) << filter.dump();
     }
+}
+
+TEST_F(ImageFilterTest, IdsThatFitNoIntAreNoFilter) {
+    // A fraction is truncated as before; what no int holds is no filter, and never wraps onto one.
+    EXPECT_NE(dynamic_cast<PPFilterAction*>(FilterFactory::GetFilterAction(engine::Json{{"id", 3.9}}).get()), nullptr);
+    for (const engine::Json& id : {engine::Json(1e300), engine::Json(-1e300), engine::Json(std::nan("")),
+                                   engine::Json(std::int64_t{0x100000003}), engine::Json(std::uint64_t{18446744073709551615u})}) {
+        auto action = FilterFactory::GetFilterAction(engine::Json{{"id", id}});
+        EXPECT_NE(dynamic_cast<NoneFilterAction*>(action.get()), nullptr) << id.dump();
+        EXPECT_EQ(FilterOptions(engine::Json{{"id", id}}).SerializeToJObject()["selectedFilter"]["id"], 0) << id.dump();
+    }
+    EXPECT_EQ(FilterOptions(engine::Json{{"id", 4.5}}).SerializeToJObject()["selectedFilter"]["name"], "Blur");
 }
 
 TEST_F(ImageFilterTest, VolumeTheRendererDoesNotHoldDoesNothing) {

@@ -57,7 +57,7 @@ after(async () => {
 test('the printed address is the page on loopback with its device and build facts', () => {
   const url = new URL(program.address);
   assert.equal(url.hostname, '127.0.0.1');
-  assert.match(url.pathname, /^\/UserInterface\/[^/]+\.html$/);
+  assert.match(url.pathname, /^\/[0-9a-f]{64}\/UserInterface\/[^/]+\.html$/, 'the access token is the first path segment');
   const keys = [...url.searchParams.keys()].filter((k) => !k.startsWith('qv'));
   assert.deepEqual(keys, ['appVersion', 'buildVersion', 'environment', 'deviceModel', 'deviceOs', 'deviceId',
     'bundleId', 'appName', 'isEditor', 'logging', 'skipTutorial', 'platform', 'isSpecialDevice', 'language',
@@ -65,6 +65,18 @@ test('the printed address is the page on loopback with its device and build fact
   assert.equal(url.searchParams.get('platform'), 'desktop');
   assert.equal(url.searchParams.get('deviceId'), 'enginePlayerDeviceId');
   assert.match(url.searchParams.get('loadTimeMS'), /^\d+$/);
+});
+
+test('the page keeps its address as the program wrote it, escapes included, and no cookie', async () => {
+  const page = await browser.newPage();
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  assert.equal(await page.evaluate(() => location.href), program.address);
+  const written = new URL(program.address).search;
+  assert.ok(!written.includes('+'), 'escaped spaces are written as %20');
+  assert.equal(await page.evaluate(() => location.search), written);
+  assert.deepEqual(await browser.cookies(), []);
+  await page.close();
 });
 
 test('the page starts, calls "UIInitialized" and receives the deep link event', async () => {
@@ -121,28 +133,48 @@ test('a promise-returning call answers with its number and then "_promiseResolve
 
 test('requests without the token, from another origin or outside the page folder are refused', async () => {
   const url = new URL(program.address);
-  const token = url.searchParams.get('qvtoken');
+  const token = url.pathname.split('/')[1];
   const origin = url.origin;
-  const bare = `${origin}${url.pathname}`;
+  const bare = `${origin}${url.pathname.slice(token.length + 1)}`;
   const hostHeader = url.host;
-  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 200);
+  assert.equal(await rawRequest(program.address, { Host: hostHeader }), 200);
   assert.equal(await rawRequest(bare, { Host: hostHeader }), 403);
+  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 403);
+  assert.equal(await rawRequest(bare, { Host: hostHeader, Cookie: `qvtoken_${Number(url.port) + 1}=${token}` }), 403,
+    'a cookie of another port opens nothing');
   const ws = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
     'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
-  assert.equal(await rawRequest(`${origin}/__qv/ws?qvtoken=${token}`,
-    { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
-  // A page of another origin cannot reach the program's socket, even knowing the token.
+  assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
+  // A page of another origin cannot reach the program's socket.
   const page = await browser.newPage();
   await page.goto('about:blank');
   const opened = await page.evaluate((u) => new Promise((resolve) => {
     const s = new WebSocket(u);
     s.onopen = () => resolve('open');
     s.onerror = () => resolve('refused');
-  }), `ws://${hostHeader}/__qv/ws?qvtoken=${token}`);
+  }), `ws://${hostHeader}/__qv/ws`);
   assert.equal(opened, 'refused');
   await page.close();
   for (const path of ['/UserInterface/%2e%2e/CMakeLists.txt', '/UserInterface/..%2FCMakeLists.txt',
     '/UserInterface/missing.html']) {
-    assert.notEqual(await rawRequest(`${origin}${path}?qvtoken=${token}`, { Host: hostHeader }), 200, path);
+    assert.notEqual(await rawRequest(`${origin}/${token}${path}`, { Host: hostHeader }), 200, path);
   }
+});
+
+test('a second tab takes the program over; the first says so and neither reloads the other', async () => {
+  const first = await browser.newPage();
+  await first.goto(program.address);
+  await first.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  let firstLoads = 0;
+  first.on('load', () => { firstLoads += 1; });
+  const second = await browser.newPage();
+  await second.goto(program.address);
+  await second.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  await first.waitForFunction(() => document.documentElement.dataset.qvState === 'elsewhere');
+  await second.waitForTimeout(2500);
+  assert.equal(firstLoads, 0);
+  assert.equal(await second.evaluate(() => qv.connected), true);
+  assert.equal(await second.evaluate(() => document.documentElement.dataset.qvState), undefined);
+  await first.close();
+  await second.close();
 });

@@ -53,8 +53,11 @@ async function openPage() {
 test('the page loads through the file handler, calls bound calls and receives events', async () => {
   const page = await openPage();
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('panel')).position), 'absolute',
-    'the style sheet came through the file handler with its cookie');
-  assert.ok(!(await page.evaluate(() => location.search)).includes('qvtoken'), 'the token left the address bar');
+    'the style sheet came through the file handler under the token path');
+  assert.equal(await page.evaluate(() => location.href), host.address, 'the address, query included, is as the program wrote it');
+  assert.equal(await page.evaluate(() => location.search), '?suite=e2e&note=a%20b+c%2Bd&qvview=1');
+  const cookies = await browser.cookies();
+  assert.deepEqual(cookies, [], 'no cookie carries the token');
 
   await page.evaluate(() => qv.call('UIInitialized'));
   await page.waitForFunction(() => window.test.events.some((e) => e[0] === 'hostEvent'));
@@ -105,31 +108,86 @@ test('navigation is asked for and a denied link stays on the page', async () => 
   await page.close();
 });
 
+test('a second tab on the same address takes the view over and the first shows where the program is', async () => {
+  const first = await openPage();
+  let firstLoads = 0;
+  first.on('load', () => { firstLoads += 1; });
+  const second = await openPage();
+  await first.waitForFunction(() => document.documentElement.dataset.qvState === 'elsewhere');
+  assert.match(await first.evaluate(() => document.getElementById('qv-elsewhere').textContent), /open in another tab/);
+  assert.equal(await second.evaluate(() => qv.call('Add', 1, 2)), 3, 'the newer tab has the program');
+  await assert.rejects(first.evaluate(() => qv.call('Add', 1, 2)), /another tab/);
+  // Neither tab reloads the other: after a while both are as they were.
+  await first.waitForTimeout(2500);
+  assert.equal(firstLoads, 0, 'the older tab did not reload');
+  assert.equal(await second.evaluate(() => qv.connected), true);
+  assert.equal(await second.evaluate(() => document.documentElement.dataset.qvState), undefined);
+  // Reloading the older tab by hand takes the view back, once.
+  await first.reload();
+  await first.evaluate(() => qv.ready);
+  await second.waitForFunction(() => document.documentElement.dataset.qvState === 'elsewhere');
+  await first.waitForTimeout(1500);
+  assert.equal(await first.evaluate(() => qv.call('Add', 2, 2)), 4);
+  await first.close();
+  await second.close();
+});
+
+test('hostile messages from the page are refused and the page goes on', async () => {
+  const page = await openPage();
+  const answers = await page.evaluate(async () => {
+    const url = 'ws://' + location.host + '/__qv/ws';
+    const token = location.pathname.split('/')[1];
+    const s = new WebSocket(url);
+    const got = [];
+    await new Promise((r) => { s.onopen = r; });
+    s.onmessage = (e) => got.push(JSON.parse(e.data));
+    s.send(JSON.stringify({ type: 'hello', view: new URLSearchParams(location.search).get('qvview'), path: location.pathname, token }));
+    const deep = '['.repeat(100000) + ']'.repeat(100000);
+    for (const text of [deep, '{"type":"call","id":1,"name":5}', '{"type":"keyboard","visible":"yes"}',
+      '{"type":"call","id":2,"name":"Add","args":[1e300,1]}', '{"type":"call","id":3,"name":"Add","args":[20,22]}']) s.send(text);
+    const until = Date.now() + 5000;
+    while (Date.now() < until && !got.some((m) => m.type === 'result' && m.id === 3)) await new Promise((r) => setTimeout(r, 20));
+    s.close();
+    return got.filter((m) => m.type === 'result' || m.type === 'error');
+  });
+  assert.equal(answers.filter((m) => m.type === 'error').length, 2, JSON.stringify(answers));
+  assert.match(answers.find((m) => m.id === 1).error, /name/);
+  assert.match(answers.find((m) => m.id === 2).error, /in range/);
+  assert.equal(answers.find((m) => m.id === 3).value, 42);
+  await page.close();
+});
+
 test('requests without the token, from another host or another origin are refused', async () => {
   const url = new URL(host.address);
-  const token = url.searchParams.get('qvtoken');
+  const token = url.pathname.split('/')[1];
+  assert.match(token, /^[0-9a-f]{64}$/);
   const origin = url.origin;
-  const bare = `${origin}${url.pathname}`;
+  const bare = `${origin}${url.pathname.slice(token.length + 1)}`;
   const hostHeader = url.host;
-  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 200);
+  assert.equal(await rawRequest(host.address, { Host: hostHeader }), 200);
   assert.equal(await rawRequest(bare, { Host: hostHeader }), 403);
-  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: `evil.example:${url.port}` }), 403);
+  assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 403);
+  // Cookies reach every port of 127.0.0.1: one set by another local server opens nothing here.
+  const otherPort = Number(url.port) + 1;
+  assert.equal(await rawRequest(bare, { Host: hostHeader, Cookie: `qvtoken_${otherPort}=${token}; qvtoken=${token}` }), 403);
+  assert.equal(await rawRequest(host.address, { Host: `evil.example:${url.port}` }), 403);
   const ws = { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13', 'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
-  assert.equal(await rawRequest(`${origin}/__qv/ws?qvtoken=${token}`, { ...ws, Host: hostHeader, Origin: origin }), 101);
-  assert.equal(await rawRequest(`${origin}/__qv/ws?qvtoken=${token}`, { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
-  assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader, Origin: origin }), 403);
+  assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader, Origin: origin }), 101);
+  assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
+  assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader }), 403);
+  const big = await rawRequest(host.address, { Host: hostHeader, 'X-Filler': 'x'.repeat(20000) }).catch((e) => String(e));
+  assert.equal(big, 431);
 
-  // A browser page of another origin cannot open the page's socket even with the token.
+  // A browser page of another origin cannot open the page's socket.
   const page = await browser.newPage();
   await page.goto('about:blank');
   const result = await page.evaluate((u) => new Promise((resolve) => {
     const s = new WebSocket(u);
     s.onopen = () => resolve('open');
     s.onerror = () => resolve('refused');
-  }), `ws://${hostHeader}/__qv/ws?qvtoken=${token}`);
+  }), `ws://${hostHeader}/__qv/ws`);
   assert.equal(result, 'refused');
-  // Without the token (and without its cookie) the page itself is refused.
-  await browser.clearCookies();
+  // Without the token segment the page itself is refused.
   const response = await page.goto(bare);
   assert.equal(response.status(), 403);
   await page.close();

@@ -182,7 +182,7 @@ int main(int argc, char** argv)
 
     kit.SubscribeSystemReady([&] {
         viewkit::ViewSettings settings;
-        settings.page = "qvui://UserInterface/index.html?suite=e2e";
+        settings.page = "qvui://UserInterface/index.html?suite=e2e&note=a%20b+c%2Bd";
         settings.isTransparent = true;
         settings.supportClickThrough = true;
         settings.width = 1280;

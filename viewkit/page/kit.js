@@ -10,9 +10,13 @@
 //   qv.drawFrame(image)     draws one frame of the 3D view (ImageBitmap, ImageData, image or canvas)
 //   qv.canvas               the 3D view's full-window canvas under the page
 //
-// Wire protocol: one WebSocket to /__qv/ws, one JSON object per text frame.
+// The page's address is ORIGIN/TOKEN/HOST/rest?query: the first path segment is the run's access
+// token, which the page hands to the program in the socket's first message. The address (and its
+// query, exactly as the program wrote it) is left as it is.
+//
+// Wire protocol: one WebSocket to /__qv/ws, one JSON object per text frame (at most 4 MB).
 // Page to program:
-//   {"type":"hello","view":ID,"path":"/HOST/rest"}
+//   {"type":"hello","view":ID,"path":"/TOKEN/HOST/rest","token":TOKEN}
 //   {"type":"call","id":N,"name":S,"args":[...]}
 //   {"type":"event","name":S,"args":[...]}
 //   {"type":"pong"}
@@ -28,20 +32,14 @@
 //   {"type":"load","url":S}  {"type":"reload","ignoreCache":B}  {"type":"history","delta":N}
 //   {"type":"script","code":S}
 //   {"type":"openView","view":ID,"url":S,"x","y","width","height","show","transparent"}  {"type":"closeView","view":ID}
-//   {"type":"gone"}
+//   {"type":"gone"}  {"type":"replaced","view":ID}  {"type":"error","message":S}
 (function () {
   'use strict';
   if (window.qv) return;
 
-  const params = new URLSearchParams(location.search);
-  const viewId = params.get('qvview');
-  const token = params.get('qvtoken');
-  if (token) {
-    // The cookie set with this page carries the token from now on; keep it out of the address bar.
-    params.delete('qvtoken');
-    const query = params.toString();
-    history.replaceState(history.state, '', location.pathname + (query ? '?' + query : '') + location.hash);
-  }
+  const MAX_MESSAGE = 4 * 1024 * 1024;
+  const viewId = new URLSearchParams(location.search).get('qvview');
+  const token = location.pathname.split('/')[1] || '';
 
   const handlers = new Map();
   const pending = new Map();
@@ -53,9 +51,14 @@
   let socket = null;
   let isReady = false;
   let gone = false;
+  let replaced = false;
   let nextId = 1;
   let resolveReady;
   const ready = new Promise((resolve) => { resolveReady = resolve; });
+
+  function tooLarge(text) {
+    return text.length * 3 > MAX_MESSAGE && new TextEncoder().encode(text).length > MAX_MESSAGE;
+  }
 
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN) {
@@ -63,6 +66,20 @@
       return true;
     }
     return false;
+  }
+
+  // Another tab or window opened this page and has the program now.
+  function showElsewhere() {
+    replaced = true;
+    document.documentElement.dataset.qvState = 'elsewhere';
+    if (document.getElementById('qv-elsewhere')) return;
+    const note = document.createElement('div');
+    note.id = 'qv-elsewhere';
+    note.setAttribute('role', 'alert');
+    note.style.cssText = 'position:fixed;inset:0;z-index:2147483647;display:flex;align-items:center;' +
+      'justify-content:center;background:rgba(0,0,0,0.85);color:#fff;font:18px/1.4 sans-serif;text-align:center;padding:24px;';
+    note.textContent = 'The program is open in another tab or window. Close this one, or reload it to use it here.';
+    (document.body || document.documentElement).appendChild(note);
   }
 
   function dispatch(name, args) {
@@ -165,14 +182,19 @@
       case 'gone':
         gone = true;
         break;
+      case 'replaced':
+        showElsewhere();
+        break;
+      case 'error':
+        console.warn('qv: the program refused a message: ' + m.message);
+        break;
     }
   }
 
   function connect() {
-    const url = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/__qv/ws' +
-      (token ? '?qvtoken=' + encodeURIComponent(token) : '');
+    const url = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/__qv/ws';
     socket = new WebSocket(url);
-    socket.onopen = () => send({ type: 'hello', view: viewId, path: location.pathname });
+    socket.onopen = () => send({ type: 'hello', view: viewId, path: location.pathname, token });
     socket.onmessage = (e) => {
       let m;
       try {
@@ -188,7 +210,8 @@
       for (const p of pending.values()) p.reject(new Error('page connection closed'));
       pending.clear();
       // A lost connection loses the bindings: start the page afresh once the program answers again.
-      if (wasReady && !gone) setTimeout(() => location.reload(), 1000);
+      // A page whose view another tab took over stays as it is: reloading would take it back.
+      if (wasReady && !gone && !replaced) setTimeout(() => location.reload(), 1000);
     };
   }
 
@@ -289,9 +312,20 @@
   window.qv = Object.freeze({
     call(name, ...args) {
       return new Promise((resolve, reject) => {
+        // This page no longer has the program: a queued call would never be answered.
+        if (replaced || gone) {
+          reject(new Error(replaced ? 'qv: the program is open in another tab' : 'qv: this page\'s view is gone'));
+          return;
+        }
         const id = nextId++;
         pending.set(id, { resolve, reject });
         const message = { type: 'call', id, name: String(name), args };
+        // The program closes a socket that sends more; refuse here instead.
+        if (tooLarge(JSON.stringify(message))) {
+          pending.delete(id);
+          reject(new Error('qv message larger than ' + MAX_MESSAGE + ' bytes'));
+          return;
+        }
         if (isReady) send(message);
         else queued.push(message);
       });
@@ -303,7 +337,9 @@
     },
     off,
     trigger(name, ...args) {
-      send({ type: 'event', name: String(name), args });
+      const message = { type: 'event', name: String(name), args };
+      if (tooLarge(JSON.stringify(message))) throw new Error('qv message larger than ' + MAX_MESSAGE + ' bytes');
+      send(message);
     },
     navigate: askNavigation,
     drawFrame,

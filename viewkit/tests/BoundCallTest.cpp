@@ -76,6 +76,12 @@ TEST_F(BoundCallTest, ArgumentsThatDoNotFitAreRefusedWithoutCalling)
         Json::array({"a", 1.5, 1.0, true}),         // fraction for integer
         Json::array({"a", "1", 1.0, true}),         // text for integer
         Json::array({"a", 4294967296LL, 1.0, true}),// integer out of range
+        Json::array({"a", 1e300, 1.0, true}),       // integral float far out of range
+        Json::array({"a", -1e300, 1.0, true}),
+        Json::array({"a", 2147483648.0, 1.0, true}),// just past the end
+        Json::array({"a", -2147483649.0, 1.0, true}),
+        Json::array({"a", 1, 1e300, true}),         // a float cannot hold it
+        Json::array({"a", 1, -1e39, true}),
         Json::array({"a", 1, "x", true}),           // text for float
         Json::array({"a", 1, 1.0, 1}),              // number for boolean
         Json::array({"a", 1, 1.0, nullptr}),        // null for boolean
@@ -91,6 +97,41 @@ TEST_F(BoundCallTest, ArgumentsThatDoNotFitAreRefusedWithoutCalling)
     const auto ok = page.Call("Typed", Json::array({"a", 3.0, 2, false}));
     EXPECT_TRUE(ok.error.empty()) << ok.error;
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(BoundCallTest, IntegerEdgesAreExactForEveryWidth)
+{
+    std::vector<std::string> seen;
+    OpenPage([&](View& v) {
+        v.BindCall("Wide", [&](std::int64_t a, std::uint32_t b, std::int16_t c, double d) {
+            seen.push_back(std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
+        });
+    });
+    const struct {
+        Json args;
+        const char* expected; // nullptr: refused
+    } cases[] = {
+        {Json::array({INT64_MIN, 4294967295u, -32768, 1e300}), "-9223372036854775808 4294967295 -32768 "},
+        {Json::array({-9223372036854775808.0, 0, 32767, -1e300}), "-9223372036854775808 0 32767 "},
+        {Json::array({9223372036854775808.0, 0, 0, 0}), nullptr},  // 2^63 is past int64
+        {Json::array({0, -1, 0, 0}), nullptr},                     // negative for unsigned
+        {Json::array({0, 4294967296.0, 0, 0}), nullptr},
+        {Json::array({0, 0, 32768, 0}), nullptr},
+        {Json::array({0, 0, -32769.0, 0}), nullptr},
+        {Json::array({UINT64_MAX, 0, 0, 0}), nullptr},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        const auto r = page.Call("Wide", c.args);
+        ASSERT_TRUE(r.answered) << c.args.dump();
+        if (c.expected) {
+            ASSERT_EQ(seen.size(), 1u) << c.args.dump() << ": " << r.error;
+            EXPECT_EQ(seen[0].rfind(c.expected, 0), 0u) << seen[0];
+        } else {
+            EXPECT_TRUE(seen.empty()) << c.args.dump();
+            EXPECT_NE(r.error.find("in range"), std::string::npos) << r.error;
+        }
+    }
 }
 
 TEST_F(BoundCallTest, FailingAndUnknownCallsRejectThePageCallAndTheKitGoesOn)

@@ -116,7 +116,7 @@ TEST_F(EventTest, NavigationHandlersDecideOnlyWhileInterceptionIsOn)
     view->SetInterceptNavigation(true);
     const auto denied = page.Navigate("https://example.invalid/deny");
     const auto allowed = page.Navigate("https://example.invalid/fine");
-    const std::string own = kit.Origin() + "/UserInterface/next.html?a=1&qvview=1&qvtoken=" + kit.Token();
+    const std::string own = kit.Origin() + "/" + kit.Token() + "/UserInterface/next.html?a=1&qvview=1";
     const auto mapped = page.Navigate(own);
     kit.Update();
     EXPECT_EQ(page.NavigationAnswer(denied), false) << "the first answer stands";

@@ -112,28 +112,29 @@ protected:
         kit.Update();
         kit.SetFileHandlerFactory([h = handler] { return h; });
     }
-    std::string Tok() const { return std::string("qvtoken=") + kit.Token(); }
+    // A target under the run's secret path segment.
+    std::string At(const std::string& target) const { return "/" + kit.Token() + target; }
     ViewKit kit;
     std::shared_ptr<TestHandler> handler = std::make_shared<TestHandler>();
 };
 
 TEST_F(ServedKit, HttpRequestsReachTheHandlerInThePageSchemeAndCarryItsAnswer)
 {
-    const auto ok = Get(kit.Port(), "/UserInterface/styles/app.css?v=2&qvview=1&" + Tok());
+    const auto ok = Get(kit.Port(), At("/UserInterface/styles/app.css?v=2&qvview=1"));
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.headers.at("Content-Type"), "text/css");
     EXPECT_EQ(ok.headers.at("Cache-Control"), "private, max-age=600");
     EXPECT_EQ(ok.body, "body of qvui://UserInterface/styles/app.css?v=2");
     EXPECT_EQ(ok.headers.at("Referrer-Policy"), "no-referrer");
 
-    const auto missing = Get(kit.Port(), "/UserInterface/missing.png?" + Tok());
+    const auto missing = Get(kit.Port(), At("/UserInterface/missing.png"));
     EXPECT_EQ(missing.status, 404);
 }
 
 TEST_F(ServedKit, ADeferredAnswerFromTheMainThreadCompletesTheHttpRequest)
 {
     handler->deferred = true;
-    auto reply = std::async(std::launch::async, [&] { return Get(kit.Port(), "/UserInterface/a.css?" + Tok()); });
+    auto reply = std::async(std::launch::async, [&] { return Get(kit.Port(), At("/UserInterface/a.css")); });
     ASSERT_TRUE(PumpUntil(kit, [&] { return handler->AnswerKept() > 0; }));
     const auto r = reply.get();
     EXPECT_EQ(r.status, 200);
@@ -148,9 +149,9 @@ TEST_F(ServedKit, ClearCacheMarksTheNextPageLoadAndCallsBack)
     kit.Update();
     EXPECT_EQ(cleared, 1);
     const Headers doc{{"Sec-Fetch-Dest", "document"}};
-    const auto first = Get(kit.Port(), "/UserInterface/index.html?" + Tok(), doc);
+    const auto first = Get(kit.Port(), At("/UserInterface/index.html"), doc);
     EXPECT_EQ(first.headers.count("Clear-Site-Data"), 1u);
-    const auto second = Get(kit.Port(), "/UserInterface/index.html?" + Tok(), doc);
+    const auto second = Get(kit.Port(), At("/UserInterface/index.html"), doc);
     EXPECT_EQ(second.headers.count("Clear-Site-Data"), 0u);
 }
 

@@ -102,12 +102,12 @@ TEST(ViewLifecycle, ARecreatedViewTakesThePageOfItsPredecessor)
     View* fresh = kit.CreateView(s, listener);
     kit.Update();
     FakePage page(kit);
-    page.Open(oldId, "/UserInterface/index.html");
+    page.Open(oldId, "/" + kit.Token() + "/UserInterface/index.html");
     kit.Update();
     EXPECT_TRUE(fresh->IsPageConnected());
 
     FakePage stray(kit);
-    stray.Open(oldId, "/UserInterface/other.html");
+    stray.Open(oldId, "/" + kit.Token() + "/UserInterface/other.html");
     kit.Update();
     EXPECT_TRUE(stray.ClosedByProgram());
 }
@@ -135,9 +135,9 @@ TEST(ViewLifecycle, ShutdownRaisesDestroyingDestroysViewsAndJoinsEveryThread)
 
         // A live WebSocket page and an HTTP request that waits for its answer.
         WsClient ws(kit.Port(), kit.Token());
-        ws.Send(Json{{"type", "hello"}, {"view", view->Id()}}.dump());
+        ws.Hello({{"view", view->Id()}});
         ASSERT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
-        auto waiting = std::async(std::launch::async, [&] { return Get(kit.Port(), "/UserInterface/slow.css?qvtoken=" + kit.Token()); });
+        auto waiting = std::async(std::launch::async, [&] { return Get(kit.Port(), "/" + kit.Token() + "/UserInterface/slow.css"); });
         ASSERT_TRUE(PumpUntil(kit, [&] { return keeper->kept != nullptr; }));
         EXPECT_GT(ThreadCount(), before);
 
@@ -168,7 +168,7 @@ TEST(ViewLifecycle, AWebSocketPageCallsBindsAndReceivesEvents)
     kit.Update();
 
     WsClient ws(kit.Port(), kit.Token());
-    ws.Send(Json{{"type", "hello"}, {"view", std::to_string(view->Id())}, {"path", "/UserInterface/index.html"}}.dump());
+    ws.Hello({{"view", std::to_string(view->Id())}, {"path", "/" + kit.Token() + "/UserInterface/index.html"}});
     ASSERT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
     EXPECT_EQ(Json::parse(ws.Read())["type"], "settings");
     EXPECT_EQ(Json::parse(ws.Read())["type"], "ready");

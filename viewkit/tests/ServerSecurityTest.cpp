@@ -2,9 +2,18 @@
 #include "TestUtil.h"
 
 #include "viewkit/RequestGuard.h"
+#include "viewkit/Server.h"
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
 
 namespace viewkit::testing {
 namespace {
+
+using engine::Json;
 
 class ServerSecurityTest : public ::testing::Test {
 protected:
@@ -30,56 +39,56 @@ protected:
     std::uint16_t port = 0;
 };
 
-TEST_F(ServerSecurityTest, HttpNeedsTheTokenAndAnOwnHost)
+TEST_F(ServerSecurityTest, HttpNeedsTheTokenSegmentAndAnOwnHost)
 {
     const std::string t = kit.Token();
     const std::string wrong(t.size(), t[0] == 'a' ? 'b' : 'a');
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    const std::string cookie = CookieName(port) + "=" + t;
+    const std::string p = std::to_string(port);
     const struct {
         const char* what;
         std::string target;
         Headers headers;
         int status;
     } cases[] = {
-        {"token in query", "/UserInterface/a.html?qvtoken=" + t, {{"Host", host}}, 200},
-        {"token in cookie", "/UserInterface/a.html", {{"Host", host}, {"Cookie", "x=1; " + cookie}}, 200},
-        {"localhost host", "/UserInterface/a.html?qvtoken=" + t, {{"Host", "localhost:" + std::to_string(port)}}, 200},
-        {"kit script", "/__qv/kit.js?qvtoken=" + t, {{"Host", host}}, 200},
+        {"token segment", "/" + t + "/UserInterface/a.html", {{"Host", host}}, 200},
+        {"localhost host", "/" + t + "/UserInterface/a.html", {{"Host", "localhost:" + p}}, 200},
+        {"kit script, public", "/__qv/kit.js", {{"Host", host}}, 200},
         {"no token", "/UserInterface/a.html", {{"Host", host}}, 403},
-        {"wrong token", "/UserInterface/a.html?qvtoken=" + wrong, {{"Host", host}}, 403},
-        {"short token", "/UserInterface/a.html?qvtoken=" + t.substr(0, 10), {{"Host", host}}, 403},
-        {"empty token", "/UserInterface/a.html?qvtoken=", {{"Host", host}}, 403},
-        {"cookie of another port", "/UserInterface/a.html", {{"Host", host}, {"Cookie", CookieName(port + 1) + "=" + t}}, 403},
-        {"kit script without token", "/__qv/kit.js", {{"Host", host}}, 403},
-        {"no host", "/UserInterface/a.html?qvtoken=" + t, {}, 403},
-        {"foreign host", "/UserInterface/a.html?qvtoken=" + t, {{"Host", "evil.example:" + std::to_string(port)}}, 403},
-        {"rebinding host", "/UserInterface/a.html?qvtoken=" + t, {{"Host", "127.0.0.1.evil.example:" + std::to_string(port)}}, 403},
-        {"other port", "/UserInterface/a.html?qvtoken=" + t, {{"Host", "127.0.0.1:" + std::to_string(port + 1)}}, 403},
-        {"host without port", "/UserInterface/a.html?qvtoken=" + t, {{"Host", "127.0.0.1"}}, 403},
-        {"climbing path", "/UserInterface/../../etc/passwd?qvtoken=" + t, {{"Host", host}}, 400},
-        {"escaped climbing path", "/UserInterface/%2e%2e/secret?qvtoken=" + t, {{"Host", host}}, 400},
+        {"wrong token", "/" + wrong + "/UserInterface/a.html", {{"Host", host}}, 403},
+        {"short token", "/" + t.substr(0, 10) + "/UserInterface/a.html", {{"Host", host}}, 403},
+        {"token alone", "/" + t, {{"Host", host}}, 403},
+        {"token in the query is not enough", "/UserInterface/a.html?qvtoken=" + t, {{"Host", host}}, 403},
+        // Cookies go to every port of 127.0.0.1: a cookie never opens the door.
+        {"cookie of this port", "/UserInterface/a.html", {{"Host", host}, {"Cookie", "qvtoken_" + p + "=" + t}}, 403},
+        {"cookie of another port", "/UserInterface/a.html",
+         {{"Host", host}, {"Cookie", "qvtoken_" + std::to_string(port + 1) + "=" + t + "; session=" + t}}, 403},
+        {"no host", "/" + t + "/UserInterface/a.html", {}, 403},
+        {"foreign host", "/" + t + "/UserInterface/a.html", {{"Host", "evil.example:" + p}}, 403},
+        {"rebinding host", "/" + t + "/UserInterface/a.html", {{"Host", "127.0.0.1.evil.example:" + p}}, 403},
+        {"other port", "/" + t + "/UserInterface/a.html", {{"Host", "127.0.0.1:" + std::to_string(port + 1)}}, 403},
+        {"host without port", "/" + t + "/UserInterface/a.html", {{"Host", "127.0.0.1"}}, 403},
+        {"climbing path", "/" + t + "/UserInterface/../../etc/passwd", {{"Host", host}}, 400},
+        {"escaped climbing path", "/" + t + "/UserInterface/%2e%2e/secret", {{"Host", host}}, 400},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Request(port, c.target, c.headers).status, c.status) << c.what;
+        const HttpReply r = Request(port, c.target, c.headers);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.headers.count("Set-Cookie"), 0u) << c.what;
     }
 }
 
-TEST_F(ServerSecurityTest, AGoodQueryTokenSetsTheCookieAndIsHiddenFromTheHandler)
+TEST_F(ServerSecurityTest, TheHandlerSeesThePageSchemeWithoutTheKitsParts)
 {
-    const auto r = Get(port, "/UserInterface/a.html?x=1&qvtoken=" + kit.Token() + "&qvview=3");
+    const auto r = Get(port, "/" + kit.Token() + "/UserInterface/a.html?x=a%20b&qvview=3");
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, "qvui://UserInterface/a.html?x=1");
-    ASSERT_EQ(r.headers.count("Set-Cookie"), 1u);
-    const std::string& cookie = r.headers.at("Set-Cookie");
-    EXPECT_EQ(cookie.rfind(CookieName(port) + "=" + kit.Token() + ";", 0), 0u) << cookie;
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(r.body, "qvui://UserInterface/a.html?x=a%20b");
+    EXPECT_EQ(r.headers.count("Set-Cookie"), 0u);
+    EXPECT_EQ(r.headers.at("Referrer-Policy"), "no-referrer");
 }
 
-TEST_F(ServerSecurityTest, WebSocketUpgradeNeedsTokenHostAndOwnOrigin)
+TEST_F(ServerSecurityTest, WebSocketUpgradeNeedsAnOwnHostAndOrigin)
 {
-    const std::string t = kit.Token();
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string origin = "http://" + host;
     const struct {
@@ -88,21 +97,151 @@ TEST_F(ServerSecurityTest, WebSocketUpgradeNeedsTokenHostAndOwnOrigin)
         Headers headers;
         int status;
     } cases[] = {
-        {"all good", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", origin}}, 101},
-        {"cookie token", "/__qv/ws", {{"Host", host}, {"Origin", origin}, {"Cookie", CookieName(port) + "=" + t}}, 101},
-        {"localhost origin", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", "http://localhost:" + std::to_string(port)}}, 101},
-        {"no token", "/__qv/ws", {{"Host", host}, {"Origin", origin}}, 403},
-        {"no origin", "/__qv/ws?qvtoken=" + t, {{"Host", host}}, 403},
-        {"null origin", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", "null"}}, 403},
-        {"foreign origin", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", "http://evil.example"}}, 403},
-        {"https origin", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", "https://" + host}}, 403},
-        {"origin of another port", "/__qv/ws?qvtoken=" + t, {{"Host", host}, {"Origin", "http://127.0.0.1:" + std::to_string(port + 1)}}, 403},
-        {"foreign host", "/__qv/ws?qvtoken=" + t, {{"Host", "evil.example"}, {"Origin", origin}}, 403},
-        {"other path", "/UserInterface/ws?qvtoken=" + t, {{"Host", host}, {"Origin", origin}}, 403},
+        {"all good", "/__qv/ws", {{"Host", host}, {"Origin", origin}}, 101},
+        {"localhost origin", "/__qv/ws", {{"Host", host}, {"Origin", "http://localhost:" + std::to_string(port)}}, 101},
+        {"no origin", "/__qv/ws", {{"Host", host}}, 403},
+        {"null origin", "/__qv/ws", {{"Host", host}, {"Origin", "null"}}, 403},
+        {"foreign origin", "/__qv/ws", {{"Host", host}, {"Origin", "http://evil.example"}}, 403},
+        {"https origin", "/__qv/ws", {{"Host", host}, {"Origin", "https://" + host}}, 403},
+        {"origin of another port", "/__qv/ws", {{"Host", host}, {"Origin", "http://127.0.0.1:" + std::to_string(port + 1)}}, 403},
+        {"foreign host", "/__qv/ws", {{"Host", "evil.example"}, {"Origin", origin}}, 403},
+        {"other path", "/" + kit.Token() + "/UserInterface/ws", {{"Host", host}, {"Origin", origin}}, 403},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UpgradeStatus(port, c.target, c.headers), c.status) << c.what;
     }
+}
+
+TEST_F(ServerSecurityTest, ASocketWhoseFirstMessageLacksTheTokenIsClosed)
+{
+    ViewListener listener(800, 600);
+    ViewSettings s;
+    s.page = "qvui://UserInterface/index.html";
+    View* view = kit.CreateView(s, listener);
+    kit.Update();
+    const std::string t = kit.Token();
+    const std::string wrong(t.size(), t[0] == 'a' ? 'b' : 'a');
+    for (const std::string& first : {Json{{"type", "hello"}, {"view", view->Id()}}.dump(),
+                                     Json{{"type", "hello"}, {"view", view->Id()}, {"token", wrong}}.dump(),
+                                     Json{{"type", "call"}, {"id", 1}, {"name", "x"}}.dump(), std::string("not json")}) {
+        WsClient ws(port, t);
+        ws.Send(first);
+        const std::string answer = ws.Read();
+        EXPECT_NE(answer.find("access token"), std::string::npos) << first;
+        EXPECT_EQ(ws.Read(), "") << "closed after " << first;
+        kit.Update();
+        EXPECT_FALSE(view->IsPageConnected());
+    }
+    WsClient good(port, t);
+    good.Hello({{"view", view->Id()}});
+    EXPECT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
+}
+
+TEST_F(ServerSecurityTest, OversizedHeadersAndBodiesAreAnsweredNotDropped)
+{
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string bigHeader = "GET /" + kit.Token() + "/UserInterface/a.html HTTP/1.1\r\n" + host +
+                                  "X-Filler: " + std::string(20000, 'x') + "\r\n\r\n";
+    EXPECT_EQ(RawExchange(port, bigHeader).rfind("HTTP/1.1 431", 0), 0u);
+    const std::string bigBody = "POST /" + kit.Token() + "/UserInterface/a.html HTTP/1.1\r\n" + host +
+                                "Content-Length: 100000\r\n\r\n" + std::string(100000, 'y');
+    EXPECT_EQ(RawExchange(port, bigBody).rfind("HTTP/1.1 413", 0), 0u);
+    EXPECT_EQ(Get(port, "/" + kit.Token() + "/UserInterface/a.html").status, 200) << "still serving";
+}
+
+int OpenSilentConnection(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(ServerStrangers, ConnectionsWithoutTheTokenAreFewAndShortLived)
+{
+    ViewKit::Options o;
+    o.maxStrangers = 4;
+    o.strangerTimeout = std::chrono::milliseconds(300);
+    ViewKit kit(o);
+    ASSERT_TRUE(kit.Start());
+    kit.Update();
+    std::vector<int> silent;
+    for (int i = 0; i < 4; ++i) silent.push_back(OpenSilentConnection(kit.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(RawExchange(kit.Port(), "GET /__qv/kit.js HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(kit.Port()) + "\r\n\r\n"), "")
+        << "a fifth stranger is closed at once";
+    // The silent ones are closed when their time is up; then the server serves again.
+    for (int fd : silent) {
+        char c;
+        EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "closed by the server";
+        ::close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Get(kit.Port(), "/__qv/kit.js").status, 200);
+}
+
+TEST(ServerOutgoing, APageThatDoesNotReadIsCutOffAtTheBound)
+{
+    ViewKit::Options o;
+    o.outgoingLimit = 1024 * 1024;
+    ViewKit kit(o);
+    ASSERT_TRUE(kit.Start());
+    kit.Update();
+    ViewListener listener(800, 600);
+    ViewSettings s;
+    s.page = "qvui://UserInterface/index.html";
+    View* view = kit.CreateView(s, listener);
+    kit.Update();
+    WsClient ws(kit.Port(), kit.Token());
+    ws.Hello({{"view", view->Id()}});
+    ASSERT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
+    // The page never reads: 256 MB of answers would pile up without the bound.
+    const std::string big(1024 * 1024 - 100, 'z');
+    for (int i = 0; i < 256 && view->IsPageConnected(); ++i) {
+        view->TriggerEvent("big", std::string_view(big));
+        kit.Update();
+    }
+    EXPECT_TRUE(PumpUntil(kit, [&] { return !view->IsPageConnected(); })) << "the connection was closed";
+}
+
+TEST(ServerAccept, RunningOutOfDescriptorsPausesTheAcceptLoopAndRecovers)
+{
+    Server::Hooks hooks;
+    hooks.token = "t";
+    hooks.resource = [](std::shared_ptr<ResourceResponse> r) { r->SignalFailure(); };
+    Server server(std::move(hooks));
+    ASSERT_TRUE(server.Start(0));
+    const std::vector<int> waiting{OpenSilentConnection(server.Port()), OpenSilentConnection(server.Port())};
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    const std::uint64_t failures = server.AcceptFailures();
+    EXPECT_GE(failures, 1u);
+    EXPECT_LT(failures, 50u) << "paused between attempts instead of spinning";
+
+    const std::string request = "GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n";
+    ASSERT_EQ(::send(waiting[0], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buf[64] = {};
+    timeval tv{5, 0};
+    setsockopt(waiting[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const ssize_t n = ::recv(waiting[0], buf, sizeof buf - 1, 0);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(std::string(buf).rfind("HTTP/1.1 403", 0), 0u) << "the waiting connection was served once descriptors came back";
+    for (int fd : waiting) ::close(fd);
+    server.Stop();
 }
 
 TEST_F(ServerSecurityTest, TheTokenIsLongRandomAndDiffersPerKit)
@@ -123,19 +262,24 @@ TEST(AddressMapping, PageAddressesMapBothWays)
         std::string page;
         std::string browser;
     } cases[] = {
-        {"qvui://UserInterface/index.html", origin + "/UserInterface/index.html?qvview=2&qvtoken=T"},
-        {"qvui://UserInterface/index.html?appVersion=1&x=a%20b", origin + "/UserInterface/index.html?appVersion=1&x=a%20b&qvview=2&qvtoken=T"},
-        {"qvui://UserInterface/p.html#top", origin + "/UserInterface/p.html?qvview=2&qvtoken=T#top"},
+        {"qvui://UserInterface/index.html", origin + "/T/UserInterface/index.html?qvview=2"},
+        {"qvui://UserInterface/index.html?appVersion=1&x=a%20b", origin + "/T/UserInterface/index.html?appVersion=1&x=a%20b&qvview=2"},
+        {"qvui://UserInterface/p.html#top", origin + "/T/UserInterface/p.html?qvview=2#top"},
         {"https://example.invalid/login", "https://example.invalid/login"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MapPageAddress(c.page, origin, 2, "T"), c.browser) << c.page;
         if (c.page.rfind("qvui:", 0) == 0) {
-            EXPECT_EQ(PageAddressOfBrowserUrl(c.browser, origin), c.page);
+            EXPECT_EQ(PageAddressOfBrowserUrl(c.browser, origin, "T"), c.page);
+            EXPECT_FALSE(PageAddressOfBrowserUrl(c.browser, origin, "U")) << "another run's token";
         } else {
-            EXPECT_FALSE(PageAddressOfBrowserUrl(c.browser, origin));
+            EXPECT_FALSE(PageAddressOfBrowserUrl(c.browser, origin, "T"));
         }
     }
+    EXPECT_EQ(WithoutTokenSegment("/T/UserInterface/a.html?x", "T"), "/UserInterface/a.html?x");
+    EXPECT_FALSE(WithoutTokenSegment("/T?x", "T"));
+    EXPECT_FALSE(WithoutTokenSegment("/TT/a", "T"));
+    EXPECT_FALSE(WithoutTokenSegment("//a", ""));
     EXPECT_EQ(PageAddressOfTarget("/UserInterface/type=CCMainIcon&item=hat01.svg"),
               "qvui://UserInterface/type=CCMainIcon&item=hat01.svg");
     EXPECT_EQ(PageAddressOfTarget("/UserInterface/a..b/c.png"), "qvui://UserInterface/a..b/c.png");

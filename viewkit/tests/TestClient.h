@@ -5,6 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -72,21 +73,56 @@ inline int UpgradeStatus(std::uint16_t port, const std::string& target, const He
     return Request(port, target, h).status;
 }
 
-// A page's WebSocket, driven synchronously.
+// Writes these bytes on a new connection and reads until the server closes it (or 10 s pass);
+// empty when the server closed without a word.
+inline std::string RawExchange(std::uint16_t port, const std::string& bytes)
+{
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.expires_after(std::chrono::seconds(10));
+    stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+    beast::error_code ec;
+    net::write(stream, net::buffer(bytes), ec);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const std::size_t n = stream.read_some(net::buffer(buf), ec);
+        out.append(buf, n);
+        if (ec) break;
+    }
+    return out;
+}
+
+// A page's WebSocket, driven synchronously. The token goes in its hello.
 class WsClient {
 public:
-    WsClient(std::uint16_t port, const std::string& token) : ws_(ioc_)
+    WsClient(std::uint16_t port, std::string token) : ws_(ioc_), token_(std::move(token))
     {
         beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
         beast::get_lowest_layer(ws_).connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
         const std::string origin = "http://127.0.0.1:" + std::to_string(port);
         ws_.set_option(websocket::stream_base::decorator(
             [origin](websocket::request_type& req) { req.set(http::field::origin, origin); }));
-        ws_.handshake(HostOf(port), "/__qv/ws?qvtoken=" + token);
+        ws_.handshake(HostOf(port), "/__qv/ws");
         beast::get_lowest_layer(ws_).expires_never();
     }
 
-    void Send(const std::string& text) { ws_.write(net::buffer(text)); }
+    // Fails instead of blocking when the server stops reading.
+    void Send(const std::string& text)
+    {
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+        beast::error_code ec;
+        ws_.write(net::buffer(text), ec);
+        beast::get_lowest_layer(ws_).expires_never();
+    }
+
+    // The page's first message: hello with the access token and these fields.
+    void Hello(nlohmann::ordered_json fields)
+    {
+        fields["type"] = "hello";
+        fields["token"] = token_;
+        Send(fields.dump());
+    }
 
     // The next message that is not a ping; empty on close or error.
     std::string Read()
@@ -111,6 +147,7 @@ public:
 private:
     net::io_context ioc_;
     websocket::stream<beast::tcp_stream> ws_;
+    std::string token_;
 };
 
 } // namespace viewkit::testing
