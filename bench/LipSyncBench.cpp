@@ -1,5 +1,6 @@
 // Lip-sync conversion speed: keys appended per second of processing, and seconds of speech
-// converted per second, for a live-recording window (0.4 s) up to a long line.
+// converted per second, for a live-recording window (0.4 s) up to a long line: the cost per
+// second of speech stays flat as lines get longer.
 #include "animation/AnimationUtilities.h"
 #include "contentfile/PhonemeContainer.h"
 #include "speech/LipSyncData.h"
@@ -43,6 +44,6 @@ void BM_LipSyncConversion(benchmark::State& state) {
     state.counters["speech_s_per_s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1000.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LipSyncConversion)->ArgName("ms")->Arg(400)->Arg(1000)->Arg(4000)->Arg(16000);
+BENCHMARK(BM_LipSyncConversion)->ArgName("ms")->Arg(400)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(256000);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "content/ContentFile.h"
 
+#include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"
 #include "engine/Regex.h"
 #include "host/NormalFileHandle.h"
@@ -80,20 +81,32 @@ std::shared_ptr<ContentFile> CopyContentFile::CopyFile(const std::filesystem::pa
         return nullptr;
     }
     const std::filesystem::path output = destination_ / outputName;
+    // Into a temporary beside the destination, renamed over it only when the whole source arrived:
+    // a copy cut short (a full disk) leaves the old destination and the source as they were.
     try {
-        std::filesystem::create_directories(output.parent_path());
+        std::error_code ec;
+        std::filesystem::create_directories(output.parent_path(), ec);
+        const std::uintmax_t expected = std::filesystem::file_size(inputPath, ec);
+        if (ec) throw std::runtime_error("cannot read " + inputPath.string() + ": " + ec.message());
         std::ifstream in(inputPath, std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + inputPath.string());
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + output.string());
+        engine::AtomicFileWriter out(output, ".part");
+        if (!out.Open()) throw std::runtime_error(out.Error());
         std::vector<char> buffer(BUFFER_SIZE);
         while (in) {
             in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            out.write(buffer.data(), in.gcount());
+            if (in.gcount() > 0 && !out.Write(buffer.data(), static_cast<std::size_t>(in.gcount()))) {
+                throw std::runtime_error(out.Error());
+            }
         }
-        if (in.bad() || !out) throw std::runtime_error("copy to " + output.string() + " failed");
+        if (in.bad()) throw std::runtime_error("cannot read " + inputPath.string());
+        if (out.BytesWritten() != expected) {
+            throw std::runtime_error("copy of " + inputPath.string() + " holds " + std::to_string(out.BytesWritten()) +
+                                     " of " + std::to_string(expected) + " bytes");
+        }
+        if (!out.Commit()) throw std::runtime_error(out.Error());
     } catch (const std::exception& e) {
-        engine::Log::Error(e.what());
+        engine::Log::Error("Content copy to " + output.string() + " failed: " + e.what());
         return nullptr;
     }
     auto parsed = ContentFile::ParseContentFile(std::make_shared<NormalFileHandle>(output));

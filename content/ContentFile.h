@@ -54,7 +54,9 @@ public:
     static constexpr std::size_t BUFFER_SIZE = 1024;
     explicit CopyContentFile(std::filesystem::path destinationFolder) : destination_(std::move(destinationFolder)) {}
     // The output name must be a relative path that stays inside the destination folder; anything
-    // else is refused (logged, null). Read and write failures are logged and give null.
+    // else is refused (logged, null). The copy goes to a temporary beside the output and replaces
+    // it only once complete; the source is deleted only then. Read and write failures are logged
+    // and give null, with the old output and the source untouched.
     std::shared_ptr<ContentFile> CopyFile(const std::filesystem::path& inputPath, const std::string& outputName,
                                           bool deleteSource) override;
 

@@ -1,5 +1,8 @@
 #include "content/ContentFileLoad.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "contentfile/QCFFileLoader.h"
 #include "engine/Log.h"
 
@@ -18,7 +21,8 @@ NodePtr LoadWholeContentFile(const FileHandlePtr& file) {
         }
         auto stream = file->GetFileStream(FileMode::Open);
         if (!stream) return nullptr;
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(stream->Length()));
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(
+            static_cast<std::size_t>(std::max<std::int64_t>(stream->Length(), 0)));
         std::size_t got = 0;
         while (got < bytes->size()) {
             const std::size_t n = stream->Read(*bytes, got, bytes->size() - got);

@@ -45,14 +45,18 @@ engine::Routine AsynchLoadHandler::LoadRoutine(AsynchLoadHandler* self, FileHand
     engine::AssetArchiveRequestPtr request = engine::AssetArchive::LoadFromMemoryAsync(std::move(*bytes), fullName);
     self->context_.SetState(LoadHandlerState::Running);
     while (!request->IsDone() && self->context_.GetState() != LoadHandlerState::Abort) co_await engine::NextFrame{};
+    if (self->context_.GetState() == LoadHandlerState::Abort) {
+        // The worker may still be parsing: it is left to finish and drop what it read, so the
+        // main thread never waits on it.
+        request->Abandon();
+        co_return;
+    }
     request->Wait();
     engine::AssetArchivePtr archive = request->Archive();
     if (!archive) {
         self->context_.SetState(LoadHandlerState::Error);
         engine::Log::Error("Cant read: " + fullName);
         engine::Log::Debug(request->Error());
-    } else if (self->context_.GetState() == LoadHandlerState::Abort) {
-        archive->Unload(true);
     } else {
         self->context_.SetState(LoadHandlerState::Finished);
         self->bundle_ = std::move(archive);

@@ -113,8 +113,8 @@ void EngineNodeBase::DeserializeChildren(const QCFDataBlocks& dataBlocks, const 
                                          PostInstallActions& postInstallActions, bool optimizedLoad,
                                          const std::function<void()>& afterEach) {
     if (children_.empty()) return;
-    DepthGuard guard;
-    if (t_deserializeDepth > MaxDeserializeDepth) {
+    DepthGuard guard;  // this node's level: the children are one deeper
+    if (t_deserializeDepth >= MaxDeserializeDepth) {
         Fail("nodes nest deeper than " + std::to_string(MaxDeserializeDepth) + " levels");
     }
     // By index: a child's deserialization must not change this list, but an index survives it if it does.
@@ -151,6 +151,16 @@ void EngineComponentNode::StoreValue(const ResponsePtr& response, bool arrayItem
         response->GetFieldDeserializer()->SetArrayItem(value, -1);
     } else {
         response->GetFieldDeserializer()->SetField(fieldName, value);
+    }
+}
+
+void EngineComponentNode::StoreValue(const ResponsePtr& response, bool arrayItem, std::string_view fieldName,
+                                     std::any&& value) {
+    if (!response || !response->GetFieldDeserializer()) return;
+    if (arrayItem) {
+        response->GetFieldDeserializer()->SetArrayItem(value, -1);
+    } else {
+        response->GetFieldDeserializer()->SetField(fieldName, std::move(value));
     }
 }
 

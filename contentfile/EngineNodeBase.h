@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contentfile/AssetResource.h"
+#include "contentfile/NodeResource.h"
 #include "contentfile/QCFDataBlocks.h"
 #include "contentfile/QCFResourceType.h"
 #include "contentfile/ResourceResponse.h"
@@ -29,8 +30,9 @@ using NodePtr = std::unique_ptr<EngineNodeBase>;
 
 class EngineNodeBase {
 public:
-    // Nesting of node deserialization beyond this ends the load: each level is a call on the stack.
-    static constexpr int MaxDeserializeDepth = 512;
+    // Levels of nodes (the top node is level 1) beyond this end the load: each level is a call on
+    // the stack. The same limit as the reader's, so every tree that reads can be built.
+    static constexpr int MaxDeserializeDepth = static_cast<int>(NodeResource::MaxTreeDepth);
 
     EngineNodeBase(std::string name, QCFResourceType resourceType, std::uint32_t referenceID);
     // Releases the subtree without recursion. Engine objects are released by Destroy, not here.
@@ -107,6 +109,8 @@ protected:
     // Hands a value to the context the parent gave: the current array slot, or the named field.
     static void StoreValue(const ResponsePtr& response, bool arrayItem, std::string_view fieldName,
                            const std::any& value);
+    // The same; a named field takes the value over instead of copying it.
+    static void StoreValue(const ResponsePtr& response, bool arrayItem, std::string_view fieldName, std::any&& value);
     // The record's field description at the first deserialization and when its type is
     // registered (the type is found qualified by assembly when asked); otherwise none, after a
     // warning naming `what` for an unknown type.

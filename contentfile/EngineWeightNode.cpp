@@ -45,13 +45,15 @@ void EngineWeightNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
     if (weightCount < 0 || static_cast<std::uint64_t>(weightCount) > length / 4) {
         Fail("weightCount " + std::to_string(weightCount) + " does not fit " + std::to_string(length) + " bytes");
     }
-    std::vector<WeightTable> weights(static_cast<std::size_t>(weightCount));
+    // Grown table by table as the data is read: the count may claim far more than is there.
+    std::vector<WeightTable> weights;
     std::istream& in = *file.stream;
     in.seekg(static_cast<std::streamoff>(position));
     if (!in) Fail("cannot seek to the weight tables");
     std::uint64_t consumed = 0;
     std::size_t slot = 0;
-    while (consumed < length && slot < weights.size()) {
+    const auto wanted = static_cast<std::size_t>(weightCount);
+    while (consumed < length && slot < wanted) {
         if (length - consumed < 4) break;
         std::array<std::uint8_t, 4> prefix{};
         in.read(reinterpret_cast<char*>(prefix.data()), 4);
@@ -61,10 +63,13 @@ void EngineWeightNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
             Fail("weight table " + std::to_string(slot) + " of " + std::to_string(tableLength) +
                  " bytes runs past the record");
         }
-        weights[slot++] = ProtocolBufferSerializer::DeserializeWeightTableData(in, tableLength);
+        weights.push_back(ProtocolBufferSerializer::DeserializeWeightTableData(in, tableLength));
+        ++slot;
         consumed += 4 + static_cast<std::uint64_t>(tableLength);
     }
-    StoreValue(resourceResponse, false, fieldName, std::move(weights));
+    // Slots the data did not fill stay empty; the count was checked against the bytes above.
+    weights.resize(wanted);
+    StoreValue(resourceResponse, false, fieldName, std::any(std::move(weights)));
 }
 
 } // namespace qv

@@ -35,6 +35,23 @@ void FieldDeserializer::SetField(std::string_view fieldName, const std::any& val
     }
 }
 
+void FieldDeserializer::SetField(std::string_view fieldName, std::any&& value) {
+    if (form_ != Form::Fields) {
+        SetField(fieldName, static_cast<const std::any&>(value));
+        return;
+    }
+    if (!target_) return;
+    for (const FieldInfo& field : *fields_) {
+        if (field.name != fieldName) continue;
+        const bool stored = field.take ? field.take(target_, value) : field.set(target_, value);
+        if (!stored) {
+            engine::Log::Warning("Content value of type " + std::string(value.type().name()) + " does not fit field " +
+                                 field.name + "; the field keeps its value");
+        }
+        return;
+    }
+}
+
 int FieldDeserializer::SetArrayItem(const std::any& value, int newIndex) {
     if (form_ != Form::Array || !array_) return 0;
     const int at = newIndex == -1 ? index_ : newIndex;

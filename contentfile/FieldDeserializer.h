@@ -38,6 +38,8 @@ public:
     // The first field or setter of that name receives the value; no such name: nothing happens. A value that
     // does not fit the field is logged and left out. Array form: nothing happens.
     void SetField(std::string_view fieldName, const std::any& value);
+    // The same; the field takes the value over instead of copying it.
+    void SetField(std::string_view fieldName, std::any&& value);
     // Array form: stores at newIndex (-1: the current index) and returns the current index, which does not
     // advance. Throws ContentNodeError for a slot outside the array. Other forms: nothing, 0.
     int SetArrayItem(const std::any& value, int newIndex);

@@ -14,6 +14,9 @@ public:
     static constexpr const char* DEFAULT_NODE_NAME = "none";
     // Kept names (OBJECT and TRANSFORM records) longer than this make the file unreadable.
     static constexpr std::size_t NODE_NAME_BUFFER = 128;
+    // The one nesting limit of node trees (the root is level 1): the reader refuses deeper trees
+    // and building a tree's nodes, which recurses, allows exactly as many levels.
+    static constexpr std::size_t MaxTreeDepth = 512;
 
     NodeResource() = default;
     NodeResource(std::int32_t numberOfChildren, QCFResourceType resourceType, std::uint32_t referenceID,

@@ -4,6 +4,9 @@
 #include "host/FileStream.h"
 #include "host/IFileHandle.h"
 
+#include <cstdint>
+#include <string>
+
 namespace qv {
 
 namespace {
@@ -41,11 +44,16 @@ std::optional<std::vector<PhonemeContainer>> PhonemeFile::DeserializePhonemes(IF
     std::unique_ptr<Stream> stream = path.GetFileStream(FileMode::Open);
     if (!stream) throw IOException("Unable to open the phoneme file for reading");
     StreamCloser closer{stream, true};
+    auto tooLarge = [] {
+        return IOException("The phoneme file is larger than " + std::to_string(MaxFileBytes) + " bytes");
+    };
+    if (stream->Length() > static_cast<std::int64_t>(MaxFileBytes)) throw tooLarge();
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[4096];
     for (;;) {
         const std::size_t n = stream->Read(std::span<std::uint8_t>(block, sizeof block));
         if (n == 0) break;
+        if (bytes.size() + n > MaxFileBytes) throw tooLarge();  // a file that grows while read
         bytes.insert(bytes.end(), block, block + n);
     }
     return ProtocolBufferHelp::DeserializePhonemes(bytes);

@@ -1,5 +1,6 @@
 #include "contentfile/QCFFileFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -131,14 +132,12 @@ constexpr std::uint32_t kRecordFixedBytes = 13;  // resourceID, streamed, metaDa
 constexpr std::uint32_t kNodeFixedBytes = 16;    // child count, resourceType, referenceID, name length
 
 void ReadResourceRecords(ChunkReader& r, ResourceBlock& block, bool assemblyMode) {
-    const std::uint64_t countAt = r.Position();
+    // Only a capacity hint: the records themselves say how many there are. The reservation never
+    // exceeds what the remaining bytes can hold.
     const std::int32_t objectCount = r.Int32("objectCount");
     const std::uint64_t minRecordBytes = 4 + kRecordFixedBytes;
-    if (objectCount < 0 || static_cast<std::uint64_t>(objectCount) > r.Remaining() / minRecordBytes) {
-        r.FailAt(countAt, "objectCount",
-                 std::to_string(objectCount) + " records cannot fit in " + std::to_string(r.Remaining()) + " bytes");
-    }
-    block.Reserve(static_cast<std::size_t>(objectCount));
+    block.Reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(objectCount, 0)), r.Remaining() / minRecordBytes)));
 
     while (r.Remaining() > 0) {
         const std::uint64_t recordAt = r.Position();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contentfile/AssetResource.h"
+#include "contentfile/NodeResource.h"
 #include "contentfile/QCFDataBlocks.h"
 #include "contentfile/QCFFormatError.h"
 #include "contentfile/QCFResourceType.h"
@@ -26,7 +27,7 @@ public:
     static constexpr std::uint32_t ChunkByteLength = 4;
     static constexpr std::uint32_t BlockTypeLength = 4;
     // Node trees deeper than this are refused: everything that walks a tree downstream recurses.
-    static constexpr std::size_t MaxNodeDepth = 4096;
+    static constexpr std::size_t MaxNodeDepth = NodeResource::MaxTreeDepth;
 
     // The 12-byte header as its raw fields.
     class FileHeader {

@@ -88,6 +88,16 @@ bool AssignValue(F& dst, const std::any& value) {
     return false;
 }
 
+// As AssignValue, but a value of the field's own type is moved out of `value` instead of copied.
+template <class F>
+bool TakeValue(F& dst, std::any& value) {
+    if (F* same = std::any_cast<F>(&value)) {
+        dst = std::move(*same);
+        return true;
+    }
+    return AssignValue(dst, static_cast<const std::any&>(value));
+}
+
 } // namespace detail
 
 struct FieldInfo {
@@ -95,6 +105,8 @@ struct FieldInfo {
     std::type_index type = typeid(void);
     // False when the value's type does not fit the field; the field keeps its value.
     std::function<bool(void* target, const std::any& value)> set;
+    // The same, free to move out of the value (large tables are not copied); may be empty.
+    std::function<bool(void* target, std::any& value)> take;
     std::function<std::any(const void* target)> get;
 };
 
@@ -132,6 +144,9 @@ public:
         field.type = typeid(F);
         field.set = [member](void* target, const std::any& value) {
             return detail::AssignValue(static_cast<T*>(target)->*member, value);
+        };
+        field.take = [member](void* target, std::any& value) {
+            return detail::TakeValue(static_cast<T*>(target)->*member, value);
         };
         field.get = [member](const void* target) { return std::any(static_cast<const T*>(target)->*member); };
         type_.fields.push_back(std::move(field));

@@ -112,6 +112,9 @@ AssetArchivePtr AssetArchive::Parse(std::span<const std::uint8_t> bytes, std::st
     auto archive = AssetArchivePtr(new AssetArchive());
     archive->name_ = archiveName;
     archive->assets_.reserve(static_cast<std::size_t>(count));
+    // Assets lie in table order without sharing bytes, so together they never claim more than the
+    // data holds: each one's bytes are copied out.
+    std::uint64_t previousEnd = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         ArchiveAsset asset;
         const auto nameLength = r.Unsigned(2, "name length");
@@ -130,6 +133,11 @@ AssetArchivePtr AssetArchive::Parse(std::span<const std::uint8_t> bytes, std::st
             r.Fail("asset '" + asset.name + "' lies outside the data (offset " + std::to_string(offset) + ", size " +
                    std::to_string(size) + ", data " + std::to_string(data.size()) + ")");
         }
+        if (offset < previousEnd) {
+            r.Fail("asset '" + asset.name + "' overlaps the asset before it or lies before it (offset " +
+                   std::to_string(offset) + ", previous end " + std::to_string(previousEnd) + ")");
+        }
+        previousEnd = offset + size;
         const auto payload = data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
         if (Crc(payload) != crc) r.Fail("asset '" + asset.name + "' fails its checksum");
         asset.bytes.assign(payload.begin(), payload.end());
@@ -302,6 +310,7 @@ bool AssetArchive::IsUnloaded() const {
 struct AssetArchiveRequest::State {
     mutable std::mutex mutex;
     bool done = false;
+    bool abandoned = false;
     AssetArchivePtr archive;
     std::string error;
     std::unique_ptr<Worker> worker;
@@ -310,7 +319,7 @@ struct AssetArchiveRequest::State {
 AssetArchiveRequest::AssetArchiveRequest() : state_(std::make_shared<State>()) {}
 
 AssetArchiveRequest::~AssetArchiveRequest() {
-    if (state_->worker) state_->worker->Join();
+    if (state_->worker) state_->worker->Join();  // no wait once abandoned: the worker is detached
 }
 
 bool AssetArchiveRequest::IsDone() const {
@@ -320,6 +329,23 @@ bool AssetArchiveRequest::IsDone() const {
 
 void AssetArchiveRequest::Wait() {
     if (state_->worker) state_->worker->Join();
+}
+
+void AssetArchiveRequest::Abandon() {
+    AssetArchivePtr made;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->abandoned) return;
+        state_->abandoned = true;
+        made = std::move(state_->archive);
+        if (!state_->done && state_->worker) state_->worker->Detach();
+    }
+    if (made) made->Unload(true);
+}
+
+bool AssetArchiveRequest::IsAbandoned() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->abandoned;
 }
 
 AssetArchivePtr AssetArchiveRequest::Archive() const {
@@ -333,16 +359,51 @@ std::string AssetArchiveRequest::Error() const {
 }
 
 
+namespace {
+
+std::mutex& HookMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void()>& HookSlot() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()> AsyncParseHook() {
+    std::lock_guard lock(HookMutex());
+    return HookSlot();
+}
+
+void Finish(AssetArchiveRequest::State& state, AssetArchivePtr archive, std::string error) {
+    {
+        std::lock_guard lock(state.mutex);
+        state.done = true;
+        state.error = std::move(error);
+        if (!state.abandoned) {
+            state.archive = std::move(archive);
+            return;
+        }
+    }
+    // Nobody will take it.
+    if (archive) archive->Unload(true);
+}
+
+} // namespace
+
+void AssetArchive::SetAsyncParseHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(HookMutex());
+    HookSlot() = std::move(hook);
+}
+
 AssetArchiveRequestPtr AssetArchive::LoadFromFileAsync(const std::filesystem::path& path) {
     auto request = AssetArchiveRequestPtr(new AssetArchiveRequest());
     std::shared_ptr<AssetArchiveRequest::State> state = request->state_;
     state->worker = std::make_unique<Worker>([state, path] {
         std::string error;
         AssetArchivePtr archive = TryLoadFromFile(path, &error);
-        std::lock_guard lock(state->mutex);
-        state->archive = std::move(archive);
-        state->error = std::move(error);
-        state->done = true;
+        Finish(*state, std::move(archive), std::move(error));
     });
     return request;
 }
@@ -352,11 +413,9 @@ AssetArchiveRequestPtr AssetArchive::LoadFromMemoryAsync(std::vector<std::uint8_
     std::shared_ptr<AssetArchiveRequest::State> state = request->state_;
     state->worker = std::make_unique<Worker>([state, bytes = std::move(bytes), archiveName = std::move(archiveName)] {
         std::string error;
+        if (auto hook = AsyncParseHook()) hook();
         AssetArchivePtr archive = TryLoadFromMemory(bytes, archiveName, &error);
-        std::lock_guard lock(state->mutex);
-        state->archive = std::move(archive);
-        state->error = std::move(error);
-        state->done = true;
+        Finish(*state, std::move(archive), std::move(error));
     });
     return request;
 }

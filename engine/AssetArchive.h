@@ -6,7 +6,8 @@
 // Layout (little-endian):
 //   "QVAR"  u16 version (1)  u16 flags (0)  u32 asset count  u64 table size in bytes
 //   table:  per asset u16 name length, name, u16 type length, type, u64 offset, u64 size, u32 CRC-32
-//   data:   the assets' bytes; offsets count from the start of the data area
+//   data:   the assets' bytes; offsets count from the start of the data area. Assets lie in table
+//           order and never share bytes.
 //
 // An archive is shared by reference count (AssetArchivePtr). Objects made from its assets can be
 // kept in its loaded-object registry; they leave with the archive when it is unloaded with its
@@ -62,6 +63,8 @@ public:
     // Asynchronous loads on a worker thread; poll the request once per frame.
     static AssetArchiveRequestPtr LoadFromFileAsync(const std::filesystem::path& path);
     static AssetArchiveRequestPtr LoadFromMemoryAsync(std::vector<std::uint8_t> bytes, std::string archiveName = "memory");
+    // Test seam: runs on the worker of every asynchronous memory load before it parses.
+    static void SetAsyncParseHookForTesting(std::function<void()> hook);
 
     // Every archive that is loaded and not unloaded, in load order.
     static std::vector<AssetArchivePtr> GetAllLoadedArchives();
@@ -135,12 +138,18 @@ public:
     // 0 until the load ends, then 1.
     float Progress() const { return IsDone() ? 1.0f : 0.0f; }
     void Wait();
+    // Gives the load up without waiting for it: the worker finishes on its own and unloads what it
+    // read; Archive stays null. For aborts on the main thread, which must not block on a parse.
+    void Abandon();
+    bool IsAbandoned() const;
     AssetArchivePtr Archive() const;
     std::string Error() const;
 
+    // Opaque; public so that the loads' workers can reach it.
+    struct State;
+
 private:
     friend class AssetArchive;
-    struct State;
     AssetArchiveRequest();
     std::shared_ptr<State> state_;
 };

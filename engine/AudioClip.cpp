@@ -22,6 +22,19 @@ AudioClipPtr AudioClip::Create(std::string name, int lengthSamples, int channels
     return clip;
 }
 
+AudioClipPtr AudioClip::CreateWithData(std::string name, int channels, int frequency, std::vector<float> data) {
+    AudioClipPtr clip(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->channels_ = std::max(0, channels);
+    clip->frequency_ = std::max(0, frequency);
+    const std::size_t frames = clip->channels_ > 0 ? data.size() / static_cast<std::size_t>(clip->channels_) : 0;
+    clip->samples_ = static_cast<int>(std::min<std::size_t>(frames, static_cast<std::size_t>(INT32_MAX)));
+    data.resize(static_cast<std::size_t>(clip->samples_) * static_cast<std::size_t>(clip->channels_));
+    data.shrink_to_fit();
+    clip->data_ = std::move(data);
+    return clip;
+}
+
 AudioClip::~AudioClip() = default;
 
 float AudioClip::Length() const {

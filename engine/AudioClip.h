@@ -33,6 +33,9 @@ public:
     // silent and loaded. Negative sizes count as 0: such a clip plays as silence and ends at once.
     static AudioClipPtr Create(std::string name, int lengthSamples, int channels, int frequency, bool stream,
                                ReadCallback readCallback = {}, SetPositionCallback setPositionCallback = {});
+    // A buffered clip that takes the interleaved floats over (whole frames; a partial last frame
+    // is dropped), without a copy.
+    static AudioClipPtr CreateWithData(std::string name, int channels, int frequency, std::vector<float> data);
 
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;

@@ -5,7 +5,9 @@
 #include "engine/Color.h"
 #include "engine/Rect.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -14,8 +16,20 @@ enum class FilterMode { Point, Bilinear };
 
 class Image {
 public:
+    // Decoders refuse pictures wider or taller than this: a few bytes of header can claim any size.
+    static constexpr int MaxDecodedSide = 16384;
+
     Image() = default;
     Image(int width, int height, Color32 fill = {});
+    // Takes the pixels over (rows bottom first); a vector of another size gives an empty image.
+    Image(int width, int height, std::vector<Color32>&& pixels) {
+        if (width > 0 && height > 0 &&
+            pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+            width_ = width;
+            height_ = height;
+            pixels_ = std::move(pixels);
+        }
+    }
 
     int Width() const { return width_; }
     int Height() const { return height_; }

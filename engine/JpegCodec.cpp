@@ -4,8 +4,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace engine {
 
@@ -31,6 +34,20 @@ bool JpegCodec::IsJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
+namespace {
+
+// Data that runs out before the picture does is an error here, not a grey picture: a few bytes
+// must not be able to claim a large one.
+void FailOnEarlyEnd(j_common_ptr info, int level) {
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)) OnError(info);
+}
+
+// libjpeg's own whole-picture buffers (progressive files) beyond this are refused: it has no
+// backing store here, so the read ends with an error instead of allocating.
+constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+
+} // namespace
+
 std::optional<Image> JpegCodec::Decode(std::span<const std::uint8_t> bytes, std::string* error) {
     if (!IsJpeg(bytes)) {
         if (error) *error = "not a JPEG file";
@@ -40,38 +57,52 @@ std::optional<Image> JpegCodec::Decode(std::span<const std::uint8_t> bytes, std:
     ErrorManager err{};
     info.err = jpeg_std_error(&err.base);
     err.base.error_exit = OnError;
-    err.base.emit_message = Quiet;
-    // Only plain data lives across the jump: the image is built after the last libjpeg call.
-    std::vector<std::uint8_t>* rgb = new std::vector<std::uint8_t>();
+    err.base.emit_message = FailOnEarlyEnd;
+    // Only plain data lives across the jump: the pixels are held through a pointer.
+    std::vector<Color32>* const pixels = new std::vector<Color32>();
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
-        delete rgb;
+        delete pixels;
         if (error) *error = err.message;
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    // Checked before anything is sized by the claim: the decoder's own buffers come next.
+    if (info.image_width == 0 || info.image_height == 0 ||
+        info.image_width > static_cast<JDIMENSION>(Image::MaxDecodedSide) ||
+        info.image_height > static_cast<JDIMENSION>(Image::MaxDecodedSide)) {
+        std::snprintf(err.message, sizeof err.message, "JPEG size out of range (%u x %u)",
+                      static_cast<unsigned>(info.image_width), static_cast<unsigned>(info.image_height));
+        jpeg_destroy_decompress(&info);
+        delete pixels;
+        if (error) *error = err.message;
+        return std::nullopt;
+    }
+    info.out_color_space = JCS_EXT_RGBA;  // opaque RGBA, the layout of Color32
     jpeg_start_decompress(&info);
     const std::size_t w = info.output_width, h = info.output_height;
-    rgb->resize(w * h * 3);
+    // Grown with the rows decoded, so memory follows the data rather than the header's claim.
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb->data() + static_cast<std::size_t>(info.output_scanline) * w * 3;
+        const std::size_t at = static_cast<std::size_t>(info.output_scanline) * w;
+        if (pixels->capacity() < at + w) pixels->reserve(std::min(h * w, std::max(at + w, 2 * pixels->capacity())));
+        pixels->resize(at + w);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels->data() + at);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-
-    Image image(static_cast<int>(w), static_cast<int>(h));
-    for (std::size_t y = 0; y < h; ++y) {
-        // JPEG rows run top first; images bottom first.
-        const std::uint8_t* src = rgb->data() + (h - 1 - y) * w * 3;
-        Color32* dst = image.Row(static_cast<int>(y));
-        for (std::size_t x = 0; x < w; ++x) dst[x] = {src[x * 3], src[x * 3 + 1], src[x * 3 + 2], 255};
+    // JPEG rows run top first; images bottom first.
+    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels->begin() + static_cast<std::ptrdiff_t>(top * w),
+                         pixels->begin() + static_cast<std::ptrdiff_t>((top + 1) * w),
+                         pixels->begin() + static_cast<std::ptrdiff_t>(bottom * w));
     }
-    delete rgb;
-    return image;
+    std::optional<Image> result(std::in_place, static_cast<int>(w), static_cast<int>(h), std::move(*pixels));
+    delete pixels;
+    return result;
 }
 
 std::vector<std::uint8_t> JpegCodec::Encode(const Image& image, int quality) {

@@ -19,7 +19,8 @@ struct Worker::State {
 };
 
 void* Worker::Run(void* arg) {
-    auto* state = static_cast<Worker::State*>(arg);
+    std::unique_ptr<std::shared_ptr<Worker::State>> held(static_cast<std::shared_ptr<Worker::State>*>(arg));
+    Worker::State* state = held->get();
     try {
         state->fn();
     } catch (const std::exception& e) {
@@ -44,7 +45,7 @@ std::size_t RoundStack(std::size_t bytes) {
 
 } // namespace
 
-Worker::Worker(std::function<void()> fn, std::size_t stackBytes) : state_(std::make_unique<State>()) {
+Worker::Worker(std::function<void()> fn, std::size_t stackBytes) : state_(std::make_shared<State>()) {
     state_->fn = std::move(fn);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -58,9 +59,13 @@ Worker::Worker(std::function<void()> fn, std::size_t stackBytes) : state_(std::m
     std::size_t size = 0;
     pthread_attr_getstacksize(&attr, &size);
     state_->stackSize = size;
-    const int rc = pthread_create(&state_->thread, &attr, &Worker::Run, state_.get());
+    auto* threadRef = new std::shared_ptr<State>(state_);
+    const int rc = pthread_create(&state_->thread, &attr, &Worker::Run, threadRef);
     pthread_attr_destroy(&attr);
-    if (rc != 0) throw std::system_error(rc, std::generic_category(), "pthread_create");
+    if (rc != 0) {
+        delete threadRef;
+        throw std::system_error(rc, std::generic_category(), "pthread_create");
+    }
     state_->joinable = true;
 }
 
@@ -81,6 +86,12 @@ bool Worker::IsDone() const { return !state_ || state_->done.load(std::memory_or
 void Worker::Join() {
     if (!state_ || !state_->joinable) return;
     pthread_join(state_->thread, nullptr);
+    state_->joinable = false;
+}
+
+void Worker::Detach() {
+    if (!state_ || !state_->joinable) return;
+    pthread_detach(state_->thread);
     state_->joinable = false;
 }
 

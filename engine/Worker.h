@@ -21,6 +21,9 @@ public:
     bool IsDone() const;
     // Waits for the thread; later calls return at once.
     void Join();
+    // Lets the thread run on by itself: nothing waits for it any more, and the worker may be
+    // destroyed while it runs.
+    void Detach();
     bool Joinable() const;
     // The stack size the thread was given.
     std::size_t StackSize() const;
@@ -28,7 +31,8 @@ public:
 private:
     struct State;
     static void* Run(void* state);
-    std::unique_ptr<State> state_;
+    // Shared with the running thread, which holds its own reference until it ends.
+    std::shared_ptr<State> state_;
 };
 
 } // namespace engine

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -29,18 +31,56 @@ std::unique_ptr<CachedAssetsPath> NodeOf(const engine::Json& node) {
     return std::make_unique<CachedAssetsPath>(path->get<std::string>(), ReadIsDirectory(node));
 }
 
-void Fill(CachedAssetsPath& parent, const engine::Json& node) {
-    const auto entries = node.find("entries");
-    if (entries == node.end() || !entries->is_array()) {
-        throw std::runtime_error("Packed-asset index node without \"entries\": " + parent.CurrentPath);
+const engine::Json& EntriesOf(const CachedAssetsPath& node, const engine::Json& json) {
+    const auto entries = json.find("entries");
+    if (entries == json.end() || !entries->is_array()) {
+        throw std::runtime_error("Packed-asset index node without \"entries\": " + node.CurrentPath);
     }
-    for (const auto& entry : *entries) Fill(parent.AddChildIndex(NodeOf(entry)), entry);
+    return *entries;
+}
+
+// Without recursion, and no deeper than MaxDepth: everything that walks the tree afterwards may
+// recurse.
+void Fill(CachedAssetsPath& root, const engine::Json& rootJson) {
+    struct Pending {
+        CachedAssetsPath* node;
+        const engine::Json* entries;
+        std::size_t next;
+        std::size_t depth;
+    };
+    std::vector<Pending> stack{{&root, &EntriesOf(root, rootJson), 0, 1}};
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next == top.entries->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const engine::Json& entry = (*top.entries)[top.next++];
+        const std::size_t depth = top.depth + 1;
+        if (depth > CachedAssetsPath::MaxDepth) {
+            throw std::runtime_error("Packed-asset index nests deeper than " + std::to_string(CachedAssetsPath::MaxDepth) +
+                                     " levels below " + root.CurrentPath);
+        }
+        CachedAssetsPath& child = top.node->AddChildIndex(NodeOf(entry));
+        stack.push_back({&child, &EntriesOf(child, entry), 0, depth});  // `top` is not used after this
+    }
 }
 
 } // namespace
 
 CachedAssetsPath::CachedAssetsPath(std::string currentPath, bool isDirectory)
     : CurrentPath(std::move(currentPath)), IsDirectory(isDirectory) {}
+
+CachedAssetsPath::~CachedAssetsPath() {
+    // Releases the subtree without recursion.
+    std::vector<std::unique_ptr<CachedAssetsPath>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<CachedAssetsPath> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->Children) pending.push_back(std::move(child));
+        node->Children.clear();
+    }
+}
 
 std::shared_ptr<CachedAssetsPath> CachedAssetsPath::RebuildFromFile(const std::string& file) {
     InternalFileHandle handle(file);

@@ -14,7 +14,11 @@ namespace qv {
 
 class CachedAssetsPath {
 public:
+    // Index files nesting deeper than this (the root is level 1) are refused.
+    static constexpr std::size_t MaxDepth = 256;
+
     CachedAssetsPath(std::string currentPath, bool isDirectory);
+    ~CachedAssetsPath();
     CachedAssetsPath(const CachedAssetsPath&) = delete;
     CachedAssetsPath& operator=(const CachedAssetsPath&) = delete;
 
@@ -24,7 +28,8 @@ public:
     std::vector<std::unique_ptr<CachedAssetsPath>> Children;  // in the order of the index file
 
     // Reads the index file (a path inside the packed assets) through a packed-asset handle. Every
-    // failure (missing file, bad JSON, a node without "entries", a bad "isDirectory") throws.
+    // failure (missing file, bad JSON, a node without "entries", a bad "isDirectory", nesting
+    // deeper than MaxDepth) throws.
     static std::shared_ptr<CachedAssetsPath> RebuildFromFile(const std::string& file);
     // The tree of one index node object ({"path", "isDirectory", "entries"}).
     static std::unique_ptr<CachedAssetsPath> FromJson(const engine::Json& node);

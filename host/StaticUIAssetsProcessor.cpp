@@ -7,11 +7,14 @@
 #include "host/QuorvaneBuildSettings.h"
 #include "host/UIFileMarker.h"
 
+#include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -55,21 +58,19 @@ bool IsInside(const fs::path& base, const fs::path& candidate) {
 // Written beside the target and renamed over it: an interrupted copy leaves no partial file, so
 // the next start copies the file again.
 void WriteReplacing(const fs::path& target, const std::string& bytes) {
-    const fs::path temporary = target.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw IOException("Unable to write " + temporary.string());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw IOException("Unable to write " + temporary.string());
+    std::string error;
+    if (!engine::AtomicFileWriter::WriteFile(
+            target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &error, ".part")) {
+        throw IOException("Unable to write " + target.string() + ": " + error);
     }
-    fs::rename(temporary, target);
 }
 
 void CopyReplacing(const fs::path& source, const fs::path& target) {
-    const fs::path temporary = target.string() + ".part";
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
-    fs::rename(temporary, target);
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw IOException("Unable to read " + source.string());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw IOException("Unable to read " + source.string());
+    WriteReplacing(target, bytes);
 }
 
 // base: the canonical packaged folder. A link is copied only when it stays inside it, as the

@@ -2,7 +2,10 @@
 
 #include "host/CRC32.h"
 
+#include "engine/AtomicFileWriter.h"
+
 #include <fstream>
+#include <span>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -39,15 +42,13 @@ engine::Json UIFileMarker::ToJson() const {
 }
 
 void UIFileMarker::Write(const std::filesystem::path& file) const {
-    const std::filesystem::path temporary = file.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-        out << ToJson().dump(2);
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
+    const std::string text = ToJson().dump(2);
+    std::string error;
+    // A failed write leaves neither a ".part" file nor a damaged marker behind.
+    if (!engine::AtomicFileWriter::WriteFile(
+            file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &error, ".part")) {
+        throw std::runtime_error("cannot write " + file.string() + ": " + error);
     }
-    std::filesystem::rename(temporary, file);
 }
 
 std::optional<std::uint32_t> UIFileMarker::ChecksumOf(const std::filesystem::path& pageFolder) {

@@ -21,8 +21,9 @@ struct UIFileMarker {
     // None when the file is missing or is not a JSON object with a string "version" and an
     // unsigned 32-bit "checksum".
     static std::optional<UIFileMarker> Read(const std::filesystem::path& file);
-    // Two-space indentation, "version" then "checksum". Written beside the target and renamed
-    // over it; throws on failure.
+    // Two-space indentation, "version" then "checksum". Written to a uniquely named ".part" file
+    // beside the target and renamed over it; throws on failure, leaving the old marker and no
+    // ".part" file.
     void Write(const std::filesystem::path& file) const;
     engine::Json ToJson() const;
 

@@ -25,11 +25,56 @@ namespace {
 
 using engine::Log;
 
-constexpr std::array<std::string_view, 6> kPermittedEffects = {"pitch", "bass", "treble", "overdrive", "echo", "gain"};
-constexpr std::size_t kMaxArgumentLength = 24;
-// Far beyond any real setting (cents, dB, milliseconds), and small enough that no effect can be
-// talked into allocating or running for ever.
+constexpr std::size_t kMaxArgumentLength = SOX_WRAPPER_MAX_ARGUMENT_LENGTH;
+// Far beyond any real setting (cents, dB, milliseconds, Hz), and small enough that no effect can
+// be talked into allocating or running for ever.
 constexpr double kMaxArgumentMagnitude = 100000.0;
+
+struct Range {
+    double low = -kMaxArgumentMagnitude;
+    double high = kMaxArgumentMagnitude;
+};
+
+// The effects content may name: each changes samples only (none reads or writes a file), takes
+// numbers only, and has its arguments bounded. Ranges beyond the general bound cap the effects that
+// change the length of the sound.
+struct EffectRule {
+    std::string_view name;
+    std::size_t maxArguments;
+    std::array<Range, 4> ranges{};
+    bool commaTriples = false;  // each argument is "start,cents,end"
+};
+
+constexpr Range kAny{};
+constexpr Range kFactor{0.25, 4.0};
+constexpr Range kMilliseconds{0.0, 1000.0};
+
+constexpr std::array<EffectRule, 17> kPermittedEffects = {{
+    {"pitch", 4},
+    {"bass", 4},
+    {"treble", 4},
+    {"overdrive", 4},
+    {"echo", 4},
+    {"gain", 4},
+    {"reverb", 4},
+    {"chorus", 4},  // libsox wants seven arguments here, more than a call carries: refused there, reported
+    {"flanger", 4},
+    {"phaser", 4},
+    {"speed", 1, {kFactor, kAny, kAny, kAny}},
+    {"tempo", 4, {kFactor, kMilliseconds, kMilliseconds, kMilliseconds}},
+    {"vol", 1},
+    {"highpass", 3},
+    {"lowpass", 3},
+    {"equalizer", 3},
+    {"bend", 4, {}, true},
+}};
+
+const EffectRule* FindRule(std::string_view name) {
+    for (const EffectRule& rule : kPermittedEffects) {
+        if (rule.name == name) return &rule;
+    }
+    return nullptr;
+}
 
 struct ChainState {
     int initCount = 0;
@@ -60,8 +105,9 @@ __attribute__((format(printf, 3, 0))) void ForwardMessage(unsigned level, const 
     }
 }
 
-// A plain decimal number: optional sign, digits with at most one point, no exponent, no suffix.
-bool IsPlainNumber(std::string_view text) {
+// A plain decimal number: optional sign, digits with at most one point, no exponent, no suffix;
+// within the range.
+bool IsPlainNumber(std::string_view text, Range range = kAny) {
     if (text.empty() || text.size() > kMaxArgumentLength) return false;
     std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
     bool digit = false;
@@ -81,7 +127,26 @@ bool IsPlainNumber(std::string_view text) {
     double value = 0.0;
     const auto [end, ec] = std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), value);
     return ec == std::errc() && end == unsigned_part.data() + unsigned_part.size() && std::isfinite(value) &&
-           std::fabs(value) <= kMaxArgumentMagnitude;
+           value >= range.low && value <= range.high;
+}
+
+// "start,cents,end", each a plain number.
+bool IsNumberTriple(std::string_view text) {
+    if (text.size() > 3 * kMaxArgumentLength + 2) return false;
+    std::size_t parts = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        if (!IsPlainNumber(text.substr(0, comma))) return false;
+        ++parts;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return parts == 3;
+}
+
+bool IsAllowedArgument(const EffectRule& rule, std::size_t index, std::string_view text) {
+    if (rule.commaTriples) return IsNumberTriple(text);
+    return IsPlainNumber(text, rule.ranges[index]);
 }
 
 bool IsRawPath(std::string_view path) {
@@ -288,15 +353,16 @@ extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, cons
         return SOX_WRAPPER_STATE;
     }
     const std::string name = effect != nullptr ? effect : "";
-    if (std::find(kPermittedEffects.begin(), kPermittedEffects.end(), name) == kPermittedEffects.end()) {
+    const EffectRule* rule = FindRule(name);
+    if (rule == nullptr) {
         Report("effect refused: \"" + name + "\"");
         return SOX_WRAPPER_REFUSED;
     }
     std::vector<std::string> args;
     for (const char* a : {arg1, arg2, arg3, arg4}) {
         if (a == nullptr) break;
-        if (!IsPlainNumber(a)) {
-            Report("argument of " + name + " refused: \"" + a + "\"");
+        if (args.size() >= rule->maxArguments || !IsAllowedArgument(*rule, args.size(), a)) {
+            Report("argument of " + name + " refused: \"" + std::string(a).substr(0, 80) + "\"");
             return SOX_WRAPPER_REFUSED;
         }
         args.emplace_back(a[0] == '+' ? a + 1 : a);

@@ -7,9 +7,12 @@
 // Use: init, begin, add effects, end, quit. Every call answers SOX_WRAPPER_OK or an error code and
 // writes the reason to the log. A chain that fails to run leaves no output file behind.
 //
-// Effect names and arguments come from content, so only the voice effects (pitch, bass, treble,
-// overdrive, echo, gain) with one to four plain decimal numbers reach libsox; anything else is
-// refused with SOX_WRAPPER_REFUSED and the chain goes on without it.
+// Effect names and arguments come from content, so only effects that change samples and read or
+// write no file (pitch, bass, treble, overdrive, echo, gain, reverb, chorus, flanger,
+// phaser, speed, tempo, vol, highpass, lowpass, equalizer, bend) with one to four plain decimal
+// numbers (at most SOX_WRAPPER_MAX_ARGUMENT_LENGTH characters, no exponent; bend takes
+// "start,cents,end" triples of them) within bounds reach libsox; speed and tempo factors lie in
+// 0.25..4. Anything else is refused with SOX_WRAPPER_REFUSED and the chain goes on without it.
 #include <cstdint>
 
 extern "C" {
@@ -21,6 +24,8 @@ enum {
     SOX_WRAPPER_STATE = 3,   // called out of order (no init, no open chain, a chain already open)
     SOX_WRAPPER_INVALID = 4, // a missing path or a rate, channel count or precision out of range
 };
+
+enum { SOX_WRAPPER_MAX_ARGUMENT_LENGTH = 24 };
 
 int sox_wrapper_init(void);
 int sox_wrapper_begin_effects_chain(const char* in_path, const char* out_path, std::int32_t frequency,

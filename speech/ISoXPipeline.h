@@ -11,6 +11,15 @@
 
 namespace qv {
 
+// The contract between a pipeline and its caller (the speech job):
+// - onComplete is called exactly once per ApplyEffect, on the main thread: either before
+//   ApplyEffect returns (the native pipeline) or in a later frame (a pipeline that works
+//   elsewhere, like one running a separate process, posts its report to the main thread).
+// - The caller keeps the pipeline alive until it has reported, or gives up waiting and calls
+//   Destroy: once Destroy has returned, onComplete is never called, and destroying the pipeline
+//   object has the same effect.
+// - onComplete may be called while ApplyEffect is still on the stack; the caller does not destroy
+//   the pipeline from inside onComplete.
 class ISoXPipeline {
 public:
     using CompleteCallback = std::function<void(const std::optional<std::string>& outputPath)>;

@@ -8,6 +8,7 @@
 #include "speech/SymMap.h"
 #include "speech/Track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -95,8 +96,9 @@ std::vector<float> LipSyncData::MapFrame(const std::vector<float>& x) const {
     return out;
 }
 
-void LipSyncData::StreamedTextToSpeech(const std::vector<PhonemeContainer>& phonemes, float streamOffset) {
-    if (phonemes.empty()) return;
+bool LipSyncData::StreamedTextToSpeech(const std::vector<PhonemeContainer>& phonemes, float streamOffset,
+                                       float maxSeconds) {
+    if (phonemes.empty()) return true;
 
     tracks = PhoneDefines::FillTracks();
     parMap = qv::ParMap::FillMap();
@@ -107,7 +109,18 @@ void LipSyncData::StreamedTextToSpeech(const std::vector<PhonemeContainer>& phon
     }
     for (Track& track : tracks) track.PushPointsToVector();
 
-    const float endTime = (phonemes.back().End + static_cast<float>(LipFadeOutTime)) * 1000.0f;
+    // A time from outside data decides how many keys are made: bounded before it sizes anything.
+    // An audio length that is no number counts as unknown.
+    const float limit = std::isnan(maxSeconds) ? MaxLengthSeconds : std::clamp(maxSeconds, 0.0f, MaxLengthSeconds);
+    float lastEnd = phonemes.back().End;
+    bool complete = true;
+    if (!(lastEnd <= limit)) {
+        engine::Log::Warning("Lip sync cut at " + std::to_string(limit) + " s: the phonemes claim to end at " +
+                             std::to_string(lastEnd) + " s");
+        lastEnd = std::isnan(lastEnd) ? 0.0f : limit;
+        complete = false;
+    }
+    const float endTime = (lastEnd + static_cast<float>(LipFadeOutTime)) * 1000.0f;
     const float offsetTime = streamOffset * 1000.0f;
     // The filters advance through every sample, also through those before the offset.
     bool advancing = true;
@@ -119,6 +132,7 @@ void LipSyncData::StreamedTextToSpeech(const std::vector<PhonemeContainer>& phon
         advancing = next != t;  // a time so large that the step vanishes ends the sampling
         t = next;
     }
+    return complete;
 }
 
 void LipSyncData::AppendKeys(float t, const std::vector<float>& frame) {

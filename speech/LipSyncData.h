@@ -56,9 +56,16 @@ public:
     void SetLipSyncChannel(std::string_view channelName, const std::shared_ptr<IAnimationChannel>& animationChannel,
                            float weight);
 
+    // The longest line converted unless the caller knows the audio's length: the longest
+    // recording the program allows (ten minutes).
+    static constexpr float MaxLengthSeconds = 600.0f;
+
     // Appends one key per 1/30 s up to the end of the last phoneme to every bound channel; samples
     // before streamOffset seconds are taken but append nothing. The list is used in its order.
-    void StreamedTextToSpeech(const std::vector<PhonemeContainer>& phonemes, float streamOffset);
+    // The keys end at maxSeconds (the audio's length, when known) however late the phonemes claim
+    // to end: a cut is logged and answered false. Linear in the line's length.
+    bool StreamedTextToSpeech(const std::vector<PhonemeContainer>& phonemes, float streamOffset,
+                              float maxSeconds = MaxLengthSeconds);
 
     // Smooths the six mouth channels of a recorded line; the jaw is left alone.
     void SmoothForVoiceRecording();

@@ -6,6 +6,7 @@
 #include "native/SoxWrapper.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -48,11 +49,23 @@ void MobileSoXPipeline::Initialize(std::string inputFile, std::shared_ptr<const 
     onComplete_ = std::move(onComplete);
 }
 
+// Plain decimals only, as the effect library accepts them: never an exponent.
 std::string MobileSoXPipeline::FormatNumber(float value) {
-    if (value == 0.0f) return "0"; // also for -0
+    if (value == 0.0f || !std::isfinite(value)) return "0"; // also for -0
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    if (r.ptr - buffer > SOX_WRAPPER_MAX_ARGUMENT_LENGTH && std::fabs(value) < 1.0f) {
+        // Too tiny for the library's argument length: six decimals, trailing zeros dropped.
+        r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+        if (r.ec != std::errc()) return "0";
+        char* end = r.ptr;
+        while (end > buffer && end[-1] == '0') --end;
+        if (end > buffer && end[-1] == '.') --end;
+        const std::string text(buffer, end);
+        return text == "-0" || text.empty() ? "0" : text;
+    }
+    return std::string(buffer, r.ptr);
 }
 
 std::vector<std::vector<std::string>> MobileSoXPipeline::EffectChain(const VoiceEffect& effect) {

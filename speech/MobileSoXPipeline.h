@@ -41,7 +41,8 @@ public:
 
     // The effects of a voice effect in chain order, each a name and one to four arguments.
     static std::vector<std::vector<std::string>> EffectChain(const VoiceEffect& effect);
-    // Shortest decimal text with a point: 0, 1.5, -300.
+    // Shortest plain decimal text (no exponent), as the effect library accepts it: 0, 1.5, -300,
+    // 0.0001. Values too tiny for the library's argument length keep six decimals.
     static std::string FormatNumber(float value);
 
 private:

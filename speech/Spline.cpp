@@ -14,14 +14,23 @@ float Spline::blendfunc_cmr(int i, float x) {
     }
 }
 
-// Works on the list as if the phantom points were inserted, without copying it.
 float Spline::GetPoint(const std::vector<LipSyncData::Point>& list, float t) {
+    Cursor cursor;
+    return GetPoint(list, t, cursor);
+}
+
+// Works on the list as if the phantom points were inserted, without copying it.
+float Spline::GetPoint(const std::vector<LipSyncData::Point>& list, float t, Cursor& cursor) {
     if (list.empty()) return 0.0f;
     if (t <= static_cast<float>(list.front().t)) return list.front().v;
 
     const std::size_t front = (list.size() >= 2 && t < static_cast<float>(list[1].t)) ? 1 : 0;
-    std::size_t k = 0;
+    // k: the first point later than t. Every point before the cursor lies at or before the last
+    // t, so for a later t none of them can be the one (sorted or not).
+    const bool resume = cursor.set && cursor.list == list.data() && cursor.size == list.size() && !(t < cursor.lastT);
+    std::size_t k = resume ? cursor.next : 0;
     while (k < list.size() && !(static_cast<float>(list[k].t) > t)) ++k;
+    cursor = {k, t, true, list.data(), list.size()};
     if (k == list.size()) return list.back().v;
 
     const std::size_t i = k + front;           // in the list with the front phantom

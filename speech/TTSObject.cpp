@@ -1,6 +1,8 @@
 #include "speech/TTSObject.h"
 
 #include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Time.h"
 #include "host/NormalFileHandle.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/WavObject.h"
@@ -39,6 +41,7 @@ struct Job {
     std::string audioOutPath;
     bool ownsAudioOut = false; // the synthesized file is ours to remove
     std::unique_ptr<ISoXPipeline> pipeline;
+    bool reported = false;  // the pipeline has answered (or the wait for it ended)
     JobStatus status = JobStatus::Processing;
     std::string outputFile; // the effect output, ours to remove
     engine::AudioClipPtr audioClip;
@@ -113,36 +116,59 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
     }
     job->ownsAudioOut = !job->voice->FromCache(job->audioOutPath);
 
-    // Voice effect: the pipeline reports before ApplyEffect returns.
+    // Voice effect. The pipeline may report during ApplyEffect or in a later frame (see
+    // ISoXPipeline); it stays alive until it has reported, or until the wait for it times out.
     job->pipeline = pipelineFactory_ ? pipelineFactory_() : std::make_unique<MobileSoXPipeline>();
     job->status = JobStatus::Processing;
+    job->reported = false;
     job->outputFile.clear();
     job->audioClip = nullptr;
     std::weak_ptr<Job> weak = job;
-    job->pipeline->Initialize(
-        job->audioOutPath, job->effect, job->line->channels, job->line->sampleRate, job->line->sampleFormat,
-        soxOutputPath, [this, weak](const std::optional<std::string>& outPath) {
-            auto j = weak.lock();
-            if (j == nullptr) return;
-            j->pipeline->Destroy();
-            if (outPath && FileExists(*outPath)) {
-                if (j->ownsAudioOut) {
-                    RemoveFile(j->audioOutPath);
-                    j->ownsAudioOut = false;
-                }
-                j->outputFile = *outPath;
-                StartRoutine(ReadAudioClip(*outPath, [weak](engine::AudioClipPtr clip) {
-                    auto k = weak.lock();
-                    if (k == nullptr) return;
-                    k->status = clip != nullptr ? JobStatus::Success : JobStatus::Failure;
-                    k->audioClip = std::move(clip);
-                }));
-            } else {
-                engine::Log::Info(std::string(kTag) + " no outsoxfile found: " + outPath.value_or(""));
-                j->status = JobStatus::Failure;
+    ISoXPipeline::CompleteCallback onReport = [this, weak](const std::optional<std::string>& outPath) {
+        auto j = weak.lock();
+        if (j == nullptr || j->reported) return;  // the job is gone, or this is a second report
+        j->reported = true;
+        if (outPath && FileExists(*outPath)) {
+            if (j->ownsAudioOut) {
+                RemoveFile(j->audioOutPath);
+                j->ownsAudioOut = false;
             }
-        });
+            j->outputFile = *outPath;
+            StartRoutine(ReadAudioClip(*outPath, [weak](engine::AudioClipPtr clip) {
+                auto k = weak.lock();
+                if (k == nullptr) return;
+                k->status = clip != nullptr ? JobStatus::Success : JobStatus::Failure;
+                k->audioClip = std::move(clip);
+            }));
+        } else {
+            engine::Log::Info(std::string(kTag) + " no outsoxfile found: " + outPath.value_or(""));
+            j->status = JobStatus::Failure;
+        }
+    };
+    job->pipeline->Initialize(job->audioOutPath, job->effect, job->line->channels, job->line->sampleRate,
+                              job->line->sampleFormat, soxOutputPath,
+                              [onReport](const std::optional<std::string>& outPath) {
+                                  // A report from another thread is handled on the main thread.
+                                  if (engine::MainThread::IsMainThread()) {
+                                      onReport(outPath);
+                                  } else {
+                                      engine::MainThread::Post([onReport, outPath] { onReport(outPath); });
+                                  }
+                              });
     job->pipeline->ApplyEffect();
+    const double deadline = engine::Time::RealtimeSinceStartup() + effectTimeoutSeconds_;
+    while (!job->reported) {
+        if (engine::Time::RealtimeSinceStartup() >= deadline) {
+            engine::Log::Warning(std::string(kTag) + " the voice effect did not report within " +
+                                 std::to_string(effectTimeoutSeconds_) + " s");
+            job->reported = true;
+            job->status = JobStatus::Failure;
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    // Once destroyed, the pipeline calls back no more.
+    job->pipeline->Destroy();
     job->pipeline.reset();
 
     while (job->status == JobStatus::Processing) co_await engine::NextFrame{};

@@ -43,9 +43,13 @@ public:
 
     // The effect pipeline each job makes; the native one unless replaced.
     void SetPipelineFactory(PipelineFactory factory) { pipelineFactory_ = std::move(factory); }
+    // How long (real time) a job waits for its pipeline's report before it fails.
+    static constexpr double DefaultEffectTimeoutSeconds = 120.0;
+    void SetEffectTimeout(double seconds) { effectTimeoutSeconds_ = seconds; }
 
 private:
     PipelineFactory pipelineFactory_;
+    double effectTimeoutSeconds_ = DefaultEffectTimeoutSeconds;
 };
 
 } // namespace qv

@@ -22,11 +22,12 @@ int Track::AddPhone(std::string_view phone, std::int64_t t0) {
 
 void Track::PushPointsToVector() {
     for (const Segment& segment : seg) segment.PushPointsToVector(a);
+    cursor_ = {};
 }
 
 float Track::GetValue(std::int64_t t) const {
     if (a.empty()) return 0.0f;
-    return Spline::GetPoint(a, static_cast<float>(t));
+    return Spline::GetPoint(a, static_cast<float>(t), cursor_);
 }
 
 float Track::GetFilteredValue(std::int64_t t) {

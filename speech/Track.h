@@ -4,7 +4,9 @@
 // through a one-pole low-pass filter with the time constant maxvel.
 #include "speech/LipSyncData.h"
 #include "speech/Segment.h"
+#include "speech/Spline.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,10 @@ public:
     LipSyncData::Point lastp;
     int lastp_set = -1;
     LipSyncData::Parameter par;
+
+private:
+    // Where the curve search of the last GetValue ended: sampling runs forward in time.
+    mutable Spline::Cursor cursor_;
 };
 
 } // namespace qv

@@ -1,11 +1,14 @@
 // The asset-archive load handler of the load commands: loaded, failed and aborted loads.
 #include "content/ContentLoadCommand.h"
+#include "engine/AssetArchive.h"
 #include "engine/Log.h"
 #include "host/NormalFileHandle.h"
 #include "tools/archive/AssetArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +58,41 @@ TEST(AsynchLoadHandlerTest, LoadsFailsOrAborts) {
             bundle->Unload(true);
         }
     }
+    fs::remove_all(dir);
+}
+
+TEST(AsynchLoadHandlerTest, AnAbortDoesNotWaitForAParseInProgress) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_asynch_abort_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    tools::AssetArchiveWriter().AddText("FacialAnimations", "json", "{}").Save(dir / "slow.facialanimation");
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto parsing = std::make_shared<std::atomic<bool>>(false);
+    // The worker stays inside its parse until the test lets it go.
+    engine::AssetArchive::SetAsyncParseHookForTesting([released, parsing] {
+        parsing->store(true);
+        while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const std::size_t loadedBefore = engine::AssetArchive::GetAllLoadedArchives().size();
+    {
+        AsynchLoadHandler handler;
+        engine::Routine load = handler.Load(std::make_shared<NormalFileHandle>(dir / "slow.facialanimation"));
+        for (int i = 0; i < 100000 && !parsing->load(); ++i) {
+            load.Step();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(parsing->load());
+        handler.GetContext().SetState(LoadHandlerState::Abort);
+        for (int i = 0; i < 3 && !load.Done(); ++i) load.Step();
+        EXPECT_TRUE(load.Done());  // while the worker is still parsing
+        EXPECT_EQ(handler.Bundle(), nullptr);
+    }
+    engine::AssetArchive::SetAsyncParseHookForTesting({});
+    released->store(true);
+    for (int i = 0; i < 2000 && engine::AssetArchive::GetAllLoadedArchives().size() != loadedBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(engine::AssetArchive::GetAllLoadedArchives().size(), loadedBefore);  // what it read was dropped
     fs::remove_all(dir);
 }
 

@@ -1,9 +1,12 @@
 // Content file names, the load request's listing pass and its handlers.
 #include "DatabaseTestUtil.h"
 
+#include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"
 
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace qv::test {
@@ -84,6 +87,42 @@ TEST(ContentFileName, CopyStaysInsideItsFolderAndParsesTheCopy) {
     EXPECT_FALSE(fs::exists(root / "escape.1.qcf"));
     ASSERT_NE(copier.CopyFile(source, "content/moved.9.qcf", true), nullptr);
     EXPECT_FALSE(fs::exists(source)) << "the source goes when asked";
+}
+
+// A copy cut short by a full disk, or failing at the start: reported as a failure, the source
+// kept although it was to be deleted, the old destination untouched, no temporary left.
+TEST(ContentFileName, AFailedCopyKeepsTheSourceAndTheOldDestination) {
+    const fs::path root = Folder("copyfail");
+    const fs::path source = root / "download.bin";
+    std::ofstream(source, std::ios::binary) << std::string(5000, 'n');
+    const fs::path destination = root / "Bundles" / "content" / "scene.b.7.qcf";
+    fs::create_directories(destination.parent_path());
+    std::ofstream(destination, std::ios::binary) << "the old content";
+    CopyContentFile copier(root / "Bundles");
+    using Step = engine::AtomicFileWriter::Step;
+    for (const Step failing : {Step::Open, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        int writes = 0;
+        engine::AtomicFileWriter::SetFaultHookForTesting([failing, &writes](Step step, const fs::path&) {
+            if (step != failing) return 0;
+            return step == Step::Write && ++writes < 3 ? 0 : ENOSPC;  // a few blocks arrive first
+        });
+        engine::LogCapture log;
+        EXPECT_EQ(copier.CopyFile(source, "content/scene.b.7.qcf", true), nullptr);
+        engine::AtomicFileWriter::SetFaultHookForTesting({});
+        EXPECT_TRUE(log.Contains("failed"));
+        EXPECT_EQ(fs::file_size(source), 5000u) << "the source stays";
+        std::ifstream in(destination, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old content");
+        EXPECT_EQ(std::distance(fs::directory_iterator(destination.parent_path()), fs::directory_iterator()), 1);
+    }
+    // A source that cannot be read touches nothing either.
+    EXPECT_EQ(copier.CopyFile(root / "missing.bin", "content/scene.b.7.qcf", true), nullptr);
+    EXPECT_EQ(fs::file_size(destination), std::string("the old content").size());
+    // And once the disk has room, the copy replaces the old file and the source goes.
+    ASSERT_NE(copier.CopyFile(source, "content/scene.b.7.qcf", true), nullptr);
+    EXPECT_EQ(fs::file_size(destination), 5000u);
+    EXPECT_FALSE(fs::exists(source));
 }
 
 // Records what the factory was asked to make.

@@ -23,6 +23,7 @@
 #include "host/FilePaths.h"
 #include "render/audio/BufferedAudioPlayer.h"
 #include "render/audio/StreamedAudioPlayer.h"
+#include "render/audio/tests/OggTestUtil.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/qcf/QcfContentBuilder.h"
 
@@ -180,6 +181,32 @@ TEST_F(AudioNodes, MetadataChoosesPlayerAndPlace) {
             EXPECT_EQ(holder->clip, node.GetAudioClip()) << c.what;
         }
         EXPECT_EQ(EngineNodeBase::FindNodeWithObject(root.get(), node.GetObject()), &node);
+        root->Destroy(true);
+    }
+}
+
+// A content file of a few kilobytes whose Ogg (and metadata) claim 2^31 frames: before, the
+// buffered player reserved 16 GB for the claim. Now the clip holds what the stream decodes to.
+TEST_F(AudioNodes, AContentFileClaimingHoursOfSoundHoldsWhatItDecodes) {
+    const auto ogg = oggtest::ClaimingLength(Ogg(4000, 2), 0x7FFFFFF0u);
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed);
+        const auto path = WriteFile("claims.qcf", {AudioRecord(Meta(false, streamed, 0x7FFFFFF0), ogg)}, {});
+        ASSERT_LT(fs::file_size(path), 9u * 1024u);
+        NodePtr root = QCFFileLoader::LoadFile(path, QCFResourceType::ALL, false, true);
+        ASSERT_TRUE(root);
+        auto nodes = AudioNodesOf(*root);
+        ASSERT_EQ(nodes.size(), 1u);
+        const engine::AudioClipPtr clip = nodes[0]->GetAudioClip();
+        ASSERT_NE(clip, nullptr);
+        if (!streamed) {
+            EXPECT_GE(clip->Samples(), 4000);
+            EXPECT_LE(clip->Samples(), 4000 + 4096);
+            // A fresh copy of the clip is sized the same way.
+            const engine::AudioClipPtr fresh = nodes[0]->LoadAudioClip();
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(fresh->Samples(), clip->Samples());
+        }
         root->Destroy(true);
     }
 }

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "contentfile/ContentNodeError.h"
+#include "contentfile/QCFFileFormat.h"
 #include "contentfile/QCFFileLoader.h"
+#include "contentfile/QCFFormatError.h"
 #include "contentfile/QuorvaneAOTSerializer.h"
 #include "contentfile/SerializationError.h"
 #include "contentfile/tests/NodeTestTypes.h"
@@ -160,6 +162,8 @@ TEST_P(MalformedNodes, EndTheLoadCleanly) {
         EXPECT_NE(std::string(e.what()), "");
     } catch (const SerializationError& e) {
         EXPECT_NE(std::string(e.what()), "");
+    } catch (const QCFFormatError& e) {
+        EXPECT_NE(std::string(e.what()), "");
     }
     EXPECT_EQ(scene.ObjectCount(), 0u) << "the objects of the failed load are gone";
 
@@ -178,6 +182,30 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedNodes, ::testing::ValuesIn(kCases), CaseName);
+
+// The reader and the tree builder share one nesting limit: whatever reads also loads.
+TEST(NodeNesting, ATreeAsDeepAsTheLimitReadsAndLoadsOneLevelMoreIsRefusedByTheReader) {
+    ASSERT_EQ(static_cast<std::size_t>(EngineNodeBase::MaxDeserializeDepth), QCFFileFormat::MaxNodeDepth);
+    auto chain = [](std::size_t levels) {  // the root is level 1
+        QcfContentBuilder b;
+        H at = b.Root();
+        for (std::size_t level = 2; level <= levels; ++level) at = b.AddObject(at, "level");
+        return std::make_shared<const tools::Bytes>(b.Build());
+    };
+    engine::Scene scene;
+    {
+        auto root = QCFFileLoader::LoadBytes(chain(QCFFileFormat::MaxNodeDepth), QCFResourceType::ALL, false, true);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(scene.ObjectCount(), QCFFileFormat::MaxNodeDepth - 1);
+        root->Destroy(false);
+    }
+    try {
+        (void)QCFFileLoader::LoadBytes(chain(QCFFileFormat::MaxNodeDepth + 1), QCFResourceType::ALL, false, true);
+        ADD_FAILURE() << "one level too deep was read";
+    } catch (const QCFFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("deeper"), std::string::npos) << e.what();
+    }
+}
 
 } // namespace
 } // namespace qv

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "contentfile/EngineObjectNode.h"
+#include "contentfile/FieldDeserializer.h"
+#include "contentfile/TypeRegistry.h"
 #include "contentfile/EngineRootNode.h"
 #include "contentfile/EngineScriptNode.h"
 #include "contentfile/EngineTransformNode.h"
@@ -136,6 +138,40 @@ TEST_F(NodeGraph, WeightsStopAtTheirCountAndNeedAStreamedRecord) {
         b.RecordOf(w)->streamed = 0;
     });
     EXPECT_TRUE(inline_->weights.empty());
+}
+
+// Large values (weight tables) reach their field moved, not copied.
+struct CopyCounted {
+    static inline int copies = 0;
+    CopyCounted() = default;
+    CopyCounted(const CopyCounted&) { ++copies; }
+    CopyCounted(CopyCounted&&) noexcept = default;
+    CopyCounted& operator=(const CopyCounted&) {
+        ++copies;
+        return *this;
+    }
+    CopyCounted& operator=(CopyCounted&&) noexcept = default;
+};
+struct CopyCountedHolder {
+    std::vector<CopyCounted> tables;
+};
+
+TEST(FieldValues, ATakenValueIsMovedIntoItsField) {
+    RegisteredType type;
+    TypeBuilder<CopyCountedHolder>(type).Field("tables", &CopyCountedHolder::tables);
+    CopyCountedHolder holder;
+    FieldDeserializer fields(type.fields, &holder);
+    CopyCounted::copies = 0;
+    std::any value = std::vector<CopyCounted>(1000);
+    fields.SetField("tables", std::move(value));
+    EXPECT_EQ(holder.tables.size(), 1000u);
+    EXPECT_EQ(CopyCounted::copies, 0);
+    fields.SetField("tables", std::any(std::vector<CopyCounted>(3)));  // a temporary is taken as well
+    EXPECT_EQ(holder.tables.size(), 3u);
+    EXPECT_EQ(CopyCounted::copies, 0);
+    const std::any kept = std::vector<CopyCounted>(2);
+    fields.SetField("tables", kept);  // a value the caller keeps is copied
+    EXPECT_EQ(CopyCounted::copies, 2);
 }
 
 TEST_F(NodeGraph, CustomCreatorsBindTheObjectAndMaskTheScripts) {

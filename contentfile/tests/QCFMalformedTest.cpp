@@ -91,8 +91,6 @@ const Patch kPatches[] = {
     {"resourceChunkWithoutType", 12, 4, "resourceType"},
     {"resourceChunkWithoutCount", 12, 8, "objectCount"},
     {"lastChunkLengthPastEnd", 94, 13, "chunkLength"},
-    {"objectCountNegative", 24, 0xFFFFFFFFu, "objectCount"},
-    {"objectCountHuge", 24, INT_MAX, "objectCount"},
     {"recordLength12", 28, 12, "record chunkLength"},
     {"recordLengthNegative", 28, 0xFFFFFFFFu, "record chunkLength"},
     {"recordLengthPastChunk", 28, 19, "record chunkLength"},
@@ -118,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(Table, QcfPatched,
                          PatchName);
 INSTANTIATE_TEST_SUITE_P(Modes, QcfTruncated, ::testing::Values(Mode::Direct, Mode::MemStream, Mode::FromMemory),
                          test::ModeName);
+
+// The count is only a capacity hint: a file whose count lies is read by its records, and the
+// reservation never follows a huge claim.
+TEST(QcfObjectCount, ALyingCountIsReadByItsRecords) {
+    for (const std::uint32_t count : {0u, 1u, 7u, 0xFFFFFFFFu, 0x80000000u, static_cast<std::uint32_t>(INT_MAX)}) {
+        SCOPED_TRACE(count);
+        auto bytes = SmallFile();
+        test::SetU32(bytes, 24, count);
+        for (const Mode mode : {Mode::Direct, Mode::MemStream, Mode::FromMemory}) {
+            auto format = test::Load(bytes, mode);
+            const auto block = format.GetDataBlocks().GetResourceBlock(R::MESH);
+            ASSERT_NE(block, nullptr);
+            ASSERT_NE(block->GetResource(9), nullptr);
+            EXPECT_EQ(block->GetResource(9)->GetResourceData(), std::optional(Text("xy")));
+        }
+    }
+}
 
 TEST(QcfStreamed, ReadingAStreamedRecordOutsideTheFileIsRejected) {
     const auto bytes = SmallFile();

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +37,7 @@ constexpr std::size_t kFirstOffset = 20 + 2 + 1 + 2 + 4;
 constexpr std::size_t kFirstSize = kFirstOffset + 8;
 constexpr std::size_t kFirstCrc = kFirstSize + 8;
 constexpr std::size_t kSecondEntry = kFirstCrc + 4;
+constexpr std::size_t kSecondOffset = kSecondEntry + 2 + 2 + 2 + 3;
 
 fs::path TempDir() {
     fs::path dir = fs::temp_directory_path() / ("qv_archive_" + std::to_string(::getpid()));
@@ -118,6 +122,9 @@ TEST(AssetArchive, RefusesDamagedArchivesWithAReason) {
         {"checksum", [](Bytes& b) { b.back() ^= 0x40; }, "fails its checksum"},
         {"NUL in name", [](Bytes& b) { b[kSecondEntry + 2] = 0; }, "NUL"},
         {"truncated data", [](Bytes& b) { b.pop_back(); }, "outside the data"},
+        // Entries sharing bytes would let a small archive claim far more than it holds.
+        {"second shares the first's bytes", [](Bytes& b) { PutLE(b, kSecondOffset, 0, 8); }, "overlaps"},
+        {"second overlaps the first's end", [](Bytes& b) { PutLE(b, kSecondOffset, 4, 8); }, "overlaps"},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
@@ -243,6 +250,47 @@ TEST(AssetArchive, UnloadUnusedAssetsReleasesOnlyUnheldObjects) {
     EXPECT_TRUE(weak.expired());
     for (const auto& a : AssetArchive::GetAllLoadedArchives()) EXPECT_NE(a.get(), nullptr);
     first->Unload(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AssetArchive, AnAbandonedLoadDoesNotWaitForItsWorker) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto enteredFlag = std::make_shared<std::atomic<bool>>(false);
+    AssetArchive::SetAsyncParseHookForTesting([released, enteredFlag] {
+        enteredFlag->store(true);
+        released.wait();  // the worker is still parsing while the main thread aborts
+    });
+    const std::size_t loadedBefore = AssetArchive::GetAllLoadedArchives().size();
+    {
+        auto request = AssetArchive::LoadFromMemoryAsync(TwoAssets(), "abandoned");
+        for (int i = 0; i < 100000 && !enteredFlag->load(); ++i) std::this_thread::yield();
+        ASSERT_TRUE(enteredFlag->load());
+        request->Abandon();  // returns at once
+        EXPECT_TRUE(request->IsAbandoned());
+        EXPECT_FALSE(request->IsDone());
+        EXPECT_EQ(request->Archive(), nullptr);
+    }  // and the request goes without waiting either
+    AssetArchive::SetAsyncParseHookForTesting({});
+    release.set_value();
+    // The worker ends on its own and keeps nothing loaded.
+    for (int i = 0; i < 2000 && AssetArchive::GetAllLoadedArchives().size() != loadedBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(AssetArchive::GetAllLoadedArchives().size(), loadedBefore);
+
+    // Abandoning a finished load unloads what it read.
+    auto done = AssetArchive::LoadFromMemoryAsync(TwoAssets(), "finished");
+    done->Wait();
+    ASSERT_NE(done->Archive(), nullptr);
+    EXPECT_EQ(AssetArchive::GetAllLoadedArchives().size(), loadedBefore + 1);
+    done->Abandon();
+    EXPECT_EQ(done->Archive(), nullptr);
+    EXPECT_EQ(AssetArchive::GetAllLoadedArchives().size(), loadedBefore);
 }
 
 } // namespace

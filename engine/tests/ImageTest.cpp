@@ -1,11 +1,15 @@
 // Images: blending, sampling and scaling, blits with clipping, and PNG files both ways.
 #include "engine/Image.h"
+#include "engine/AtomicFileWriter.h"
 #include "engine/PngCodec.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -190,6 +194,61 @@ TEST(PngCodecTest, EncodesAndDecodesToTheSamePixels) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, image);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png.tmp"));
+    std::filesystem::remove_all(dir);
+}
+
+// The colour type byte of the IHDR chunk: 2 RGB, 6 RGBA.
+int PngColourType(const std::vector<std::uint8_t>& png) { return png.size() > 25 ? png[25] : -1; }
+
+TEST(PngCodecTest, OpaquePicturesAreWrittenAsRgbOthersAsRgba) {
+    Image opaque(4, 4, {10, 200, 30, 255});
+    opaque.SetPixel(1, 2, {250, 0, 5, 255});
+    Image translucent = opaque;
+    translucent.SetPixel(3, 3, {1, 2, 3, 254});
+    const auto rgb = PngCodec::Encode(opaque);
+    const auto rgba = PngCodec::Encode(translucent);
+    EXPECT_EQ(PngColourType(rgb), 2);
+    EXPECT_EQ(PngColourType(rgba), 6);
+    // Both read back as the same pixels; the RGB one with every alpha 255.
+    EXPECT_EQ(PngCodec::Decode(rgb), opaque);
+    EXPECT_EQ(PngCodec::Decode(rgba), translucent);
+}
+
+TEST(PngCodecTest, DecodedSizesAreCapped) {
+    // A header claiming a side beyond the cap is refused before any pixel is allocated.
+    auto png = HandMadePng(1, 1, {{1, 2, 3, 4}});
+    const std::uint32_t side = Image::MaxDecodedSide + 1;
+    for (int i = 0; i < 4; ++i) png[16 + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));
+    const auto crc = static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    std::string error;
+    EXPECT_FALSE(PngCodec::Decode(png, &error));
+    EXPECT_NE(error.find("size out of range"), std::string::npos) << error;
+}
+
+TEST(PngCodecTest, AFailedSaveKeepsTheOldPictureAndLeavesNoTemporary) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qv-png-fail-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "frame.png";
+    const Image old(2, 2, {1, 2, 3, 255});
+    ASSERT_TRUE(PngCodec::Save(old, file));
+    const Image next(3, 3, {9, 9, 9, 255});
+    using Step = AtomicFileWriter::Step;
+    for (const Step failing : {Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+        // A full disk: the bytes, the flush or the close fail.
+        AtomicFileWriter::SetFaultHookForTesting([failing](Step step, const std::filesystem::path&) {
+            return step == failing ? ENOSPC : 0;
+        });
+        std::string error;
+        EXPECT_FALSE(PngCodec::Save(next, file, &error)) << static_cast<int>(failing);
+        EXPECT_FALSE(error.empty());
+        AtomicFileWriter::SetFaultHookForTesting({});
+        EXPECT_EQ(PngCodec::Load(file), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+    }
+    ASSERT_TRUE(PngCodec::Save(next, file));
+    EXPECT_EQ(PngCodec::Load(file), next);
     std::filesystem::remove_all(dir);
 }
 

@@ -115,6 +115,30 @@ TEST_F(FilePackedAssetsTest, IsDirectoryIsReadThroughItsText) {
     EXPECT_TRUE(root->Children[1]->IsDirectory);
 }
 
+// The index is read without recursion: nesting beyond the limit (here 100,000 levels) is refused
+// with a clear error instead of overflowing the stack; the limit itself reads.
+TEST_F(FilePackedAssetsTest, DeepIndexesAreRefusedAtTheDepthLimit) {
+    auto nested = [](std::size_t levels) {
+        std::string text;
+        for (std::size_t i = 1; i < levels; ++i) text += R"({"path":"d","isDirectory":true,"entries":[)";
+        text += R"({"path":"d","isDirectory":true,"entries":[]})";
+        for (std::size_t i = 1; i < levels; ++i) text += "]}";
+        return Json::parse(text);
+    };
+    auto deepest = CachedAssetsPath::FromJson(nested(CachedAssetsPath::MaxDepth));
+    std::size_t depth = 1;
+    for (const CachedAssetsPath* n = deepest.get(); !n->Children.empty(); n = n->Children[0].get()) ++depth;
+    EXPECT_EQ(depth, CachedAssetsPath::MaxDepth);
+    for (const std::size_t levels : {CachedAssetsPath::MaxDepth + 1, std::size_t{100000}}) {
+        try {
+            (void)CachedAssetsPath::FromJson(nested(levels));
+            ADD_FAILURE() << levels << " levels were read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("deeper than"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(FilePackedAssetsTest, ABrokenIndexFailsTheRebuild) {
     const char* broken[] = {
         R"({"path":"","isDirectory":true})",

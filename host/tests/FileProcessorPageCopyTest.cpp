@@ -5,8 +5,10 @@
 #include "host/InternalFileHandle.h"
 #include "host/UIFileMarker.h"
 
+#include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"
 
+#include <cerrno>
 #include <functional>
 
 namespace qv::testing {
@@ -178,6 +180,33 @@ TEST_F(PageCopyTest, AFailedCopyKeepsThePackagedFolderInUse) {
     EXPECT_EQ(lines[0].rfind("Validation of persistent UI failed, using internal UI instead. Exception: ", 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), std::string("Validation of persistent UI failed, using internal UI instead. Exception: ").size());
     EXPECT_EQ(Serve(*processor, "qvui://UserInterface/styles/app.css")->body, ReadAll(packaged / "styles/app.css"));
+}
+
+// A full disk while the marker or a page file is written: nothing half-written stays behind (no
+// ".part" file, no marker), and the next start copies again.
+TEST_F(PageCopyTest, AWriteCutShortLeavesNoPartFileAndTheNextStartCopiesAgain) {
+    for (const char* failing : {"marker.json", "app.js"}) {
+        SCOPED_TRACE(failing);
+        fs::remove_all(copy);
+        engine::AtomicFileWriter::SetFaultHookForTesting([failing](engine::AtomicFileWriter::Step step, const fs::path& target) {
+            return step == engine::AtomicFileWriter::Step::Sync && target.filename() == failing ? ENOSPC : 0;
+        });
+        {
+            engine::LogCapture log;
+            const auto processor = Start();
+            EXPECT_TRUE(log.Contains("No space left on device"));
+        }
+        engine::AtomicFileWriter::SetFaultHookForTesting({});
+        if (fs::exists(copy)) {
+            for (const auto& file : FilesBelow(copy)) {
+                EXPECT_EQ(file.find(".part"), std::string::npos) << file;
+                EXPECT_NE(file, "marker.json");
+            }
+        }
+        const auto processor = Start();
+        EXPECT_EQ(processor->UIResourcesFolder(), copy.string());
+        EXPECT_EQ(ReadAll(copy / "marker.json"), ExpectedMarker());
+    }
 }
 
 TEST_F(PageCopyTest, AMissingPageFolderIsLoggedAndNothingIsCopied) {

@@ -151,6 +151,67 @@ TEST_F(SoxWrapperTest, OnlyVoiceEffectsWithPlainNumbersReachTheLibrary) {
     EXPECT_EQ(ReadPcm16(output_).rate, 44100);
 }
 
+// The other effects content may name: each only changes samples, takes plain numbers, and those
+// that change the sound's length are bounded; anything that reads or writes a file stays out.
+TEST_F(SoxWrapperTest, HarmlessNumericEffectsAreAllowedFileEffectsAreNot) {
+    struct Case {
+        std::vector<const char*> effect;  // name, then up to four arguments
+        int expected;
+    };
+    const Case cases[] = {
+        {{"reverb", "50"}, SOX_WRAPPER_OK},
+        {{"reverb", "50", "50", "100", "100"}, SOX_WRAPPER_OK},
+        {{"flanger", "0", "2"}, SOX_WRAPPER_OK},
+        {{"phaser", "0.8", "0.74", "3", "0.4"}, SOX_WRAPPER_OK},
+        {{"speed", "1.5"}, SOX_WRAPPER_OK},
+        {{"tempo", "0.8"}, SOX_WRAPPER_OK},
+        {{"vol", "0.5"}, SOX_WRAPPER_OK},
+        {{"highpass", "200"}, SOX_WRAPPER_OK},
+        {{"lowpass", "3000"}, SOX_WRAPPER_OK},
+        {{"equalizer", "1000", "2", "-3"}, SOX_WRAPPER_OK},
+        {{"bend", "0,100,0.2"}, SOX_WRAPPER_OK},
+        {{"gain", "0.0001"}, SOX_WRAPPER_OK},
+        // Allowed, but libsox wants more arguments than a call carries: its refusal is reported.
+        {{"chorus", "0.7", "0.9", "55", "0.4"}, SOX_WRAPPER_ERROR},
+        // Lengths stay bounded: a sound slowed a thousandfold would be a thousand times as long.
+        {{"speed", "0.001"}, SOX_WRAPPER_REFUSED},
+        {{"speed", "10"}, SOX_WRAPPER_REFUSED},
+        {{"tempo", "0.1"}, SOX_WRAPPER_REFUSED},
+        {{"tempo", "1", "99999"}, SOX_WRAPPER_REFUSED},
+        {{"speed", "1", "2"}, SOX_WRAPPER_REFUSED},
+        // Built on the synthesizer, which does not run inside this chain: left out.
+        {{"tremolo", "5", "40"}, SOX_WRAPPER_REFUSED},
+        {{"bend", "0,100"}, SOX_WRAPPER_REFUSED},
+        {{"bend", "0,100,0.2,4"}, SOX_WRAPPER_REFUSED},
+        {{"bend", "-o", "16"}, SOX_WRAPPER_REFUSED},
+        {{"bend", "0,1e3,1"}, SOX_WRAPPER_REFUSED},
+        {{"highpass", "-1", "200"}, SOX_WRAPPER_OK},  // a plain negative number reads as the one-pole option
+        {{"equalizer", "1000", "2q", "-3"}, SOX_WRAPPER_REFUSED},
+        // Effects that read or write files, or run other chains.
+        {{"noiseprof", "/tmp/profile"}, SOX_WRAPPER_REFUSED},
+        {{"noisered", "/tmp/profile", "0.2"}, SOX_WRAPPER_REFUSED},
+        {{"newfile"}, SOX_WRAPPER_REFUSED},
+        {{"restart"}, SOX_WRAPPER_REFUSED},
+        {{"splice", "1"}, SOX_WRAPPER_REFUSED},
+        {{"fir", "/tmp/coefficients"}, SOX_WRAPPER_REFUSED},
+    };
+    for (const Case& c : cases) {
+        const char* args[4] = {nullptr, nullptr, nullptr, nullptr};
+        for (std::size_t i = 1; i < c.effect.size(); ++i) args[i - 1] = c.effect[i];
+        std::string label = c.effect[0];
+        for (std::size_t i = 1; i < c.effect.size(); ++i) label += std::string(" ") + c.effect[i];
+        // Each in a chain of its own: an allowed effect also runs.
+        ASSERT_EQ(Begin(), SOX_WRAPPER_OK) << label;
+        engine::LogCapture log;
+        EXPECT_EQ(sox_wrapper_add_effect(c.effect[0], args[0], args[1], args[2], args[3]), c.expected) << label;
+        if (c.expected == SOX_WRAPPER_REFUSED) {
+            EXPECT_TRUE(log.Contains("refused")) << label;
+        }
+        EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK) << label;
+        EXPECT_GT(ReadPcm16(output_).samples.size(), 0u) << label;
+    }
+}
+
 TEST_F(SoxWrapperTest, CallsOutOfOrderAreRefused) {
     EXPECT_EQ(sox_wrapper_add_effect("gain", "1", nullptr, nullptr, nullptr), SOX_WRAPPER_STATE);
     EXPECT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_STATE);

@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "native/QuorvaneLibVorbis.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -136,7 +138,10 @@ void AudioDecoder::OnSamples(std::uint32_t id, const float* samples, std::int32_
 
 void AudioDecoder::OnParameters(std::uint32_t id, std::int32_t sampleRate, std::int32_t channels,
                                 std::int64_t length) {
-    if (AudioDecoder* decoder = Find(id)) decoder->SetParameters(sampleRate, channels, static_cast<std::int32_t>(length));
+    // A length past the int range (a damaged or hostile header) is kept as the largest int, not
+    // wrapped into some small or negative number.
+    const auto frames = static_cast<std::int32_t>(std::clamp<std::int64_t>(length, 0, INT32_MAX));
+    if (AudioDecoder* decoder = Find(id)) decoder->SetParameters(sampleRate, channels, frames);
 }
 
 } // namespace qv

@@ -15,37 +15,43 @@ BufferedAudioPlayer::BufferedAudioPlayer(std::uint32_t id, std::string name, std
     ReportEmptyStream();
     channelCount = std::max(0, decoder->GetChannelCount());
     sampleRate = std::max(0, decoder->GetSampleRate());
-    const std::int64_t floats =
-        static_cast<std::int64_t>(channelCount) * std::max(0, decoder->GetSamplesLength());
-    if (floats > std::numeric_limits<int>::max()) {
-        // Only a damaged header claims this much; decoding into it is not attempted.
-        engine::Log::Error("Audio " + decoder->GetName() + " claims an impossible length; left empty");
-        samplesLength = 0;
-        decoder->Destroy();
-    } else {
-        samplesLength = static_cast<int>(floats);
-    }
-    samples.assign(static_cast<std::size_t>(samplesLength), 0.0f);
+    // The length in the stream's header is a claim: nothing is reserved for it. The samples are
+    // kept as they are decoded, never past the claim (floats beyond it are dropped).
+    const std::int64_t claimed = static_cast<std::int64_t>(channelCount) * std::max(0, decoder->GetSamplesLength());
+    declaredLength_ = static_cast<std::size_t>(std::min<std::int64_t>(claimed, std::numeric_limits<int>::max()));
 
     while (!decoder->GenerateSampleData()) {
     }
 
-    const int frames = channelCount > 0 ? samplesLength / channelCount : 0;
-    clip = engine::AudioClip::Create(decoder->GetName(), frames, channelCount, sampleRate, false);
-    clip->SetData(samples, 0);
+    // One exact block for the clip, which takes it over.
+    samples.reserve(static_cast<std::size_t>(sampleOffset));
+    for (const std::vector<float>& chunk : chunks_) samples.insert(samples.end(), chunk.begin(), chunk.end());
+    chunks_ = {};
+    clip = engine::AudioClip::CreateWithData(decoder->GetName(), channelCount, sampleRate, std::move(samples));
+    samples = {};
+    samplesLength = clip->Samples() * clip->Channels();
     clip->LoadAudioData();
-    // The clip holds its own copy.
-    std::vector<float>().swap(samples);
 }
 
 BufferedAudioPlayer::~BufferedAudioPlayer() = default;
 
 void BufferedAudioPlayer::BufferedSampleCallback(const float* data, int count) {
     if (count <= 0 || !data) return;
-    const int room = std::max(0, static_cast<int>(samples.size()) - sampleOffset);
-    const int n = std::min(count, room); // floats beyond the declared length are dropped
-    std::copy_n(data, n, samples.begin() + sampleOffset);
-    sampleOffset += n;
+    const auto decoded = static_cast<std::size_t>(sampleOffset);
+    std::size_t n = std::min(static_cast<std::size_t>(count), declaredLength_ > decoded ? declaredLength_ - decoded : 0);
+    // In fixed blocks: a growing array would need up to three times the sound while it moves.
+    while (n > 0) {
+        if (chunks_.empty() || chunks_.back().size() == CHUNK_FLOATS) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(CHUNK_FLOATS);
+        }
+        std::vector<float>& chunk = chunks_.back();
+        const std::size_t take = std::min(n, CHUNK_FLOATS - chunk.size());
+        chunk.insert(chunk.end(), data, data + take);
+        data += take;
+        n -= take;
+        sampleOffset += static_cast<int>(take);
+    }
 }
 
 } // namespace qv

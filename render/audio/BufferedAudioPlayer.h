@@ -1,7 +1,10 @@
 #pragma once
-// Decodes the whole Ogg file at construction into an in-memory clip.
+// Decodes the whole Ogg file at construction into an in-memory clip. Memory follows what is
+// decoded, never the length the stream's header claims: the clip holds the frames decoded, up to
+// that claim.
 #include "render/audio/AudioPlayerBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +26,9 @@ private:
 
     std::vector<float> samples;
     int sampleOffset = 0;
+    std::size_t declaredLength_ = 0;  // floats the header claims; a bound, not a size
+    static constexpr std::size_t CHUNK_FLOATS = 64 * 1024;
+    std::vector<std::vector<float>> chunks_;  // decoded floats, in order
 };
 
 } // namespace qv

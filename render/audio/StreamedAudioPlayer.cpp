@@ -22,7 +22,9 @@ StreamedAudioPlayer::StreamedAudioPlayer(std::uint32_t id, std::string name, std
     channelCount = std::max(0, decoder->GetChannelCount());
     sampleRate = std::max(0, decoder->GetSampleRate());
     samplesLength = std::max(0, decoder->GetSamplesLength());
-    cacheSize = channelCount > 0 ? sampleRate / channelCount : 0;
+    // About a second ahead; the rate is the stream header's claim, so it sizes the cache only up
+    // to the highest real rate.
+    cacheSize = channelCount > 0 ? std::min(sampleRate, MAX_CACHE_RATE) / channelCount : 0;
 
     const int blocksWanted = cacheSize / BUFFER_SIZE;
     for (int i = 0; i < blocksWanted; ++i) {

@@ -15,6 +15,8 @@ public:
     // Main thread. A missing or unreadable file gives a clip of 0 frames and 0 channels (logged)
     // that plays as silence. Throws std::invalid_argument when a live decoder already has the id.
     StreamedAudioPlayer(std::uint32_t id, std::string name, std::string path, int referenceLength);
+    // The cache never sizes itself by a rate above this (Hz).
+    static constexpr int MAX_CACHE_RATE = 192000;
     // Destroys the clip too: its callbacks read from this player.
     ~StreamedAudioPlayer() override;
 

@@ -47,6 +47,39 @@ INSTANTIATE_TEST_SUITE_P(Ends, KeyCountTest,
                          ::testing::Values(CountCase{1.0f, 31}, CountCase{2.0f, 60}, CountCase{3.0f, 91},
                                            CountCase{0.5f, 15}, CountCase{0.31f, 10}));
 
+// A phoneme list claiming to end at 1e30 s (or at NaN) would make keys for ever: the keys end at
+// the audio's length, or at the longest line allowed, and the cut is reported.
+TEST(LipSyncDataTest, ALineThatClaimsToEndFarTooLateIsCutAndSaysSo) {
+    struct Case {
+        const char* name;
+        float lastEnd;
+        float maxSeconds;
+        bool complete;
+        int keys;
+    };
+    const Case cases[] = {
+        {"ends within the audio", 1.0f, 5.0f, true, 31},
+        {"ends at 1e30 s, audio of 2 s", 1e30f, 2.0f, false, 60},
+        {"ends at infinity, audio of 2 s", INFINITY, 2.0f, false, 60},
+        {"ends at NaN", NAN, 2.0f, false, 0},
+        {"ends at 1e30 s, audio length unknown", 1e30f, LipSyncData::MaxLengthSeconds, false,
+         static_cast<int>(LipSyncData::MaxLengthSeconds * 30.0f)},
+        {"a NaN audio length counts as unknown", 1.0f, NAN, true, 31},
+        {"ends with the audio", 2.0f, 2.0f, true, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LipSyncData model;
+        LipSyncFace face;
+        face.BindTo(model);
+        engine::LogCapture log;
+        EXPECT_EQ(model.StreamedTextToSpeech({Phone(0.0f, 0.3f, "a"), Phone(0.3f, c.lastEnd, "m")}, 0.0f, c.maxSeconds),
+                  c.complete);
+        EXPECT_EQ(log.Contains("Lip sync cut"), !c.complete);
+        for (const auto& channel : face.channels) EXPECT_NEAR(channel->GetLength(), c.keys, 2) << channel->GetChannelName();
+    }
+}
+
 TEST(LipSyncDataTest, FirstKeysAreTheBiasRowTimesTheWeights) {
     LipSyncData model;
     LipSyncFace face;

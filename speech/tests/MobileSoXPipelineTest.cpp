@@ -168,9 +168,32 @@ TEST(MobileSoXPipelineTest, RefusedEffectsAreLoggedAndTheChainGoesOn) {
 }
 
 TEST(MobileSoXPipelineTest, NumbersAreShortDecimalTexts) {
-    const std::pair<float, const char*> cases[] = {{0.0f, "0"}, {-0.0f, "0"}, {1.5f, "1.5"}, {-300.0f, "-300"},
-                                                   {0.1f, "0.1"}, {12.25f, "12.25"}};
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},         {-0.0f, "0"},         {1.5f, "1.5"},       {-300.0f, "-300"},      {0.1f, "0.1"},
+        {12.25f, "12.25"},   {0.0001f, "0.0001"},  {-2e-5f, "-0.00002"}, {1e-7f, "0.0000001"}, {100000.0f, "100000"},
+        {1e-30f, "0"},       {-1e-30f, "0"},       {NAN, "0"},          {INFINITY, "0"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(MobileSoXPipeline::FormatNumber(value), text);
+}
+
+// What the formatter writes, the library's argument check accepts: tiny settings included.
+TEST(MobileSoXPipelineTest, FormattedNumbersPassTheLibrarysArgumentCheck) {
+    SpeechTempDir dir;
+    const fs::path raw = SpeechFixtures() / "samplevoice" / "samplefloat.raw";
+    auto effect = Make(0, 0, 0, 0, std::nullopt, 0);
+    std::vector<std::string> chain;
+    for (const float value : {0.0001f, -0.00002f, 1e-7f, 3.25f, -12.5f, 1e-30f}) {
+        chain.insert(chain.end(), {"gain", MobileSoXPipeline::FormatNumber(value)});
+    }
+    effect->effects = chain;
+    MobileSoXPipeline pipeline;
+    std::optional<std::string> out;
+    engine::LogCapture log;
+    pipeline.Initialize(raw.string(), effect, 1, 22050, TTSSampleFormat::PCM32, dir.Cache().string(),
+                        [&](const auto& path) { out = path; });
+    pipeline.ApplyEffect();
+    EXPECT_TRUE(out && fs::exists(*out));
+    EXPECT_FALSE(log.Contains("refused"));
+    EXPECT_FALSE(log.Contains("skipped"));
 }
 
 // The real library: pitch and gain are heard in the written file.

@@ -7,6 +7,7 @@
 #include "engine/FrameStepper.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
+#include "engine/MainThread.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "host/NormalFileHandle.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -151,6 +155,95 @@ private:
     std::optional<Bytes> contents_;
     CompleteCallback onComplete_;
 };
+
+// A pipeline that works elsewhere and reports after ApplyEffect has returned, the way a pipeline
+// running a separate process does: from its own thread, in a later frame on the main thread, or
+// never.
+class LatePipeline : public ISoXPipeline {
+public:
+    enum class Way { FromAThread, InALaterFrame, Never, TwiceFromAThread };
+    LatePipeline(Way way, fs::path output, int* destroyed) : way_(way), output_(std::move(output)), destroyed_(destroyed) {}
+    ~LatePipeline() override { Destroy(); }
+    void Initialize(std::string inputFile, std::shared_ptr<const VoiceEffect>, int, int, TTSSampleFormat, std::string,
+                    CompleteCallback onComplete) override {
+        input_ = std::move(inputFile);
+        onComplete_ = std::move(onComplete);
+    }
+    void ApplyEffect() override {
+        if (way_ == Way::Never) return;
+        if (way_ == Way::InALaterFrame) {
+            engine::MainThread::Post([this] { engine::MainThread::Post([this] { Report(); }); });
+            return;
+        }
+        worker_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            Report();
+            if (way_ == Way::TwiceFromAThread) Report();
+        });
+    }
+    void Destroy() override {
+        if (worker_.joinable()) worker_.join();
+        if (!cancelled_.exchange(true) && destroyed_) ++*destroyed_;
+    }
+
+private:
+    void Report() {
+        if (cancelled_) return;
+        std::error_code ec;
+        fs::copy_file(input_, output_, fs::copy_options::overwrite_existing, ec);
+        onComplete_(output_.string());
+    }
+
+    Way way_;
+    fs::path output_;
+    int* destroyed_;
+    std::string input_;
+    CompleteCallback onComplete_;
+    std::thread worker_;
+    std::atomic<bool> cancelled_{false};
+};
+
+TEST(SpeechJobTest, APipelineThatReportsLateOrNeverNeitherCrashesNorHangsTheJob) {
+    using Way = LatePipeline::Way;
+    struct Case {
+        const char* name;
+        Way way;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"reports from its own thread", Way::FromAThread, true},
+        {"reports twice", Way::TwiceFromAThread, true},
+        {"reports in a later frame", Way::InALaterFrame, true},
+        {"never reports", Way::Never, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        int destroyed = 0;
+        const fs::path output = stage.dir.Cache() / "late.wav";
+        stage.tts->SetEffectTimeout(5.0);  // engine time: the stepper advances it a frame a step
+        stage.tts->SetPipelineFactory([&] { return std::make_unique<LatePipeline>(c.way, output, &destroyed); });
+        engine::LogCapture log;
+        Result result;
+        stage.tts->TriggerSpeakRequest(std::make_shared<SlowToneVoice>(stage.dir.Persistent().string()),
+                                       std::make_shared<VoiceEffect>(), "low", result.Callback(), nullptr, "");
+        for (int i = 0; i < 2000 && !result.called; ++i) {
+            stage.stepper.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stage.stepper.Step(3);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.clip != nullptr, c.clip);
+        EXPECT_EQ(destroyed, 1);  // the job let go of its pipeline once it was done with it
+        if (c.clip) {
+            EXPECT_GT(Rms(result.Samples()), 0.1);
+        } else {
+            EXPECT_TRUE(log.Contains("did not report"));
+        }
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+    }
+}
 
 TEST(SpeechJobTest, SampleVoiceSpeaksALineEndToEnd) {
     Stage stage;

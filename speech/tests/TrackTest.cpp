@@ -155,6 +155,36 @@ TEST(SplineTest, BlendWeightsSumToOne) {
     EXPECT_FLOAT_EQ(Spline::blendfunc_cmr(0, 1.0f), 1.0f);
 }
 
+// Searching on from where the last search ended gives the values a search from the first point
+// gives, forwards, backwards and after the list changed.
+TEST(SplineTest, TheCursorSearchAgreesWithAFullSearch) {
+    const std::vector<std::vector<Point>> lists = {
+        kWave, kTwo, {{0, 0.0f}, {300, 1.0f}, {100, 0.5f}, {400, 0.2f}}, {{10, 0.3f}}, {}};
+    for (const auto& points : lists) {
+        Spline::Cursor cursor;
+        std::vector<float> times;
+        for (float t = -20; t < 450; t += 3.5f) times.push_back(t);
+        for (float t = 440; t > -20; t -= 41) times.push_back(t);  // going back searches afresh
+        for (const float t : times) {
+            EXPECT_EQ(Spline::GetPoint(points, t, cursor), Spline::GetPoint(points, t)) << t;
+        }
+        std::vector<Point> changed = points;
+        changed.push_back({500, 0.9f});
+        EXPECT_EQ(Spline::GetPoint(changed, 460, cursor), Spline::GetPoint(changed, 460));
+    }
+}
+
+TEST(TrackTest, SamplingALongLineMatchesTheSplineAtEveryStep) {
+    Track track(Defines({{"A", {0.3f, 0.9f}}, {"B", {0.1f}}}, 50));
+    for (std::int64_t t = 0; t < 60000; t += 120) track.AddPhone(t % 240 == 0 ? "A" : "B", t);
+    track.PushPointsToVector();
+    ASSERT_GT(track.a.size(), 500u);
+    for (std::int64_t t = 0; t < 61000; t += 33) {
+        ASSERT_EQ(track.GetValue(t), Spline::GetPoint(track.a, static_cast<float>(t))) << t;
+    }
+    EXPECT_EQ(track.GetValue(5), Spline::GetPoint(track.a, 5.0f));  // back to the start
+}
+
 TEST(SplineTest, OutOfOrderPointsDoNotCrash) {
     const std::vector<Point> points = {{0, 0.0f}, {300, 1.0f}, {100, 0.5f}, {400, 0.2f}};
     for (float t = -10; t < 500; t += 7) EXPECT_TRUE(std::isfinite(Spline::GetPoint(points, t))) << t;

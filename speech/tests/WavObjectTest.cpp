@@ -176,6 +176,45 @@ TEST(WavObjectTest, UnreadableFilesFailWithALoggedErrorAndKeepEarlierData) {
     EXPECT_FALSE(wav.ReadWav());
 }
 
+// Sizes in a header are claims: nothing is sized by them beyond what the file holds.
+TEST(WavObjectTest, HostileSizesReadOnlyWhatTheFileHolds) {
+    SpeechTempDir dir;
+    const fs::path path = dir.Root() / "hostile.wav";
+    auto withSize = [](Bytes chunk, std::uint32_t size) {
+        for (int i = 0; i < 4; ++i) chunk[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        return chunk;
+    };
+    const Bytes data = Chunk("data", DataBody(16, false));
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool reads;
+        std::size_t samples;
+    };
+    const Case cases[] = {
+        {"a chunk claiming 4 GB", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 16)), withSize(Chunk("junk", Bytes(8, 0)), 0xFFFFFFFFu), data}),
+         false, 0},
+        {"a format chunk claiming 4 GB", Riff({withSize(Chunk("fmt ", FormatBody(1, 1, 8000, 16)), 0xFFFFFFF0u), data}), false, 0},
+        {"a data chunk claiming 4 GB", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 16)), withSize(data, 0xFFFFFFFFu)}), true,
+         kValues.size()},
+        {"64-bit samples claiming 4 GB", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 64)), withSize(data, 0xFFFFFFFFu)}), true,
+         kValues.size() * 2 / 8},
+        {"no bits per sample", Riff({Chunk("fmt ", FormatBody(1, 1, 8000, 0)), data}), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.file);
+        engine::LogCapture log;
+        const auto read = ReadFile(path);
+        EXPECT_EQ(read != nullptr, c.reads);
+        if (read) {
+            EXPECT_EQ(read->SAMPLES.size(), c.samples);
+        } else {
+            EXPECT_TRUE(log.Contains("Error reading wav file: "));
+        }
+    }
+}
+
 TEST(WavObjectTest, WriterMatchesTheGoldenFile) {
     SpeechTempDir dir;
     WavFileData data = WavObject::ConstructHeaderPrototype(22050, 1, 1);

@@ -121,10 +121,13 @@ TEST_F(AudioDecoderTest, CallbacksForAnIdNotListedAreIgnored) {
     AudioDecoder::OnParameters(21, 8000, 1, 5);
     EXPECT_EQ(got.samples.size(), 4u);
     EXPECT_EQ(decoder.GetSampleRate(), 44100);
-    // Lengths come in 64 bits and are kept in 32.
+    // Lengths come in 64 bits and are kept in 32: one past the int range is the largest int, never
+    // a wrapped small or negative number.
     AudioDecoder other(23, "long", 4096, std::make_unique<FileStreamProvider>(path), got.Callback());
     AudioDecoder::OnParameters(23, 48000, 2, (std::int64_t{1} << 32) + 17);
-    EXPECT_EQ(other.GetSamplesLength(), 17);
+    EXPECT_EQ(other.GetSamplesLength(), INT32_MAX);
+    AudioDecoder::OnParameters(23, 48000, 2, -5);
+    EXPECT_EQ(other.GetSamplesLength(), 0);
 }
 
 // Frees the native decoder, then fails.

@@ -255,4 +255,39 @@ TEST_F(AudioPlayerTest, DamagedFilesGiveEmptyOrShorterClipsAndAClearError) {
     }
 }
 
+// A header's claims are no sizes: a stream claiming hours (or a length past the int range) gives
+// a clip of the frames it holds, and a claimed rate of two billion Hz sizes no cache by it.
+TEST_F(AudioPlayerTest, HeaderClaimsSizeNothing) {
+    const std::vector<std::uint8_t> real = oggtest::SineOgg(4000, 2, 22050);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"claims 2^31 frames", oggtest::ClaimingLength(real, 0x7FFFFFF0u)},  // 16 GB of floats
+        {"claims past the int range", oggtest::ClaimingLength(real, (1ull << 32) + 100)},
+        {"claims a huge rate", oggtest::ClaimingRate(real, 0x7FFFFFFFu)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 9000u);
+        const std::string path = oggtest::WriteBytes(dir.File("claim.ogg"), c.bytes);
+        const std::vector<float> reference = oggtest::ReferenceDecode(path);
+        ASSERT_GT(reference.size(), 0u);
+        {
+            BufferedAudioPlayer buffered(21, "buffered", path, 4000, 4096);
+            const auto& clip = buffered.GetAudioClip();
+            EXPECT_EQ(buffered.GetSampleOffset(), static_cast<int>(reference.size()));
+            EXPECT_EQ(static_cast<std::size_t>(clip->Samples() * clip->Channels()), reference.size());
+            std::vector<float> data(reference.size());
+            ASSERT_TRUE(clip->GetData(data, 0));
+            EXPECT_EQ(data, reference);
+        }
+        StreamedAudioPlayer streamed(22, "streamed", path, 4000);
+        EXPECT_LE(streamed.GetCacheSize(), StreamedAudioPlayer::MAX_CACHE_RATE);
+        EXPECT_LE(streamed.PoolCount() * AudioPlayerBase::BUFFER_SIZE,
+                  static_cast<std::size_t>(StreamedAudioPlayer::MAX_CACHE_RATE));
+    }
+}
+
 } // namespace
