@@ -3,6 +3,7 @@
 // temporary cache folder, and copied into the line's cache folder when one is given, so the same
 // text with the same voice is served from there next time. Lip sync as for device voices.
 #include "engine/HttpRequest.h"
+#include "speech/RequestOptions.h"
 #include "speech/TTSVoiceBase.h"
 #include "speech/VoiceInfo.h"
 
@@ -15,11 +16,6 @@
 namespace qv {
 
 enum class CloudTTSProvider { Merla = 0, None = 1 };
-
-struct RequestOptions {
-    std::string format;
-    std::string sampleRate;
-};
 
 class CloudTTS : public TTSVoiceBase {
 public:

@@ -5,6 +5,7 @@
 // remove files it names), on the main thread.
 #include "engine/MainThread.h"
 #include "engine/Routine.h"
+#include "speech/VoiceCallbackTimeout.h"
 
 #include <chrono>
 #include <functional>
@@ -12,11 +13,6 @@
 #include <optional>
 
 namespace qv {
-
-// How long a voice waits for an engine or service callback (real time).
-struct VoiceCallbackTimeout {
-    inline static double Seconds = 30.0;
-};
 
 template <class T>
 class PendingAnswer {
