@@ -103,8 +103,9 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
 
     // Synthesis; the status it reports plays no part, the output file tells.
     if (job->voice != nullptr) {
-        co_await StepToEnd(job->voice->GenerateTTS(job->text, job->cacheDir, job->line, [](TTSGenerateStatus) {}),
-                           "synthesis");
+        // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
+        engine::Routine synthesis = StepToEnd(job->voice->GenerateTTS(job->text, job->cacheDir, job->line, nullptr), "synthesis");
+        co_await synthesis;
     }
 
     job->audioOutPath = job->line->sampleDataPath;
@@ -179,7 +180,8 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
     }
 
     // Phoneme analysis of the audio as it will be heard; its failure does not fail the line.
-    co_await StepToEnd(job->voice->GenerateAnimationData(job->outputFile, job->line), "phoneme analysis");
+    engine::Routine analysis = StepToEnd(job->voice->GenerateAnimationData(job->outputFile, job->line), "phoneme analysis");
+    co_await analysis;
     engine::Log::Info("Phoneme analysis done");
 
     RemoveFile(job->outputFile);

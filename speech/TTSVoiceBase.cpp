@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "host/NormalFileHandle.h"
+#include "speech/VoiceEffect.h"
 
 #include <filesystem>
 #include <limits>
@@ -39,6 +40,10 @@ TTSVoiceBase::TTSVoiceBase(engine::Json voiceMeta, FileHandlePtr fileHandle, TTS
 }
 
 engine::Routine TTSVoiceBase::GenerateAnimationData(std::string /*filePath*/, TTSLinePtr /*line*/) { co_return; }
+
+std::shared_ptr<const VoiceEffect> TTSVoiceBase::CreateVoiceEffect(float pitch, float bass, float treble) const {
+    return std::make_shared<const VoiceEffect>(pitch, bass, treble, 0.0f, std::nullopt, 0.0f);
+}
 
 bool TTSVoiceBase::FromCache(const std::string& /*path*/) const { return false; }
 

@@ -12,6 +12,7 @@
 //   - a failed synthesis reports Error and leaves no file at the line's output path;
 //   - a line's animation data are the channels made for that line, or null.
 #include "animation/IAnimationChannel.h"
+#include "content/IContentVoice.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
 #include "host/IFileHandle.h"
@@ -38,13 +39,13 @@ struct TTSLine {
 };
 using TTSLinePtr = std::shared_ptr<TTSLine>;
 
-class TTSVoiceBase {
+class TTSVoiceBase : public IContentVoice {
 public:
     using GenerateCallback = std::function<void(TTSGenerateStatus)>;
     using CacheLoadedCallback = std::function<void(FileHandlePtr audio, const TTSVoiceMeta& meta)>;
 
     TTSVoiceBase(engine::Json voiceMeta, FileHandlePtr fileHandle, TTSEngineType engineType);
-    virtual ~TTSVoiceBase() = default;
+    ~TTSVoiceBase() override = default;
     TTSVoiceBase(const TTSVoiceBase&) = delete;
     TTSVoiceBase& operator=(const TTSVoiceBase&) = delete;
 
@@ -56,9 +57,9 @@ public:
                                         GenerateCallback onFinished) = 0;
     // Lip-sync channels of the line from the effect output at filePath. Ends at once by default.
     virtual engine::Routine GenerateAnimationData(std::string filePath, TTSLinePtr line);
-    virtual void Destroy() = 0;
-    virtual void DeleteFiles() = 0;
-    virtual void Shutdown() = 0;
+    void Destroy() override = 0;
+    void DeleteFiles() override = 0;
+    void Shutdown() override = 0;
     // The latest line's channels, or null.
     virtual AnimationChannelListPtr GetAnimationData() const = 0;
     // The latest line's audio; empty, or a path without a file, when there is none.
@@ -68,10 +69,11 @@ public:
     virtual bool Validate() = 0;
     // Whether the audio at path must stay on storage after the effect step.
     virtual bool FromCache(const std::string& path) const;
-    virtual void DisableBackup() {}
+    void DisableBackup() override {}
 
     // "sampletext" of the meta, else "How do i sound?".
     std::string GetSampleText() const;
+    std::shared_ptr<const VoiceEffect> CreateVoiceEffect(float pitch, float bass, float treble) const override;
     void SetCertificate(FileHandlePtr certificate) { certificatePath_ = std::move(certificate); }
 
     // Reads the cached meta and hands over the cached audio. False (nothing called) when the meta
@@ -85,19 +87,19 @@ public:
                           const std::string& cachedAudioFilePath, const std::string& cachedMetaFilePath,
                           const TTSVoiceMeta& meta);
 
-    const FileHandlePtr& FileHandle() const { return fileHandle_; }
+    const FileHandlePtr& FileHandle() const override { return fileHandle_; }
     void SetFileHandle(FileHandlePtr handle) { fileHandle_ = std::move(handle); }
-    std::uint32_t checksum() const { return checksum_; }
+    std::uint32_t checksum() const override { return checksum_; }
     void SetChecksum(std::uint32_t value) { checksum_ = value; }
-    const engine::Json& voiceMeta() const { return voiceMeta_; }
+    const engine::Json& voiceMeta() const override { return voiceMeta_; }
     void SetVoiceMeta(engine::Json meta) { voiceMeta_ = std::move(meta); }
-    const std::string& ID() const { return id_; }
+    const std::string& ID() const override { return id_; }
     void SetID(std::string id) { id_ = std::move(id); }
-    const std::string& Gender() const { return gender_; }
+    const std::string& Gender() const override { return gender_; }
     void SetGender(std::string gender) { gender_ = std::move(gender); }
-    const std::string& Language() const { return language_; }
+    const std::string& Language() const override { return language_; }
     void SetLanguage(std::string language) { language_ = std::move(language); }
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const override { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     int TTSVoiceSamplerate() const { return sampleRate_; }
     void SetTTSVoiceSamplerate(int rate) { sampleRate_ = rate; }

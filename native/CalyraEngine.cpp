@@ -1,0 +1,177 @@
+#include "native/CalyraEngine.h"
+
+#include "engine/Log.h"
+#include "native/EspeakSpeech.h"
+#include "native/ThreadSet.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace calyra {
+
+struct Engine {
+    std::mutex mutex;
+    std::string activeVoice;
+    std::vector<std::string> voicePaths;
+    bool shutDown = false;
+    native::ThreadSet lines;
+};
+
+namespace {
+
+std::mutex g_engineMutex;
+std::unique_ptr<Engine> g_engine;
+
+// espeak-ng's mnemonics (its English set, which most of its languages share) to visemes.
+const std::map<std::string, int, std::less<>>& VisemeTable() {
+    static const std::map<std::string, int, std::less<>> table = {
+        // vowels
+        {"a", 1}, {"a#", 1}, {"aa", 1}, {"@", 1}, {"@2", 1}, {"@5", 1}, {"V", 1}, {"&", 1},
+        {"A:", 2}, {"A@", 2}, {"A", 2}, {"A#", 2},
+        {"0", 3}, {"O:", 3}, {"O@", 3}, {"o@", 3}, {"O", 3},
+        {"e", 4}, {"E", 4}, {"e@", 4}, {"eI", 4}, {"U", 4}, {"U@", 4}, {"E:", 4}, {"e:", 4},
+        {"3", 5}, {"3:", 5}, {"@r", 5},
+        {"i", 6}, {"i:", 6}, {"I", 6}, {"I#", 6}, {"I2", 6}, {"i@", 6}, {"i@3", 6}, {"y", 6}, {"j", 6},
+        {"u:", 7}, {"u", 7}, {"w", 7}, {"W", 7},
+        {"oU", 8}, {"o", 8}, {"@U", 8}, {"o:", 8},
+        {"aU", 9}, {"aU@", 9},
+        {"OI", 10}, {"oI", 10},
+        {"aI", 11}, {"aI@", 11}, {"aI3", 11},
+        // consonants
+        {"h", 12}, {"x", 20},
+        {"r", 13}, {"r-", 13}, {"R", 13}, {"*", 13},
+        {"l", 14}, {"l/2", 14}, {"L", 14}, {"@L", 14},
+        {"s", 15}, {"z", 15},
+        {"S", 16}, {"Z", 16}, {"tS", 16}, {"dZ", 16},
+        {"T", 17}, {"D", 17},
+        {"f", 18}, {"v", 18},
+        {"t", 19}, {"d", 19}, {"n", 19}, {"t#", 19}, {"n-", 19}, {"t2", 19}, {"d#", 19},
+        {"k", 20}, {"g", 20}, {"N", 20},
+        {"p", 21}, {"b", 21}, {"m", 21},
+    };
+    return table;
+}
+
+void WriteFailure(const std::string& why) { engine::Log::Warning("Calyra: " + why); }
+
+// Runs on the line's own thread.
+void SpeakLine(std::string voice, std::string text, std::string outputPath, ResultCallback callback) {
+    std::vector<Viseme> visemes;
+    const auto utterance = voice.empty() ? std::nullopt : native::EspeakSpeech::Synthesize(voice, text);
+    if (voice.empty()) {
+        WriteFailure("no active voice");
+    } else if (!utterance) {
+        WriteFailure("cannot speak with the voice \"" + voice + "\"");
+    } else {
+        std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+        std::vector<char> bytes(utterance->samples.size() * 2);
+        for (std::size_t i = 0; i < utterance->samples.size(); ++i) {
+            const auto v = static_cast<std::uint16_t>(utterance->samples[i]);
+            bytes[i * 2] = static_cast<char>(v & 0xFF);
+            bytes[i * 2 + 1] = static_cast<char>(v >> 8);
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            WriteFailure("cannot write " + outputPath);
+            std::error_code ec;
+            std::filesystem::remove(outputPath, ec);
+        } else {
+            const float total = static_cast<float>(utterance->samples.size()) / static_cast<float>(utterance->sampleRate);
+            const auto& phonemes = utterance->phonemes;
+            for (std::size_t i = 0; i < phonemes.size(); ++i) {
+                const float start = static_cast<float>(phonemes[i].startMs) / 1000.0f;
+                const float end = i + 1 < phonemes.size() ? static_cast<float>(phonemes[i + 1].startMs) / 1000.0f : total;
+                if (end <= start && i + 1 == phonemes.size()) continue; // the closing pause has no length
+                visemes.push_back({start, std::max(start, end), VisemeOfPhoneme(phonemes[i].name)});
+            }
+        }
+    }
+    if (callback) callback(std::move(visemes));
+}
+
+} // namespace
+
+int VisemeOfPhoneme(std::string_view phoneme) {
+    if (phoneme.empty() || phoneme.front() == '_' || phoneme.front() == '|') return 0;
+    const auto& table = VisemeTable();
+    std::string name(phoneme);
+    // Stress and length marks, then variant digits and suffixes, until a known name remains.
+    while (!name.empty()) {
+        const auto it = table.find(name);
+        if (it != table.end()) return it->second;
+        name.pop_back();
+    }
+    return 0;
+}
+
+void Init() { (void)native::EspeakSpeech::SampleRate(); }
+
+Engine* CreateEngine(const std::string& /*context*/) {
+    std::lock_guard lock(g_engineMutex);
+    if (!g_engine) g_engine = std::make_unique<Engine>();
+    std::lock_guard engineLock(g_engine->mutex);
+    g_engine->shutDown = false;
+    return g_engine.get();
+}
+
+std::vector<std::string> GetVoicesList(Engine* engine, const std::vector<std::string>& folders) {
+    std::vector<std::string> found;
+    if (engine == nullptr) return found;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec)) found.push_back(folder);
+    }
+    std::lock_guard lock(engine->mutex);
+    engine->voicePaths = found;
+    return found;
+}
+
+std::vector<VoiceInfoItem> GetVoiceInfo(Engine* engine, const std::string& voiceName) {
+    std::vector<VoiceInfoItem> items;
+    if (engine == nullptr) return items;
+    const auto voice = native::EspeakSpeech::FindVoice(voiceName);
+    if (!voice) return items;
+    const int rate = native::EspeakSpeech::SampleRate();
+    items.push_back({"name", voice->language});
+    items.push_back({"language", voice->language});
+    items.push_back({"gender", voice->gender == 2 ? "female" : voice->gender == 1 ? "male" : "neutral"});
+    items.push_back({"channels", "1"});
+    items.push_back({"frequency", std::to_string(rate / 1000)});
+    return items;
+}
+
+int ActivateVoice(Engine* engine, const std::string& voiceName) {
+    if (engine == nullptr) return -1;
+    const bool known = native::EspeakSpeech::FindVoice(voiceName).has_value();
+    std::lock_guard lock(engine->mutex);
+    engine->activeVoice = known ? voiceName : std::string();
+    return known ? 0 : -1;
+}
+
+int Speak(Engine* engine, const std::string& text, const std::string& outputPath, ResultCallback callback) {
+    if (engine == nullptr) {
+        if (callback) callback({});
+        return -1;
+    }
+    std::string voice;
+    {
+        std::lock_guard lock(engine->mutex);
+        voice = engine->shutDown || outputPath.empty() ? std::string() : engine->activeVoice;
+    }
+    engine->lines.Start([=, cb = std::move(callback)]() mutable { SpeakLine(voice, text, outputPath, std::move(cb)); });
+    return voice.empty() ? -1 : 0;
+}
+
+void Shutdown(Engine* engine) {
+    if (engine == nullptr) return;
+    engine->lines.JoinAll();
+    std::lock_guard lock(engine->mutex);
+    engine->shutDown = true;
+}
+
+} // namespace calyra

@@ -1,0 +1,256 @@
+#include "speech/CalyraAndroidTTS.h"
+
+#include "engine/Guid.h"
+#include "engine/Log.h"
+#include "host/FilePaths.h"
+#include "host/NormalFileHandle.h"
+#include "native/CalyraEngine.h"
+#include "speech/VoiceFolder.h"
+#include "speech/PendingAnswer.h"
+#include "speech/VoiceLipSync.h"
+
+#include <array>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+calyra::Engine* g_engine = nullptr;
+bool g_engineLoaded = false;
+
+void SetUpClass() {
+    static std::once_flag once;
+    std::call_once(once, [] { calyra::Init(); });
+}
+
+std::string FolderOf(const FileHandlePtr& file) {
+    if (file == nullptr) return {};
+    return fs::path(file->InternalPath()).parent_path().string();
+}
+
+bool IconExists(const std::string& folder, const engine::Json& object) {
+    const auto icon = object.is_object() ? object.find("icon") : object.end();
+    if (icon == object.end() || !icon->is_string()) return false;
+    const std::string name = icon->get<std::string>();
+    if (!IsSafeRelativePath(name, false)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(folder) / name, ec);
+}
+
+} // namespace
+
+CalyraAndroidTTS::CalyraAndroidTTS(engine::Json voiceMeta, FileHandlePtr fileHandle, TTSEngineType engineType)
+    : TTSVoiceBase(std::move(voiceMeta), std::move(fileHandle), engineType) {
+    const std::size_t dot = ID().find_last_of('.');
+    calyraVoiceID_ = dot == std::string::npos ? std::string() : ID().substr(dot + 1);
+    engine::Log::Info("this.calyraVoiceID : " + calyraVoiceID_);
+    LoadCalyraPlugin();
+}
+
+bool CalyraAndroidTTS::IsEngineLoaded() { return g_engineLoaded; }
+
+void CalyraAndroidTTS::LoadCalyraPlugin() {
+    SetUpClass();
+    if (g_engine == nullptr) {
+        g_engine = calyra::CreateEngine("quorvane");
+        g_engineLoaded = g_engine != nullptr;
+    }
+    std::vector<std::string> folders;
+    const auto add = [&](std::string (*getter)()) {
+        try {
+            folders.push_back(getter());
+        } catch (const std::logic_error&) {
+            // No save path yet: the local folders do not exist.
+        }
+    };
+    add(&FilePaths::LocalVoicesPath);
+    folders.push_back(FilePaths::BuiltinVoicesPath);
+    add(&FilePaths::LocalBuiltInVoicesPath);
+    engine::Log::Info("Voices paths...");
+    for (const auto& path : calyra::GetVoicesList(g_engine, folders)) engine::Log::Info(path);
+}
+
+std::string CalyraAndroidTTS::MapVisemeIndex(int viseme) {
+    static const std::array<const char*, 22> symbols = {"sil", "ae", "aa", "ao", "eh", "@@", "iy", "uw", "ow", "aw", "oy",
+                                                        "ay",  "h",  "r",  "l",  "s",  "sh", "th", "f",  "d",  "k",  "p"};
+    if (viseme < 1 || viseme > 21) return "sil";
+    return symbols[static_cast<std::size_t>(viseme)];
+}
+
+int CalyraAndroidTTS::FrequencyToSampleRate(int code) {
+    switch (code) {
+    case 8: return 8000;
+    case 11: return 11025;
+    case 16: return 16000;
+    case 22: return 22050;
+    case 32: return 32000;
+    default: return 44100;
+    }
+}
+
+std::map<std::string, std::string> CalyraAndroidTTS::GetVoiceInfo(const std::string& voiceID) const {
+    std::map<std::string, std::string> info;
+    const auto items = calyra::GetVoiceInfo(g_engine, voiceID);
+    engine::Log::Info("info length: " + std::to_string(items.size()));
+    for (const auto& item : items) {
+        engine::Log::Info(item.Key + " : " + item.Value);
+        info[item.Key] = item.Value;
+    }
+    return info;
+}
+
+int CalyraAndroidTTS::GetVoiceSampleRate(const std::string& voiceID) const {
+    const auto info = GetVoiceInfo(voiceID);
+    if (info.empty()) return -1;
+    const auto frequency = info.find("frequency");
+    int code = 0;
+    if (frequency != info.end()) {
+        try {
+            code = std::stoi(frequency->second);
+        } catch (const std::exception&) {
+            code = 0;
+        }
+    }
+    return FrequencyToSampleRate(code);
+}
+
+bool CalyraAndroidTTS::Initialize() {
+    if (!Validate()) return false;
+    const int rate = GetVoiceSampleRate(calyraVoiceID_);
+    SetTTSVoiceChannels(GetVoiceChannelCount());
+    if (rate == -1) return false;
+    SetTTSVoiceSamplerate(rate);
+    return true;
+}
+
+bool CalyraAndroidTTS::Validate() {
+    if (FileHandle() != nullptr && FileHandle()->Internal()) return true;
+    const std::string folder = FolderOf(FileHandle());
+    const engine::Json& meta = voiceMeta();
+    if (!IconExists(folder, meta)) return false;
+    const auto variations = meta.is_object() ? meta.find("variations") : meta.end();
+    if (variations != meta.end() && variations->is_array()) {
+        for (const auto& variation : *variations) {
+            if (!IconExists(folder, variation)) return false;
+        }
+    }
+    return true;
+}
+
+std::string CalyraAndroidTTS::GetSoxOutputPath() const { return FilePaths::TemporaryCachePath(); }
+
+std::string CalyraAndroidTTS::ConvertEngineOutput(const std::string& enginePath) {
+    std::error_code ec;
+    if (enginePath.empty() || !fs::is_regular_file(enginePath, ec)) return {};
+    fs::create_directories(FilePaths::PersistentDataPath(), ec);
+    const std::string outPath = (fs::path(FilePaths::PersistentDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
+    std::ifstream in(enginePath, std::ios::binary);
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    if (!in || !out) {
+        engine::Log::Warning("CalyraAndroidTTS: cannot convert " + enginePath);
+        out.close();
+        fs::remove(outPath, ec);
+        fs::remove(enginePath, ec);
+        return {};
+    }
+    constexpr std::size_t kBlock = 2048;
+    std::array<char, kBlock + 1> block{};
+    std::vector<char> floats;
+    std::size_t carried = 0; // a byte of the previous block that still waits for its pair
+    while (in) {
+        in.read(block.data() + carried, static_cast<std::streamsize>(kBlock));
+        const std::size_t bytes = carried + static_cast<std::size_t>(in.gcount());
+        const std::size_t pairs = bytes / 2;
+        floats.resize(pairs * 4);
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const auto lo = static_cast<std::uint8_t>(block[i * 2]);
+            const auto hi = static_cast<std::uint8_t>(block[i * 2 + 1]);
+            const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+            const float value = static_cast<float>(s) / 32767.0f * VOLUME_CALIBRATION;
+            const auto bits = std::bit_cast<std::uint32_t>(value);
+            for (int b = 0; b < 4; ++b) floats[i * 4 + static_cast<std::size_t>(b)] = static_cast<char>(bits >> (8 * b));
+        }
+        out.write(floats.data(), static_cast<std::streamsize>(floats.size()));
+        carried = bytes % 2;
+        if (carried != 0) block[0] = block[bytes - 1];
+    }
+    out.close();
+    in.close();
+    fs::remove(enginePath, ec);
+    if (!out) {
+        engine::Log::Warning("CalyraAndroidTTS: cannot write " + outPath);
+        fs::remove(outPath, ec);
+        return {};
+    }
+    return outPath;
+}
+
+engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
+                                              GenerateCallback onFinished) {
+    sampleDataPath_.clear();
+    animationData_ = nullptr;
+    if (line != nullptr) *line = TTSLine{};
+    const auto finish = [&](TTSGenerateStatus status) {
+        if (onFinished) onFinished(status);
+    };
+
+    std::error_code ec;
+    fs::create_directories(FilePaths::TTSSampleDataPath(), ec);
+    const std::string enginePath = (fs::path(FilePaths::TTSSampleDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
+    SetSampleFormat(TTSSampleFormat::PCM32);
+
+    calyra::ActivateVoice(g_engine, calyraVoiceID_);
+    PendingAnswer<Answer> pending;
+    auto deliver = pending.Deliverer();
+    // On the engine's thread: only the conversion into phonemes, then the hand-off.
+    calyra::Speak(g_engine, text, enginePath, [deliver](std::vector<calyra::Viseme> visemes) {
+        Answer answer;
+        answer.phonemes.reserve(visemes.size());
+        for (const auto& v : visemes) answer.phonemes.push_back({v.Start, v.End, MapVisemeIndex(v.Phoneme)});
+        deliver(std::move(answer));
+    });
+    // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
+    PendingAnswer<Answer>::LateHandler removeLateFile = [enginePath](Answer&) {
+        std::error_code removeError;
+        fs::remove(enginePath, removeError);
+    };
+    engine::Routine wait = pending.Wait(VoiceCallbackTimeout::Seconds, std::move(removeLateFile));
+    co_await wait;
+    if (!pending.Value()) {
+        engine::Log::Error("CalyraAndroidTTS: the engine did not answer for voice " + calyraVoiceID_);
+        fs::remove(enginePath, ec);
+        finish(TTSGenerateStatus::Error);
+        co_return;
+    }
+
+    const std::string converted = ConvertEngineOutput(enginePath);
+    if (converted.empty()) {
+        finish(TTSGenerateStatus::Error);
+        co_return;
+    }
+    sampleDataPath_ = converted;
+    animationData_ = VoiceLipSync::FromPhonemes(pending.Value()->phonemes, 1.0f, 0.75f);
+    if (line != nullptr) {
+        line->sampleDataPath = converted;
+        line->sampleRate = TTSVoiceSamplerate();
+        line->channels = 1;
+        line->sampleFormat = TTSSampleFormat::PCM32;
+        line->animationData = animationData_;
+    }
+    finish(TTSGenerateStatus::Success);
+}
+
+void CalyraAndroidTTS::DeleteFiles() {
+    if (FileHandle() != nullptr && !FileHandle()->Internal()) VoiceFolder::DeleteFolderOf(FileHandle()->InternalPath());
+    LoadCalyraPlugin();
+}
+
+void CalyraAndroidTTS::Shutdown() { calyra::Shutdown(g_engine); }
+
+} // namespace qv

@@ -1,0 +1,67 @@
+#pragma once
+// A voice of the embedded speech engine (Calyra). The engine writes each line as headerless 16-bit
+// samples and reports the visemes it spoke; the voice turns the samples into 32-bit floats for the
+// voice effect and the visemes into timed phonemes for the lip-sync model.
+#include "contentfile/PhonemeContainer.h"
+#include "speech/TTSVoiceBase.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class CalyraAndroidTTS : public TTSVoiceBase {
+public:
+    // Gain applied when the engine's samples are converted.
+    static constexpr float VOLUME_CALIBRATION = 0.7f;
+
+    // The engine's voice name is the part of the meta "id" after its last dot (empty without a
+    // dot). Loads the engine on first use and registers the voice folders.
+    CalyraAndroidTTS(engine::Json voiceMeta, FileHandlePtr fileHandle, TTSEngineType engineType);
+
+    // Validates, then takes the sample rate from the engine's "frequency"; false when the engine
+    // does not have the voice.
+    bool Initialize() override;
+    engine::Routine GenerateTTS(std::string text, std::string cacheDir, TTSLinePtr line,
+                                GenerateCallback onFinished) override;
+    void Destroy() override {}
+    // Deletes a downloaded voice's own folder and registers the voice folders anew.
+    void DeleteFiles() override;
+    void Shutdown() override;
+    AnimationChannelListPtr GetAnimationData() const override { return animationData_; }
+    // The latest line's float samples, or empty.
+    std::string GetSampleDataPath() const override { return sampleDataPath_; }
+    std::string GetSoxOutputPath() const override;
+    // A packed voice is complete; an installed one needs its icon and every variation's icon.
+    bool Validate() override;
+
+    const std::string& calyraVoiceID() const { return calyraVoiceID_; }
+    std::map<std::string, std::string> GetVoiceInfo(const std::string& voiceID) const;
+    // Hz, or -1 when the engine does not describe the voice.
+    int GetVoiceSampleRate(const std::string& voiceID) const;
+    int GetVoiceChannelCount() const { return 1; }
+
+    static bool IsEngineLoaded();
+    // "sil" for 0 and anything outside 1 to 21.
+    static std::string MapVisemeIndex(int viseme);
+    // 8, 11, 16, 22 and 32 (kHz) to their rates; anything else 44100.
+    static int FrequencyToSampleRate(int code);
+    // Converts the engine's file (read in 2048-byte blocks; a byte left over at the end of a block
+    // is carried into the next) into a new float file in the persistent data folder and deletes
+    // the engine's file. Empty when there is no engine file or the new one cannot be written.
+    static std::string ConvertEngineOutput(const std::string& enginePath);
+
+private:
+    struct Answer {
+        std::vector<PhonemeContainer> phonemes;
+    };
+
+    static void LoadCalyraPlugin();
+
+    std::string calyraVoiceID_;
+    std::string sampleDataPath_;
+    AnimationChannelListPtr animationData_;
+};
+
+} // namespace qv
