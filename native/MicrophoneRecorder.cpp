@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,17 @@ std::atomic<MicrophoneCalibrationCallback> gCalibration{nullptr};
 std::mutex gMutex;
 std::optional<std::string> gConfigured;  // "silence" or a WAV path
 bool gForced = false;
+bool gSourceChosen = false;  // by MicrophoneRecorder_ConfigureSource or $QV_MICROPHONE_SOURCE
 std::unique_ptr<RecorderSession> gSession;
+
+// Under gMutex. The program's source comes from the environment unless one was configured.
+void ChooseSource() {
+    if (gSourceChosen) return;
+    gSourceChosen = true;
+    if (const char* source = std::getenv("QV_MICROPHONE_SOURCE"); source != nullptr && *source != '\0') {
+        gConfigured = std::string(source);
+    }
+}
 
 void Log(const std::string& text) {
     if (MicrophoneLogCallback log = gLog.load()) {
@@ -53,6 +64,7 @@ void ReportCalibration(float maxABSMean, float scaleFactor) {
 }
 
 bool ConfiguredExists() {
+    ChooseSource();
     if (!gConfigured) return false;
     if (*gConfigured == "silence") return true;
     std::error_code ec;
@@ -62,6 +74,7 @@ bool ConfiguredExists() {
 bool UseConfigured() { return gConfigured && (gForced || !SdlCaptureInput::Exists()); }
 
 std::unique_ptr<AudioInput> MakeInput() {
+    ChooseSource();
     if (!UseConfigured()) {
         if (SdlCaptureInput::Exists()) return std::make_unique<SdlCaptureInput>();
         return nullptr;
@@ -191,4 +204,5 @@ extern "C" void MicrophoneRecorder_ConfigureSource(const char* source, std::int3
     std::lock_guard lock(gMutex);
     gConfigured = source != nullptr && *source != '\0' ? std::optional<std::string>(source) : std::nullopt;
     gForced = forced != 0;
+    gSourceChosen = true;
 }

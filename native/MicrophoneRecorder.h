@@ -49,7 +49,8 @@ void Bridge_TrimRecording(const char* path, float startTime, float stopTime, flo
 void Bridge_CalulcatePhonemesFromWav(const char* path);
 
 // The source when there is no capture device: null for none, "silence", or the path of a WAV
-// file. With forced set the source is used even when there is a capture device.
+// file. With forced set the source is used even when there is a capture device. Until this is
+// called the source is $QV_MICROPHONE_SOURCE, unforced, or none.
 void MicrophoneRecorder_ConfigureSource(const char* source, std::int32_t forced);
 
 } // extern "C"

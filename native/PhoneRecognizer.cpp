@@ -138,11 +138,12 @@ bool PhoneRecognizer::Decode(int inputRate, const Pull& pull, bool live, const S
         error = "no phone model in " + folder.string() + " (install pocketsphinx-en-us)";
         return false;
     }
-    // Two best Gaussians and every other frame's scores keep decoding ahead of real time; phones
-    // and their edges hardly change.
+    // Context-independent phones decode many times faster than real time, so live phones keep up
+    // on a busy machine; lip shapes need no finer phones. The decoder's own silence removal would
+    // drop frames and shift every time after them, so it is off.
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-allphone", phoneLm.c_str(),
-                                   "-backtrace", "no", "-beam", "1e-20", "-pbeam", "1e-20", "-lw", "2.0", "-topn", "2", "-ds", "2", "-logfn",
-                                   "/dev/null", nullptr);
+                                   "-allphone_ci", "yes", "-remove_silence", "no", "-backtrace", "no", "-beam", "1e-20",
+                                   "-pbeam", "1e-20", "-lw", "2.0", "-logfn", "/dev/null", nullptr);
     if (config == nullptr) {
         error = "the phone decoder refused its configuration";
         return false;
