@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,8 @@
 namespace qv {
 namespace {
 
-StreamedMicrophone* gInstance = nullptr;
+// Read by the recorder's threads.
+std::atomic<StreamedMicrophone*> gInstance{nullptr};
 // Queued phonemes beyond this many (ten minutes of speech at ten a second) are dropped: nothing
 // drains the queue while no one calls Update.
 constexpr std::size_t kMaxQueued = 6000;
@@ -60,10 +62,12 @@ StreamedMicrophone::StreamedMicrophone() {
 }
 
 StreamedMicrophone::~StreamedMicrophone() {
-    if (gInstance == this) gInstance = nullptr;
+    StreamedMicrophone* self = this;
+    // The recorder's threads end before the device goes, so no callback reaches it afterwards.
+    if (gInstance.compare_exchange_strong(self, nullptr)) DestroyCallbacks();
 }
 
-StreamedMicrophone* StreamedMicrophone::Instance() { return gInstance; }
+StreamedMicrophone* StreamedMicrophone::Instance() { return gInstance.load(); }
 
 void StreamedMicrophone::AddHandlerToBufferChanged(BufferHandler handler) {
     if (phonemeBuffer) phonemeBuffer->OnBufferChanged = std::move(handler);
