@@ -46,6 +46,7 @@ bool MonoWavWriter::Open(const std::string& path, int rate) {
 
 bool MonoWavWriter::Append(std::span<const std::int16_t> samples) {
     if (file_ == nullptr) return false;
+    if (samples.empty()) return !failed_;
     static_assert(std::endian::native == std::endian::little);
     if (std::fwrite(samples.data(), 2, samples.size(), file_) != samples.size()) failed_ = true;
     dataBytes_ += static_cast<std::uint32_t>(samples.size() * 2);
