@@ -7,6 +7,7 @@
 #include "host/UserInterface.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
+#include "speech/StreamedMicrophone.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
     qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
+    qv::UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<qv::StreamedMicrophone>(); };
     // The timeline makes its camera and filter actions with staging's factories.
     qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();

@@ -27,7 +27,6 @@
 #include "host/ShaderService.h"
 #include "host/ShareController.h"
 #include "host/SimpleSplashScreen.h"
-#include "host/StreamedMicrophone.h"
 #include "host/ThirdPartyController.h"
 #include "host/UIEventQueue.h"
 #include "host/UITouchEventInputHandler.h"
@@ -294,8 +293,12 @@ void UserInterface::WireUp() {
     if (activeSetting_->IsNotificationsEnabled(CurrentPlatform())) EnableNotifications();
 
     hub_ = std::make_unique<ApplicationEventHandler>();
-    microphone_ = std::make_unique<StreamedMicrophone>();
-    MicrophoneService::ProvideMicrophoneService(microphone_.get());
+    if (CreateMicrophoneDevice) microphone_ = CreateMicrophoneDevice();
+    if (microphone_) {
+        MicrophoneService::ProvideMicrophoneService(microphone_.get());
+    } else {
+        engine::Log::Error("UserInterface: no microphone device is installed");
+    }
 
     eventQueue_ = GetObject().AddComponent<UIEventQueue>();
     eventInputHandler_ = std::make_unique<UITouchEventInputHandler>(eventQueue_);

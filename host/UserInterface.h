@@ -44,7 +44,7 @@ class ModalView;
 class PreviewController;
 class ProductsController;
 class ShareController;
-class StreamedMicrophone;
+class IMicrophoneDevice;
 class ThirdPartyController;
 class UIEventQueue;
 
@@ -97,6 +97,9 @@ public:
     // Adds the animation manager to the start-up object once the catalogues are set up. The stage
     // is built on the host, so the program installs it; without one start-up adds none.
     static inline std::function<void(engine::Object&)> CreateAnimationManager;
+    // Makes the microphone device that start-up registers with MicrophoneService. Speech builds it
+    // on the host, so the program installs it; without one start-up reports an error.
+    static inline std::function<std::unique_ptr<IMicrophoneDevice>()> CreateMicrophoneDevice;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -210,7 +213,7 @@ private:
     std::unique_ptr<ShaderLibrary> shaderLibrary_;
     std::unique_ptr<SplashScreen> splashScreen_;
     std::unique_ptr<ApplicationEventHandler> hub_;
-    std::unique_ptr<StreamedMicrophone> microphone_;
+    std::unique_ptr<IMicrophoneDevice> microphone_;
     UIEventQueue* eventQueue_ = nullptr;
     std::unique_ptr<IUIEventInputHandler> eventInputHandler_;
     IUIResourceServer* uiFileProcessor_ = nullptr;

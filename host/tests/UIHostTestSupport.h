@@ -4,6 +4,7 @@
 #include "host/CrashHelp.h"
 #include "host/CrashReporter.h"
 #include "host/FilePaths.h"
+#include "host/IMicrophoneDevice.h"
 #include "host/INativeScreenSize.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
@@ -90,10 +91,31 @@ protected:
     engine::FrameStepper stepper;
 };
 
+// The microphone device start-up installs in the host tests; speech has the real one.
+class FakeMicrophoneDevice : public IMicrophoneDevice {
+public:
+    static inline int destroyed = 0;
+    void AddHandlerToBufferChanged(BufferHandler) override {}
+    void AddHandlerToBufferFinished(BufferHandler) override {}
+    bool IsMicrophoneAvailible() override { return false; }
+    void InitializeRecording(const FileHandlePtr&) override {}
+    void StartRecording(const FileHandlePtr&) override {}
+    void StopRecording() override {}
+    void DestroyRecording() override {}
+    void DestroyDevice() override { ++destroyed; }
+    RecordingStatus ProcessRecording(const FileHandlePtr&) override { return RecordingStatus::Error; }
+    void CalculatePhonemesFromWav(const FileHandlePtr&, WavHandler handler) override {
+        if (handler) handler(nullptr, false);
+    }
+    void Update() override {}
+    void SetCalibrationData(float, float) override {}
+};
+
 // KitScene with the start-up objects: "UICamera" (UserInterface), "MainView", "ModalView".
 class StartedHost : public KitScene {
 protected:
     void SetUp() override {
+        UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<FakeMicrophoneDevice>(); };
         camera = scene.CreateObject("UICamera");
         mainView = scene.CreateObject("MainView")->AddComponent<MainView>();
         modalView = scene.CreateObject("ModalView")->AddComponent<ModalView>();

@@ -240,10 +240,18 @@ TEST_F(StartedHost, ServesThePageFolderOnceProcessingStarted) {
 TEST_F(StartedHost, DestroysTheMicrophoneWhenTheApplicationQuits) {
     StartUntilView();
     ASSERT_NE(MicrophoneService::Device(), nullptr);
-    engine::LogCapture log;
+    const int destroyedBefore = testing::FakeMicrophoneDevice::destroyed;
     loop.Quit();
-    EXPECT_TRUE(log.Contains("StreamedMicrophone: device destroyed"));
+    EXPECT_EQ(testing::FakeMicrophoneDevice::destroyed, destroyedBefore + 1);
     EXPECT_EQ(MicrophoneService::Device(), nullptr);
+}
+
+TEST_F(StartedHost, ReportsAMissingMicrophoneDeviceAtStartUp) {
+    UserInterface::CreateMicrophoneDevice = nullptr;
+    engine::LogCapture log;
+    StartUntilView();
+    EXPECT_EQ(MicrophoneService::Device(), nullptr);
+    EXPECT_TRUE(log.Contains("no microphone device is installed"));
 }
 
 } // namespace

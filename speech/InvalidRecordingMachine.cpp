@@ -1,0 +1,10 @@
+#include "speech/InvalidRecordingMachine.h"
+
+namespace qv {
+
+void InvalidRecordingMachine::EnterState() {
+    RecordingStatus = qv::RecordingStatus::Error;
+    DeleteTempWave();
+}
+
+} // namespace qv
