@@ -3,6 +3,8 @@
 #include "animation/AnimationUtilities.h"
 #include "engine/Log.h"
 #include "host/MicrophoneService.h"
+#include "host/NormalFileHandle.h"
+#include "speech/InternalBuffer.h"
 #include "speech/LipSyncData.h"
 #include "speech/PendingAnswer.h"
 
@@ -33,8 +35,10 @@ engine::Routine VoiceLipSync::FromMicrophone(std::string wavPath, std::function<
     }
     // (phonemes, success), or nothing until the device has answered.
     auto answer = std::make_shared<std::optional<std::pair<std::vector<PhonemeContainer>, bool>>>();
-    device->CalculatePhonemesFromWav(wavPath, [answer](const PhonemeBuffer* buffer, bool success) {
-        *answer = std::make_pair(buffer != nullptr ? *buffer : std::vector<PhonemeContainer>{}, success && buffer != nullptr);
+    device->CalculatePhonemesFromWav(std::make_shared<NormalFileHandle>(wavPath), [answer](const InternalBuffer* buffer,
+                                                                                          bool success) {
+        *answer = std::make_pair(buffer != nullptr ? buffer->GetBufferData() : std::vector<PhonemeContainer>{},
+                                 success && buffer != nullptr);
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(VoiceCallbackTimeout::Seconds);
     while (!answer->has_value() && std::chrono::steady_clock::now() < deadline) co_await engine::NextFrame{};

@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "host/MicrophoneService.h"
 #include "host/NormalFileHandle.h"
+#include "speech/InternalBuffer.h"
 #include "speech/TTSObject.h"
 #include "speech/WavObject.h"
 
@@ -81,19 +82,29 @@ class TwoPhonemeMicrophone : public IMicrophoneDevice {
 public:
     TwoPhonemeMicrophone() { MicrophoneService::ProvideMicrophoneService(this); }
     ~TwoPhonemeMicrophone() override { MicrophoneService::ProvideMicrophoneService(nullptr); }
-    void CalculatePhonemesFromWav(const std::string& file, WavHandler handler) override {
-        analysed.push_back(file);
-        WavObject wav(std::make_shared<NormalFileHandle>(file), WavFileMode::ReadWav);
+    void CalculatePhonemesFromWav(const FileHandlePtr& file, WavHandler handler) override {
+        analysed.push_back(file->InternalPath());
+        WavObject wav(file, WavFileMode::ReadWav);
         if (!wav.ReadWav() || findNothing) {
             handler(nullptr, false);
             return;
         }
-        const PhonemeBuffer buffer = {{0.0f, 0.2f, "h"}, {0.2f, 0.5f, "@"}};
+        InternalBuffer buffer(0.5f, 2);
+        buffer.AddPhoneme({0.0f, 0.2f, "h"});
+        buffer.AddPhoneme({0.2f, 0.5f, "@"});
         handler(&buffer, true);
     }
     void AddHandlerToBufferChanged(BufferHandler) override {}
     void AddHandlerToBufferFinished(BufferHandler) override {}
+    bool IsMicrophoneAvailible() override { return false; }
+    void InitializeRecording(const FileHandlePtr&) override {}
+    void StartRecording(const FileHandlePtr&) override {}
+    void StopRecording() override {}
+    void DestroyRecording() override {}
     void DestroyDevice() override {}
+    RecordingStatus ProcessRecording(const FileHandlePtr&) override { return RecordingStatus::Error; }
+    void Update() override {}
+    void SetCalibrationData(float, float) override {}
 
     bool findNothing = false;
     std::vector<std::string> analysed;
