@@ -11,9 +11,9 @@ namespace qv {
 
 namespace {
 
-// Milliseconds or seconds times a rate, truncated towards zero and held inside int.
-int ToSamples(double seconds, int rate) {
-    const double value = std::trunc(seconds * static_cast<double>(rate));
+// Seconds times a rate as a float product, truncated towards zero and held inside int.
+int ToSamples(float seconds, int rate) {
+    const double value = std::trunc(static_cast<double>(seconds * static_cast<float>(rate)));
     if (!(value > static_cast<double>(INT_MIN))) return value < 0.0 ? INT_MIN : 0;
     return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
 }
@@ -24,8 +24,8 @@ AudioCurve::AudioCurve(float startTimeMS, float stopTimeMS, int frequency, float
                        bool fadeIn_, bool fadeOut_, bool unloadClip_, ClipSource getAudioClip_)
     : sampleRate(std::max(0, frequency)), loopLength(loopLength_), unloadClip(unloadClip_), fadeIn(fadeIn_),
       fadeOut(fadeOut_), desiredVolume(desiredVolume_), getAudioClip(std::move(getAudioClip_)) {
-    startTime = ToSamples(static_cast<double>(startTimeMS) / 1000.0, sampleRate);
-    stopTime = ToSamples(static_cast<double>(stopTimeMS) / 1000.0, sampleRate);
+    startTime = ToSamples(startTimeMS / 1000.0f, sampleRate);
+    stopTime = ToSamples(stopTimeMS / 1000.0f, sampleRate);
     fadeInValue = fadeIn ? 0.0f : 1.0f;
     fadeOutValue = 1.0f;
     currentBufferPosition = 0;
@@ -41,7 +41,7 @@ bool AudioCurve::IsReadyToPlay(int sampleTime) {
         audioClip.reset();
     }
     channels = audioClip ? audioClip->Channels() : 1;
-    sampleLength = std::max(0, ToSamples(static_cast<double>(loopLength), sampleRate));
+    sampleLength = std::max(0, ToSamples(loopLength, sampleRate));
     // The clip is in memory already; the buffer never needs more than one pass of it.
     const int clipFrames = audioClip ? std::max(0, audioClip->Samples()) : 0;
     bufferSize = std::min(sampleLength, clipFrames);
