@@ -13,6 +13,8 @@ public:
     static std::string DebugPath();
     // Any thread.
     static void Write(const std::string& message);
+    // FFmpeg's own messages from errors up come here too; its chatter is dropped. Idempotent.
+    static void RouteFfmpeg();
 };
 
 } // namespace native

@@ -64,6 +64,7 @@ void SetLogCallback(CaptureLogCallback callback) { CaptureLog::SetCallback(callb
 
 std::int32_t CreateEncoder(const char* videoPath, std::int32_t width, std::int32_t height, std::int32_t frameRate,
                            std::int32_t bitRate, std::int32_t keyFrameInterval) {
+    CaptureLog::RouteFfmpeg();
     CaptureState& s = State();
     std::lock_guard lock(s.mutex);
     const std::string path = Text(videoPath);
@@ -191,6 +192,7 @@ std::int64_t GetHighresTime() {
 }
 
 std::int32_t CreateMuxer() {
+    CaptureLog::RouteFfmpeg();
     CaptureState& s = State();
     std::lock_guard lock(s.muxMutex);
     s.muxer = std::make_unique<MediaMuxer>();
@@ -232,6 +234,7 @@ std::int32_t DestroyMuxer() {
 }
 
 std::int32_t ConvertAudioToWav(const char* inputPath, const char* outputPath, std::int32_t mono) {
+    CaptureLog::RouteFfmpeg();
     std::string error;
     const int rc = WavConverter::Convert(Text(inputPath), Text(outputPath), mono != 0, error);
     if (rc < 0) CaptureLog::Write("ConvertAudioToWav: " + error);
