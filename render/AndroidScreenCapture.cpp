@@ -64,7 +64,7 @@ void AndroidScreenCapture::EndCaptureFrame() {
     readyForNewFrame = false;
     native::DrawFrame();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(encoderTimeout);
-    while (native::EncodeFrames(1) == 0) {
+    while (EncodeFrames(1) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             engine::Log::Error("The encoder took no frame for " + std::to_string(encoderTimeout) +
                                " s; the recording fails.");
@@ -76,6 +76,8 @@ void AndroidScreenCapture::EndCaptureFrame() {
     }
     readyForNewFrame = true;
 }
+
+int AndroidScreenCapture::EncodeFrames(int maxFrames) { return native::EncodeFrames(maxFrames); }
 
 void AndroidScreenCapture::FinishEncoder() {
     encoderFinished = true;

@@ -25,6 +25,10 @@ public:
     // For tests: how long EndCaptureFrame waits for the encoder.
     void SetEncoderTimeout(double seconds) { encoderTimeout = seconds; }
 
+protected:
+    // The native hand-over: 0 while the encoder cannot take the frame yet.
+    virtual int EncodeFrames(int maxFrames);
+
 private:
     void FinishEncoder();
 
