@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <thread>
 #include <filesystem>
 
 namespace native {
@@ -168,6 +169,8 @@ bool VideoEncoder::Open(std::string& error) {
     m.codec->framerate = AVRational{m.frameRate, 1};
     m.codec->bit_rate = m.bitRate;
     m.codec->gop_size = m.keyFrameInterval;
+    // The renderer runs beside the encoder while a film records: leave it half the cores.
+    m.codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u));
     m.codec->keyint_min = m.keyFrameInterval;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(m.codec->priv_data, "preset", "veryfast", 0);
