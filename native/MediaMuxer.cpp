@@ -212,9 +212,9 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
             ok = false;
             break;
         }
-        const std::int64_t maxFrames = std::isfinite(baseSeconds)
-                                           ? static_cast<std::int64_t>(baseSeconds * AUDIO_RATE + 0.5)
-                                           : std::numeric_limits<std::int64_t>::max();
+        const double seconds = std::isfinite(baseSeconds) ? std::min<double>(baseSeconds, MAX_AUDIO_SECONDS)
+                                                          : static_cast<double>(MAX_AUDIO_SECONDS);
+        const auto maxFrames = static_cast<std::int64_t>(seconds * AUDIO_RATE + 0.5);
         if (!EncodeAudio(it->second, maxFrames, *track, error)) {
             ok = false;
             break;

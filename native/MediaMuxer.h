@@ -11,6 +11,9 @@ class MediaMuxer {
 public:
     static constexpr int AUDIO_RATE = 44100;
     static constexpr int AUDIO_BIT_RATE = 128000;
+    // Sound is encoded in memory before it is written: at most this much of it when the base
+    // video does not tell its length.
+    static constexpr int MAX_AUDIO_SECONDS = 2 * 60 * 60;
 
     bool AddVideoInput(const std::string& path, int index, bool isBase);
     bool AddAudioInput(const std::string& path, int index, bool isBase);

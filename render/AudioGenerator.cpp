@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 
 namespace qv {
@@ -63,7 +64,15 @@ void AudioGenerator::GenerateAudioFile(int durationMS, const std::string& path,
             continue;
         }
         MixVoice voice{curve, nullptr};
-        if (curve->SampleRate() != OUTPUT_RATE) voice.resampler = std::make_unique<CurveResampler>(curve, OUTPUT_RATE);
+        if (curve->SampleRate() != OUTPUT_RATE) {
+            try {
+                voice.resampler = std::make_unique<CurveResampler>(curve, OUTPUT_RATE);
+            } catch (const std::exception& e) {
+                engine::Log::Warning("SampleRate of AudioClip: " + curve->Name() + " cannot be resampled (" + e.what() +
+                                     "), removing clip from generator.");
+                continue;
+            }
+        }
         voices.push_back(std::move(voice));
     }
     audioCurves.clear();

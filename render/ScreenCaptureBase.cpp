@@ -8,6 +8,7 @@
 #include "engine/Rect.h"
 #include "engine/Texture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,11 @@ ScreenCaptureBase::ScreenCaptureBase(const std::string& tempVideo, const std::st
 }
 
 ScreenCaptureBase::~ScreenCaptureBase() = default;
+
+int ScreenCaptureBase::getTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+}
 
 engine::RenderTexture* ScreenCaptureBase::SourceTexture() const {
     PreviewRenderer* renderer = rt.Get();

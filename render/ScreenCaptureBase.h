@@ -10,6 +10,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -34,8 +35,11 @@ public:
     static constexpr int GIF_KEY_FRAME_INTERVAL = 5;
 
     // tempVideo and tempAudio are file names in the persistent data folder; an old picture file
-    // is deleted here. The sound file belongs to whoever wrote it and is left alone.
+    // is deleted here. The sound file belongs to whoever wrote it (the mix-down) and is left
+    // alone: no capture records the engine's live sound, so none takes a live recorder.
     ScreenCaptureBase(const std::string& tempVideo, const std::string& tempAudio);
+    // Milliseconds of the current clock second (0-999).
+    static int getTime();
     virtual ~ScreenCaptureBase();
     ScreenCaptureBase(const ScreenCaptureBase&) = delete;
     ScreenCaptureBase& operator=(const ScreenCaptureBase&) = delete;
@@ -62,7 +66,7 @@ public:
     const std::string& AudioFilePath() const { return audioFilePath; }
     const std::string& EndFrameVideo() const { return endFrameVideo; }
     bool ReadyForNewFrame() const { return readyForNewFrame; }
-    bool IsRunning() const { return isRunning; }
+    bool IsRunning() const { return isRunning.load(); }
     // The encoder stopped taking frames: the recording has failed and its file is dropped.
     bool HasFailed() const { return failed; }
     int Width() const { return width; }
@@ -80,7 +84,8 @@ protected:
     std::uint32_t textureID = 0;
     std::string endFrameVideo;
     bool readyForNewFrame = true;
-    bool isRunning = false;
+    // Read by the encoding threads of the captures that have one.
+    std::atomic<bool> isRunning{false};
     bool failed = false;
 };
 

@@ -199,6 +199,14 @@ TEST_F(AudioGeneratorTest, ARateThatDoesNotDivideTheOutputRateKeepsItsLength) {
     EXPECT_NEAR(last - first + 1, 13230, 80);
 }
 
+TEST_F(AudioGeneratorTest, ACurveWithoutARateIsDroppedAndTheFilmKeepsItsSilence) {
+    auto clip = Constant(0.5f, 100, 44100);
+    auto bad = std::make_shared<AudioCurve>(0.0f, 100.0f, 0, 1.0f, 1.0f, false, false, false, [clip] { return clip; });
+    const auto file = Mix(20, {bad});
+    ASSERT_EQ(file.size(), 44u + 882u * 4u);
+    for (const auto& [l, r] : Frames(file)) ASSERT_TRUE(l == 0 && r == 0);
+}
+
 TEST_F(AudioGeneratorTest, AnOldFileIsReplaced) {
     std::ofstream(folder / "tempAudio.wav") << std::string(100000, 'x');
     const auto file = Mix(10, {});

@@ -7,6 +7,9 @@
 #include "render/AndroidScreenCapture.h"
 #include "render/AudioConverter.h"
 #include "render/AudioGenerator.h"
+#include "render/OSXScreenCapture.h"
+#include "render/WinScreenCapture.h"
+#include "render/iOSScreenCapture.h"
 #include "render/Muxer.h"
 #include "render/Watermark.h"
 
@@ -20,6 +23,7 @@
 #include "engine/Widget.h"
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +329,58 @@ TEST_F(FrameCapture, TheAudioConverterAnswersWithTheNativeResult) {
     EXPECT_LT(AudioConverter::ConvertAudioToWav(junk.string(), (folder / "out.wav").string(), true), 0);
     EXPECT_TRUE(log.Contains("[quorvanecapture]")) << "native messages reach the log";
     EXPECT_FALSE(fs::exists(folder / "out.wav"));
+}
+
+// The captures of the other platforms keep the protocol without an encoder.
+TEST_F(FrameCapture, TheOtherPlatformsKeepTheProtocolWithoutAnEncoder) {
+    engine::Scene scene;
+    engine::Loop loop(scene);
+    engine::FrameStepper stepper(loop);
+    auto* owner = scene.CreateObject("Owner")->AddComponent<engine::Widget>();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ScreenCaptureBase>()> make;
+        std::function<bool(const ScreenCaptureBase&)> finished;
+        std::vector<const char*> logs;
+    };
+    const std::vector<Case> cases{
+        {"iOS", [] { return std::make_unique<iOSScreenCapture>("tempVideo.mp4", "tempAudio.wav"); },
+         [](const ScreenCaptureBase&) { return iOSScreenCapture::IsEncoderFinished(); }, {"Waiting for encoder to finish"}},
+        {"macOS", [] { return std::make_unique<OSXScreenCapture>("tempVideo.mp4", "tempAudio.wav"); },
+         [](const ScreenCaptureBase& c) { return static_cast<const OSXScreenCapture&>(c).EncoderFinished(); },
+         {"Encoding thread has joined"}},
+        {"Windows", [] { return std::make_unique<WinScreenCapture>("tempVideo.mp4", "tempAudio.wav"); },
+         [](const ScreenCaptureBase& c) { return static_cast<const WinScreenCapture&>(c).EncoderFinished(); },
+         {WinScreenCapture::NO_AUDIO_SOURCE, "Encoding thread about to finish", "Encoding thread has joined"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool finalize : {false, true}) {
+            engine::LogCapture log;
+            auto capture = c.make();
+            capture->InitCapturer(64, 48, 30, 600000, 10);
+            EXPECT_EQ(capture->Width(), 64);
+            EXPECT_EQ(capture->VideoFrameRate(), 30);
+            capture->StartCapturing();
+            EXPECT_TRUE(capture->IsRunning()) << c.name;
+            EXPECT_FALSE(c.finished(*capture));
+            capture->EndCaptureFrame();
+            EXPECT_FALSE(capture->ReadyForNewFrame()) << c.name << ": the frame is never taken";
+            std::ofstream(capture->VideoFilePath()) << "written by someone";
+            auto handle = owner->StartRoutine(capture->StopCapturing(finalize));
+            EXPECT_FALSE(capture->IsRunning());
+            for (int i = 0; i < 200 && owner->IsRoutineRunning(handle); ++i) {
+                stepper.Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_FALSE(owner->IsRoutineRunning(handle)) << c.name;
+            EXPECT_TRUE(c.finished(*capture)) << c.name;
+            EXPECT_EQ(fs::exists(capture->VideoFilePath()), finalize) << c.name;
+            for (const char* line : c.logs) EXPECT_TRUE(log.Contains(line)) << c.name << ": " << line;
+        }
+    }
+    const int ms = ScreenCaptureBase::getTime();
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000);
 }
 
 TEST(WatermarkEditions, TheEditionTableIsTestedInOrder) {
