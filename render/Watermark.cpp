@@ -8,6 +8,7 @@
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/PngCodec.h"
+#include "engine/Scene.h"
 #include "engine/Resources.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
@@ -66,6 +67,19 @@ std::shared_ptr<const engine::Image> LoadSprite(const std::string& path) {
 Watermark::Watermark() = default;
 
 Watermark::~Watermark() { Unhook(); }
+
+Watermark* Watermark::CreateIn(engine::Scene& scene) {
+    engine::Object* container = scene.CreateObject(OBJECT_NAME);
+    engine::Object* mark = scene.CreateObject("WaterMark", &container->GetTransform());
+    mark->AddComponent<engine::Canvas>();
+    engine::Object* image = scene.CreateObject("WaterMarkImage", &mark->GetTransform());
+    auto* widget = image->AddComponent<engine::ImageWidget>();
+    widget->SetAnchor({1.0f, 0.0f});
+    widget->SetPivot({1.0f, 0.0f});
+    widget->SetAnchoredPosition({-MARGIN, MARGIN});
+    widget->SetSize({LANDSCAPE_SIDE, LANDSCAPE_SIDE});
+    return container->AddComponent<Watermark>();
+}
 
 std::string Watermark::SpriteFor(const std::string& appName, const std::string& bundleIdentifier) {
     if (Lower(appName).find(FIRST_EDITION_WORD) != std::string::npos) return FIRST_EDITION_SPRITE;

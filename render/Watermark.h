@@ -19,6 +19,7 @@
 namespace engine {
 class Material;
 class Object;
+class Scene;
 class Texture2D;
 } // namespace engine
 
@@ -37,8 +38,15 @@ public:
     static constexpr float LANDSCAPE_SIDE = 100.0f;
     static constexpr float PORTRAIT_SIDE = 72.0f;
 
+    // Margin of the mark from the bottom-right corner, in pixels.
+    static constexpr float MARGIN = 16.0f;
+
     Watermark();
     ~Watermark() override;
+
+    // The scene's "WaterMarkContainer": the watermark object with its canvas and the image in
+    // the bottom-right corner, and this component on the container.
+    static Watermark* CreateIn(engine::Scene& scene);
 
     // The sprite's resource path for an application name and bundle identifier.
     static std::string SpriteFor(const std::string& appName, const std::string& bundleIdentifier);

@@ -63,19 +63,6 @@ protected:
         stage.Step();
     }
 
-    // The watermark hierarchy as the scene carries it: the mark in the bottom-right corner.
-    static Watermark* AddWatermark(Stage& stage) {
-        engine::Object* container = stage.scene.CreateObject(Watermark::OBJECT_NAME);
-        engine::Object* mark = stage.scene.CreateObject("WaterMark", &container->GetTransform());
-        mark->AddComponent<engine::Canvas>();
-        engine::Object* image = stage.scene.CreateObject("Image", &mark->GetTransform());
-        auto* widget = image->AddComponent<engine::ImageWidget>();
-        widget->SetAnchor({1, 0});
-        widget->SetPivot({1, 0});
-        widget->SetAnchoredPosition({-16, 16});
-        return container->AddComponent<Watermark>();
-    }
-
     static void RunToEnd(engine::Component& owner, engine::Routine routine, Stage& stage) {
         auto handle = owner.StartRoutine(std::move(routine));
         for (int i = 0; i < 2000 && owner.IsRoutineRunning(handle); ++i) {
@@ -92,7 +79,7 @@ TEST_F(FrameCapture, ThreeHundredRenderedFramesAndTheMixedSoundBecomeOneFilm) {
     QV_REQUIRE_GL();
     Stage stage;
     LitSet set(stage);
-    Watermark* watermark = AddWatermark(stage);
+    Watermark* watermark = Watermark::CreateIn(stage.scene);
     StartRecording(stage, 1280, 720);
     watermark->SetRenderer(stage.capture);
     ASSERT_NE(watermark->Image(), nullptr);
@@ -399,11 +386,9 @@ TEST(WatermarkSize, LandscapeRenderersGetTheLargeMark) {
     };
     for (const Case& c : {Case{1280, 720, 100}, Case{720, 1280, 72}, Case{500, 500, 72}}) {
         Stage stage;
-        engine::Object* container = stage.scene.CreateObject(Watermark::OBJECT_NAME);
-        engine::Object* mark = stage.scene.CreateObject("WaterMark", &container->GetTransform());
-        mark->AddComponent<engine::Canvas>();
-        stage.scene.CreateObject("Image", &mark->GetTransform())->AddComponent<engine::ImageWidget>();
-        auto* watermark = container->AddComponent<Watermark>();
+        auto* watermark = Watermark::CreateIn(stage.scene);
+        engine::Object* mark = stage.scene.Find("WaterMark");
+        ASSERT_NE(mark, nullptr);
         stage.Step();
         stage.preview->Initialize(c.width, c.height);
         watermark->UpdateWaterMarkSettings(0.25f, 0.5f, 2.0f);
