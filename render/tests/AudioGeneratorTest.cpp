@@ -184,19 +184,24 @@ TEST_F(AudioGeneratorTest, CurvesAt22050And48000HzMatchTheirSinesAtTheOutputRate
     for (int i = 39690 + 64; i < 44100; ++i) ASSERT_EQ(frames[static_cast<std::size_t>(i)].first, 0);
 }
 
-TEST_F(AudioGeneratorTest, ARateThatDoesNotDivideTheOutputRateKeepsItsLength) {
-    // 32000 Hz from 100 to 400 ms: 300 ms of sound at 44100 Hz.
-    const auto file = Mix(500, {CurveOf(Constant(0.5f, 32000, 32000), 100, 400)});
-    const auto frames = Frames(file);
-    int first = -1, last = -1;
-    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
-        if (std::abs(frames[static_cast<std::size_t>(i)].first - 16383) < 200) {
-            if (first < 0) first = i;
-            last = i;
+TEST_F(AudioGeneratorTest, EveryRateSoundsOnEveryFrameOfItsOwnSpan) {
+    // From 100 to 400 ms: 300 ms of sound at 44100 Hz whatever the curve's rate, with no silent
+    // frames in between (11025 Hz used to sound on every fourth frame only).
+    for (const int rate : {11025, 32000, 24000}) {
+        const auto file = Mix(500, {CurveOf(Constant(0.5f, rate, rate), 100, 400)});
+        const auto frames = Frames(file);
+        int first = -1, last = -1, silentInside = 0;
+        for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+            if (std::abs(frames[static_cast<std::size_t>(i)].first - 16383) < 200) {
+                if (first < 0) first = i;
+                last = i;
+            }
         }
+        for (int i = first; i <= last; ++i) silentInside += frames[static_cast<std::size_t>(i)].first == 0;
+        EXPECT_NEAR(first, 4410, 40) << rate;
+        EXPECT_NEAR(last - first + 1, 13230, 80) << rate;
+        EXPECT_EQ(silentInside, 0) << rate;
     }
-    EXPECT_NEAR(first, 4410, 40);
-    EXPECT_NEAR(last - first + 1, 13230, 80);
 }
 
 TEST_F(AudioGeneratorTest, ACurveWithoutARateIsDroppedAndTheFilmKeepsItsSilence) {
