@@ -268,6 +268,35 @@ TEST_F(CaptureLibrary, ConvertingWhatIsNoAudioFailsAndLeavesNoFile) {
     EXPECT_LT(native::ConvertAudioToWav(nullptr, out.c_str(), 0), 0);
 }
 
+TEST_F(CaptureLibrary, TruncatedInputsGiveWhatTheyHoldOrAClearFailure) {
+    const fs::path ogg = folder / "voice.ogg";
+    // Five seconds, so that half the file lies well past the codec's headers.
+    qv::tools::WriteOggVorbis(ogg.string(), qv::tools::SineWave(5 * 44100, 2, 44100, 440.0f, 0.5f), {});
+    const fs::path video = folder / "film.mp4";
+    Encode(video, 64, 48, 30, 30, 400000, 10);
+    for (const fs::path& whole : {ogg, video}) {
+        const auto bytes = ReadBytes(whole);
+        const fs::path cut = folder / ("cut_" + whole.filename().string());
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size() / 2));
+        const fs::path wav = folder / "cut.wav";
+        const int frames = native::ConvertAudioToWav(cut.c_str(), wav.c_str(), 0);
+        if (whole == ogg) {
+            EXPECT_GT(frames, 44100) << "the first half of the sound is kept";
+            EXPECT_LT(frames, 4 * 44100);
+            EXPECT_EQ(ReadBytes(wav).size(), 44u + static_cast<std::size_t>(frames) * 4u);
+        } else {
+            EXPECT_LT(frames, 0) << "a film without sound has nothing to convert";
+            ASSERT_GE(native::CreateMuxer(), 0);
+            native::AddMuxVideoInput(cut.c_str(), 0, 1);
+            const fs::path out = folder / "muxed.mp4";
+            const int rc = native::StartMuxing(out.c_str());
+            native::DestroyMuxer();
+            EXPECT_EQ(rc >= 0, fs::exists(out)) << "a failed mux leaves no file";
+        }
+    }
+}
+
 TEST_F(CaptureLibrary, OnlyOneEncoderAtATimeAndBadSizesAreRefused) {
     EXPECT_LT(native::CreateEncoder((folder / "a.mp4").c_str(), 0, 720, 30, 600000, 10), 0);
     EXPECT_LT(native::CreateEncoder((folder / "a.mp4").c_str(), 100000, 720, 30, 600000, 10), 0);
