@@ -5,9 +5,11 @@
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
+#include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
+#include "render/Watermark.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
 
@@ -83,9 +85,11 @@ int main(int argc, char** argv) {
     engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
     previewCamera->AddComponent<engine::Camera>();
     previewCamera->AddComponent<qv::PreviewRenderer>();
+    previewCamera->AddComponent<qv::AudioGenerator>();
     engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
     captureCamera->AddComponent<engine::Camera>();
     captureCamera->AddComponent<qv::CaptureRenderer>();
+    qv::Watermark::CreateIn(scene);
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
     engine::Object* uiCamera = scene.CreateObject("UICamera");

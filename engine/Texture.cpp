@@ -322,7 +322,11 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool recalc
     if (w <= 0 || h <= 0) return;
     detail::PixelRect rect{sx, sy, w, h};
     const std::size_t bpp = static_cast<std::size_t>(BytesPerPixel(format_));
-    if (format_ == TextureFormat::RGBA32 || format_ == TextureFormat::RGB24) {
+    if (format_ == TextureFormat::RGBA32 && destX == 0 && destY == 0 && w == Width() && h == Height()) {
+        // The whole texture: the device writes straight into the pixels (frame capture reads
+        // every frame this way).
+        if (!detail::Device().ReadPixels(from, rect, data_)) return;
+    } else if (format_ == TextureFormat::RGBA32 || format_ == TextureFormat::RGB24) {
         std::vector<std::uint8_t> px;
         if (!detail::Device().ReadPixels(from, rect, px)) return;
         for (int j = 0; j < h; ++j) {

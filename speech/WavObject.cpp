@@ -143,7 +143,11 @@ void WavObject::WriteWavFile(Stream& fileStream, WavFileData& fileData) {
     }
     fileData.CHUNKSIZE = static_cast<std::uint32_t>(dataSize + 36);
     fileData.DATACHUNK_SIZE = static_cast<std::uint32_t>(dataSize);
+    WriteHeader(fileStream, fileData);
+    WriteSamples(fileStream, fileData.SAMPLES);
+}
 
+void WavObject::WriteHeader(Stream& fileStream, const WavFileData& fileData) {
     std::vector<std::uint8_t> h;
     h.reserve(44);
     PutId(h, fileData.RIFF);
@@ -161,7 +165,6 @@ void WavObject::WriteWavFile(Stream& fileStream, WavFileData& fileData) {
     Put32(h, fileData.DATACHUNK_SIZE);
     fileStream.SetPosition(0);
     fileStream.Write(h);
-    WriteSamples(fileStream, fileData.SAMPLES);
 }
 
 void WavObject::WriteSamples(Stream& fileStream, const std::vector<float>& samples) {

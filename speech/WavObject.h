@@ -74,6 +74,8 @@ public:
     // The steps of WriteWav and ReadWav, on an open stream; they throw on failure.
     static void WriteWavFile(Stream& fileStream, WavFileData& fileData);
     static void WriteSamples(Stream& fileStream, const std::vector<float>& samples);
+    // The 44 header bytes at the start of the stream, sizes as fileData holds them.
+    static void WriteHeader(Stream& fileStream, const WavFileData& fileData);
     // Header fields up to the start of the samples.
     static WavFileData ReadFileData(Stream& fileStream);
     static void ReadSamples(Stream& fileStream, WavFileData& wavFileData);

@@ -1,0 +1,161 @@
+// Recording speed: 300 frames at 1280 x 720 rendered by the capture renderer, read back and
+// encoded to H.264 through the frame capture, beside a render-only run (render and read back)
+// and an encode-only run (the read-back frames through the encoder) in the same process.
+// Counters: seconds of each run, capture / max(render, encode) (pipelining makes it near 1), and
+// how many times faster than real time the capture runs (300 frames are 10 s of film).
+#include "BenchCrowd.h"
+#include "native/QuorvaneCapture.h"
+#include "render/AndroidScreenCapture.h"
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
+
+#include "host/FilePaths.h"
+#include "host/ShaderLibrary.h"
+
+#include "engine/Camera.h"
+#include "engine/FrameStepper.h"
+#include "engine/Graphics.h"
+#include "engine/Loop.h"
+#include "engine/Object.h"
+#include "engine/Rect.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+constexpr int FRAMES = 300;
+constexpr int FILM_SECONDS = FRAMES / qv::ScreenCaptureBase::FILM_FRAME_RATE;
+// Distinct frames kept for the encode-only run (all 300 would take a gigabyte).
+constexpr int KEPT = 30;
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct RecordingScene {
+    Scene scene;
+    Loop loop{scene};
+    FrameStepper stepper{loop};
+    qv::ShaderLibrary library;
+    bench::BenchCrowd crowd{scene};
+    qv::PreviewRenderer* preview = nullptr;
+    qv::CaptureRenderer* capture = nullptr;
+    int frame = 0;
+
+    RecordingScene() {
+        loop.SetRenderCallback([] { Camera::RenderAll(); });
+        Object* cam = scene.CreateObject("PreviewCamera");
+        cam->GetTransform().SetPosition({0, 3, -12});
+        cam->GetTransform().LookAt(Vector3(0, 1, 0));
+        cam->AddComponent<Camera>();
+        preview = cam->AddComponent<qv::PreviewRenderer>();
+        preview->SetPostProcessingMaterial(qv::PreviewRenderer::CreatePostProcessingMaterial(*library.GetShader("PreviewBlit")));
+        Object* captureObject = scene.CreateObject("CaptureCamera");
+        captureObject->AddComponent<Camera>();
+        capture = captureObject->AddComponent<qv::CaptureRenderer>();
+        capture->SetPostProcessingMaterial(preview->SharedPostProcessingMaterial());
+
+        stepper.Step();
+        preview->Initialize(160, 90);
+        preview->TogglePreview(true);
+        stepper.Step();
+        capture->Initialize(W, H);
+        stepper.Step(2);
+        // Only the capture camera films while a recording runs.
+        preview->TogglePreview(false);
+        capture->TogglePreview(true);
+        capture->StartCapturing();
+        stepper.Step();
+    }
+
+    void Frame() {
+        ++frame;
+        crowd.Pose(frame);
+        stepper.Step();
+    }
+};
+
+void BM_RecordFilm(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "qv_capture_bench";
+    std::filesystem::create_directories(folder);
+    qv::FilePaths::SetPersistentDataPath(folder.string());
+    RecordingScene s;
+    std::vector<std::vector<std::uint8_t>> kept;
+
+    for (auto _ : state) {
+        // Render only: every frame rendered and read back, as the capture does before it hands over.
+        Texture2D readBack(W, H, TextureFormat::RGBA32, false);
+        kept.clear();
+        auto start = Clock::now();
+        for (int i = 0; i < FRAMES; ++i) {
+            s.Frame();
+            RenderTexture::SetActive(s.capture->ActiveOutput());
+            readBack.ReadPixels(Rect(0, 0, W, H), 0, 0, false);
+            if (i % (FRAMES / KEPT) == 0) kept.push_back(readBack.GetRawTextureData());
+        }
+        const double render = Since(start);
+
+        // Encode only: the same frames straight into the encoder.
+        const auto encodeOnly = (folder / "encode.mp4").string();
+        start = Clock::now();
+        native::CreateEncoder(encodeOnly.c_str(), W, H, qv::ScreenCaptureBase::FILM_FRAME_RATE,
+                              qv::ScreenCaptureBase::FILM_BIT_RATE, qv::ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
+        native::StartEncoding();
+        native::CreateCapturer(W, H, 0, qv::ScreenCaptureBase::FILM_FRAME_RATE);
+        for (int i = 0; i < FRAMES; ++i) {
+            const auto& px = kept[static_cast<std::size_t>(i % KEPT)];
+            native::SetPixelBuffer(px.data(), static_cast<std::int32_t>(px.size()));
+            native::DrawFrame();
+            while (native::EncodeFrames(1) == 0) {
+            }
+        }
+        native::DestroyCapturer();
+        native::StopEncoding("");
+        native::DestroyEncoder();
+        const double encode = Since(start);
+
+        // Captured and encoded: the recorder's frame loop over the frame capture.
+        start = Clock::now();
+        {
+            qv::AndroidScreenCapture capture("tempVideo.mp4", "tempAudio.wav");
+            capture.InitCapturer(W, H, qv::ScreenCaptureBase::FILM_FRAME_RATE, qv::ScreenCaptureBase::FILM_BIT_RATE,
+                                 qv::ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
+            capture.SetRenderTexture(s.capture);
+            capture.StartCapturing();
+            for (int i = 0; i < FRAMES; ++i) {
+                capture.BeginCaptureFrame();
+                s.Frame();
+                capture.CaptureFrame();
+                capture.EndCaptureFrame();
+            }
+            auto handle = s.capture->StartRoutine(capture.StopCapturing(true));
+            while (s.capture->IsRoutineRunning(handle)) s.stepper.Step();
+        }
+        const double captured = Since(start);
+
+        state.counters["render_s"] = render;
+        state.counters["encode_s"] = encode;
+        state.counters["capture_s"] = captured;
+        state.counters["capture_vs_parts"] = captured / std::max(render, encode);
+        state.counters["x_realtime"] = FILM_SECONDS / captured;
+    }
+    state.SetLabel(Graphics::DeviceName());
+    qv::FilePaths::SetPersistentDataPath("");
+    std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(BM_RecordFilm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// An encoder that takes RGBA frames (rows bottom first) on the caller's thread and encodes them
+// on a worker thread of its own. Frames live in a small ring of slots: the caller always owns one
+// (the pending slot it writes into), hands it over with Submit and gets a free one back; while
+// every other slot still waits for the worker, Submit answers false and the caller asks again.
+//
+// Subclasses open the file in Open, encode one frame in EncodeFrame and finish the file in
+// Finish; all three run on the worker thread except Open.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace native {
+
+class FrameEncoder {
+public:
+    static constexpr int SLOTS = 4;
+
+    FrameEncoder(int width, int height);
+    virtual ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    std::size_t FrameBytes() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4; }
+
+    virtual bool Open(std::string& error) = 0;
+    bool Start();
+    bool IsStarted() const { return worker.joinable(); }
+    // The slot the caller writes the next frame into; FrameBytes() bytes.
+    std::uint8_t* PendingSlot() { return slots[pending].data(); }
+    // Queues the pending slot; false (nothing queued) when no free slot came within the wait.
+    bool Submit(std::chrono::milliseconds wait);
+    // Encodes what is queued, then Finish(endFrameVideo); joins the worker. False when the
+    // encoder failed at any point.
+    bool Stop(const std::string& endFrameVideo);
+    int FramesEncoded() const;
+    bool Failed() const;
+
+protected:
+    // Subclasses call this first in their destructors, so the worker never outlives them.
+    void Shutdown();
+    virtual bool EncodeFrame(const std::uint8_t* rgba) = 0;
+    virtual bool Finish(const std::string& endFrameVideo) = 0;
+    void Fail(const std::string& reason);
+
+private:
+    void Run();
+
+    int width;
+    int height;
+    std::vector<std::vector<std::uint8_t>> slots;
+    int pending = 0;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<int> queued;
+    std::vector<int> freeSlots;
+    bool stopping = false;
+    bool failed = false;
+    int encoded = 0;
+    std::string endFrame;
+    bool finishedOk = false;
+    std::thread worker;
+};
+
+} // namespace native

@@ -1,0 +1,296 @@
+#include "native/MediaMuxer.h"
+
+#include "native/CaptureLog.h"
+#include "native/MediaAudioReader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/mathematics.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace native {
+
+namespace {
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// One copied video stream.
+struct VideoSource {
+    AVFormatContext* input = nullptr;
+    int stream = -1;
+    AVStream* output = nullptr;
+    PacketPtr next{av_packet_alloc()};
+    bool ended = false;
+
+    ~VideoSource() { avformat_close_input(&input); }
+
+    // Reads ahead to the next packet of the stream; false at the end.
+    bool Advance() {
+        while (!ended) {
+            av_packet_unref(next.get());
+            if (av_read_frame(input, next.get()) < 0) {
+                ended = true;
+                break;
+            }
+            if (next->stream_index == stream) return true;
+        }
+        return false;
+    }
+};
+
+// One audio input encoded to AAC beforehand; its packets wait in order.
+struct AudioTrack {
+    AVStream* output = nullptr;
+    AVCodecContext* codec = nullptr;
+    std::vector<PacketPtr> packets;
+    std::size_t sent = 0;
+
+    ~AudioTrack() { avcodec_free_context(&codec); }
+};
+
+bool Encode(AudioTrack& track, AVFrame* frame) {
+    if (avcodec_send_frame(track.codec, frame) < 0) return false;
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        const int rc = avcodec_receive_packet(track.codec, packet.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) return false;
+        track.packets.push_back(std::move(packet));
+    }
+}
+
+bool EncodeAudio(const std::string& path, std::int64_t maxFrames, AudioTrack& track, std::string& error) {
+    MediaAudioReader reader;
+    if (!reader.Open(path, MediaMuxer::AUDIO_RATE, 2, MediaAudioReader::Format::FloatPlanar, error)) return false;
+    AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
+    AVFrame* frame = av_frame_alloc();
+    const int frameSize = track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
+    std::int64_t taken = 0;
+    std::int64_t pts = 0;
+    bool ok = fifo && frame;
+
+    auto emit = [&](int count) {
+        av_frame_unref(frame);
+        frame->nb_samples = count;
+        frame->format = AV_SAMPLE_FMT_FLTP;
+        frame->sample_rate = MediaMuxer::AUDIO_RATE;
+        av_channel_layout_copy(&frame->ch_layout, &track.codec->ch_layout);
+        if (av_frame_get_buffer(frame, 0) < 0) return false;
+        if (av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame->data), count) != count) return false;
+        frame->pts = pts;
+        pts += count;
+        return Encode(track, frame);
+    };
+
+    if (ok) {
+        std::string readError;
+        reader.ReadAll(
+            [&](const std::uint8_t* const* planes, int frames) {
+                const std::int64_t keep = std::min<std::int64_t>(frames, maxFrames - taken);
+                if (keep <= 0) return false;
+                if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(planes)),
+                                        static_cast<int>(keep)) < keep) {
+                    ok = false;
+                    return false;
+                }
+                taken += keep;
+                while (ok && av_audio_fifo_size(fifo) >= frameSize) ok = emit(frameSize);
+                return ok && taken < maxFrames;
+            },
+            readError);
+        if (!readError.empty()) CaptureLog::Write("muxer: " + readError + "; the sound ends there");
+        if (ok && av_audio_fifo_size(fifo) > 0) ok = emit(av_audio_fifo_size(fifo));
+        ok = ok && Encode(track, nullptr);
+    }
+    av_frame_free(&frame);
+    if (fifo) av_audio_fifo_free(fifo);
+    if (!ok) error = "cannot encode the sound of " + path;
+    return ok;
+}
+
+} // namespace
+
+bool MediaMuxer::AddVideoInput(const std::string& path, int index, bool isBase) {
+    if (path.empty() || videoInputs.count(index)) return false;
+    videoInputs[index] = path;
+    if (isBase || baseVideo < 0) baseVideo = index;
+    return true;
+}
+
+bool MediaMuxer::AddAudioInput(const std::string& path, int index, bool) {
+    if (path.empty() || audioInputs.count(index)) return false;
+    audioInputs[index] = path;
+    return true;
+}
+
+bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
+    if (videoInputs.empty()) {
+        error = "no video input";
+        return false;
+    }
+    const std::string partial = outputPath + ".part.mp4";
+    AVFormatContext* output = nullptr;
+    if (int rc = avformat_alloc_output_context2(&output, nullptr, "mp4", partial.c_str()); rc < 0 || !output) {
+        error = "cannot make " + outputPath + ": " + AvError(rc);
+        return false;
+    }
+    std::vector<std::unique_ptr<VideoSource>> videos;
+    std::vector<std::unique_ptr<AudioTrack>> audios;
+    bool ok = true;
+    double baseSeconds = std::numeric_limits<double>::infinity();
+
+    for (const auto& [index, path] : videoInputs) {
+        auto source = std::make_unique<VideoSource>();
+        if (avformat_open_input(&source->input, path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(source->input, nullptr) < 0 ||
+            (source->stream = av_find_best_stream(source->input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0) {
+            error = "cannot read the video of " + path;
+            ok = false;
+            break;
+        }
+        AVStream* in = source->input->streams[source->stream];
+        source->output = avformat_new_stream(output, nullptr);
+        if (!source->output || avcodec_parameters_copy(source->output->codecpar, in->codecpar) < 0) {
+            error = "cannot copy the video of " + path;
+            ok = false;
+            break;
+        }
+        source->output->codecpar->codec_tag = 0;
+        source->output->time_base = in->time_base;
+        source->output->avg_frame_rate = in->avg_frame_rate;
+        if (index == baseVideo) {
+            if (in->duration != AV_NOPTS_VALUE && in->duration > 0) {
+                baseSeconds = static_cast<double>(in->duration) * av_q2d(in->time_base);
+            } else if (source->input->duration > 0) {
+                baseSeconds = static_cast<double>(source->input->duration) / AV_TIME_BASE;
+            }
+        }
+        videos.push_back(std::move(source));
+    }
+
+    const AVCodec* aac = ok && !audioInputs.empty() ? avcodec_find_encoder(AV_CODEC_ID_AAC) : nullptr;
+    if (ok && !audioInputs.empty() && !aac) {
+        error = "no AAC encoder";
+        ok = false;
+    }
+    for (auto it = audioInputs.begin(); ok && it != audioInputs.end(); ++it) {
+        auto track = std::make_unique<AudioTrack>();
+        track->codec = avcodec_alloc_context3(aac);
+        if (!track->codec) {
+            ok = false;
+            break;
+        }
+        track->codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        track->codec->sample_rate = AUDIO_RATE;
+        av_channel_layout_default(&track->codec->ch_layout, 2);
+        track->codec->bit_rate = AUDIO_BIT_RATE;
+        track->codec->time_base = AVRational{1, AUDIO_RATE};
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) track->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(track->codec, aac, nullptr) < 0) {
+            error = "cannot open the AAC encoder";
+            ok = false;
+            break;
+        }
+        const double seconds = std::isfinite(baseSeconds) ? std::min<double>(baseSeconds, MAX_AUDIO_SECONDS)
+                                                          : static_cast<double>(MAX_AUDIO_SECONDS);
+        const auto maxFrames = static_cast<std::int64_t>(seconds * AUDIO_RATE + 0.5);
+        if (!EncodeAudio(it->second, maxFrames, *track, error)) {
+            ok = false;
+            break;
+        }
+        track->output = avformat_new_stream(output, nullptr);
+        if (!track->output || avcodec_parameters_from_context(track->output->codecpar, track->codec) < 0) {
+            ok = false;
+            break;
+        }
+        track->output->time_base = track->codec->time_base;
+        audios.push_back(std::move(track));
+    }
+
+    if (ok && avio_open(&output->pb, partial.c_str(), AVIO_FLAG_WRITE) < 0) {
+        error = "cannot write " + outputPath;
+        ok = false;
+    }
+    if (ok && avformat_write_header(output, nullptr) < 0) {
+        error = "cannot start " + outputPath;
+        ok = false;
+    }
+    if (ok) {
+        for (auto& v : videos) v->Advance();
+        // Packets go out in time order across all streams.
+        for (;;) {
+            double best = std::numeric_limits<double>::infinity();
+            VideoSource* video = nullptr;
+            AudioTrack* audio = nullptr;
+            for (auto& v : videos) {
+                if (v->ended) continue;
+                const std::int64_t ts = v->next->dts != AV_NOPTS_VALUE ? v->next->dts : v->next->pts;
+                const double t = ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(v->input->streams[v->stream]->time_base);
+                if (t < best) best = t, video = v.get(), audio = nullptr;
+            }
+            for (auto& a : audios) {
+                if (a->sent >= a->packets.size()) continue;
+                const AVPacket* p = a->packets[a->sent].get();
+                const double t = static_cast<double>(p->dts) * av_q2d(a->codec->time_base);
+                if (t < best) best = t, audio = a.get(), video = nullptr;
+            }
+            if (!video && !audio) break;
+            if (video) {
+                AVPacket* p = video->next.get();
+                av_packet_rescale_ts(p, video->input->streams[video->stream]->time_base, video->output->time_base);
+                p->stream_index = video->output->index;
+                p->pos = -1;
+                if (av_interleaved_write_frame(output, p) < 0) ok = false;
+                video->Advance();
+            } else {
+                AVPacket* p = audio->packets[audio->sent++].get();
+                av_packet_rescale_ts(p, audio->codec->time_base, audio->output->time_base);
+                p->stream_index = audio->output->index;
+                if (av_interleaved_write_frame(output, p) < 0) ok = false;
+            }
+            if (!ok) {
+                error = "cannot write " + outputPath;
+                break;
+            }
+        }
+        if (av_write_trailer(output) < 0 && ok) {
+            error = "cannot finish " + outputPath;
+            ok = false;
+        }
+    }
+    videos.clear();
+    audios.clear();
+    if (output->pb) avio_closep(&output->pb);
+    avformat_free_context(output);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(partial, outputPath, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(partial, ec);
+        if (ok) error = "cannot write " + outputPath;
+        return false;
+    }
+    return true;
+}
+
+} // namespace native

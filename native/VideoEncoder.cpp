@@ -1,0 +1,282 @@
+#include "native/VideoEncoder.h"
+
+#include "native/CaptureLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <thread>
+#include <filesystem>
+
+namespace native {
+
+namespace {
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Decodes the video stream of a file frame by frame.
+class VideoReader {
+public:
+    ~VideoReader() {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        av_packet_free(&packet);
+    }
+
+    bool Open(const std::string& path, std::string& error) {
+        if (int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr); rc < 0) {
+            error = "cannot open " + path + ": " + AvError(rc);
+            return false;
+        }
+        if (int rc = avformat_find_stream_info(format, nullptr); rc < 0) {
+            error = "cannot read " + path + ": " + AvError(rc);
+            return false;
+        }
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (stream < 0 || !decoder) {
+            error = "no video in " + path;
+            return false;
+        }
+        codec = avcodec_alloc_context3(decoder);
+        packet = av_packet_alloc();
+        if (!codec || !packet || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
+            avcodec_open2(codec, decoder, nullptr) < 0) {
+            error = "cannot decode the video of " + path;
+            return false;
+        }
+        return true;
+    }
+
+    AVRational TimeBase() const { return format->streams[stream]->time_base; }
+
+    // The next frame into out; false at the end.
+    bool Next(AVFrame* out) {
+        for (;;) {
+            const int rc = avcodec_receive_frame(codec, out);
+            if (rc == 0) return true;
+            if (rc == AVERROR_EOF) return false;
+            if (rc != AVERROR(EAGAIN)) return false;
+            if (ended) return false;
+            const int read = av_read_frame(format, packet);
+            if (read < 0) {
+                ended = true;
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+
+private:
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    int stream = -1;
+    bool ended = false;
+};
+
+} // namespace
+
+struct VideoEncoder::Impl {
+    std::string path;
+    int frameRate = 30;
+    int bitRate = 0;
+    int keyFrameInterval = 10;
+    int outWidth = 0;
+    int outHeight = 0;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    std::int64_t nextPts = 0;
+    bool headerWritten = false;
+
+    ~Impl() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        if (format) {
+            if (format->pb) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+
+    bool Drain() {
+        for (;;) {
+            const int rc = avcodec_receive_packet(codec, packet);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) return false;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(format, packet) < 0) return false;
+        }
+    }
+
+    bool Send(AVFrame* picture) { return avcodec_send_frame(codec, picture) >= 0 && Drain(); }
+};
+
+VideoEncoder::VideoEncoder(std::string path, int width, int height, int frameRate, int bitRate, int keyFrameInterval)
+    : FrameEncoder(width, height), impl(std::make_unique<Impl>()) {
+    impl->path = std::move(path);
+    impl->frameRate = std::clamp(frameRate, 1, 240);
+    impl->bitRate = std::max(1, bitRate);
+    impl->keyFrameInterval = std::max(1, keyFrameInterval);
+    // yuv420p needs even sides.
+    impl->outWidth = std::max(2, width & ~1);
+    impl->outHeight = std::max(2, height & ~1);
+}
+
+VideoEncoder::~VideoEncoder() { Shutdown(); }
+
+bool VideoEncoder::Open(std::string& error) {
+    Impl& m = *impl;
+    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+    if (!h264) {
+        error = "no H.264 encoder (libx264) in this FFmpeg";
+        return false;
+    }
+    if (int rc = avformat_alloc_output_context2(&m.format, nullptr, "mp4", m.path.c_str()); rc < 0 || !m.format) {
+        error = "cannot make an MP4 for " + m.path + ": " + AvError(rc);
+        return false;
+    }
+    m.codec = avcodec_alloc_context3(h264);
+    m.frame = av_frame_alloc();
+    m.packet = av_packet_alloc();
+    if (!m.codec || !m.frame || !m.packet) {
+        error = "out of memory";
+        return false;
+    }
+    m.codec->width = m.outWidth;
+    m.codec->height = m.outHeight;
+    m.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    m.codec->time_base = AVRational{1, m.frameRate};
+    m.codec->framerate = AVRational{m.frameRate, 1};
+    m.codec->bit_rate = m.bitRate;
+    m.codec->gop_size = m.keyFrameInterval;
+    // The renderer runs beside the encoder while a film records: leave it half the cores.
+    m.codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u));
+    m.codec->keyint_min = m.keyFrameInterval;
+    if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(m.codec->priv_data, "preset", "veryfast", 0);
+    // A key frame exactly every interval, none in between.
+    av_opt_set(m.codec->priv_data, "x264-params", "scenecut=0", 0);
+    if (int rc = avcodec_open2(m.codec, h264, nullptr); rc < 0) {
+        error = "cannot open the H.264 encoder: " + AvError(rc);
+        return false;
+    }
+    m.stream = avformat_new_stream(m.format, nullptr);
+    if (!m.stream || avcodec_parameters_from_context(m.stream->codecpar, m.codec) < 0) {
+        error = "cannot add the video stream";
+        return false;
+    }
+    m.stream->time_base = m.codec->time_base;
+    m.stream->avg_frame_rate = m.codec->framerate;
+    if (int rc = avio_open(&m.format->pb, m.path.c_str(), AVIO_FLAG_WRITE); rc < 0) {
+        error = "cannot write " + m.path + ": " + AvError(rc);
+        return false;
+    }
+    if (int rc = avformat_write_header(m.format, nullptr); rc < 0) {
+        error = "cannot start " + m.path + ": " + AvError(rc);
+        return false;
+    }
+    m.headerWritten = true;
+    m.frame->format = AV_PIX_FMT_YUV420P;
+    m.frame->width = m.outWidth;
+    m.frame->height = m.outHeight;
+    if (av_frame_get_buffer(m.frame, 0) < 0) {
+        error = "out of memory";
+        return false;
+    }
+    m.scaler = sws_getContext(Width(), Height(), AV_PIX_FMT_RGBA, m.outWidth, m.outHeight, AV_PIX_FMT_YUV420P,
+                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m.scaler) {
+        error = "cannot convert RGBA to yuv420p";
+        return false;
+    }
+    return true;
+}
+
+bool VideoEncoder::EncodeFrame(const std::uint8_t* rgba) {
+    Impl& m = *impl;
+    if (av_frame_make_writable(m.frame) < 0) {
+        Fail("encoder: frame buffer lost");
+        return false;
+    }
+    // Rows arrive bottom first: start at the last row and walk up.
+    const int stride = Width() * 4;
+    const std::uint8_t* top = rgba + static_cast<std::size_t>(Height() - 1) * static_cast<std::size_t>(stride);
+    const std::uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
+    const int strides[4] = {-stride, 0, 0, 0};
+    sws_scale(m.scaler, planes, strides, 0, Height(), m.frame->data, m.frame->linesize);
+    m.frame->pts = m.nextPts++;
+    if (!m.Send(m.frame)) {
+        Fail("encoder: H.264 encoding failed at frame " + std::to_string(m.frame->pts));
+        return false;
+    }
+    return true;
+}
+
+bool VideoEncoder::Finish(const std::string& endFrameVideo) {
+    Impl& m = *impl;
+    if (!m.headerWritten) return false;
+    bool ok = !Failed();
+    if (ok && !endFrameVideo.empty()) {
+        VideoReader reader;
+        std::string error;
+        if (!reader.Open(endFrameVideo, error)) {
+            CaptureLog::Write("encoder: end-frame video skipped: " + error);
+        } else {
+            AVFrame* decoded = av_frame_alloc();
+            SwsContext* posterScaler = nullptr;
+            std::int64_t first = AV_NOPTS_VALUE;
+            const std::int64_t base = m.nextPts;
+            const AVRational posterBase = reader.TimeBase();
+            while (ok && decoded && reader.Next(decoded)) {
+                posterScaler = sws_getCachedContext(posterScaler, decoded->width, decoded->height,
+                                                    static_cast<AVPixelFormat>(decoded->format), m.outWidth, m.outHeight,
+                                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                std::int64_t pts = m.nextPts;
+                const std::int64_t ts = decoded->best_effort_timestamp;
+                if (ts != AV_NOPTS_VALUE) {
+                    if (first == AV_NOPTS_VALUE) first = ts;
+                    pts = base + av_rescale_q(ts - first, posterBase, m.codec->time_base);
+                }
+                // One picture per frame step; a faster poster loses the pictures in between.
+                if (posterScaler && pts >= m.nextPts && av_frame_make_writable(m.frame) >= 0) {
+                    sws_scale(posterScaler, decoded->data, decoded->linesize, 0, decoded->height, m.frame->data,
+                              m.frame->linesize);
+                    m.frame->pts = pts;
+                    m.nextPts = pts + 1;
+                    ok = m.Send(m.frame);
+                }
+                av_frame_unref(decoded);
+            }
+            sws_freeContext(posterScaler);
+            av_frame_free(&decoded);
+        }
+    }
+    ok = m.Send(nullptr) && ok;
+    ok = av_write_trailer(m.format) >= 0 && ok;
+    avio_closep(&m.format->pb);
+    m.headerWritten = false;
+    if (!ok) CaptureLog::Write("encoder: " + m.path + " was not finished cleanly");
+    return ok;
+}
+
+} // namespace native

@@ -1,0 +1,322 @@
+// The capture library through its C entry points, its files checked by FFmpeg's own tools: H.264
+// films with the poster appended, looping GIFs, muxing with AAC sound and audio to WAV.
+#include "native/QuorvaneCapture.h"
+#include "native/tests/MediaProbe.h"
+
+#include "tools/ogg/OggWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace native::mediaprobe;
+
+// RGBA rows bottom first: the bottom quarter red, the rest a grey that brightens per frame.
+std::vector<std::uint8_t> Picture(int width, int height, int frame) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+            const bool bottom = y < height / 4;
+            const auto grey = static_cast<std::uint8_t>(40 + (frame % 100) * 2);
+            p[0] = bottom ? 230 : grey;
+            p[1] = bottom ? 20 : grey;
+            p[2] = bottom ? 20 : grey;
+            p[3] = 255;
+        }
+    }
+    return px;
+}
+
+class CaptureLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("qv_capturelib_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Encodes frames through the entry points in the order the frame capture calls them.
+    void Encode(const fs::path& path, int width, int height, int frames, int rate, int bitRate, int keyFrames,
+                const std::string& poster = "") {
+        ASSERT_GE(native::CreateEncoder(path.c_str(), width, height, rate, bitRate, keyFrames), 0);
+        ASSERT_GE(native::StartEncoding(), 0);
+        ASSERT_GE(native::CreateCapturer(width, height, 0, rate), 0);
+        for (int i = 0; i < frames; ++i) {
+            const auto px = Picture(width, height, i);
+            native::SetPixelBuffer(px.data(), static_cast<std::int32_t>(px.size()));
+            native::DrawFrame();
+            int tries = 0;
+            while (native::EncodeFrames(1) == 0) ASSERT_LT(++tries, 100) << "the encoder never took frame " << i;
+        }
+        native::DestroyCapturer();
+        // The result counts the captured frames; the poster's come on top.
+        EXPECT_EQ(native::StopEncoding(poster.c_str()), frames);
+        EXPECT_GE(native::DestroyEncoder(), 0);
+    }
+
+    void WriteWav(const fs::path& path, int frames, int rate, int channels) {
+        std::vector<std::uint8_t> bytes;
+        const auto put = [&](std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        const auto data = static_cast<std::uint32_t>(frames * channels * 2);
+        bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+        put(data + 36, 4);
+        bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+        put(16, 4), put(1, 2), put(static_cast<std::uint32_t>(channels), 2), put(static_cast<std::uint32_t>(rate), 4);
+        put(static_cast<std::uint32_t>(rate * channels * 2), 4), put(static_cast<std::uint32_t>(channels * 2), 2), put(16, 2);
+        bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+        put(data, 4);
+        for (int i = 0; i < frames * channels; ++i) put(static_cast<std::uint16_t>((i / channels) % 100 * 200 - 10000), 2);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path folder;
+};
+
+TEST_F(CaptureLibrary, ThreeHundredFramesBecomeAnH264FilmAtThirtyFramesPerSecond) {
+    const fs::path film = folder / "tempVideo.mp4";
+    Encode(film, 1280, 720, 300, 30, 600000, 10);
+    const std::string probe = Probe(film, "v:0", "codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames,duration");
+    EXPECT_EQ(Field(probe, "codec_name"), "h264") << probe;
+    EXPECT_EQ(Field(probe, "pix_fmt"), "yuv420p");
+    EXPECT_EQ(Field(probe, "width"), "1280");
+    EXPECT_EQ(Field(probe, "height"), "720");
+    EXPECT_EQ(Field(probe, "r_frame_rate"), "30/1");
+    EXPECT_EQ(Field(probe, "nb_read_frames"), "300");
+    EXPECT_NEAR(std::stod("0" + Field(probe, "duration")), 10.0, 0.05);
+
+    // A key frame every 10 frames, none in between.
+    const std::string keys = Shell("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 " +
+                                 Quote(film));
+    std::string got, expected;
+    std::istringstream flags(keys);
+    for (std::string line; std::getline(flags, line);) {
+        if (!line.empty()) got += line[0];
+    }
+    for (int i = 0; i < 300; ++i) expected += (i % 10 == 0 ? '1' : '0');
+    EXPECT_EQ(got, expected);
+
+    // Rows arrive bottom first: the red band is at the bottom of the picture.
+    const auto rgb = DecodeFrame(film);
+    ASSERT_EQ(rgb.size(), 1280u * 720u * 3u);
+    const auto at = [&](int x, int y) { return &rgb[(static_cast<std::size_t>(y) * 1280 + x) * 3]; };
+    EXPECT_GT(at(640, 700)[0], 180);
+    EXPECT_LT(at(640, 700)[1], 70);
+    EXPECT_NEAR(at(640, 100)[0], 40, 12);
+    EXPECT_NEAR(at(640, 100)[1], 40, 12);
+}
+
+TEST_F(CaptureLibrary, ThePosterIsAppendedWithContinuousTimestamps) {
+    const fs::path poster = folder / "poster.mp4";
+    Encode(poster, 320, 180, 15, 30, 400000, 10);
+    const fs::path film = folder / "tempVideo.mp4";
+    Encode(film, 320, 180, 30, 30, 400000, 10, poster.string());
+    const std::string probe = Probe(film, "v:0", "nb_read_frames,duration");
+    EXPECT_EQ(Field(probe, "nb_read_frames"), "45") << probe;
+    EXPECT_NEAR(std::stod("0" + Field(probe, "duration")), 1.5, 0.05);
+    const std::string times =
+        Shell("ffprobe -v error -select_streams v:0 -show_entries frame=pts -of csv=p=0 " + Quote(film));
+    std::istringstream lines(times);
+    std::vector<long> pts;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) pts.push_back(std::stol(line));
+    }
+    ASSERT_EQ(pts.size(), 45u);
+    for (std::size_t i = 1; i < pts.size(); ++i) EXPECT_EQ(pts[i] - pts[i - 1], pts[1] - pts[0]) << "frame " << i;
+}
+
+TEST_F(CaptureLibrary, AMissingPosterStillFinishesTheFilm) {
+    const fs::path film = folder / "tempVideo.mp4";
+    Encode(film, 64, 48, 12, 30, 400000, 10, (folder / "none.mp4").string());
+    EXPECT_EQ(Field(Probe(film, "v:0", "nb_read_frames"), "nb_read_frames"), "12");
+}
+
+TEST_F(CaptureLibrary, AnAnimatedImageLoopsAtTheFrameDelay) {
+    const fs::path gif = folder / "quorvane.gif";
+    Encode(gif, 64, 48, 20, 20, 600000, 5);
+    const std::string probe = Probe(gif, "v:0", "codec_name,width,height,nb_read_frames");
+    EXPECT_EQ(Field(probe, "codec_name"), "gif") << probe;
+    EXPECT_EQ(Field(probe, "width"), "64");
+    EXPECT_EQ(Field(probe, "height"), "48");
+    EXPECT_EQ(Field(probe, "nb_read_frames"), "20");
+    const std::string durations =
+        Shell("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time -of csv=p=0 " + Quote(gif));
+    std::istringstream lines(durations);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_NEAR(std::stod(line), 0.05, 1e-6);
+    EXPECT_EQ(count, 20);
+    const auto bytes = ReadBytes(gif);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("NETSCAPE2.0"), std::string::npos) << "loops forever";
+
+    const auto rgb = DecodeFrame(gif);
+    ASSERT_EQ(rgb.size(), 64u * 48u * 3u);
+    const std::uint8_t* bottom = &rgb[(47u * 64u + 32u) * 3u];
+    const std::uint8_t* top = &rgb[(2u * 64u + 32u) * 3u];
+    EXPECT_NEAR(bottom[0], 230, 10);
+    EXPECT_NEAR(bottom[1], 20, 10);
+    EXPECT_NEAR(top[0], 40, 10);
+}
+
+TEST_F(CaptureLibrary, TheMuxerAddsTheSoundAsAacCutAtTheFilmsEnd) {
+    const fs::path video = folder / "tempVideo.mp4";
+    Encode(video, 320, 180, 60, 30, 400000, 10);
+    struct Case {
+        const char* name;
+        int wavFrames;
+        double expected;
+    };
+    for (const Case& c : {Case{"longer.wav", 44100 * 3, 2.0}, Case{"shorter.wav", 44100, 1.0}}) {
+        const fs::path wav = folder / c.name;
+        WriteWav(wav, c.wavFrames, 44100, 2);
+        const fs::path out = folder / (std::string(c.name) + ".mp4");
+        ASSERT_GE(native::CreateMuxer(), 0);
+        EXPECT_GE(native::AddMuxVideoInput(video.c_str(), 0, 1), 0);
+        EXPECT_GE(native::AddMuxAudioInput(wav.c_str(), 0, 0), 0);
+        EXPECT_GE(native::StartMuxing(out.c_str()), 0);
+        EXPECT_GE(native::DestroyMuxer(), 0);
+        const std::string v = Probe(out, "v:0", "codec_name,nb_read_frames");
+        EXPECT_EQ(Field(v, "codec_name"), "h264") << c.name;
+        EXPECT_EQ(Field(v, "nb_read_frames"), "60");
+        const std::string a = Probe(out, "a:0", "codec_name,sample_rate,channels,duration");
+        EXPECT_EQ(Field(a, "codec_name"), "aac") << c.name << "\n" << a;
+        EXPECT_EQ(Field(a, "sample_rate"), "44100");
+        EXPECT_EQ(Field(a, "channels"), "2");
+        EXPECT_NEAR(std::stod("0" + Field(a, "duration")), c.expected, 0.05) << c.name;
+        EXPECT_FALSE(fs::exists(out.string() + ".part.mp4"));
+    }
+}
+
+TEST_F(CaptureLibrary, AMuxWithoutItsVideoWritesNothing) {
+    const fs::path wav = folder / "sound.wav";
+    WriteWav(wav, 4410, 44100, 2);
+    const fs::path out = folder / "film.mp4";
+    ASSERT_GE(native::CreateMuxer(), 0);
+    native::AddMuxVideoInput((folder / "missing.mp4").c_str(), 0, 1);
+    native::AddMuxAudioInput(wav.c_str(), 0, 0);
+    EXPECT_LT(native::StartMuxing(out.c_str()), 0);
+    native::DestroyMuxer();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_LT(native::StartMuxing(out.c_str()), 0) << "no muxer after DestroyMuxer";
+}
+
+TEST_F(CaptureLibrary, AnyAudioBecomesA44100HzWav) {
+    const fs::path ogg = folder / "voice.ogg";
+    qv::tools::WriteOggVorbis(ogg.string(), qv::tools::SineWave(22050, 1, 22050, 440.0f, 0.5f),
+                              {.channels = 1, .sampleRate = 22050});
+    struct Case {
+        bool mono;
+        int channels;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 2}}) {
+        const fs::path wav = folder / (c.mono ? "mono.wav" : "stereo.wav");
+        const int frames = native::ConvertAudioToWav(ogg.c_str(), wav.c_str(), c.mono ? 1 : 0);
+        // As many frames as FFmpeg's own decoder makes of the file at 44100 Hz.
+        const auto reference =
+            static_cast<int>(Shell("ffmpeg -v error -i " + Quote(ogg) + " -f s16le -ac 1 -ar 44100 -").size() / 2);
+        EXPECT_GT(reference, 40000);
+        EXPECT_NEAR(frames, reference, 4);
+        const auto bytes = ReadBytes(wav);
+        ASSERT_GE(bytes.size(), 44u);
+        const auto u32 = [&](std::size_t at) {
+            return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+        };
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+        EXPECT_EQ(u32(4), bytes.size() - 8);
+        EXPECT_EQ(bytes[22], c.channels);
+        EXPECT_EQ(u32(24), 44100u);
+        EXPECT_EQ(u32(28), 44100u * 2u * static_cast<std::uint32_t>(c.channels));
+        EXPECT_EQ(bytes[34], 16);
+        EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+        EXPECT_EQ(u32(40), bytes.size() - 44);
+        EXPECT_EQ(u32(40), static_cast<std::uint32_t>(frames * c.channels * 2));
+        const std::string probe = Probe(wav, "a:0", "codec_name,sample_rate,channels");
+        EXPECT_EQ(Field(probe, "codec_name"), "pcm_s16le");
+        EXPECT_EQ(Field(probe, "channels"), std::to_string(c.channels));
+    }
+}
+
+TEST_F(CaptureLibrary, ConvertingWhatIsNoAudioFailsAndLeavesNoFile) {
+    const fs::path junk = folder / "junk.mp3";
+    std::ofstream(junk, std::ios::binary) << std::string(5000, '\x5a');
+    const fs::path empty = folder / "empty.wav";
+    std::ofstream(empty, std::ios::binary).flush();
+    const fs::path out = folder / "out.wav";
+    std::ofstream(out) << "the old recording";
+    for (const fs::path& input : {junk, empty, folder / "missing.ogg"}) {
+        EXPECT_LT(native::ConvertAudioToWav(input.c_str(), out.c_str(), 1), 0) << input;
+        EXPECT_EQ(ReadBytes(out).size(), std::string("the old recording").size()) << "the old file stays";
+        EXPECT_FALSE(fs::exists(out.string() + ".part"));
+    }
+    EXPECT_LT(native::ConvertAudioToWav(nullptr, out.c_str(), 0), 0);
+}
+
+TEST_F(CaptureLibrary, TruncatedInputsGiveWhatTheyHoldOrAClearFailure) {
+    const fs::path ogg = folder / "voice.ogg";
+    // Five seconds, so that half the file lies well past the codec's headers.
+    qv::tools::WriteOggVorbis(ogg.string(), qv::tools::SineWave(5 * 44100, 2, 44100, 440.0f, 0.5f), {});
+    const fs::path video = folder / "film.mp4";
+    Encode(video, 64, 48, 30, 30, 400000, 10);
+    for (const fs::path& whole : {ogg, video}) {
+        const auto bytes = ReadBytes(whole);
+        const fs::path cut = folder / ("cut_" + whole.filename().string());
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size() / 2));
+        const fs::path wav = folder / "cut.wav";
+        const int frames = native::ConvertAudioToWav(cut.c_str(), wav.c_str(), 0);
+        if (whole == ogg) {
+            EXPECT_GT(frames, 44100) << "the first half of the sound is kept";
+            EXPECT_LT(frames, 4 * 44100);
+            EXPECT_EQ(ReadBytes(wav).size(), 44u + static_cast<std::size_t>(frames) * 4u);
+        } else {
+            EXPECT_LT(frames, 0) << "a film without sound has nothing to convert";
+            ASSERT_GE(native::CreateMuxer(), 0);
+            native::AddMuxVideoInput(cut.c_str(), 0, 1);
+            const fs::path out = folder / "muxed.mp4";
+            const int rc = native::StartMuxing(out.c_str());
+            native::DestroyMuxer();
+            EXPECT_EQ(rc >= 0, fs::exists(out)) << "a failed mux leaves no file";
+        }
+    }
+}
+
+TEST_F(CaptureLibrary, OnlyOneEncoderAtATimeAndBadSizesAreRefused) {
+    EXPECT_LT(native::CreateEncoder((folder / "a.mp4").c_str(), 0, 720, 30, 600000, 10), 0);
+    EXPECT_LT(native::CreateEncoder((folder / "a.mp4").c_str(), 100000, 720, 30, 600000, 10), 0);
+    EXPECT_LT(native::CreateEncoder(nullptr, 64, 48, 30, 600000, 10), 0);
+    ASSERT_GE(native::CreateEncoder((folder / "a.mp4").c_str(), 64, 48, 30, 600000, 10), 0);
+    EXPECT_LT(native::CreateEncoder((folder / "b.mp4").c_str(), 64, 48, 30, 600000, 10), 0);
+    // A wrong byte count is not taken as a frame.
+    native::StartEncoding();
+    native::CreateCapturer(64, 48, 0, 30);
+    std::vector<std::uint8_t> shortFrame(100, 0);
+    native::SetPixelBuffer(shortFrame.data(), 100);
+    native::DrawFrame();
+    EXPECT_NE(native::EncodeFrames(1), 0);
+    native::DestroyCapturer();
+    EXPECT_EQ(native::StopEncoding(""), 0);
+    EXPECT_GE(native::DestroyEncoder(), 0);
+    EXPECT_LT(native::DestroyEncoder(), 0);
+    ASSERT_GE(native::CreateEncoder((folder / "b.mp4").c_str(), 64, 48, 30, 600000, 10), 0) << "free again";
+    native::StopEncoding("");
+    native::DestroyEncoder();
+}
+
+} // namespace

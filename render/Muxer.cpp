@@ -1,0 +1,93 @@
+#include "render/Muxer.h"
+
+#include "native/QuorvaneCapture.h"
+
+#include "engine/Log.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+Muxer::Muxer() = default;
+
+Muxer::~Muxer() {
+    // A routine dropped before its end still waits for its worker.
+    if (worker.joinable()) worker.join();
+}
+
+void Muxer::AddVideoFile(int index, const std::string& videoFile) {
+    if (videoFiles.count(index)) {
+        engine::Log::Error("Muxer: video input " + std::to_string(index) + " was added twice");
+        return;
+    }
+    if (FileExists(videoFile)) {
+        videoFiles[index] = videoFile;
+    } else {
+        isValid = false;
+    }
+}
+
+void Muxer::AddAudioFile(int index, const std::string& audioFile) {
+    if (audioFiles.count(index)) {
+        engine::Log::Error("Muxer: audio input " + std::to_string(index) + " was added twice");
+        return;
+    }
+    if (FileExists(audioFile)) {
+        audioFiles[index] = audioFile;
+    } else {
+        isValid = false;
+    }
+}
+
+bool Muxer::IsValid() const { return isValid && !videoFiles.empty(); }
+
+engine::Routine Muxer::Start(std::string outputFile) {
+    if (!IsValid()) co_return;
+    std::error_code ec;
+    std::filesystem::remove(outputFile, ec);
+    isFinished = false;
+    worker = std::thread([this, outputFile] { MuxAudioVideo(outputFile); });
+    while (!isFinished.load()) co_await engine::NextFrame{};
+    worker.join();
+}
+
+void Muxer::MuxAudioVideo(const std::string& outputFile) {
+    engine::Log::Info("Muxing thread started!");
+    CreateMuxer();
+    engine::Log::Info("videoFiles.Count: " + std::to_string(videoFiles.size()));
+    // In index order; the first video is the base stream.
+    for (const auto& [index, path] : videoFiles) AddMuxVideoInput(path, index, index == videoFiles.begin()->first);
+    for (const auto& [index, path] : audioFiles) AddMuxAudioInput(path, index, false);
+    StartMuxing(outputFile);
+    DestroyMuxer();
+    engine::Log::Info("Muxing thread stopped!");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    isFinished = true;
+}
+
+int Muxer::CreateMuxer() { return native::CreateMuxer(); }
+
+int Muxer::AddMuxVideoInput(const std::string& path, int index, bool isBase) {
+    return native::AddMuxVideoInput(path.c_str(), index, isBase ? 1 : 0);
+}
+
+int Muxer::AddMuxAudioInput(const std::string& path, int index, bool isBase) {
+    return native::AddMuxAudioInput(path.c_str(), index, isBase ? 1 : 0);
+}
+
+int Muxer::StartMuxing(const std::string& outputFile) { return native::StartMuxing(outputFile.c_str()); }
+
+int Muxer::DestroyMuxer() { return native::DestroyMuxer(); }
+
+} // namespace qv

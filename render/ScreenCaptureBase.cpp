@@ -1,0 +1,53 @@
+#include "render/ScreenCaptureBase.h"
+
+#include "render/PreviewRenderer.h"
+
+#include "host/FilePaths.h"
+
+#include "engine/Log.h"
+#include "engine/Rect.h"
+#include "engine/Texture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace qv {
+
+ScreenCaptureBase::ScreenCaptureBase(const std::string& tempVideo, const std::string& tempAudio) {
+    const std::filesystem::path folder = FilePaths::PersistentDataPath();
+    videoFilePath = (folder / tempVideo).string();
+    std::error_code ec;
+    if (std::filesystem::exists(videoFilePath, ec)) {
+        engine::Log::Info("Delete previous video file");
+        std::filesystem::remove(videoFilePath, ec);
+    }
+    audioFilePath = (folder / tempAudio).string();
+}
+
+ScreenCaptureBase::~ScreenCaptureBase() = default;
+
+int ScreenCaptureBase::getTime() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+}
+
+engine::RenderTexture* ScreenCaptureBase::SourceTexture() const {
+    PreviewRenderer* renderer = rt.Get();
+    return renderer ? renderer->ActiveOutput() : nullptr;
+}
+
+void ScreenCaptureBase::CaptureFrame() {
+    engine::RenderTexture* texture = SourceTexture();
+    if (!texture) return;
+    if (engine::RenderTexture::Active() != texture) engine::RenderTexture::SetActive(texture);
+    if (!captureTex) {
+        captureTex = std::make_unique<engine::Texture2D>(width, height, engine::TextureFormat::RGBA32, false);
+    }
+    captureTex->ReadPixels(
+        engine::Rect(0.0f, 0.0f, static_cast<float>(captureTex->Width()), static_cast<float>(captureTex->Height())), 0, 0,
+        false);
+    OnFrameCaptured(captureTex->GetRawTextureData());
+}
+
+} // namespace qv

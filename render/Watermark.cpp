@@ -1,0 +1,180 @@
+#include "render/Watermark.h"
+
+#include "host/QuorvaneBuildSettings.h"
+
+#include "engine/Graphics.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Object.h"
+#include "engine/PngCodec.h"
+#include "engine/Scene.h"
+#include "engine/Resources.h"
+#include "engine/Shader.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* OVERLAY_SHADER = "Quorvane/Watermark-Overlay";
+
+engine::Shader* OverlayShader() {
+    if (engine::Shader* shader = engine::Shader::Find(OVERLAY_SHADER)) return shader;
+    engine::ShaderSource source;
+    source.name = OVERLAY_SHADER;
+    source.properties = {{"_MainTex", engine::ShaderPropertyType::Texture, {}, "black"}};
+    engine::ShaderPass pass;
+    pass.fragment = R"(
+in vec2 v_Uv;
+uniform sampler2D _MainTex;
+void main() { qv_Target = texture(_MainTex, v_Uv); }
+)";
+    pass.blend = engine::BlendMode::Alpha;
+    pass.zWrite = false;
+    pass.zTest = false;
+    pass.cull = engine::CullMode::Off;
+    source.passes.push_back(pass);
+    return engine::Shader::Register(std::move(source));
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::shared_ptr<const engine::Image> LoadSprite(const std::string& path) {
+    const auto bytes = engine::Resources::LoadBytes(path);
+    if (!bytes) {
+        engine::Log::Error("Watermark: no sprite " + path);
+        return nullptr;
+    }
+    std::string error;
+    auto image = engine::PngCodec::Decode(*bytes, &error);
+    if (!image) {
+        engine::Log::Error("Watermark: sprite " + path + " is unreadable: " + error);
+        return nullptr;
+    }
+    return std::make_shared<const engine::Image>(std::move(*image));
+}
+
+} // namespace
+
+Watermark::Watermark() = default;
+
+Watermark::~Watermark() { Unhook(); }
+
+Watermark* Watermark::CreateIn(engine::Scene& scene) {
+    engine::Object* container = scene.CreateObject(OBJECT_NAME);
+    engine::Object* mark = scene.CreateObject("WaterMark", &container->GetTransform());
+    mark->AddComponent<engine::Canvas>();
+    engine::Object* image = scene.CreateObject("WaterMarkImage", &mark->GetTransform());
+    auto* widget = image->AddComponent<engine::ImageWidget>();
+    widget->SetAnchor({1.0f, 0.0f});
+    widget->SetPivot({1.0f, 0.0f});
+    widget->SetAnchoredPosition({-MARGIN, MARGIN});
+    widget->SetSize({LANDSCAPE_SIDE, LANDSCAPE_SIDE});
+    return container->AddComponent<Watermark>();
+}
+
+std::string Watermark::SpriteFor(const std::string& appName, const std::string& bundleIdentifier) {
+    if (Lower(appName).find(FIRST_EDITION_WORD) != std::string::npos) return FIRST_EDITION_SPRITE;
+    if (Lower(bundleIdentifier).find(SECOND_EDITION_WORD) != std::string::npos) return SECOND_EDITION_SPRITE;
+    return DEFAULT_SPRITE;
+}
+
+void Watermark::Start() {
+    engine::Transform* first = GetTransform().GetChild(0);
+    waterMark = first ? &first->GetObject() : nullptr;
+    watermarkCanvas = first ? first->GetObject().GetComponent<engine::Canvas>() : nullptr;
+    engine::Transform* imageTransform = first ? first->GetChild(0) : nullptr;
+    uiImage = imageTransform ? imageTransform->GetObject().GetComponent<engine::ImageWidget>() : nullptr;
+    if (!waterMark || !watermarkCanvas || !uiImage) {
+        engine::Log::Error("Watermark: the watermark, its canvas or its image is missing");
+        return;
+    }
+    std::string appName, bundle;
+    if (auto settings = QuorvaneBuildSettings::Load()) {
+        if (const BuildSetting* active = settings->GetActiveBuildSetting()) {
+            appName = active->AppName;
+            bundle = active->BundleIdentifier;
+        }
+    }
+    if (auto sprite = LoadSprite(SpriteFor(appName, bundle))) uiImage->SetSprite(std::move(sprite));
+    overlayDirty = true;
+}
+
+void Watermark::OnDestroy() { Unhook(); }
+
+void Watermark::Unhook() {
+    if (PreviewRenderer* renderer = hookedRenderer.Get()) renderer->RemoveOnPostRenderCallback(postRenderHandle);
+    hookedRenderer.Reset();
+    postRenderHandle = 0;
+}
+
+void Watermark::SetRenderer(PreviewRenderer* renderer) {
+    activeRenderer = renderer;
+    if (hookedRenderer.Get() != renderer) {
+        Unhook();
+        if (renderer) {
+            // The handler resolves this component through its handle, so a late raise after
+            // the component went is harmless.
+            engine::Ref<Watermark> self(this);
+            postRenderHandle = renderer->AddOnInternalPostRenderCallback([self] {
+                if (Watermark* mark = self.Get()) mark->DrawOverFrame();
+            });
+            hookedRenderer = renderer;
+        }
+    }
+    RefreshWatermarkSettings();
+}
+
+void Watermark::UpdateWaterMarkSettings(float x_, float y_, float size_) {
+    x = x_;
+    y = y_;
+    size = size_;
+    RefreshWatermarkSettings();
+}
+
+void Watermark::RefreshWatermarkSettings() {
+    PreviewRenderer* renderer = activeRenderer.Get();
+    engine::Object* mark = waterMark.Get();
+    engine::ImageWidget* image = uiImage.Get();
+    if (!renderer || !mark || mark->GetTransform().Children().empty() || !image) return;
+    const float side = renderer->Width() > renderer->Height() ? LANDSCAPE_SIDE : PORTRAIT_SIDE;
+    image->SetSize({side, side});
+    overlayDirty = true;
+}
+
+void Watermark::SetActive(bool active) {
+    if (engine::Object* mark = waterMark.Get()) mark->SetActive(active);
+    overlayDirty = true;
+}
+
+void Watermark::DrawOverFrame() {
+    PreviewRenderer* renderer = activeRenderer.Get();
+    engine::Object* mark = waterMark.Get();
+    engine::Canvas* canvas = watermarkCanvas.Get();
+    if (!renderer || !mark || !canvas || !mark->ActiveInHierarchy() || !Enabled()) return;
+    engine::RenderTexture* output = renderer->ActiveOutput();
+    if (!output || output->Width() <= 0 || output->Height() <= 0) return;
+    if (!overlay || overlay->Width() != output->Width() || overlay->Height() != output->Height() || overlayDirty) {
+        engine::Image picture(output->Width(), output->Height());
+        canvas->Render(picture);
+        if (!overlay) overlay = std::make_unique<engine::Texture2D>(picture.Width(), picture.Height(),
+                                                                    engine::TextureFormat::RGBA32, false);
+        overlay->SetFromImage(picture);
+        overlay->Apply(false);
+        overlayDirty = false;
+    }
+    if (!overlayMaterial) overlayMaterial = std::make_unique<engine::Material>(OverlayShader());
+    engine::RenderTexture* previous = engine::RenderTexture::Active();
+    engine::Graphics::Blit(overlay.get(), output, *overlayMaterial);
+    engine::RenderTexture::SetActive(previous);
+}
+
+} // namespace qv
