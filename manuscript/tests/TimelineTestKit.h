@@ -225,7 +225,7 @@ protected:
         std::vector<std::string> names;
         for (std::int32_t i = 0; i < m.TrackLength(); ++i) {
             PlayableContainerPtr cell = m.GetPlayableContainerAtIndex(i);
-            names.push_back(cell ? static_cast<TimedInstruction*>(cell->instruction)->Label() : "-");
+            names.push_back(cell ? static_cast<TimedInstruction*>(cell->instruction.Get())->Label() : "-");
         }
         return names;
     }
