@@ -90,9 +90,11 @@ void PreviewRenderer::BindCamera() {
 }
 
 void PreviewRenderer::Unhook() {
-    if (!hookedCamera) return;
-    hookedCamera->RemovePreRenderCallback(preRenderHook);
-    hookedCamera->RemoveRenderImageStep(imageStepHook);
+    // A camera destroyed first took its hooks with it.
+    if (engine::Camera* camera = hookedCamera.Get()) {
+        camera->RemovePreRenderCallback(preRenderHook);
+        camera->RemoveRenderImageStep(imageStepHook);
+    }
     hookedCamera = nullptr;
 }
 

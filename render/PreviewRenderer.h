@@ -16,6 +16,7 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 #include <functional>
@@ -104,8 +105,8 @@ public:
     void SetIsEnabled(bool enabled) { isEnabled = enabled; }
     bool IsRendererEnabled() const { return isRendererEnabled; }
 
-    engine::Transform* CameraTransform() override { return cameraTransform; }
-    engine::Camera* CameraComponent() override { return cameraComponent; }
+    engine::Transform* CameraTransform() override { return cameraTransform.Get(); }
+    engine::Camera* CameraComponent() override { return cameraComponent.Get(); }
     engine::Texture2D* CapturedFrame() const { return capturedFrame.get(); }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -130,8 +131,9 @@ protected:
     void StoreSize(int newWidth, int newHeight) { width = newWidth, height = newHeight; }
 
     std::unique_ptr<engine::Texture2D> capturedFrame;
-    engine::Camera* cameraComponent = nullptr;
-    engine::Transform* cameraTransform = nullptr;
+    // The camera may be destroyed before the renderer: both read as null then.
+    engine::Ref<engine::Camera> cameraComponent;
+    engine::Ref<engine::Transform> cameraTransform;
 
 private:
     void OnCameraPreRender();
@@ -162,7 +164,7 @@ private:
     bool isPostProcessingEnabled = false;
     std::unique_ptr<engine::Texture2D> vignetteOverlay;
 
-    engine::Camera* hookedCamera = nullptr;
+    engine::Ref<engine::Camera> hookedCamera;
     int preRenderHook = 0;
     int imageStepHook = 0;
 };
