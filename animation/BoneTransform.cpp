@@ -11,9 +11,10 @@ BoneTransform::BoneTransform(std::string name, engine::Transform* bone)
       initialRotation(bone != nullptr ? bone->LocalRotation() : engine::Quaternion::Identity()) {}
 
 void BoneTransform::SetRotation(const engine::Quaternion& rotation, float transition) {
-    if (bone == nullptr) return;
-    bone->SetLocalRotation(engine::Quaternion::Lerp(previousRotation, rotation, transition));
-    previousRotation = bone->LocalRotation();
+    engine::Transform* live = bone.Get();
+    if (live == nullptr) return;
+    live->SetLocalRotation(engine::Quaternion::Lerp(previousRotation, rotation, transition));
+    previousRotation = live->LocalRotation();
 }
 
 } // namespace qv

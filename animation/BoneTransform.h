@@ -2,12 +2,9 @@
 // A face bone driven by rotation channels.
 #include "animation/TransformBase.h"
 #include "engine/Quaternion.h"
+#include "engine/Ref.h"
 
 #include <string>
-
-namespace engine {
-class Transform;
-}
 
 namespace qv {
 
@@ -16,7 +13,8 @@ public:
     // The bone's local rotation now is its initial rotation.
     BoneTransform(std::string name, engine::Transform* bone);
 
-    engine::Transform* GetBone() const { return bone; }
+    // Null once the bone's object is destroyed.
+    engine::Transform* GetBone() const { return bone.Get(); }
     const engine::Quaternion& GetInitialRotation() const { return initialRotation; }
     const engine::Quaternion& GetPreviousRotation() const { return previousRotation; }
     // Local rotation = normalised interpolation from the previous rotation to rotation at
@@ -24,7 +22,7 @@ public:
     void SetRotation(const engine::Quaternion& rotation, float transition);
 
 private:
-    engine::Transform* bone;
+    engine::Ref<engine::Transform> bone;
     engine::Quaternion initialRotation;
     engine::Quaternion previousRotation = engine::Quaternion::Identity();
 };
