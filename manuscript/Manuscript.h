@@ -239,6 +239,7 @@ protected:
     struct EditSnapshot;
     std::shared_ptr<EditSnapshot> editSnapshot;
     std::vector<RetiredInstruction> retiredInstructions;
+    std::vector<CameraActionPtr> retiredCameras;
 
 private:
     engine::Routine PreparationRoutine(PrepareCallback onComplete);
@@ -254,6 +255,8 @@ private:
     static bool StepReporting(engine::Routine& routine, bool& failed);
     void CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result);
     void BeginEdit();
+    // Destroyed now, or when the packet being applied succeeds (a failing one puts it back).
+    void RetireCameraAction(const CameraActionPtr& action);
     // Destroys what the packet replaced or removed.
     void CommitEdit();
     // Puts the list, the tree, the actions, the header and the document back as they were.

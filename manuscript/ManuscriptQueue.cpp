@@ -131,9 +131,20 @@ void Manuscript::CaptureDocumentForEdit() {
     editSnapshot->document = FilePath ? FilePath->GetText() : std::nullopt;
 }
 
+void Manuscript::RetireCameraAction(const CameraActionPtr& action) {
+    if (editSnapshot) {
+        retiredCameras.push_back(action);
+    } else {
+        action->Destroy();
+    }
+}
+
 void Manuscript::CommitEdit() {
     if (mainTrack) mainTrack->DeferDestruction(nullptr);
     editSnapshot.reset();
+    std::vector<CameraActionPtr> cameras;
+    cameras.swap(retiredCameras);
+    for (const CameraActionPtr& action : cameras) action->Destroy();
     std::vector<RetiredInstruction> retired;
     retired.swap(retiredInstructions);
     for (const RetiredInstruction& r : retired) {
@@ -146,7 +157,14 @@ void Manuscript::RollBackEdit() {
     editSnapshot.reset();
     if (mainTrack) mainTrack->DeferDestruction(nullptr);
     retiredInstructions.clear();
+    // The actions it took out come back below; those it made go.
+    retiredCameras.clear();
     if (!snapshot) return;
+    for (const CameraActionPtr& action : CameraActions) {
+        const bool old = std::any_of(snapshot->cameras.begin(), snapshot->cameras.end(),
+                                     [&](const EditSnapshot::Camera& c) { return c.action == action; });
+        if (action && !old) action->Destroy();
+    }
 
     if (mainTrack) {
         // Instructions the packet made are destroyed; those it replaced or removed come back.
@@ -365,7 +383,7 @@ engine::Routine Manuscript::UpdateOperation(UpdatePacketPtr packet) {
     if (cell) {
         mainTrack->UpdateContainerInHierarchy(cell->TrackType, i, cell, fileWrapper);
         auto& camera = CameraActions[static_cast<std::size_t>(i)];
-        if (camera) camera->Destroy();
+        if (camera) RetireCameraAction(camera);
         camera = CreateCameraAction(cell->instruction.Get(), *entry);
         auto& filter = FilterActions[static_cast<std::size_t>(i)];
         if (filter) filter->Reset();
@@ -435,7 +453,7 @@ engine::Routine Manuscript::RemoveOperation(UpdatePacketPtr packet) {
     const bool spanned = mainTrack->IsActiveAtIndex(i);
     const auto position = static_cast<std::size_t>(i);
     if (position < CameraActions.size()) {
-        if (CameraActions[position]) CameraActions[position]->Destroy();
+        if (CameraActions[position]) RetireCameraAction(CameraActions[position]);
         CameraActions.erase(CameraActions.begin() + i);
     }
     if (position < FilterActions.size()) {
@@ -478,7 +496,7 @@ engine::Routine Manuscript::MoveOperation(UpdatePacketPtr packet) {
         CameraActionPtr camera = std::move(CameraActions[static_cast<std::size_t>(*from)]);
         CameraActions.erase(CameraActions.begin() + *from);
         CameraActions.insert(CameraActions.begin() + std::max(0, *to), camera ? camera->Clone() : nullptr);
-        if (camera) camera->Destroy();
+        if (camera) RetireCameraAction(camera);
         std::shared_ptr<FilterActionBase> filter = std::move(FilterActions[static_cast<std::size_t>(*from)]);
         FilterActions.erase(FilterActions.begin() + *from);
         FilterActions.insert(FilterActions.begin() + std::max(0, *to), filter ? filter->Clone() : nullptr);
@@ -519,7 +537,7 @@ engine::Routine Manuscript::CameraOperation(UpdatePacketPtr packet) {
     instruction->BindEntry(entry);
     instruction->SetManuscriptID(ID);
     auto& camera = CameraActions[static_cast<std::size_t>(i)];
-    if (camera) camera->Destroy();
+    if (camera) RetireCameraAction(camera);
     camera = CreateCameraAction(instruction, *entry);
 
     engine::Routine update = UpdateManuscriptAsynchronous(i, false, nullptr, false);

@@ -277,7 +277,7 @@ void Manuscript::ReplaceCameraAction(std::int32_t index, InstructionBase& instru
             if (parameters != node->Item.jToken->end() && parameters->is_object()) (*parameters)["camera"] = camera;
         }
     }
-    slot->Destroy();
+    RetireCameraAction(slot);
     slot = std::move(fresh);
 }
 

@@ -282,10 +282,16 @@ std::string FileText(const std::filesystem::path& path) {
     return s.str();
 }
 
+engine::Json Failing(engine::Json entry) {
+    entry["parameters"]["fail"] = true;
+    return entry;
+}
+
 // A packet whose instruction fails to initialise, then one that succeeds.
 struct FailedEditCase {
     std::string name;
     std::function<void(Queue&)> failing;
+    friend void PrintTo(const FailedEditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedEdit : public TimelineWorld, public ::testing::WithParamInterface<FailedEditCase> {};
@@ -312,7 +318,8 @@ TEST_P(FailedEdit, LeavesTheListTreeAndDocumentAsBeforeAndLaterEditsSave) {
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(m->CameraActions[i]->Index(), static_cast<int>(i));
     EXPECT_EQ(m->FilterActions.size(), 5u);
     EXPECT_EQ(m->SelectedIndex, 1);
-    EXPECT_EQ(journal.camerasDestroyed, camerasBefore) << "the old camera actions stay";
+    EXPECT_EQ(CameraLabels(*m), BASE_NAMES) << "the old camera actions are back";
+    EXPECT_EQ(journal.camerasDestroyed - camerasBefore, 1) << "only the one the packet made";
     EXPECT_EQ(FileText(documentPath), documentBefore);
     // The instructions put back still read their own entries.
     for (std::int32_t i = 0; i < 5; ++i) {
@@ -336,7 +343,8 @@ TEST_P(FailedEdit, LeavesTheListTreeAndDocumentAsBeforeAndLaterEditsSave) {
 INSTANTIATE_TEST_SUITE_P(
     Packets, FailedEdit,
     ::testing::Values(FailedEditCase{"Add", [](Queue& q) { q.Add("boom", 1, Entry("action", "A1", 100, "g-a1")); }},
-                      FailedEditCase{"UpdateOfALine", [](Queue& q) { q.Update("boom", 2, Entry("action", "A2", 100, "g-d2")); }},
+                      FailedEditCase{"UpdateOfALine", [](Queue& q) { q.Update("boom", 2, Failing(Entry("dialogue", "D2x", 100, "g-d2"))); }},
+                      FailedEditCase{"UpdateOfAScene", [](Queue& q) { q.Update("boom", 3, Failing(Entry("scene", "S2x", 100, "g-s2"))); }},
                       FailedEditCase{"AddAtTheEnd", [](Queue& q) { q.Add("boom", 5, Entry("action", "A5", 100, "g-a5")); }}),
     [](const ::testing::TestParamInfo<FailedEditCase>& p) { return p.param.name; });
 
