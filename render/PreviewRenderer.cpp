@@ -72,6 +72,10 @@ PreviewRenderer::PreviewRenderer() = default;
 
 PreviewRenderer::~PreviewRenderer() = default;
 
+engine::RenderTexture* PreviewRenderer::ActiveInput() const { return activeInputTexture.Get(); }
+
+engine::RenderTexture* PreviewRenderer::ActiveOutput() const { return activeOutputTexture.Get(); }
+
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void PreviewRenderer::Awake() { BindCamera(); }
@@ -268,7 +272,7 @@ void PreviewRenderer::OnCameraImage(engine::RenderTexture& picture, engine::Rend
 }
 
 void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engine::RenderTexture& target) {
-    engine::RenderTexture* input = activeInputTexture;
+    engine::RenderTexture* input = activeInputTexture.Get();
     if (!input || !postProcessingMaterial) return;
 
     if (&target != input) engine::Graphics::Blit(&picture, input);
@@ -289,7 +293,7 @@ void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engi
 void PreviewRenderer::ReadBackFinishedFrame() {
     if (!capturedFrame) return;
     engine::RenderTexture* previous = engine::RenderTexture::Active();
-    engine::RenderTexture::SetActive(activeOutputTexture);
+    engine::RenderTexture::SetActive(activeOutputTexture.Get());
     capturedFrame->ReadPixels(engine::Rect(0.0f, 0.0f, static_cast<float>(activeOutputTexture->Width()),
                                            static_cast<float>(activeOutputTexture->Height())),
                              0, 0, false);

@@ -110,8 +110,9 @@ public:
     engine::Texture2D* CapturedFrame() const { return capturedFrame.get(); }
     int Width() const { return width; }
     int Height() const { return height; }
-    engine::RenderTexture* ActiveInput() const { return activeInputTexture; }
-    engine::RenderTexture* ActiveOutput() const { return activeOutputTexture; }
+    // Null once the texture is deleted, also when it was handed in from outside.
+    engine::RenderTexture* ActiveInput() const;
+    engine::RenderTexture* ActiveOutput() const;
     engine::Texture2D* VignetteOverlay() const { return vignetteOverlay.get(); }
 
     void Awake() override;
@@ -157,8 +158,8 @@ private:
     bool isRendererEnabled = false;
     int width = 0;
     int height = 0;
-    engine::RenderTexture* activeInputTexture = nullptr;
-    engine::RenderTexture* activeOutputTexture = nullptr;
+    engine::Ref<engine::RenderTexture> activeInputTexture;
+    engine::Ref<engine::RenderTexture> activeOutputTexture;
     // The pooled texture the pass renders into; kept while the frame size stays.
     engine::RenderTexture* passOutput = nullptr;
     bool isPostProcessingEnabled = false;
