@@ -29,8 +29,7 @@ engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, 
     std::int32_t indexToSelect = SelectedIndex;
     IsPlaybackRunning = true;
     IsPlaybackStopping = false;
-    IPlaybackAnimation* animation = IPlaybackAnimation::Current();
-    if (animation) {
+    if (IPlaybackAnimation* animation = IPlaybackAnimation::Current()) {
         animation->StartPlaying();
         animation->SetSelectedInstructionIndex(SelectedIndex);
     }
@@ -51,7 +50,8 @@ engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, 
     }
     if (failed && playhead) playhead->Stop();
 
-    if (animation) animation->StopPlaying();
+    // Looked up again: the manager that started may have been destroyed while playing.
+    if (IPlaybackAnimation* animation = IPlaybackAnimation::Current()) animation->StopPlaying();
     IsPlaybackRunning = false;
     IsPlaybackStopping = false;
     if (indexToSelect + 1 == TrackLength()) indexToSelect = SelectedIndex;

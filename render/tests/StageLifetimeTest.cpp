@@ -71,7 +71,7 @@ protected:
     void Frame(int n) {
         tree->SetActive(n % 2 == 0);
         (void)tree->IsActive();
-        manager->PrepareCharsForOrientation();
+        if (AnimationManager* live = managerRef.Get()) live->PrepareCharsForOrientation();
         if (engine::Camera* c = cameraRef.Get()) (void)c->TargetTexture();
         stepper.Step(1);
     }
@@ -89,6 +89,7 @@ protected:
     std::unique_ptr<EngineNodeBase> tree;
     Manuscript* m = nullptr;
     engine::Ref<engine::Camera> cameraRef;
+    engine::Ref<AnimationManager> managerRef;
 };
 
 class StageLifetime : public StageLifetimes, public ::testing::WithParamInterface<std::string> {
@@ -106,11 +107,13 @@ protected:
         if (what == "previewRenderer") scene.Destroy(preview);
         if (what == "captureRenderer") scene.Destroy(capture);
         if (what == "previewCameraObject") scene.Destroy(previewObject);
+        if (what == "animationManager") scene.Destroy(&manager->GetObject());
     }
 };
 
 TEST_P(StageLifetime, FramesGoOnAfterItIsDestroyed) {
     cameraRef = camera;
+    managerRef = manager;
     DestroyTarget(GetParam());
     // Past the frame the memory goes, with playback, the manager, the tree and the cameras busy.
     for (int n = 0; n < 8; ++n) Frame(n);
@@ -128,7 +131,7 @@ TEST_P(StageLifetime, FramesGoOnAfterItIsDestroyed) {
 INSTANTIATE_TEST_SUITE_P(EachKind, StageLifetime,
                          ::testing::Values("actor", "instruction", "instructionComponent", "contentTreeParent",
                                            "previewCamera", "captureCamera", "previewRenderer", "captureRenderer",
-                                           "previewCameraObject"),
+                                           "previewCameraObject", "animationManager"),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 } // namespace
