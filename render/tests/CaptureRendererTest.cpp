@@ -7,6 +7,7 @@
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/PngCodec.h"
+#include "engine/Ref.h"
 
 #include <filesystem>
 #include <functional>
