@@ -1,15 +1,10 @@
 #pragma once
 // A face bone driven by rotation channels.
 #include "animation/TransformBase.h"
-#include "engine/Object.h"
 #include "engine/Quaternion.h"
 #include "engine/Ref.h"
 
 #include <string>
-
-namespace engine {
-class Transform;
-}
 
 namespace qv {
 
@@ -19,7 +14,7 @@ public:
     BoneTransform(std::string name, engine::Transform* bone);
 
     // Null once the bone's object is destroyed.
-    engine::Transform* GetBone() const;
+    engine::Transform* GetBone() const { return bone.Get(); }
     const engine::Quaternion& GetInitialRotation() const { return initialRotation; }
     const engine::Quaternion& GetPreviousRotation() const { return previousRotation; }
     // Local rotation = normalised interpolation from the previous rotation to rotation at
@@ -27,7 +22,7 @@ public:
     void SetRotation(const engine::Quaternion& rotation, float transition);
 
 private:
-    engine::Ref<engine::Object> bone;
+    engine::Ref<engine::Transform> bone;
     engine::Quaternion initialRotation;
     engine::Quaternion previousRotation = engine::Quaternion::Identity();
 };

@@ -15,20 +15,21 @@ AudioSourceContainer::AudioSourceContainer(engine::Object* parentGO, engine::Com
       audioData_(std::move(audioData)),
       clip_(std::move(clip)) {
     const AudioMetaData settings = audioData_ ? *audioData_ : AudioMetaData{};
-    if (parentGO_) {
-        audioSource_ = parentGO_->AddComponent<engine::AudioSource>();
-        audioSource_->SetPlayOnAwake(false);
-        audioSource_->SetPriority(static_cast<int>(settings.Priority));
-        audioSource_->SetPitch(settings.Pitch);
-        audioSource_->SetClip(clip_);
-        audioSource_->SetLoop(loop);
+    engine::AudioSource* source = parentGO ? parentGO->AddComponent<engine::AudioSource>() : nullptr;
+    if (source) {
+        source->SetPlayOnAwake(false);
+        source->SetPriority(static_cast<int>(settings.Priority));
+        source->SetPitch(settings.Pitch);
+        source->SetClip(clip_);
+        source->SetLoop(loop);
     }
+    audioSource_ = source;
     audioLength_ = clip_ ? clip_->Length() : 0.0f;
     volume_ = settings.Volume;
 }
 
 engine::AudioSource* AudioSourceContainer::GetAudioSource() const {
-    return audioSource_ && !audioSource_->IsDestroyed() ? audioSource_ : nullptr;
+    return audioSource_.Get();
 }
 
 int AudioSourceContainer::GetFrequency() const { return clip_ ? clip_->Frequency() : 0; }

@@ -4,6 +4,7 @@
 // decoded from it. Main thread only.
 #include "content/AudioMetaData.h"
 #include "engine/AudioClip.h"
+#include "engine/Ref.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
     engine::AudioSource* GetAudioSource() const;
     const engine::AudioClipPtr& GetClip() const { return clip_; }
     EngineNodeBase* GetAudioNode() const { return audioNode_; }
-    engine::Component* GetParentScript() const { return parentScript_; }
+    engine::Component* GetParentScript() const { return parentScript_.Get(); }
     const std::shared_ptr<AudioMetaData>& GetAudioData() const { return audioData_; }
     float GetVolume() const { return volume_; }
     float GetAudioLength() const { return audioLength_; }
@@ -42,12 +43,13 @@ public:
     void Destroy();
 
 private:
-    engine::Object* parentGO_ = nullptr;
-    engine::Component* parentScript_ = nullptr;
+    // Held weakly: the instance's objects may be destroyed before the container.
+    engine::Ref<engine::Object> parentGO_;
+    engine::Ref<engine::Component> parentScript_;
     EngineNodeBase* audioNode_ = nullptr;
     std::shared_ptr<AudioMetaData> audioData_;
     engine::AudioClipPtr clip_;
-    engine::AudioSource* audioSource_ = nullptr;
+    engine::Ref<engine::AudioSource> audioSource_;
     float audioLength_ = 0.0f;
     float volume_ = 0.0f;
 };

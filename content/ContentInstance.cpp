@@ -14,8 +14,8 @@ engine::Object* CreateAudioObject(const EngineNodeBase& root, engine::Object* in
     return scene ? scene->CreateObject(std::to_string(root.GetReferenceID())) : nullptr;
 }
 
-void DestroyObject(engine::Object*& object) {
-    if (object && !object->IsDestroyed()) object->GetScene().Destroy(object);
+void DestroyObject(engine::Ref<engine::Object>& object) {
+    if (engine::Object* live = object.Get()) live->GetScene().Destroy(live);
     object = nullptr;
 }
 
@@ -47,13 +47,13 @@ MusicInstance::MusicInstance(ResourceType type) : ContentInstance(type) {}
 MusicInstance::MusicInstance(NodePtr rootNode, ResourceType type, const MusicAudioTable& audioData)
     : ContentInstance(std::move(rootNode), type) {
     if (!RootNode) return;
-    audioSourceObject = CreateAudioObject(*RootNode, Instance);
-    MusicMeta* meta = MetaOn<MusicMeta>(Instance);
+    audioSourceObject = CreateAudioObject(*RootNode, Instance.Get());
+    MusicMeta* meta = MetaOn<MusicMeta>(Instance.Get());
     if (!meta || !audioSourceObject) return;
     const auto& clips = meta->AudioClips;
     auto make = [&](const std::shared_ptr<AudioMetaData>& settings, const engine::AudioClipPtr& clip) {
         EngineNodeBase* node = EngineNodeBase::FindNodeWithObject(RootNode.get(), clip.get());
-        return std::make_unique<AudioSourceContainer>(audioSourceObject, meta, node, settings, clip, false);
+        return std::make_unique<AudioSourceContainer>(audioSourceObject.Get(), meta, node, settings, clip, false);
     };
     if (clips.size() > 1) {
         for (const auto& [clipType, settings] : audioData) {
@@ -93,13 +93,13 @@ void MusicInstance::Destroy() {
 SoundInstance::SoundInstance(NodePtr rootNode, ResourceType type, std::shared_ptr<AudioMetaData> audioData)
     : ContentInstance(std::move(rootNode), type) {
     if (!RootNode) return;
-    audioSourceObject = CreateAudioObject(*RootNode, Instance);
-    SoundMeta* meta = MetaOn<SoundMeta>(Instance);
+    audioSourceObject = CreateAudioObject(*RootNode, Instance.Get());
+    SoundMeta* meta = MetaOn<SoundMeta>(Instance.Get());
     // A file without clips gets no source rather than an index past the end.
     if (!meta || !audioSourceObject || meta->AudioClips.empty() || !meta->AudioClips.front()) return;
     const engine::AudioClipPtr& clip = meta->AudioClips.front();
     EngineNodeBase* node = EngineNodeBase::FindNodeWithObject(RootNode.get(), clip.get());
-    audioSource = std::make_unique<AudioSourceContainer>(audioSourceObject, meta, node, std::move(audioData), clip, false);
+    audioSource = std::make_unique<AudioSourceContainer>(audioSourceObject.Get(), meta, node, std::move(audioData), clip, false);
 }
 
 void SoundInstance::Destroy() {

@@ -7,6 +7,7 @@
 #include "content/ContentTypes.h"
 #include "content/MusicContent.h"
 #include "contentfile/EngineNodeBase.h"
+#include "engine/Ref.h"
 
 #include <memory>
 #include <utility>
@@ -25,7 +26,8 @@ public:
 
     int ReferenceCount = 1;
     NodePtr RootNode;
-    engine::Object* Instance = nullptr;
+    // Weak handles: a parent destroyed outside the content tree takes these with it.
+    engine::Ref<engine::Object> Instance;
     ResourceType Type;
 
     void Setup() { ReferenceCount = 1; }
@@ -49,7 +51,7 @@ public:
     explicit MusicInstance(ResourceType type);
     MusicInstance(NodePtr rootNode, ResourceType type, const MusicAudioTable& audioData);
 
-    engine::Object* audioSourceObject = nullptr;
+    engine::Ref<engine::Object> audioSourceObject;
     Containers audioSources;
 
     using ContentInstance::GetAudioSource;
@@ -71,7 +73,7 @@ public:
     SoundInstance(NodePtr rootNode, ResourceType type, std::shared_ptr<AudioMetaData> audioData);
 
     std::unique_ptr<AudioSourceContainer> audioSource;
-    engine::Object* audioSourceObject = nullptr;
+    engine::Ref<engine::Object> audioSourceObject;
 
     AudioSourceContainer* GetAudioSource() const override { return audioSource.get(); }
     void Destroy() override;

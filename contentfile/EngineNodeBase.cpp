@@ -72,7 +72,7 @@ bool EngineNodeBase::IsActive() const {
 }
 
 void EngineNodeBase::SetActive(bool toggle) {
-    if (sceneObject_ && !sceneObject_->IsDestroyed()) sceneObject_->SetActive(nodeEnabled_ ? toggle : false);
+    if (engine::Object* object = sceneObject_.Get()) object->SetActive(nodeEnabled_ ? toggle : false);
     for (const auto& child : children_) child->SetActive(toggle);
 }
 

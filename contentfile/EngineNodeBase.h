@@ -17,6 +17,7 @@
 #include "contentfile/SerializedTypes.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
 
 namespace qv {
 
@@ -48,8 +49,8 @@ public:
     virtual std::uint32_t GetReferenceID() const { return referenceID_; }
     virtual const std::string& GetName() const { return name_; }
     virtual QCFResourceType GetResourceType() const { return resourceType_; }
-    virtual engine::Object* GetSceneObject() const { return sceneObject_; }
-    virtual engine::Transform* GetTransform() const { return transform_; }
+    virtual engine::Object* GetSceneObject() const { return sceneObject_.Get(); }
+    virtual engine::Transform* GetTransform() const { return transform_.Get(); }
     virtual engine::Object* InstantiateContent() { return nullptr; }
     // The asset the node made (material, texture, audio clip), for identity searches; null for other kinds.
     virtual const void* GetObject() const { return nullptr; }
@@ -89,8 +90,9 @@ protected:
     std::uint32_t referenceID_;
     std::string name_;
     QCFResourceType resourceType_;
-    engine::Object* sceneObject_ = nullptr;
-    engine::Transform* transform_ = nullptr;
+    // Null once destroyed, also from outside the tree (with a parent object, say).
+    engine::Ref<engine::Object> sceneObject_;
+    engine::Ref<engine::Transform> transform_;
     bool nodeEnabled_ = true;
     std::vector<NodePtr> children_;
     EngineNodeBase* parentNode_ = nullptr;

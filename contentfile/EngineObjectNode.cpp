@@ -18,18 +18,18 @@ void EngineObjectNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
 
 engine::Transform* EngineObjectNode::GetTransform() const {
     if (EngineNodeBase* t = GetChildNodeByType(QCFResourceType::TRANSFORM)) return t->GetTransform();
-    return transform_;
+    return transform_.Get();
 }
 
 void EngineObjectNode::Destroy(bool editorMode) {
     EngineNodeBase::Destroy(editorMode);
-    if (!sceneObject_) return;
-    if (!sceneObject_->IsDestroyed()) {
-        engine::Scene& scene = sceneObject_->GetScene();
+    // An object already destroyed from outside (with its parent, say) reads as null here.
+    if (engine::Object* object = sceneObject_.Get()) {
+        engine::Scene& scene = object->GetScene();
         if (editorMode) {
-            scene.DestroyImmediate(sceneObject_);
+            scene.DestroyImmediate(object);
         } else {
-            scene.Destroy(sceneObject_);
+            scene.Destroy(object);
         }
     }
     sceneObject_ = nullptr;

@@ -49,10 +49,10 @@ int PoseLayout::FloatSlotFor(Object& object, AnimatedFloatTarget& target, int ha
 
 bool PoseLayout::HasDestroyedTargets() const {
     for (const auto& s : transforms) {
-        if (s.transform->GetObject().IsDestroyed()) return true;
+        if (!s.transform) return true;
     }
     for (const auto& s : floats) {
-        if (s.object->IsDestroyed()) return true;
+        if (!s.object) return true;
     }
     return false;
 }
@@ -60,11 +60,15 @@ bool PoseLayout::HasDestroyedTargets() const {
 void PoseLayout::Write(const Pose& pose) const {
     for (std::size_t i = 0; i < transforms.size(); ++i) {
         const TransformSlot& s = transforms[i];
-        if (s.channels & kPosition) s.transform->SetLocalPosition(pose.position[i]);
-        if (s.channels & kRotation) s.transform->SetLocalRotation(pose.rotation[i]);
-        if (s.channels & kScale) s.transform->SetLocalScale(pose.scale[i]);
+        Transform* t = s.transform.Get();
+        if (!t) continue;
+        if (s.channels & kPosition) t->SetLocalPosition(pose.position[i]);
+        if (s.channels & kRotation) t->SetLocalRotation(pose.rotation[i]);
+        if (s.channels & kScale) t->SetLocalScale(pose.scale[i]);
     }
-    for (std::size_t i = 0; i < floats.size(); ++i) floats[i].target->SetAnimatedFloat(floats[i].handle, pose.floats[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) {
+        if (floats[i].object) floats[i].target->SetAnimatedFloat(floats[i].handle, pose.floats[i]);
+    }
 }
 
 void Pose::Reset(const PoseLayout& layout) {

@@ -4,6 +4,7 @@
 // blends between poses. Buffers are sized once per layout, so sampling and blending allocate nothing.
 #include "engine/AnimationClip.h"
 #include "engine/Quaternion.h"
+#include "engine/Ref.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>
@@ -13,15 +14,13 @@
 
 namespace engine {
 
-class Object;
-class Transform;
-
 namespace anim {
 
 enum Channel : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
 
+// Bound targets are held weakly: a layout may outlive them while its animator is off.
 struct TransformSlot {
-    Transform* transform = nullptr;
+    Ref<Transform> transform;
     std::uint8_t channels = 0;
     // Values of the unanimated pose, captured when the slot was made.
     Vector3 position;
@@ -30,7 +29,7 @@ struct TransformSlot {
 };
 
 struct FloatSlot {
-    Object* object = nullptr;
+    Ref<Object> object;
     AnimatedFloatTarget* target = nullptr;
     int handle = -1;
     float value = 0.0f;

@@ -67,13 +67,14 @@ void Animator::Rebind() {
 void Animator::RestoreDefaults() {
     if (!bound_) return;
     for (const auto& s : layout_.transforms) {
-        if (s.transform->GetObject().IsDestroyed()) continue;
-        if (s.channels & anim::kPosition) s.transform->SetLocalPosition(s.position);
-        if (s.channels & anim::kRotation) s.transform->SetLocalRotation(s.rotation);
-        if (s.channels & anim::kScale) s.transform->SetLocalScale(s.scale);
+        Transform* t = s.transform.Get();
+        if (!t) continue;
+        if (s.channels & anim::kPosition) t->SetLocalPosition(s.position);
+        if (s.channels & anim::kRotation) t->SetLocalRotation(s.rotation);
+        if (s.channels & anim::kScale) t->SetLocalScale(s.scale);
     }
     for (const auto& s : layout_.floats) {
-        if (!s.object->IsDestroyed()) s.target->SetAnimatedFloat(s.handle, s.value);
+        if (s.object) s.target->SetAnimatedFloat(s.handle, s.value);
     }
     bound_ = false;
 }

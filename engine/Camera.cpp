@@ -127,6 +127,8 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
+RenderTexture* Camera::TargetTexture() const { return targetTexture_.Get(); }
+
 void Camera::SetTargetTexture(RenderTexture* texture) {
     targetTexture_ = texture;
     if (texture) SetTargetSize(texture->Width(), texture->Height());
@@ -173,7 +175,8 @@ void Camera::Render() {
     RenderTexture* previousActive = RenderTexture::Active();
     for (std::size_t i = 0; i < preRender_.size(); ++i) preRender_[i].fn();
 
-    RenderTexture* target = targetTexture_ ? targetTexture_ : &Graphics::Screen();
+    RenderTexture* target = TargetTexture();
+    if (!target) target = &Graphics::Screen();
     SetTargetSize(target->Width(), target->Height());
     RenderTexture* into = target;
     if (!imageSteps_.empty()) {

@@ -10,6 +10,7 @@
 #include "engine/Matrix4x4.h"
 #include "engine/Ray.h"
 #include "engine/Rect.h"
+#include "engine/Ref.h"
 #include "engine/Vector3.h"
 
 #include <functional>
@@ -71,7 +72,8 @@ public:
     void SetDepth(float depth) { depth_ = depth; }
 
     // Null: the screen (Graphics::Screen()). The texture is not owned; the target size follows it.
-    RenderTexture* TargetTexture() const { return targetTexture_; }
+    // A target deleted by its owner reads as null, so the camera draws to the screen instead.
+    RenderTexture* TargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
     // Pixels of the render target (the screen or the texture), 1280 x 720 until set.
     int TargetWidth() const { return targetWidth_; }
@@ -137,7 +139,7 @@ private:
     CameraClearFlags clearFlags_ = CameraClearFlags::SolidColor;
     int cullingMask_ = LayerMask::Everything;
     float depth_ = 0.0f;
-    RenderTexture* targetTexture_ = nullptr;
+    Ref<RenderTexture> targetTexture_;
     int targetWidth_ = 1280;
     int targetHeight_ = 720;
     engine::Rect rect_{0.0f, 0.0f, 1.0f, 1.0f};

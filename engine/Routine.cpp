@@ -150,6 +150,34 @@ bool Routine::Tick() {
     return !h_.done();
 }
 
+bool Routine::AdvanceTick() {
+    if (!h_ || h_.done()) return false;
+    promise_type& p = h_.promise();
+    if (p.running) {
+        Log::Error("Routine stepped from inside itself");
+        return true;
+    }
+    if (p.wait.kind == detail::WaitKind::Child && p.wait.child->AdvanceTick()) return true;
+    p.wait = {};
+    p.started = true;
+    p.running = true;
+    h_.resume();
+    p.running = false;
+    return !h_.done();
+}
+
+bool Routine::Advance() {
+    const bool running = AdvanceTick();
+    if (!running) {
+        if (auto error = TakeError()) std::rethrow_exception(error);
+    }
+    return running;
+}
+
+Routine StepEachFrame(Routine inner) {
+    while (inner.Advance()) co_await NextFrame{};
+}
+
 bool Routine::Step() {
     const bool running = Tick();
     if (!running) {

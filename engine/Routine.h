@@ -78,12 +78,19 @@ public:
     // One tick by hand: resumes the routine when its wait is over. True while it still runs.
     // An exception that ended the routine is rethrown here, once.
     bool Step();
+    // One step whatever the routine waits for (frames, seconds, a condition): the wait is not
+    // honoured, so stepping it once per frame advances it exactly one step per frame. A nested
+    // routine it awaits is advanced the same way, and this one goes on in the step that nested
+    // one ends. True while it still runs; an exception that ended it is rethrown here, once.
+    bool Advance();
     bool Done() const { return !h_ || h_.done(); }
     bool Valid() const { return static_cast<bool>(h_); }
     bool Started() const { return h_ && h_.promise().started; }
 
     // The scheduler's side of Step: never rethrows; the error stays for TakeError.
     bool Tick();
+    // Advance without rethrowing.
+    bool AdvanceTick();
     // Whether the innermost wait is EndOfFrame (such routines resume after rendering).
     bool WaitsForEndOfFrame() const;
     std::exception_ptr TakeError();
@@ -191,6 +198,10 @@ private:
 
 inline RoutineAwaiter operator co_await(Routine&& r) { return RoutineAwaiter(std::move(r)); }
 inline RoutineAwaiter operator co_await(Routine& r) { return RoutineAwaiter(r); }
+
+// Runs inner to its end one step per frame whatever it waits for: a routine that waits on another
+// this way is not held up by that one's waits (co_await on a Routine honours them instead).
+Routine StepEachFrame(Routine inner);
 
 // Identifies a started routine; 0 is "none".
 struct RoutineHandle {

@@ -15,8 +15,9 @@ namespace engine {
 
 // ---- Texture ----
 
-Texture::Texture(int width, int height) : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
-Texture::~Texture() = default;
+Texture::Texture(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), handle_(HandleTable::Acquire(this)) {}
+Texture::~Texture() { HandleTable::Release(handle_); }
 
 void Texture::SetGpu(std::unique_ptr<detail::GpuObject> gpu) const { gpu_ = std::move(gpu); }
 

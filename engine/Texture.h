@@ -2,6 +2,7 @@
 // Textures: CPU-side 2D textures uploaded by Apply, and render textures (device-side targets).
 // Rows run bottom first, as in Image. Colours are stored as given (no sRGB conversion anywhere).
 #include "engine/Color.h"
+#include "engine/HandleTable.h"
 #include "engine/Image.h"
 #include "engine/Rect.h"
 
@@ -55,6 +56,8 @@ public:
 
     detail::GpuObject* Gpu() const { return gpu_.get(); }
     void SetGpu(std::unique_ptr<detail::GpuObject> gpu) const;
+    // The id behind engine::Ref: a texture kept by another owner reads as gone once deleted.
+    HandleId Handle() const { return handle_; }
 
 protected:
     Texture(int width, int height);
@@ -69,6 +72,7 @@ private:
     int anisoLevel_ = 1;
     std::uint64_t samplerVersion_ = 0;
     mutable std::unique_ptr<detail::GpuObject> gpu_;
+    HandleId handle_;
 };
 
 class Texture2D : public Texture {

@@ -16,6 +16,9 @@ class InstructionTrack;
 class IPreviewCamera;
 
 using CameraDataList = std::shared_ptr<std::vector<CameraData>>;
+class CameraActionBase;
+// Shared, so that playback keeps the action it plays alive when an edit replaces it.
+using CameraActionPtr = std::shared_ptr<CameraActionBase>;
 
 class CameraActionBase {
 public:

@@ -9,7 +9,7 @@
 namespace qv {
 
 class FilterActionBase;
-using FilterActionList = std::vector<std::unique_ptr<FilterActionBase>>;
+using FilterActionList = std::vector<std::shared_ptr<FilterActionBase>>;
 
 class FilterActionBase {
 public:

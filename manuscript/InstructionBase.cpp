@@ -13,6 +13,13 @@
 #include <vector>
 
 namespace qv {
+
+JsonPtr InstructionBase::Parameters() const {
+    if (!entry_) return parameters_;
+    if (!entry_->is_object()) return nullptr;
+    auto parameters = entry_->find("parameters");
+    return parameters != entry_->end() && parameters->is_object() ? JsonPtr(entry_, &*parameters) : nullptr;
+}
 namespace {
 
 // The text of an id member: a string as it is, anything else in its JSON form.
@@ -55,7 +62,7 @@ void InstructionBase::CalculateAnimationMetaData(InstructionTrack* parentTrack) 
             scene = this;
         } else if (parentTrack) {
             if (PlayableContainerPtr cell = parentTrack->GetPreviousValidPlayableContainer(index_ + 1)) {
-                scene = cell->instruction;
+                scene = cell->instruction.Get();
             }
         }
         if (!scene || !scene->Parameters()) return;
@@ -74,8 +81,9 @@ void InstructionBase::CalculateAnimationMetaData(InstructionTrack* parentTrack) 
             CalculateMetaData("idle", *stance);
         } else if (instructionType_ == "dialogue" || instructionType_ == "action") {
             const char* member = instructionType_ == "dialogue" ? "expression" : "action";
-            if (!parameters_) return;
-            if (const engine::Json* token = ValueMember(*parameters_, member)) CalculateMetaData(IdText(*token), *stance);
+            const JsonPtr parameters = Parameters();
+            if (!parameters) return;
+            if (const engine::Json* token = ValueMember(*parameters, member)) CalculateMetaData(IdText(*token), *stance);
         }
     } catch (const std::exception& e) {
         CrashHelp::Report("UserInterface", e.what(), e);
@@ -104,7 +112,7 @@ void InstructionBase::HandleRecordingState(InstructionBase* /*instruction*/) {
 }
 
 bool InstructionBase::IsDataEqualTo(const engine::Json& parameters) const {
-    return ChildTexts(parameters_.get()) == ChildTexts(&parameters);
+    return ChildTexts(Parameters().get()) == ChildTexts(&parameters);
 }
 
 void InstructionBase::Select(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t currentTimeMS,
@@ -119,9 +127,10 @@ void InstructionBase::Destroy(bool destroyData, IFileWrapper* fileWrapper) {
 }
 
 engine::Json InstructionBase::ParameterOrNull(const char* name) const {
-    if (!parameters_ || !parameters_->is_object()) return nullptr;
-    auto it = parameters_->find(name);
-    return it == parameters_->end() ? engine::Json() : *it;
+    const JsonPtr parameters = Parameters();
+    if (!parameters || !parameters->is_object()) return nullptr;
+    auto it = parameters->find(name);
+    return it == parameters->end() ? engine::Json() : *it;
 }
 
 void InstructionBase::SetRecordingLipSync(std::vector<std::shared_ptr<IAnimationChannel>> channels,

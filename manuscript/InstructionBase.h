@@ -5,7 +5,8 @@
 // reached through exactly one PlayableContainer, and destroyed only through Destroy().
 //
 // Parameters is the "parameters" object of the instruction's document entry itself, not a copy:
-// edits written into it are what the next save stores.
+// edits written into it are what the next save stores. It is looked up in the entry at each call,
+// so it follows the entry when members are added to it; keep it no longer than the call.
 #include "manuscript/CameraActionBase.h"
 #include "manuscript/CameraData.h"
 #include "manuscript/InstructionLayer.h"
@@ -94,7 +95,9 @@ public:
     qv::InstructionLayer InstructionLayer() const { return layer_; }
     // Empty for the kinds without a type name.
     const std::string& InstructionType() const { return instructionType_; }
-    const JsonPtr& Parameters() const { return parameters_; }
+    JsonPtr Parameters() const;
+    // The document entry whose "parameters" the instruction uses; none for standalone parameters.
+    const JsonPtr& Entry() const { return entry_; }
     bool IsPlaying() const { return isPlaying_; }
     bool IsDoingAsynchronousWork() const { return isDoingAsynchronousWork_; }
     bool IsSelected() const { return isSelected_; }
@@ -119,7 +122,16 @@ public:
     void SetIndex(std::int32_t index) { index_ = index; }
     void SetPlaying(bool value) { isPlaying_ = value; }
     void SetIsVoiceRecording(bool value) { isVoiceRecording_ = value; }
-    void SetParameters(JsonPtr parameters) { parameters_ = std::move(parameters); }
+    // A standalone parameters object, not part of any entry.
+    void SetParameters(JsonPtr parameters) {
+        parameters_ = std::move(parameters);
+        entry_.reset();
+    }
+    // The "parameters" of this document entry.
+    void BindEntry(JsonPtr entry) {
+        entry_ = std::move(entry);
+        parameters_.reset();
+    }
     void SetManuscriptID(std::string id) { manuscriptID = std::move(id); }
     const CameraDataList& GetCachedCameraData() const { return cachedCameraData; }
     float GetFOVFactor() const { return fov; }
@@ -173,6 +185,7 @@ private:
     qv::InstructionLayer layer_ = qv::InstructionLayer::Scene;
     std::string instructionType_;
     JsonPtr parameters_;
+    JsonPtr entry_;
     bool isPlaying_ = false;
     bool isDoingAsynchronousWork_ = false;
     bool isSelected_ = false;

@@ -81,6 +81,45 @@ void InstructionTrack::SetExtraSupportData(AnimatorInstance* extraController,
     });
 }
 
+void InstructionTrack::Retire(InstructionBase& instruction, bool destroyData, IFileWrapper* fileWrapper) {
+    if (retired) {
+        retired->push_back({&instruction, destroyData});
+    } else {
+        instruction.Destroy(destroyData, fileWrapper);
+    }
+}
+
+void InstructionTrack::DeferDestruction(std::vector<RetiredInstruction>* sink) {
+    ForEachTrack([&](InstructionTrack& t) { t.retired = sink; });
+}
+
+InstructionTrack::TreeSnapshot InstructionTrack::TakeSnapshot() {
+    TreeSnapshot snapshot;
+    ForEachTrack([&](InstructionTrack& t) {
+        std::vector<CellState> cells;
+        cells.reserve(t.trackContainers.size());
+        for (const auto& cell : t.trackContainers) {
+            cells.push_back({cell, cell->instruction, cell->ContainerIndex, cell->ContainerStartTime, cell->ContainerStopTime});
+        }
+        snapshot.emplace_back(&t, std::move(cells));
+    });
+    return snapshot;
+}
+
+void InstructionTrack::RestoreSnapshot(const TreeSnapshot& snapshot) {
+    for (const auto& [track, cells] : snapshot) {
+        track->trackContainers.clear();
+        for (const CellState& state : cells) {
+            state.cell->instruction = state.instruction;
+            state.cell->SetIndex(state.index);
+            state.cell->ContainerStartTime = state.start;
+            state.cell->ContainerStopTime = state.stop;
+            track->trackContainers.push_back(state.cell);
+        }
+        track->lastSelectedContainer = nullptr;
+    }
+}
+
 void InstructionTrack::CheckIndex(std::int32_t index, const char* operation) const {
     if (index < 0 || index >= GetNumberOfContainersInTrack()) {
         throw std::out_of_range(std::string(operation) + ": index " + std::to_string(index) + " outside a track of " +
@@ -110,8 +149,8 @@ void InstructionTrack::UpdateContainer(qv::TrackType trackType, std::int32_t ind
     }
     if (TrackType != trackType) return;
     PlayableContainerPtr& cell = trackContainers.at(static_cast<std::size_t>(index));
-    if (cell->instruction) {
-        cell->instruction->Destroy(false, fileWrapper);
+    if (InstructionBase* old = cell->instruction.Get()) {
+        Retire(*old, false, fileWrapper);
         cell->instruction = nullptr;
     }
     cell = container;
@@ -125,8 +164,8 @@ void InstructionTrack::UpdateContainerInHierarchy(qv::TrackType trackType, std::
 void InstructionTrack::RemoveContainer(std::int32_t index, bool destroyData, IFileWrapper* fileWrapper) {
     if (index >= 0 && index < GetNumberOfContainersInTrack()) {
         PlayableContainerPtr cell = trackContainers[static_cast<std::size_t>(index)];
-        if (cell->instruction) {
-            cell->instruction->Destroy(destroyData, fileWrapper);
+        if (InstructionBase* old = cell->instruction.Get()) {
+            Retire(*old, destroyData, fileWrapper);
             // Whoever still holds the cell sees an empty one, not a destroyed instruction.
             cell->instruction = nullptr;
         }
@@ -259,7 +298,7 @@ std::vector<InstructionTrack*> InstructionTrack::FindTracksOfType(const std::vec
 InstructionBase* InstructionTrack::FindParentInstruction(InstructionTrack* mainTrack, std::int32_t index) {
     if (!mainTrack || index < 0) return nullptr;
     for (std::int32_t i = std::min(index, mainTrack->GetNumberOfContainersInTrack() - 1); i >= 0; --i) {
-        if (InstructionBase* instruction = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction) {
+        if (InstructionBase* instruction = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction.Get()) {
             return instruction;
         }
     }
@@ -276,11 +315,8 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
     CheckIndex(index, "InitializeContainerAtIndex");
     InstructionTrack* main = mainTrack ? mainTrack : this;
     PlayableContainerPtr cell = trackContainers[static_cast<std::size_t>(index)];
-    if (cell->IsNull()) {
-        cell->SetContainerStartTime(currentTimeMS);
-        if (timeCallback) timeCallback(0);
-    } else {
-        InstructionBase* instruction = cell->instruction;
+    InstructionBase* instruction = cell->instruction.Get();
+    if (instruction) {
         if (aspectRatio != AspectRatio::free) instruction->CalculateSubtitles(aspectRatio);
         if (instruction->IsInitialized()) {
             if (updateSpan.EnableSpan && index >= updateSpan.StartIndex && index <= updateSpan.EndIndex) {
@@ -290,11 +326,20 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
             instruction->CalculateAnimationMetaData(main);
             instruction->Initialize(main, manuscriptLoadState, fileWrapper, animationControllerInstance,
                                     extraControllerInstance, dovinaAnimationControllerInstance);
-            while (instruction->IsDoingAsynchronousWork()) co_await engine::NextFrame{};
-            instruction->CalculateSubtitles(aspectRatio);
-            instruction->SetInitialized(true);
+            // Read again after every frame: the instruction may be destroyed while it works.
+            while ((instruction = cell->instruction.Get()) && instruction->IsDoingAsynchronousWork()) {
+                co_await engine::NextFrame{};
+            }
+            if (instruction) {
+                instruction->CalculateSubtitles(aspectRatio);
+                instruction->SetInitialized(true);
+            }
         }
-
+    }
+    if (!instruction) {
+        cell->SetContainerStartTime(currentTimeMS);
+        if (timeCallback) timeCallback(0);
+    } else {
         instruction->SetCameraTime(cameraAction);
         const bool valid = instruction->IsValidContainer(main);
         cell->SetContainerStartTime(currentTimeMS);
@@ -314,7 +359,7 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
     for (auto& sub : subTracks) {
         engine::Routine inner = sub->InitializeContainerAtIndex(index, manuscriptLoadState, fileWrapper, cameraAction,
                                                                 aspectRatio, updateSpan, currentTimeMS, timeCallback);
-        while (inner.Step()) co_await engine::NextFrame{};
+        while (inner.Advance()) co_await engine::NextFrame{};
     }
 }
 
@@ -328,21 +373,21 @@ void InstructionTrack::SetContainerStopTime(std::int32_t index) {
 // ---- play ----
 
 engine::Routine InstructionTrack::PlayForeground(std::int32_t index, std::int32_t currentTimeMS,
-                                                 std::int32_t cameraOffsetTimeMS, CameraActionBase* previousAction,
-                                                 CameraActionBase* cameraAction, ISubtitleDrawer* subtitleDrawer,
+                                                 std::int32_t cameraOffsetTimeMS, CameraActionPtr previousAction,
+                                                 CameraActionPtr cameraAction, ISubtitleDrawer* subtitleDrawer,
                                                  PlayHeadCallback UIUpdate) {
     CheckIndex(index, "PlayForeground");
     InstructionTrack* main = mainTrack ? mainTrack : this;
     PlayableContainerPtr cell = trackContainers[static_cast<std::size_t>(index)];
     if (cell->IsNull() || !cell->IsValidContainer(main)) co_return;
-    InstructionBase* instruction = cell->instruction;
+    InstructionBase* instruction = cell->instruction.Get();
 
     if (UIUpdate) UIUpdate(PlayHeadState::Running, index);
-    if (lastPlayedContainer && lastPlayedContainer->instruction) {
-        lastPlayedContainer->instruction->UnselectActivePlaying(instruction);
+    if (lastPlayedContainer) {
+        if (InstructionBase* played = lastPlayedContainer->instruction.Get()) played->UnselectActivePlaying(instruction);
     }
     instruction->SetPlaying(true);
-    instruction->StartPlaying(main, currentTimeMS, cell->ContainerStartTime, previousAction, cameraAction);
+    instruction->StartPlaying(main, currentTimeMS, cell->ContainerStartTime, previousAction.get(), cameraAction.get());
     if (cameraAction && previewCamera) cameraAction->Play(previewCamera, cameraOffsetTimeMS, instruction->GetFOVFactor());
     if (subtitleDrawer) {
         subtitleDrawer->ClearSubtitle();
@@ -368,15 +413,20 @@ engine::Routine InstructionTrack::PlayForeground(std::int32_t index, std::int32_
     if (transitions) activeTransitions.push_back(transitions);
 
     for (;;) {
-        if (instruction->IsDonePlaying(instructionTime) || !isPlaying) {
+        // An edit may replace or remove the instruction while it plays: its cell then reads as
+        // empty and the index ends here, without touching the instruction again.
+        instruction = cell->instruction.Get();
+        if (!instruction || instruction->IsDonePlaying(instructionTime) || !isPlaying) {
             if (transitions) {
                 transitions->ResetTransitions();
                 std::erase(activeTransitions, transitions);
             }
-            instruction->OnDonePlaying();
+            if (instruction) instruction->OnDonePlaying();
             if (subtitleDrawer) subtitleDrawer->ClearSubtitle();
-            instruction->SetPlaying(false);
-            lastPlayedContainer = cell;
+            if (instruction) {
+                instruction->SetPlaying(false);
+                lastPlayedContainer = cell;
+            }
             co_return;
         }
         if (transitions) transitions->UpdateTransitions(instructionTime);
@@ -422,7 +472,7 @@ void InstructionTrack::SelectInTrack(std::int32_t index, ISubtitleDrawer* subtit
     CheckIndex(index, "SetSelection");
     InstructionTrack* main = mainTrack ? mainTrack : this;
     if (lastSelectedContainer) {
-        if (lastSelectedContainer->instruction) lastSelectedContainer->instruction->UnselectInternal();
+        if (InstructionBase* selected = lastSelectedContainer->instruction.Get()) selected->UnselectInternal();
         lastSelectedContainer = nullptr;
     }
     PlayableContainerPtr cell = trackContainers[static_cast<std::size_t>(index)];
@@ -436,7 +486,7 @@ void InstructionTrack::SelectInTrack(std::int32_t index, ISubtitleDrawer* subtit
         }
         return;
     }
-    InstructionBase* instruction = cell->instruction;
+    InstructionBase* instruction = cell->instruction.Get();
     if (instruction->IsValidContainer(main)) {
         if (onSelect) onSelect(true, index, subtitleDrawer, instruction);
         instruction->Select(main, SelectionLayer::Front, cell->ContainerStartTime, cell->ContainerStartTime);
@@ -450,13 +500,14 @@ void InstructionTrack::SelectInTrack(std::int32_t index, ISubtitleDrawer* subtit
 void InstructionTrack::StopTrack() {
     InstructionTrack* main = mainTrack ? mainTrack : this;
     if (lastPlayedContainer) {
-        if (lastPlayedContainer->instruction) lastPlayedContainer->instruction->UnselectActivePlaying(nullptr);
+        if (InstructionBase* played = lastPlayedContainer->instruction.Get()) played->UnselectActivePlaying(nullptr);
         lastPlayedContainer = nullptr;
     }
     for (const auto& cell : trackContainers) {
-        if (!cell->instruction) continue;
-        cell->instruction->SetPlaying(false);
-        cell->instruction->OnPlaybackStopped(main);
+        InstructionBase* instruction = cell->instruction.Get();
+        if (!instruction) continue;
+        instruction->SetPlaying(false);
+        instruction->OnPlaybackStopped(main);
     }
     for (const auto& transitions : activeTransitions) transitions->ResetTransitions();
     activeTransitions.clear();
@@ -468,11 +519,12 @@ engine::Routine InstructionTrack::CheckMissingContent(engine::Json& missingConte
         PlayableContainerPtr cell = trackContainers[i];
         if (!cell->instruction) continue;
         engine::Routine inner = cell->instruction->CheckMissingContent(missingContent);
-        while (inner.Step()) co_await engine::NextFrame{};
+        // The instruction's own routine: stepped only while the instruction lives.
+        while (cell->instruction && inner.Advance()) co_await engine::NextFrame{};
     }
     for (auto& sub : subTracks) {
         engine::Routine inner = sub->CheckMissingContent(missingContent);
-        while (inner.Step()) co_await engine::NextFrame{};
+        while (inner.Advance()) co_await engine::NextFrame{};
     }
 }
 
@@ -480,7 +532,7 @@ bool InstructionTrack::DestroyAll(IFileWrapper* fileWrapper) {
     bool anyDestroyedData = false;
     ForEachTrack([&](InstructionTrack& t) {
         for (const auto& cell : t.trackContainers) {
-            InstructionBase* instruction = cell->instruction;
+            InstructionBase* instruction = cell->instruction.Get();
             if (!instruction) continue;
             const bool destroyData = instruction->DestroyRecordings();
             instruction->Destroy(destroyData, fileWrapper);
@@ -493,7 +545,8 @@ bool InstructionTrack::DestroyAll(IFileWrapper* fileWrapper) {
 
 bool InstructionTrack::IsAnyInstructionDoingAsynchronousWork() const {
     for (const auto& cell : trackContainers) {
-        if (cell->instruction && cell->instruction->IsDoingAsynchronousWork()) return true;
+        InstructionBase* instruction = cell->instruction.Get();
+        if (instruction && instruction->IsDoingAsynchronousWork()) return true;
     }
     for (const auto& sub : subTracks) {
         if (sub->IsAnyInstructionDoingAsynchronousWork()) return true;

@@ -6,6 +6,7 @@
 //
 // Routines here are stepped by their caller once per frame; a routine that runs another steps it
 // itself, one step per frame, whatever the inner one waits for. Main thread only.
+#include "manuscript/CameraActionBase.h"
 #include "manuscript/IInOutTransitionController.h"
 #include "manuscript/PlayHeadState.h"
 #include "manuscript/PlayableContainer.h"
@@ -13,6 +14,7 @@
 #include "manuscript/UpdateSpan.h"
 
 #include "engine/Json.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "host/AspectRatio.h"
 
@@ -35,6 +37,12 @@ class ManuscriptLoadState;
 
 using SelectionCallback = std::function<void(bool, std::int32_t, ISubtitleDrawer*, InstructionBase*)>;
 using PlayHeadCallback = std::function<void(PlayHeadState, std::int32_t)>;
+// An instruction the tree took out of a cell while its destruction is deferred.
+struct RetiredInstruction {
+    engine::Ref<InstructionBase> instruction;
+    bool destroyData = false;
+};
+
 // (in transition, out transition, length in ms)
 using TransitionControllerFactory =
     std::function<std::shared_ptr<IInOutTransitionController>(const engine::Json&, const engine::Json&, std::int32_t)>;
@@ -119,7 +127,7 @@ public:
                                                std::int32_t currentTimeMS, std::function<void(std::int32_t)> timeCallback);
     void SetContainerStopTime(std::int32_t index);
     engine::Routine PlayForeground(std::int32_t index, std::int32_t currentTimeMS, std::int32_t cameraOffsetTimeMS,
-                                   CameraActionBase* previousAction, CameraActionBase* cameraAction,
+                                   CameraActionPtr previousAction, CameraActionPtr cameraAction,
                                    ISubtitleDrawer* subtitleDrawer, PlayHeadCallback UIUpdate);
     void PlayBackground(std::int32_t currentIndex, std::int32_t currentTimeMS);
     void FindBackgroundTracksInHierarchyByIndex(std::int32_t currentIndex, std::int32_t currentTimeMS,
@@ -133,6 +141,21 @@ public:
     bool DestroyAll(IFileWrapper* fileWrapper);
     bool IsAnyInstructionDoingAsynchronousWork() const;
 
+    // With a sink, instructions that the tree replaces or removes go there instead of being
+    // destroyed, so an edit that fails half-way can put them back. Reaches the whole tree.
+    void DeferDestruction(std::vector<RetiredInstruction>* sink);
+    // The cells of every track of the tree as they stand, and putting them back.
+    struct CellState {
+        PlayableContainerPtr cell;
+        engine::Ref<InstructionBase> instruction;
+        std::int32_t index = 0;
+        std::int32_t start = 0;
+        std::int32_t stop = 0;
+    };
+    using TreeSnapshot = std::vector<std::pair<InstructionTrack*, std::vector<CellState>>>;
+    TreeSnapshot TakeSnapshot();
+    void RestoreSnapshot(const TreeSnapshot& snapshot);
+
     const PlayableContainerPtr& LastSelectedContainer() const { return lastSelectedContainer; }
     const PlayableContainerPtr& LastPlayedContainer() const { return lastPlayedContainer; }
     std::size_t ActiveTransitionCount() const { return activeTransitions.size(); }
@@ -144,6 +167,7 @@ private:
     void SelectInTrack(std::int32_t index, ISubtitleDrawer* subtitleDrawer, const SelectionCallback& onSelect);
     bool AnyValidAt(std::int32_t index) const;
     template <class F> void ForEachTrack(F&& f);
+    void Retire(InstructionBase& instruction, bool destroyData, IFileWrapper* fileWrapper);
 
     std::vector<std::unique_ptr<InstructionTrack>> subTracks;
     InstructionTrack* mainTrack = nullptr;
@@ -158,6 +182,7 @@ private:
     TimeSpanCalculator timeSpanCalculator;
     bool isPlaying = false;
     std::vector<std::shared_ptr<IInOutTransitionController>> activeTransitions;
+    std::vector<RetiredInstruction>* retired = nullptr;
 
     static inline IPreviewCamera* previewCamera = nullptr;
     static inline TransitionControllerFactory transitionFactory;

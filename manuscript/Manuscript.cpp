@@ -1,5 +1,6 @@
 #include "manuscript/Manuscript.h"
 
+#include "manuscript/ManuscriptEvents.h"
 #include "manuscript/Playhead.h"
 
 #include "engine/Guid.h"
@@ -187,6 +188,15 @@ void Manuscript::SetFeatureConfig(const engine::Json& token) {
     (*JsonToken)["featureConfig"] = token;
 }
 
+std::string Manuscript::EntryGuid(const engine::Json& entry) {
+    if (!entry.is_object()) return {};
+    auto parameters = entry.find("parameters");
+    if (parameters == entry.end() || !parameters->is_object()) return {};
+    auto guid = parameters->find("GUID");
+    if (guid == parameters->end() || guid->is_null()) return {};
+    return guid->is_string() ? guid->get<std::string>() : guid->dump();
+}
+
 std::string Manuscript::DocumentText() const {
     if (!serializedInstructionsList) {
         // Writing an empty list here would wipe the stored instructions.
@@ -211,14 +221,32 @@ std::string Manuscript::DocumentText() const {
 
     engine::Json recordings = engine::Json::array();
     engine::Json instructions = engine::Json::array();
+    // Entries of unknown kinds go back in front of the entry they stood before, so the document
+    // keeps them; the selected index then counts them too.
+    std::vector<bool> written(unknownEntries.size(), false);
+    std::int32_t position = 0;
+    std::int32_t selectedInDocument = SelectedIndex;
     for (const SerializedEntry& entry : *serializedInstructionsList) {
         const engine::Json& token = entry.jToken ? *entry.jToken : engine::Json();
+        if (!unknownEntries.empty()) {
+            const std::string guid = EntryGuid(token);
+            for (std::size_t k = 0; k < unknownEntries.size(); ++k) {
+                if (written[k] || guid.empty() || unknownEntries[k].beforeGuid != guid) continue;
+                instructions.push_back(*unknownEntries[k].entry);
+                written[k] = true;
+            }
+        }
+        if (position == SelectedIndex) selectedInDocument = static_cast<std::int32_t>(instructions.size());
         if (IsRecorded(token)) recordings.push_back(token.at("parameters").value("GUID", engine::Json()));
         instructions.push_back(token);
+        ++position;
+    }
+    for (std::size_t k = 0; k < unknownEntries.size(); ++k) {
+        if (!written[k]) instructions.push_back(*unknownEntries[k].entry);
     }
     document["voicerecordings"] = std::move(recordings);
     engine::Json contents = engine::Json::object();
-    contents["selectedIndex"] = SelectedIndex;
+    contents["selectedIndex"] = selectedInDocument;
     contents["instructions"] = std::move(instructions);
     document["contents"] = std::move(contents);
     return document.dump(JSON_INDENT);
@@ -243,9 +271,15 @@ void Manuscript::WriteDocument(const std::string& text) {
 }
 
 void Manuscript::SaveManuscript(const engine::Json* manuscriptData) {
-    if (manuscriptData) serializedInstructionsList = ParseInstructionsToEntries(*manuscriptData);
+    if (manuscriptData) {
+        serializedInstructionsList = ParseInstructionsToEntries(*manuscriptData);
+        // The new list holds every entry of that document.
+        unknownEntries.clear();
+    }
     // The whole text is made before the file is touched.
-    WriteDocument(DocumentText());
+    const std::string text = DocumentText();
+    CaptureDocumentForEdit();
+    WriteDocument(text);
 }
 
 std::string Manuscript::ThumbnailAddress(const std::string& id) {
@@ -269,7 +303,10 @@ void Manuscript::SetManuscriptThumbnail(const std::string& tempPath) {
 void Manuscript::Rename(const std::string& name) {
     if (!JsonToken) return;
     const bool readForTheMoment = !IsActive;
-    if (readForTheMoment) serializedInstructionsList = LoadManuscriptJSONContent(FilePath);
+    if (readForTheMoment) {
+        serializedInstructionsList = LoadManuscriptJSONContent(FilePath);
+        unknownEntries.clear();
+    }
     for (const SerializedEntry& entry : *serializedInstructionsList) {
         if (entry.Selected) SelectedIndex = entry.index;
     }

@@ -13,6 +13,7 @@
 
 #include "engine/Component.h"
 #include "engine/Json.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "host/AspectRatio.h"
 #include "host/BuildSetting.h"
@@ -156,7 +157,7 @@ public:
     std::vector<std::shared_ptr<AudioCurve>> GatherAudioCurves() const;
     bool IsAnyInstructionDoingAsynchronousWork() const;
     InstructionTrack* MainTrack() const { return mainTrack.get(); }
-    Playhead* GetPlayhead() const { return playhead; }
+    Playhead* GetPlayhead() const;
 
     // ---- Edit queue ----
     void AddPacketToQueue(UpdatePacketPtr packet) { manuscriptActionQueue.push_back(std::move(packet)); }
@@ -188,7 +189,7 @@ public:
     std::string Name;
     std::string ID;
     std::string CreationTime;
-    std::vector<std::unique_ptr<CameraActionBase>> CameraActions;
+    std::vector<CameraActionPtr> CameraActions;
     FilterActionList FilterActions;
     std::int32_t SelectedIndex = 0;
     bool IsUpdating = false;
@@ -213,13 +214,13 @@ protected:
     bool extraAnimatorLoaded = false;
     bool shouldLoadExtrasAnimator = true;
     IFileWrapper* fileWrapper = nullptr;
-    ManuscriptEvents* eventHandler = nullptr;
+    engine::Ref<ManuscriptEvents> eventHandler;
     SubtitleDrawerGetter getActiveSubtitleDrawer;
     std::unique_ptr<EntryList> serializedInstructionsList;
     std::vector<FileHandlePtr> wavFiles;
     std::vector<FileHandlePtr> phonemeFiles;
     std::unique_ptr<InstructionTrack> mainTrack;
-    Playhead* playhead = nullptr;
+    engine::Ref<Playhead> playhead;
     ManuscriptLoadState* manuscriptLoadState = nullptr;
     std::list<UpdatePacketPtr> manuscriptActionQueue;
     AnimatorInstance* animationControllerInstance = nullptr;
@@ -227,6 +228,18 @@ protected:
     AnimatorInstance* extraControllerInstance = nullptr;
     std::shared_ptr<ExtraCharacterDatabase> extraCharacterDatabase;
     const InstructionKindRegistry* instructionKinds = nullptr;
+    // Entries no registered kind knows: off the timeline, but written back where they stood, in
+    // front of the entry with this "GUID" (at the end when it is empty or gone).
+    struct KeptEntry {
+        JsonPtr entry;
+        std::string beforeGuid;
+    };
+    std::vector<KeptEntry> unknownEntries;
+    // The state before the packet being applied, for putting it back when the packet fails.
+    struct EditSnapshot;
+    std::shared_ptr<EditSnapshot> editSnapshot;
+    std::vector<RetiredInstruction> retiredInstructions;
+    std::vector<CameraActionPtr> retiredCameras;
 
 private:
     engine::Routine PreparationRoutine(PrepareCallback onComplete);
@@ -241,6 +254,19 @@ private:
     // One step of a nested routine; a failure is reported, sets failed and ends it.
     static bool StepReporting(engine::Routine& routine, bool& failed);
     void CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result);
+    void BeginEdit();
+    // Destroyed now, or when the packet being applied succeeds (a failing one puts it back).
+    void RetireCameraAction(const CameraActionPtr& action);
+    // Destroys what the packet replaced or removed.
+    void CommitEdit();
+    // Puts the list, the tree, the actions, the header and the document back as they were.
+    void RollBackEdit();
+    // Keeps the document as it is on disk for RollBackEdit, before a packet first saves it.
+    void CaptureDocumentForEdit();
+    // "parameters"."GUID" as text; empty when there is none.
+    static std::string EntryGuid(const engine::Json& entry);
+    // A known kind and a "parameters" object: an instruction can be made of it.
+    bool IsKnownEntry(const engine::Json& entry) const;
 
     engine::Routine UpdateOperation(UpdatePacketPtr packet);
     engine::Routine AddOperation(UpdatePacketPtr packet);

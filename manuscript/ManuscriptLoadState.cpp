@@ -4,6 +4,9 @@
 
 namespace qv {
 
+ManuscriptLoadState::ManuscriptLoadState(std::string id, Manuscript* owner)
+    : manuscriptID(std::move(id)), manuscript(owner) {}
+
 void ManuscriptLoadState::SetState(ManuscriptLoadingState newState) {
     state = newState;
     if (newState == ManuscriptLoadingState::ManuscriptActive) {

@@ -2,6 +2,7 @@
 // The load record of the manuscript being opened: made by the Open state, carried by the content
 // loads of its instructions, advanced by the manuscript and the library.
 #include "engine/Json.h"
+#include "engine/Ref.h"
 
 #include <functional>
 #include <string>
@@ -23,10 +24,10 @@ public:
     using Callback = std::function<void(const engine::Json&)>;
 
     ManuscriptLoadState() = default;
-    ManuscriptLoadState(std::string id, Manuscript* owner) : manuscriptID(std::move(id)), manuscript(owner) {}
+    ManuscriptLoadState(std::string id, Manuscript* owner);
 
     std::string manuscriptID;
-    Manuscript* manuscript = nullptr;
+    engine::Ref<Manuscript> manuscript;
     bool isUnloaded = false;
     bool isLoaded = false;
     ManuscriptLoadingState state = ManuscriptLoadingState::ManuscriptInactive;

@@ -6,6 +6,8 @@
 
 namespace qv {
 
+Playhead* Manuscript::GetPlayhead() const { return playhead.Get(); }
+
 void Manuscript::StartPlayback(bool /*isSharingExport*/, ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress) {
     StartRoutine(PlaybackController(subtitleDrawer, std::move(progress)));
 }
@@ -27,8 +29,7 @@ engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, 
     std::int32_t indexToSelect = SelectedIndex;
     IsPlaybackRunning = true;
     IsPlaybackStopping = false;
-    IPlaybackAnimation* animation = IPlaybackAnimation::Current();
-    if (animation) {
+    if (IPlaybackAnimation* animation = IPlaybackAnimation::Current()) {
         animation->StartPlaying();
         animation->SetSelectedInstructionIndex(SelectedIndex);
     }
@@ -42,19 +43,21 @@ engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, 
     // A failing instruction ends playback like a stop, so the flags and the selection come back.
     bool failed = false;
     engine::Routine play = playhead->Play(subtitleDrawer, relay, true);
-    while (StepReporting(play, failed)) {
-        if (IsPlaybackStopping) playhead->SetPlayheadRunning(false);
+    // The play routine runs on the playhead: once that is destroyed it is not stepped again.
+    while (playhead && StepReporting(play, failed)) {
+        if (IsPlaybackStopping && playhead) playhead->SetPlayheadRunning(false);
         co_await engine::NextFrame{};
     }
-    if (failed) playhead->Stop();
+    if (failed && playhead) playhead->Stop();
 
-    if (animation) animation->StopPlaying();
+    // Looked up again: the manager that started may have been destroyed while playing.
+    if (IPlaybackAnimation* animation = IPlaybackAnimation::Current()) animation->StopPlaying();
     IsPlaybackRunning = false;
     IsPlaybackStopping = false;
     if (indexToSelect + 1 == TrackLength()) indexToSelect = SelectedIndex;
     if (progress) progress(PlayHeadState::Stopped, indexToSelect);
     engine::Routine select = SelectInstruction(indexToSelect, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
 }
 
 engine::Routine Manuscript::PlayInstructionWithIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer,
@@ -66,14 +69,14 @@ engine::Routine Manuscript::PlayInstructionWithIndex(std::int32_t index, ISubtit
     IsPlaybackRunning = true;
     IsPlaybackStopping = false;
     bool failed = false;
-    while (StepReporting(play, failed)) {
-        if (IsPlaybackStopping) {
+    while (playhead && StepReporting(play, failed)) {
+        if (IsPlaybackStopping && playhead) {
             playhead->SetPlayheadRunning(false);
             playhead->Stop();
         }
         co_await engine::NextFrame{};
     }
-    if (failed) playhead->Stop();
+    if (failed && playhead) playhead->Stop();
     IsPlaybackStopping = false;
     IsUpdating = true;
     IsPlaybackRunning = false;

@@ -49,6 +49,182 @@ engine::Json TransitionObject(const engine::Json& transition, bool isIn) {
 
 } // namespace
 
+// ---- edits that fail ----
+
+struct Manuscript::EditSnapshot {
+    struct Entry {
+        SerializedEntry item;
+        engine::Json copy;
+    };
+    struct Camera {
+        CameraActionPtr action;
+        std::int32_t start = 0;
+        std::int32_t duration = 0;
+        std::int32_t index = 0;
+        bool valid = false;
+        bool isOverride = false;
+        bool parent = false;
+    };
+    struct Binding {
+        engine::Ref<InstructionBase> instruction;
+        JsonPtr entry;
+        JsonPtr parameters;
+    };
+    bool hadList = false;
+    std::vector<Entry> entries;
+    std::optional<engine::Json> header;
+    std::int32_t selectedIndex = 0;
+    std::int32_t playLength = -1;
+    std::vector<Camera> cameras;
+    FilterActionList filters;
+    InstructionTrack::TreeSnapshot tree;
+    std::vector<Binding> bindings;
+    std::vector<KeptEntry> unknown;
+    // The document as it was on disk, read before the packet first saved it.
+    bool documentCaptured = false;
+    std::optional<std::string> document;
+};
+
+void Manuscript::BeginEdit() {
+    auto snapshot = std::make_shared<EditSnapshot>();
+    if (serializedInstructionsList) {
+        snapshot->hadList = true;
+        for (const SerializedEntry& entry : *serializedInstructionsList) {
+            snapshot->entries.push_back({entry, entry.jToken ? *entry.jToken : engine::Json()});
+        }
+    }
+    if (JsonToken) snapshot->header = *JsonToken;
+    snapshot->selectedIndex = SelectedIndex;
+    snapshot->playLength = PlayLength;
+    for (const CameraActionPtr& action : CameraActions) {
+        EditSnapshot::Camera camera{action};
+        if (action) {
+            camera.start = action->GetStartTimeMS();
+            camera.duration = action->GetDuration();
+            camera.index = action->Index();
+            camera.valid = action->IsValid();
+            camera.isOverride = action->IsOverride();
+            camera.parent = action->IsParent();
+        }
+        snapshot->cameras.push_back(std::move(camera));
+    }
+    snapshot->filters = FilterActions;
+    if (mainTrack) {
+        snapshot->tree = mainTrack->TakeSnapshot();
+        for (const auto& [track, cells] : snapshot->tree) {
+            for (const auto& state : cells) {
+                if (InstructionBase* instruction = state.instruction.Get()) {
+                    snapshot->bindings.push_back({instruction, instruction->Entry(),
+                                                  instruction->Entry() ? nullptr : instruction->Parameters()});
+                }
+            }
+        }
+        mainTrack->DeferDestruction(&retiredInstructions);
+    }
+    snapshot->unknown = unknownEntries;
+    editSnapshot = std::move(snapshot);
+}
+
+void Manuscript::CaptureDocumentForEdit() {
+    if (!editSnapshot || editSnapshot->documentCaptured) return;
+    editSnapshot->documentCaptured = true;
+    editSnapshot->document = FilePath ? FilePath->GetText() : std::nullopt;
+}
+
+void Manuscript::RetireCameraAction(const CameraActionPtr& action) {
+    if (editSnapshot) {
+        retiredCameras.push_back(action);
+    } else {
+        action->Destroy();
+    }
+}
+
+void Manuscript::CommitEdit() {
+    if (mainTrack) mainTrack->DeferDestruction(nullptr);
+    editSnapshot.reset();
+    std::vector<CameraActionPtr> cameras;
+    cameras.swap(retiredCameras);
+    for (const CameraActionPtr& action : cameras) action->Destroy();
+    std::vector<RetiredInstruction> retired;
+    retired.swap(retiredInstructions);
+    for (const RetiredInstruction& r : retired) {
+        if (InstructionBase* instruction = r.instruction.Get()) instruction->Destroy(r.destroyData, fileWrapper);
+    }
+}
+
+void Manuscript::RollBackEdit() {
+    std::shared_ptr<EditSnapshot> snapshot = std::move(editSnapshot);
+    editSnapshot.reset();
+    if (mainTrack) mainTrack->DeferDestruction(nullptr);
+    retiredInstructions.clear();
+    // The actions it took out come back below; those it made go.
+    retiredCameras.clear();
+    if (!snapshot) return;
+    for (const CameraActionPtr& action : CameraActions) {
+        const bool old = std::any_of(snapshot->cameras.begin(), snapshot->cameras.end(),
+                                     [&](const EditSnapshot::Camera& c) { return c.action == action; });
+        if (action && !old) action->Destroy();
+    }
+
+    if (mainTrack) {
+        // Instructions the packet made are destroyed; those it replaced or removed come back.
+        std::vector<InstructionBase*> kept;
+        for (const auto& binding : snapshot->bindings) kept.push_back(binding.instruction.Get());
+        for (const auto& [track, cells] : mainTrack->TakeSnapshot()) {
+            for (const auto& state : cells) {
+                InstructionBase* instruction = state.instruction.Get();
+                if (instruction && std::find(kept.begin(), kept.end(), instruction) == kept.end()) {
+                    instruction->Destroy(false, fileWrapper);
+                }
+            }
+        }
+        mainTrack->RestoreSnapshot(snapshot->tree);
+    }
+    for (const auto& binding : snapshot->bindings) {
+        InstructionBase* instruction = binding.instruction.Get();
+        if (!instruction) continue;
+        if (binding.entry) {
+            instruction->BindEntry(binding.entry);
+        } else {
+            instruction->SetParameters(binding.parameters);
+        }
+    }
+    if (snapshot->hadList) {
+        auto list = std::make_unique<EntryList>();
+        for (EditSnapshot::Entry& entry : snapshot->entries) {
+            // The same object, so that the instructions bound to it read the old values again.
+            if (entry.item.jToken) *entry.item.jToken = std::move(entry.copy);
+            list->AddLast(entry.item);
+        }
+        serializedInstructionsList = std::move(list);
+    }
+    if (snapshot->header && JsonToken) *JsonToken = *snapshot->header;
+    SelectedIndex = snapshot->selectedIndex;
+    PlayLength = snapshot->playLength;
+    CameraActions.clear();
+    for (const EditSnapshot::Camera& camera : snapshot->cameras) {
+        if (camera.action) {
+            camera.action->SetStartTime(camera.start);
+            camera.action->SetDuration(camera.duration);
+            camera.action->SetIndex(camera.index);
+            camera.action->SetIsValid(camera.valid);
+            camera.action->SetOverride(camera.isOverride);
+            camera.action->SetParent(camera.parent);
+        }
+        CameraActions.push_back(camera.action);
+    }
+    RelinkCameraActions();
+    FilterActions = snapshot->filters;
+    unknownEntries = snapshot->unknown;
+    if (snapshot->documentCaptured && snapshot->document) {
+        try {
+            WriteDocument(*snapshot->document);
+        } catch (const std::exception& e) {
+            CrashHelp::Report("Manuscript", "Unable to restore manuscript " + ID + " after a failed edit: " + e.what(), e);
+        }
+    }
+}
+
 // ---- the queue ----
 
 void Manuscript::CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result) {
@@ -90,7 +266,19 @@ engine::Routine Manuscript::UpdateQueue() {
                                        std::to_string(static_cast<int>(packet->PacketType)));
                     failed = true;
                 }
+                if (!failed) BeginEdit();
+                // One step per frame, whatever the operation waits for.
                 while (!failed && StepReporting(operation, failed)) co_await engine::NextFrame{};
+                if (failed) {
+                    // A packet that fails half-way leaves nothing of itself behind.
+                    RollBackEdit();
+                    bool reselectFailed = false;
+                    engine::Routine select = SelectInstruction(SelectedIndex, CurrentSubtitleDrawer());
+                    while (StepReporting(select, reselectFailed)) co_await engine::NextFrame{};
+                    IsUpdating = true;
+                } else {
+                    CommitEdit();
+                }
             }
             if (packet) {
                 if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, engine::Json::object());
@@ -195,8 +383,8 @@ engine::Routine Manuscript::UpdateOperation(UpdatePacketPtr packet) {
     if (cell) {
         mainTrack->UpdateContainerInHierarchy(cell->TrackType, i, cell, fileWrapper);
         auto& camera = CameraActions[static_cast<std::size_t>(i)];
-        if (camera) camera->Destroy();
-        camera = CreateCameraAction(cell->instruction, *entry);
+        if (camera) RetireCameraAction(camera);
+        camera = CreateCameraAction(cell->instruction.Get(), *entry);
         auto& filter = FilterActions[static_cast<std::size_t>(i)];
         if (filter) filter->Reset();
         filter = GetFilterAction(cell->instruction->GetFilter());
@@ -204,7 +392,7 @@ engine::Routine Manuscript::UpdateOperation(UpdatePacketPtr packet) {
         spanned = cell->TrackType == qv::TrackType::Scene;
     } else {
         // Equal data: the instruction keeps writing into the stored entry, not the replaced one.
-        current->SetParameters(JsonPtr(entry, parameters));
+        current->BindEntry(entry);
     }
     if (!forced && !changed) {
         packet->Complete(false, engine::Json::object(), this);
@@ -212,9 +400,9 @@ engine::Routine Manuscript::UpdateOperation(UpdatePacketPtr packet) {
     }
 
     engine::Routine update = UpdateManuscriptAsynchronous(i, spanned, nullptr, forced);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     packet->Complete(true, InstructionObject(i, true), this);
 }
 
@@ -243,15 +431,15 @@ engine::Routine Manuscript::AddOperation(UpdatePacketPtr packet) {
     }
     mainTrack->AddContainerToHieratchy(cell->TrackType, i, cell, fileWrapper);
     const auto at = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(i), CameraActions.size()));
-    CameraActions.insert(CameraActions.begin() + at, CreateCameraAction(cell->instruction, *entry));
+    CameraActions.insert(CameraActions.begin() + at, CreateCameraAction(cell->instruction.Get(), *entry));
     const auto filterAt =
         static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(i), FilterActions.size()));
     FilterActions.insert(FilterActions.begin() + filterAt, GetFilterAction(cell->instruction->GetFilter()));
 
     engine::Routine update = UpdateManuscriptAsynchronous(i, false, nullptr, false);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     packet->Complete(true, InstructionObject(i, false), this);
 }
 
@@ -265,7 +453,7 @@ engine::Routine Manuscript::RemoveOperation(UpdatePacketPtr packet) {
     const bool spanned = mainTrack->IsActiveAtIndex(i);
     const auto position = static_cast<std::size_t>(i);
     if (position < CameraActions.size()) {
-        if (CameraActions[position]) CameraActions[position]->Destroy();
+        if (CameraActions[position]) RetireCameraAction(CameraActions[position]);
         CameraActions.erase(CameraActions.begin() + i);
     }
     if (position < FilterActions.size()) {
@@ -278,9 +466,9 @@ engine::Routine Manuscript::RemoveOperation(UpdatePacketPtr packet) {
     const std::int32_t selected = SelectedIndex;
     const std::int32_t toSelect = i > selected ? selected : selected - 1;
     engine::Routine update = UpdateManuscriptAsynchronous(selected, spanned, nullptr, false);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(toSelect, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     packet->Complete(true, IndexObject(i), this);
 }
 
@@ -305,18 +493,18 @@ engine::Routine Manuscript::MoveOperation(UpdatePacketPtr packet) {
         spanned = mainTrack->IsActiveAtIndex(*from);
         mainTrack->Move(*from, *to);
 
-        std::unique_ptr<CameraActionBase> camera = std::move(CameraActions[static_cast<std::size_t>(*from)]);
+        CameraActionPtr camera = std::move(CameraActions[static_cast<std::size_t>(*from)]);
         CameraActions.erase(CameraActions.begin() + *from);
         CameraActions.insert(CameraActions.begin() + std::max(0, *to), camera ? camera->Clone() : nullptr);
-        if (camera) camera->Destroy();
-        std::unique_ptr<FilterActionBase> filter = std::move(FilterActions[static_cast<std::size_t>(*from)]);
+        if (camera) RetireCameraAction(camera);
+        std::shared_ptr<FilterActionBase> filter = std::move(FilterActions[static_cast<std::size_t>(*from)]);
         FilterActions.erase(FilterActions.begin() + *from);
         FilterActions.insert(FilterActions.begin() + std::max(0, *to), filter ? filter->Clone() : nullptr);
     }
     engine::Routine update = UpdateManuscriptAsynchronous(*from, spanned, nullptr, false);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(*to, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     packet->Complete(true, InstructionObject(*to, false), this);
 }
 
@@ -332,7 +520,7 @@ engine::Routine Manuscript::SelectOperation(UpdatePacketPtr packet) {
     }
     if (IPreviewRenderer* renderer = IPreviewRenderer::Current()) renderer->ApplyClearColor();
     engine::Routine select = SelectInstruction(SelectedIndex, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     if (packet->OnComplete) packet->Complete(true, SelectionObject(), this);
 }
 
@@ -346,16 +534,16 @@ engine::Routine Manuscript::CameraOperation(UpdatePacketPtr packet) {
         co_return;
     }
     serializedInstructionsList->Replace(i, SerializedEntry{entry, i, false});
-    instruction->SetParameters(JsonPtr(entry, parameters));
+    instruction->BindEntry(entry);
     instruction->SetManuscriptID(ID);
     auto& camera = CameraActions[static_cast<std::size_t>(i)];
-    if (camera) camera->Destroy();
+    if (camera) RetireCameraAction(camera);
     camera = CreateCameraAction(instruction, *entry);
 
     engine::Routine update = UpdateManuscriptAsynchronous(i, false, nullptr, false);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(i, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     if (packet->OnComplete) packet->Complete(true, CameraObject(i), this);
 }
 

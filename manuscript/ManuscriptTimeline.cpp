@@ -29,6 +29,14 @@ std::string EntryType(const engine::Json& entry) {
 
 // ---- making ----
 
+bool Manuscript::IsKnownEntry(const engine::Json& entry) const {
+    if (!entry.is_object()) return false;
+    auto parameters = entry.find("parameters");
+    if (parameters == entry.end() || !parameters->is_object()) return false;
+    const InstructionKindRegistry& kinds = instructionKinds ? *instructionKinds : InstructionKindRegistry::Shared();
+    return kinds.Find(EntryType(entry)) != nullptr;
+}
+
 PlayableContainerPtr Manuscript::CreateInstruction(const JsonPtr& jInstruction, std::int32_t /*index*/, bool /*update*/) {
     if (!jInstruction || !jInstruction->is_object()) return nullptr;
     const std::string type = EntryType(*jInstruction);
@@ -41,7 +49,7 @@ PlayableContainerPtr Manuscript::CreateInstruction(const JsonPtr& jInstruction, 
     if (!instruction) return nullptr;
     try {
         // The entry's own object: what the instruction writes there is what the next save stores.
-        instruction->SetParameters(JsonPtr(jInstruction, &*parameters));
+        instruction->BindEntry(jInstruction);
         instruction->InitializeParameters();
         instruction->SetManuscriptID(ID);
         instruction->InitType();
@@ -82,21 +90,30 @@ void Manuscript::BuildTimeline() {
     mainTrack->SetExtraSupportData(extraControllerInstance, extraCharacterDatabase);
 
     auto kept = std::make_unique<EntryList>();
+    unknownEntries.clear();
+    std::vector<std::size_t> waitingForNext;
     std::int32_t i = 0;
     for (const SerializedEntry& entry : *read) {
         if (!entry.jToken || EntryType(*entry.jToken) == "effect") continue;
-        PatchInstructionData(entry.jToken);
-        PlayableContainerPtr cell = CreateInstruction(entry.jToken, i, false);
+        const bool known = IsKnownEntry(*entry.jToken);
+        if (known) PatchInstructionData(entry.jToken);
+        PlayableContainerPtr cell = known ? CreateInstruction(entry.jToken, i, false) : nullptr;
         if (!cell) {
-            // Kept out of the list as well: the list and the timeline must stay index for index.
-            engine::Log::Error("Manuscript " + ID + ": dropped an entry that names no instruction kind: " +
+            // Off the list, which stays index for index with the timeline, but kept unchanged for
+            // the document: opening a document never loses an entry.
+            engine::Log::Error("Manuscript " + ID + ": skipped an entry that names no instruction kind: " +
                                entry.jToken->dump());
+            waitingForNext.push_back(unknownEntries.size());
+            unknownEntries.push_back({entry.jToken, {}});
             continue;
         }
+        const std::string guid = EntryGuid(*entry.jToken);
+        for (std::size_t k : waitingForNext) unknownEntries[k].beforeGuid = guid;
+        waitingForNext.clear();
         if (entry.Selected) SelectedIndex = i;
         mainTrack->AddContainerToHieratchy(cell->TrackType, i, cell, fileWrapper);
         FilterActions.push_back(GetFilterAction(cell->instruction->GetFilter()));
-        CameraActions.push_back(CreateCameraAction(cell->instruction, *entry.jToken));
+        CameraActions.push_back(CreateCameraAction(cell->instruction.Get(), *entry.jToken));
         kept->AddLast(entry);
         ++i;
     }
@@ -118,7 +135,7 @@ engine::Routine Manuscript::PreparationRoutine(PrepareCallback onComplete) {
     engine::Json missingContent = engine::Json::array();
     if (IsValid && mainTrack) {
         engine::Routine check = mainTrack->CheckMissingContent(missingContent);
-        while (check.Step()) co_await engine::NextFrame{};
+        while (check.Advance()) co_await engine::NextFrame{};
     }
     if (onComplete) onComplete(IsValid, this, missingContent);
 }
@@ -206,7 +223,7 @@ engine::Routine Manuscript::UpdateManuscriptAsynchronous(std::int32_t index, boo
             static_cast<std::size_t>(k) < CameraActions.size() ? CameraActions[static_cast<std::size_t>(k)].get() : nullptr;
         engine::Routine init = mainTrack->InitializeContainerAtIndex(k, loadState, fileWrapper, action, AspectRatio, span,
                                                                      timeOffset, addTime);
-        while (init.Step()) co_await engine::NextFrame{};
+        while (init.Advance()) co_await engine::NextFrame{};
     }
 
     // Backwards, so that every valid override camera lasts until the next one starts.
@@ -218,7 +235,7 @@ engine::Routine Manuscript::UpdateManuscriptAsynchronous(std::int32_t index, boo
         if (!action || !action->IsOverride() || !action->IsValid() || action->IsDefault()) continue;
         if (PlayableContainerPtr cell = mainTrack->GetActivePlayableContainer(k)) {
             action->SetDuration(nextStart - action->GetStartTimeMS());
-            if (!action->Initialize(mainTrack.get(), k, nullptr)) ReplaceCameraAction(k, *cell->instruction);
+            if (!action->Initialize(mainTrack.get(), k, nullptr)) ReplaceCameraAction(k, *cell->instruction.Get());
         }
         nextStart = CameraActions[static_cast<std::size_t>(k)]->GetStartTimeMS();
     }
@@ -230,7 +247,7 @@ engine::Routine Manuscript::UpdateManuscriptAsynchronous(std::int32_t index, boo
 
 void Manuscript::ReplaceCameraAction(std::int32_t index, InstructionBase& instruction) {
     ITimelineActionFactory* factory = ITimelineActionFactory::Current();
-    std::unique_ptr<CameraActionBase>& slot = CameraActions[static_cast<std::size_t>(index)];
+    CameraActionPtr& slot = CameraActions[static_cast<std::size_t>(index)];
     std::unique_ptr<CameraActionBase> fresh = factory ? factory->CreateDefaultCameraAction(true) : nullptr;
     if (!fresh) return;
     InstructionTrack* main = mainTrack.get();
@@ -250,9 +267,8 @@ void Manuscript::ReplaceCameraAction(std::int32_t index, InstructionBase& instru
     fresh->Initialize(main, index, instruction.GetDefaultCameraData(main));
 
     const engine::Json camera = instruction.GetDefaultCameraAction();
-    if (const JsonPtr& parameters = instruction.Parameters(); parameters && parameters->is_object()) {
+    if (const JsonPtr parameters = instruction.Parameters(); parameters && parameters->is_object()) {
         (*parameters)["camera"] = camera;
-        instruction.SetParameters(parameters);
         instruction.SetManuscriptID(ID);
     }
     if (serializedInstructionsList) {
@@ -261,7 +277,7 @@ void Manuscript::ReplaceCameraAction(std::int32_t index, InstructionBase& instru
             if (parameters != node->Item.jToken->end() && parameters->is_object()) (*parameters)["camera"] = camera;
         }
     }
-    slot->Destroy();
+    RetireCameraAction(slot);
     slot = std::move(fresh);
 }
 
@@ -283,7 +299,7 @@ engine::Routine Manuscript::SelectInstruction(std::int32_t index, ISubtitleDrawe
         }
     }
     engine::Routine select = SelectInstructionAsynchronous(subtitleDrawer);
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     IsUpdating = false;
 }
 
@@ -348,11 +364,11 @@ engine::Routine Manuscript::SetAspectRatio(qv::AspectRatio aspectRatio) {
     if (IPreviewRenderer* renderer = IPreviewRenderer::Current()) renderer->SetCameraAspect(aspectRatio);
 
     InstructionTrack* main = mainTrack.get();
-    std::vector<std::unique_ptr<CameraActionBase>> clones(CameraActions.size());
+    std::vector<CameraActionPtr> clones(CameraActions.size());
     for (std::size_t k = 0; k < CameraActions.size(); ++k) {
         const CameraActionBase* old = CameraActions[k].get();
         if (!old) continue;
-        std::unique_ptr<CameraActionBase> clone = old->Clone();
+        CameraActionPtr clone = old->Clone();
         clone->SetStartTime(old->GetStartTimeMS());
         clone->SetDuration(old->GetDuration());
         clone->SetOverride(old->IsOverride());
@@ -362,7 +378,7 @@ engine::Routine Manuscript::SetAspectRatio(qv::AspectRatio aspectRatio) {
         if (k > 0 && clones[k - 1]) clones[k - 1]->SetNext(clone.get());
         clone->SetIndex(old->Index());
         PlayableContainerPtr cell = main ? main->GetActivePlayableContainer(static_cast<std::int32_t>(k)) : nullptr;
-        InstructionBase* instruction = cell ? cell->instruction : nullptr;
+        InstructionBase* instruction = cell ? cell->instruction.Get() : nullptr;
         clone->SetIsValid(instruction && instruction->IsValidContainer(main));
         clone->Initialize(main, static_cast<std::int32_t>(k), instruction ? instruction->GetDefaultCameraData(main) : nullptr);
         clones[k] = std::move(clone);
@@ -373,14 +389,16 @@ engine::Routine Manuscript::SetAspectRatio(qv::AspectRatio aspectRatio) {
     CameraActions = std::move(clones);
 
     engine::Routine update = UpdateManuscriptAsynchronous(SelectedIndex, false, nullptr, false);
-    while (update.Step()) co_await engine::NextFrame{};
+    while (update.Advance()) co_await engine::NextFrame{};
     engine::Routine select = SelectInstruction(SelectedIndex, CurrentSubtitleDrawer());
-    while (select.Step()) co_await engine::NextFrame{};
+    while (select.Advance()) co_await engine::NextFrame{};
     co_await engine::NextFrame{};
 }
 
 void Manuscript::Unload(ManuscriptLoadState* /*loadState*/) {
     IsLoaded = false;
+    // A packet cut short by unloading: what it took out of the tree goes now.
+    CommitEdit();
     const bool destroyedData = mainTrack ? mainTrack->DestroyAll(fileWrapper) : false;
     for (const auto& action : CameraActions) {
         if (action) action->Destroy();
@@ -498,12 +516,12 @@ std::int32_t Manuscript::EntryCount() const {
 InstructionBase* Manuscript::InstructionAt(std::int32_t index) const {
     if (index < 0 || !mainTrack) return nullptr;
     PlayableContainerPtr cell = mainTrack->GetActivePlayableContainer(index);
-    return cell ? cell->instruction : nullptr;
+    return cell ? cell->instruction.Get() : nullptr;
 }
 
 bool Manuscript::StepReporting(engine::Routine& routine, bool& failed) {
     try {
-        return routine.Step();
+        return routine.Advance();
     } catch (const std::exception& e) {
         CrashHelp::Report("Manuscript", e.what(), e);
     } catch (...) {

@@ -5,8 +5,14 @@
 
 namespace qv {
 
+PlayableContainer::PlayableContainer(InstructionBase* instruction_, qv::TrackType trackType)
+    : TrackType(trackType), instruction(instruction_) {}
+
+bool PlayableContainer::IsNull() const { return !instruction; }
+
 bool PlayableContainer::IsValidContainer(InstructionTrack* track) const {
-    return instruction != nullptr && instruction->IsValidContainer(track);
+    InstructionBase* live = instruction.Get();
+    return live && live->IsValidContainer(track);
 }
 
 void PlayableContainer::SetIndex(std::int32_t index) {

@@ -3,6 +3,8 @@
 // carries the track type of the instruction occupying that index elsewhere in the tree.
 #include "manuscript/TrackType.h"
 
+#include "engine/Ref.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,16 +20,17 @@ using TimeSpanCalculator = std::function<std::int32_t(const PlayableContainer* c
 
 class PlayableContainer {
 public:
-    PlayableContainer(InstructionBase* instruction, qv::TrackType trackType)
-        : TrackType(trackType), instruction(instruction) {}
+    PlayableContainer(InstructionBase* instruction, qv::TrackType trackType);
 
     std::int32_t ContainerIndex = 0;
     std::int32_t ContainerStartTime = 0;
     std::int32_t ContainerStopTime = 0;
     qv::TrackType TrackType;
-    InstructionBase* instruction;
+    // Reads as empty once the instruction is destroyed, so a cell kept by a routine never leads
+    // to a freed instruction.
+    engine::Ref<InstructionBase> instruction;
 
-    bool IsNull() const { return instruction == nullptr; }
+    bool IsNull() const;
     bool IsValidContainer(InstructionTrack* track) const;
     // The cell's index and its instruction's.
     void SetIndex(std::int32_t index);

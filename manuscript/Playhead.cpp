@@ -3,6 +3,17 @@
 #include "manuscript/RenderTime.h"
 
 namespace qv {
+namespace {
+
+// The list's own handle of an action it holds (the override search answers with plain pointers).
+CameraActionPtr Shared(const CameraActionList& list, const CameraActionBase* action) {
+    for (const CameraActionPtr& held : list) {
+        if (held.get() == action) return held;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void Playhead::Initialize(std::int32_t startIndex_, std::int32_t stopIndex_, InstructionTrack* mainTrack_,
                           const CameraActionList* cameraActions_, const FilterActionList* filterActions_) {
@@ -35,19 +46,24 @@ engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback
     std::int32_t currentTimeMS = (active ? active : main)->GetStartTime(current);
     std::int32_t previousTimeMS = currentTimeMS;
     RenderTime::SetCurrentTimeMS(currentTimeMS);
-    CameraActionBase* previousAction = nullptr;
+    // Held, not borrowed: an edit during playback may replace the actions in the list.
+    CameraActionPtr previousAction;
 
     while (isPlayheadRunning && cameraActions && !cameraActions->empty()) {
+        // An edit during playback may have shortened the timeline.
+        if (current >= main->GetNumberOfContainersInTrack()) break;
         const auto position = static_cast<std::size_t>(current);
         // An edit cannot reach the lists while playing, but an index without an action is
         // still played, without a camera.
-        CameraActionBase* action = position < cameraActions->size() ? (*cameraActions)[position].get() : nullptr;
-        CameraActionBase* selectedAction = action;
+        CameraActionPtr action = position < cameraActions->size() ? (*cameraActions)[position] : nullptr;
+        CameraActionPtr selectedAction = action;
         std::int32_t cameraOffsetMS = 0;
         if (action) {
-            if (CameraActionBase* override = CameraActionBase::FindActiveCameraOverride(action, action->GetStartTimeMS())) {
-                cameraOffsetMS = action->GetStartTimeMS() - override->GetStartTimeMS();
-                selectedAction = override;
+            if (CameraActionBase* override = CameraActionBase::FindActiveCameraOverride(action.get(), action->GetStartTimeMS())) {
+                if (CameraActionPtr held = Shared(*cameraActions, override)) {
+                    cameraOffsetMS = action->GetStartTimeMS() - override->GetStartTimeMS();
+                    selectedAction = std::move(held);
+                }
             }
         }
         if (filterActions && position < filterActions->size()) {
@@ -67,7 +83,8 @@ engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback
             engine::Routine foreground = active->PlayForeground(current, currentTimeMS, cameraOffsetMS, previousAction,
                                                                 selectedAction, subtitleDrawer, progress);
             for (;;) {
-                const bool goesOn = foreground.Step();
+                // One step per frame whatever the foreground routine waits for.
+                const bool goesOn = foreground.Advance();
                 if (!goesOn || !isPlayheadRunning) break;
                 const std::int32_t nowMS = RenderTime::GetCurrentTimeMS();
                 currentTimeMS += nowMS - previousTimeMS;

@@ -17,7 +17,7 @@ namespace qv {
 
 class ISubtitleDrawer;
 
-using CameraActionList = std::vector<std::unique_ptr<CameraActionBase>>;
+using CameraActionList = std::vector<CameraActionPtr>;
 
 class Playhead : public engine::Component {
 public:

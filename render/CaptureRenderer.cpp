@@ -190,7 +190,7 @@ engine::Routine CaptureRenderer::GrabScreen(float aspect, int width, int height,
     // The mirroring runs in both, so the camera stands where the preview camera stands.
     co_await engine::Frames(2);
 
-    engine::Camera* camera = cameraComponent;
+    engine::Camera* camera = cameraComponent.Get();
     const float previousAspect = camera ? camera->Aspect() : 0.0f;
     if (camera) camera->SetAspect(aspect);
     StartCapturing();

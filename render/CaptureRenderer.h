@@ -47,7 +47,7 @@ public:
     int DefaultWidth() const { return defaultWidth; }
     int DefaultHeight() const { return defaultHeight; }
     bool EmulatesPreviewCamera() const { return emulatePreviewCamera; }
-    engine::Camera* ParentCamera() const { return parentCamera; }
+    engine::Camera* ParentCamera() const { return parentCamera.Get(); }
 
     void Start() override;
     void LateUpdate() override;
@@ -76,8 +76,8 @@ private:
     bool grabCaptureOutput = false;
     bool emulatePreviewCamera = false;
     int aaLevel = 1;
-    engine::Transform* parentTransform = nullptr;
-    engine::Camera* parentCamera = nullptr;
+    engine::Ref<engine::Transform> parentTransform;
+    engine::Ref<engine::Camera> parentCamera;
     int defaultWidth = 0;
     int defaultHeight = 0;
 };

@@ -72,6 +72,10 @@ PreviewRenderer::PreviewRenderer() = default;
 
 PreviewRenderer::~PreviewRenderer() = default;
 
+engine::RenderTexture* PreviewRenderer::ActiveInput() const { return activeInputTexture.Get(); }
+
+engine::RenderTexture* PreviewRenderer::ActiveOutput() const { return activeOutputTexture.Get(); }
+
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void PreviewRenderer::Awake() { BindCamera(); }
@@ -90,9 +94,11 @@ void PreviewRenderer::BindCamera() {
 }
 
 void PreviewRenderer::Unhook() {
-    if (!hookedCamera) return;
-    hookedCamera->RemovePreRenderCallback(preRenderHook);
-    hookedCamera->RemoveRenderImageStep(imageStepHook);
+    // A camera destroyed first took its hooks with it.
+    if (engine::Camera* camera = hookedCamera.Get()) {
+        camera->RemovePreRenderCallback(preRenderHook);
+        camera->RemoveRenderImageStep(imageStepHook);
+    }
     hookedCamera = nullptr;
 }
 
@@ -266,7 +272,7 @@ void PreviewRenderer::OnCameraImage(engine::RenderTexture& picture, engine::Rend
 }
 
 void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engine::RenderTexture& target) {
-    engine::RenderTexture* input = activeInputTexture;
+    engine::RenderTexture* input = activeInputTexture.Get();
     if (!input || !postProcessingMaterial) return;
 
     if (&target != input) engine::Graphics::Blit(&picture, input);
@@ -287,7 +293,7 @@ void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engi
 void PreviewRenderer::ReadBackFinishedFrame() {
     if (!capturedFrame) return;
     engine::RenderTexture* previous = engine::RenderTexture::Active();
-    engine::RenderTexture::SetActive(activeOutputTexture);
+    engine::RenderTexture::SetActive(activeOutputTexture.Get());
     capturedFrame->ReadPixels(engine::Rect(0.0f, 0.0f, static_cast<float>(activeOutputTexture->Width()),
                                            static_cast<float>(activeOutputTexture->Height())),
                              0, 0, false);

@@ -16,6 +16,7 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Routine.h"
 
 #include <functional>
@@ -104,13 +105,14 @@ public:
     void SetIsEnabled(bool enabled) { isEnabled = enabled; }
     bool IsRendererEnabled() const { return isRendererEnabled; }
 
-    engine::Transform* CameraTransform() override { return cameraTransform; }
-    engine::Camera* CameraComponent() override { return cameraComponent; }
+    engine::Transform* CameraTransform() override { return cameraTransform.Get(); }
+    engine::Camera* CameraComponent() override { return cameraComponent.Get(); }
     engine::Texture2D* CapturedFrame() const { return capturedFrame.get(); }
     int Width() const { return width; }
     int Height() const { return height; }
-    engine::RenderTexture* ActiveInput() const { return activeInputTexture; }
-    engine::RenderTexture* ActiveOutput() const { return activeOutputTexture; }
+    // Null once the texture is deleted, also when it was handed in from outside.
+    engine::RenderTexture* ActiveInput() const;
+    engine::RenderTexture* ActiveOutput() const;
     engine::Texture2D* VignetteOverlay() const { return vignetteOverlay.get(); }
 
     void Awake() override;
@@ -130,8 +132,9 @@ protected:
     void StoreSize(int newWidth, int newHeight) { width = newWidth, height = newHeight; }
 
     std::unique_ptr<engine::Texture2D> capturedFrame;
-    engine::Camera* cameraComponent = nullptr;
-    engine::Transform* cameraTransform = nullptr;
+    // The camera may be destroyed before the renderer: both read as null then.
+    engine::Ref<engine::Camera> cameraComponent;
+    engine::Ref<engine::Transform> cameraTransform;
 
 private:
     void OnCameraPreRender();
@@ -155,14 +158,14 @@ private:
     bool isRendererEnabled = false;
     int width = 0;
     int height = 0;
-    engine::RenderTexture* activeInputTexture = nullptr;
-    engine::RenderTexture* activeOutputTexture = nullptr;
+    engine::Ref<engine::RenderTexture> activeInputTexture;
+    engine::Ref<engine::RenderTexture> activeOutputTexture;
     // The pooled texture the pass renders into; kept while the frame size stays.
     engine::RenderTexture* passOutput = nullptr;
     bool isPostProcessingEnabled = false;
     std::unique_ptr<engine::Texture2D> vignetteOverlay;
 
-    engine::Camera* hookedCamera = nullptr;
+    engine::Ref<engine::Camera> hookedCamera;
     int preRenderHook = 0;
     int imageStepHook = 0;
 };

@@ -41,7 +41,8 @@ ActorData::ActorData(engine::Json actorToken, engine::Json locationToken, std::s
 float ActorData::GetYOffset() const { return ActorInstance ? -ActorInstance->GetFeetHeight() : 0.0f; }
 
 engine::Vector3 ActorData::CalculateCenterOfMass() const {
-    const engine::Vector3 base = ActorObject != nullptr ? ActorObject->GetTransform().Position() : Position;
+    const engine::Object* object = ActorObject.Get();
+    const engine::Vector3 base = object != nullptr ? object->GetTransform().Position() : Position;
     float height = 1.5f;
     if (Contains(Stance, "SittingBed")) {
         height = 1.4f;
@@ -52,13 +53,16 @@ engine::Vector3 ActorData::CalculateCenterOfMass() const {
 }
 
 engine::Animator* ActorData::FindAnimator() const {
-    if (ActorObject == nullptr) return nullptr;
-    if (auto* animator = ActorObject->GetComponent<engine::Animator>()) return animator;
-    return ActorObject->GetComponentInChildren<engine::Animator>(true);
+    engine::Object* object = ActorObject.Get();
+    if (object == nullptr) return nullptr;
+    if (auto* animator = object->GetComponent<engine::Animator>()) return animator;
+    return object->GetComponentInChildren<engine::Animator>(true);
 }
 
 bool ActorData::FindEyeJoints(engine::Vector3& left, engine::Vector3& right) const {
-    engine::Transform* root = &ActorObject->GetTransform();
+    engine::Object* object = ActorObject.Get();
+    if (object == nullptr) return false;
+    engine::Transform* root = &object->GetTransform();
     engine::Transform* l = FindJoint(root, type, LEFT_EYE_JOINT);
     engine::Transform* r = FindJoint(root, type, RIGHT_EYE_JOINT);
     if (l == nullptr || r == nullptr) return false;

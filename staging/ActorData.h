@@ -6,6 +6,7 @@
 #include "staging/QCDCharacterType.h"
 
 #include "engine/Json.h"
+#include "engine/Ref.h"
 #include "engine/Vector3.h"
 
 #include <functional>
@@ -38,8 +39,9 @@ public:
     engine::Vector3 Position;
     // Euler angles in degrees.
     engine::Vector3 Rotation;
-    engine::Object* ActorObject = nullptr;
-    IFacialAnimation* FacialAnim = nullptr;
+    // Null once the actor's object is destroyed.
+    engine::Ref<engine::Object> ActorObject;
+    engine::Ref<IFacialAnimation> FacialAnim;
     std::shared_ptr<IActorInstance> ActorInstance;
 
     QCDCharacterType Type() const { return type; }

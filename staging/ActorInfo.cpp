@@ -14,24 +14,24 @@ ActorInfo::ActorInfo(engine::Object* actor, engine::Animator* animator, std::str
                      float walkingOffset)
     : Actor(actor), Anim(animator), ActorID(std::move(actorID)), IsWalking(isWalking),
       walkingOffset(walkingOffset * 0.5f) {
-    if (Actor != nullptr) {
-        FacialAnimationComponent = Actor->GetComponent<IFacialAnimation>();
-        LookatComponent = Actor->GetComponent<ILookAtAnimation>();
-        AdditiveAnimationComponent = Actor->GetComponent<IAdditiveAnimation>();
+    if (actor != nullptr) {
+        FacialAnimationComponent = actor->GetComponent<IFacialAnimation>();
+        LookatComponent = actor->GetComponent<ILookAtAnimation>();
+        AdditiveAnimationComponent = actor->GetComponent<IAdditiveAnimation>();
     }
-    if (Anim != nullptr) {
-        Anim->SetApplyRootMotion(false);
-        Anim->SetCullingMode(engine::AnimatorCullingMode::AlwaysAnimate);
+    if (animator != nullptr) {
+        animator->SetApplyRootMotion(false);
+        animator->SetCullingMode(engine::AnimatorCullingMode::AlwaysAnimate);
     }
 }
 
 void ActorInfo::PrepareActor() {
-    if (Anim != nullptr) Anim->SetEnabled(true);
+    if (engine::Animator* animator = Anim.Get()) animator->SetEnabled(true);
     previousTimeMS = RenderTime::GetCurrentTimeMS();
 }
 
 void ActorInfo::TriggerAdditiveAnimations(engine::Animator* animator) {
-    if (AdditiveAnimationComponent != nullptr) AdditiveAnimationComponent->EnableAdditiveAnimation(animator);
+    if (IAdditiveAnimation* additive = AdditiveAnimationComponent.Get()) additive->EnableAdditiveAnimation(animator);
 }
 
 void ActorInfo::TriggerWalkingLowerBody(engine::Animator* animator) {

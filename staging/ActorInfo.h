@@ -6,6 +6,8 @@
 // additive animation, 7 the lower-body walk cycle.
 #include "staging/IAnimationCommand.h"
 
+#include "engine/Ref.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,17 +38,19 @@ public:
     ActorInfo(engine::Object* actor, engine::Animator* animator, std::string actorID, bool isWalking,
               float walkingOffset);
 
-    engine::Object* Actor = nullptr;
-    engine::Animator* Anim = nullptr;
+    // Held weakly: the actor's object may be destroyed while it is registered, and then reads as
+    // null here.
+    engine::Ref<engine::Object> Actor;
+    engine::Ref<engine::Animator> Anim;
     std::string AnimState;
     std::string ActorID;
     std::string Stance;
     bool IsInTransition = false;
     bool IsWalking = false;
     AnimationCommandPtr ActiveCommand;
-    IFacialAnimation* FacialAnimationComponent = nullptr;
-    ILookAtAnimation* LookatComponent = nullptr;
-    IAdditiveAnimation* AdditiveAnimationComponent = nullptr;
+    engine::Ref<IFacialAnimation> FacialAnimationComponent;
+    engine::Ref<ILookAtAnimation> LookatComponent;
+    engine::Ref<IAdditiveAnimation> AdditiveAnimationComponent;
 
     // Normalised start time of the walk cycle: half the offset given at registration.
     float WalkingOffset() const { return walkingOffset; }

@@ -2,6 +2,7 @@
 
 #include "staging/IFacialAnimation.h"
 #include "staging/IInteractionsManager.h"
+#include "staging/ILookAtAnimation.h"
 
 #include "engine/Animator.h"
 #include "engine/Log.h"
@@ -28,8 +29,9 @@ void AnimationManager::OnDestroy() {
 }
 
 void AnimationManager::Update() {
+    // An actor whose object was destroyed while registered reads as null and is skipped.
     for (const auto& actor : cachedActors) {
-        if (actor->Anim != nullptr) actor->IsInTransition = actor->Anim->IsInTransition(0);
+        if (engine::Animator* animator = actor->Anim.Get()) actor->IsInTransition = animator->IsInTransition(0);
     }
 }
 
@@ -65,8 +67,8 @@ std::shared_ptr<ActorInfo> AnimationManager::GetActor(const std::string& actorID
 }
 
 engine::Component* AnimationManager::RoutineHost(const ActorInfo& info) {
-    if (auto* face = dynamic_cast<engine::Component*>(info.FacialAnimationComponent)) return face;
-    return info.Anim;
+    if (auto* face = dynamic_cast<engine::Component*>(info.FacialAnimationComponent.Get())) return face;
+    return info.Anim.Get();
 }
 
 void AnimationManager::PlayAnimation(const std::string& actorID, const AnimationCommandPtr& command,
@@ -81,15 +83,13 @@ void AnimationManager::PlayAnimation(const std::string& actorID, const Animation
     engine::Component* host = RoutineHost(*info);
     if (host != nullptr) host->StopAllRoutines();
 
-    if (info->LookatComponent != nullptr) {
-        info->LookatComponent->TriggerLookat(lookatCommand);
-        if (info->LookatComponent->IsLooking()) {
-            command->SetLookatOnFacialAnimation(info->LookatComponent->LookatCommand());
-        }
+    if (ILookAtAnimation* gaze = info->LookatComponent.Get()) {
+        gaze->TriggerLookat(lookatCommand);
+        if (gaze->IsLooking()) command->SetLookatOnFacialAnimation(gaze->LookatCommand());
     }
-    if (info->Anim != nullptr) info->Anim->SetSpeed(Speed);
+    if (engine::Animator* animator = info->Anim.Get()) animator->SetSpeed(Speed);
     if (host != nullptr) host->StartRoutine(command->Execute(info, meta));
-    if (info->FacialAnimationComponent != nullptr) info->FacialAnimationComponent->SetSpeed(Speed);
+    if (IFacialAnimation* face = info->FacialAnimationComponent.Get()) face->SetSpeed(Speed);
     info->ActiveCommand = command;
     info->AnimState = command->State();
 }
@@ -110,8 +110,9 @@ void AnimationManager::PlayPreview(const std::string& actorID, const AnimationCo
 
 void AnimationManager::PrepareCharsForOrientation() {
     for (const auto& actor : cachedActors) {
-        if (actor->Actor == nullptr) continue;
-        if (auto* interactions = actor->Actor->GetComponent<IInteractionsManager>()) {
+        engine::Object* object = actor->Actor.Get();
+        if (object == nullptr) continue;
+        if (auto* interactions = object->GetComponent<IInteractionsManager>()) {
             engine::Log::Info("Cleanup from manager!");
             interactions->Cleanup();
         }

@@ -38,16 +38,17 @@ float DefaultCameraBehaviour::GetFOVByAspect(float minFOV, float maxFOV, float a
 }
 
 Vector3 DefaultCameraBehaviour::ObjectPosition(const ActorData& actor) {
-    return actor.ActorObject ? actor.ActorObject->GetTransform().Position() : actor.Position;
+    const engine::Object* object = actor.ActorObject.Get();
+    return object ? object->GetTransform().Position() : actor.Position;
 }
 
 Vector3 DefaultCameraBehaviour::ObjectForward(const ActorData& actor) {
-    if (actor.ActorObject) return actor.ActorObject->GetTransform().Forward();
+    if (const engine::Object* object = actor.ActorObject.Get()) return object->GetTransform().Forward();
     return engine::Quaternion::Euler(actor.Rotation) * Vector3::Forward();
 }
 
 Vector3 DefaultCameraBehaviour::ObjectRight(const ActorData& actor) {
-    if (actor.ActorObject) return actor.ActorObject->GetTransform().Right();
+    if (const engine::Object* object = actor.ActorObject.Get()) return object->GetTransform().Right();
     return engine::Quaternion::Euler(actor.Rotation) * Vector3::Right();
 }
 

@@ -4,12 +4,18 @@
 
 namespace qv {
 
+PPFilterAction::PPFilterAction(engine::PostProcessVolume* volume_) : volume(volume_) {}
+
+std::unique_ptr<FilterActionBase> PPFilterAction::Clone() const { return std::make_unique<PPFilterAction>(volume.Get()); }
+
+engine::PostProcessVolume* PPFilterAction::Volume() const { return volume.Get(); }
+
 void PPFilterAction::Apply() {
-    if (volume != nullptr) volume->SetEnabled(true);
+    if (engine::PostProcessVolume* live = volume.Get()) live->SetEnabled(true);
 }
 
 void PPFilterAction::Reset() {
-    if (volume != nullptr) volume->SetEnabled(false);
+    if (engine::PostProcessVolume* live = volume.Get()) live->SetEnabled(false);
 }
 
 } // namespace qv

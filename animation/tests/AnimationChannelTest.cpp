@@ -227,6 +227,21 @@ TEST_F(RotationChannelTest, TransitionEasesFromThePreviousRotation) {
     EXPECT_TRUE(bone.LocalRotation() == Quaternion::Euler(0, 0, 40));
 }
 
+TEST(RotationChannelLifetime, ABoneDestroyedUnderTheChannelIsLeftAlone) {
+    engine::Scene scene;
+    engine::Object* head = scene.CreateObject("Head");
+    engine::Object* jaw = scene.CreateObject("Jaw", &head->GetTransform());
+    auto handle = std::make_shared<BoneTransform>("jaw", &jaw->GetTransform());
+    auto channel = Rotation({Vector3::Zero(), Vector3{0, 0, 20}});
+    channel->Bind(handle);
+    channel->Animate(0, 1.0f);
+    scene.Destroy(head);
+    scene.EndFrame();
+    scene.EndFrame();  // the bone's memory is gone
+    EXPECT_EQ(handle->GetBone(), nullptr);
+    channel->Animate(1, 1.0f);
+}
+
 TEST_F(RotationChannelTest, OffsetAndMultipliersThenMapperThenMirror) {
     auto handle = std::make_shared<BoneTransform>("eye", &bone);
     handle->SetWeightMultiplier(std::vector<float>{2, 1, 1});

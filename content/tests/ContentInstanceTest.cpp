@@ -203,14 +203,48 @@ TEST_F(AudioInstances, InstanceShowsHidesAndDestroysItsTree) {
     auto* node = dynamic_cast<EngineAudioNode*>(music->GetAudioSource(MusicClipType::Loop)->GetAudioNode());
     const std::string cache = node->CachePath();
     ASSERT_TRUE(std::filesystem::exists(cache));
-    engine::Object* audioObject = music->audioSourceObject;
-    engine::Object* content = music->Instance;
+    engine::Object* audioObject = music->audioSourceObject.Get();
+    engine::Object* content = music->Instance.Get();
     music->Destroy();
     EXPECT_EQ(music->GetAudioSource(MusicClipType::Loop)->GetAudioSource(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(cache));
     scene.EndFrame();  // the objects go at the end of the frame
     EXPECT_TRUE(audioObject->IsDestroyed());
     EXPECT_TRUE(content->IsDestroyed());
+}
+
+TEST_F(AudioInstances, ATreeWhoseParentIsDestroyedFromOutsideSeesItsObjectsGone) {
+    const engine::Json meta = test::MusicMetadata("music.m", {{"loop", false, true}});
+    const auto path = Write("m.qcf", test::AudioContentFile("MusicMeta", meta, {{"loop", test::MakeOgg(1000), true}}));
+    MusicContent record(test::Handle(path), meta, nullptr, 0, ContentLocation::DocumentsPath);
+    for (bool destroyTree : {false, true}) {
+        ContentInstancePtr made = Instantiate(record);
+        auto* music = dynamic_cast<MusicInstance*>(made.get());
+        ASSERT_NE(music, nullptr);
+        music->SetActive(true);
+        // The scene puts the content and its audio object under an object of its own.
+        engine::Object* holder = scene.CreateObject("Holder");
+        music->Instance->GetTransform().SetParent(&holder->GetTransform(), false);
+        music->audioSourceObject->GetTransform().SetParent(&holder->GetTransform(), false);
+        scene.Destroy(holder);
+        scene.EndFrame();
+        scene.EndFrame();  // the objects' memory is gone now
+
+        EXPECT_FALSE(music->Instance);
+        EXPECT_FALSE(music->audioSourceObject);
+        EXPECT_EQ(music->RootNode->GetSceneObject(), nullptr);
+        EXPECT_EQ(music->GetAudioSource(MusicClipType::Loop)->GetAudioSource(), nullptr);
+        EXPECT_FALSE(music->IsActive());
+        if (destroyTree) {
+            music->Destroy();
+        } else {
+            music->SetActive(false);
+            music->SetActive(true);
+            EXPECT_FALSE(music->IsActive());
+            music->Destroy();
+        }
+        scene.EndFrame();
+    }
 }
 
 TEST_F(AudioInstances, SoundTakesTheFirstClipAfterAFrame) {

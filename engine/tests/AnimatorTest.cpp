@@ -412,6 +412,23 @@ TEST_F(AnimatorTest, DestroyedBonesAreDroppedFromTheBinding) {
     EXPECT_EQ(X(), 0.0f);
 }
 
+TEST_F(AnimatorTest, BonesWhoseMemoryWentWhileTheAnimatorWasIdleAreDropped) {
+    animator->Play("Upper", 1, 0.0f);
+    animator->SetLayerWeight(1, 1.0f);
+    animator->Play("Smile", 3, 0.5f);
+    animator->Update(0);
+    ASSERT_NEAR(face->smile, 50.0f, 1e-3f);
+    // Spine and the head with its face shapes go; the animator is not updated for a while.
+    scene.Destroy(&spine->GetObject());
+    scene.EndFrame();
+    scene.EndFrame();
+    animator->Update(0.1f);
+    EXPECT_EQ(X(), 0.0f);
+    animator->Play("Ten", 0, 0.0f);
+    animator->Update(0.1f);
+    EXPECT_EQ(X(), 10.0f);
+}
+
 TEST_F(AnimatorTest, HumanBonesAreFoundByTheAvatarsNames) {
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Hips), nullptr);
     HumanDescription d;

@@ -1,5 +1,8 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/Texture.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,56 @@ TEST(RefTest, DestroyingOnlyAComponentLeavesItsObject) {
     scene.DestroyImmediate(probe.Get());
     EXPECT_FALSE(probe);
     EXPECT_TRUE(object);
+}
+
+} // namespace
+
+namespace {
+
+struct Speaker {
+    virtual ~Speaker() = default;
+    virtual int Volume() const = 0;
+};
+struct Loudspeaker : engine::Component, Speaker {
+    int Volume() const override { return 11; }
+};
+struct Unattached : Speaker {
+    int Volume() const override { return 1; }
+};
+
+TEST(RefTest, ATransformReadsAsItsObject) {
+    engine::Scene scene;
+    engine::Object* o = scene.CreateObject("bone");
+    engine::Ref<engine::Transform> bone(&o->GetTransform());
+    EXPECT_EQ(bone.Get(), &o->GetTransform());
+    scene.DestroyImmediate(o);
+    EXPECT_EQ(bone.Get(), nullptr);
+}
+
+TEST(RefTest, AnInterfaceReadsAsTheComponentBehindIt) {
+    engine::Scene scene;
+    engine::Object* o = scene.CreateObject("o");
+    Speaker* speaker = o->AddComponent<Loudspeaker>();
+    engine::Ref<Speaker> ref(speaker);
+    ASSERT_EQ(ref.Get(), speaker);
+    EXPECT_EQ(ref->Volume(), 11);
+    scene.Destroy(o);
+    scene.EndFrame();
+    EXPECT_EQ(ref.Get(), nullptr);
+
+    Unattached loose; // not a component: nothing to follow
+    EXPECT_EQ(engine::Ref<Speaker>(&loose).Get(), nullptr);
+}
+
+TEST(RefTest, ATextureReadsAsNullOnceDeleted) {
+    auto texture = std::make_unique<engine::RenderTexture>(4, 4, 0);
+    engine::Ref<engine::RenderTexture> ref(texture.get());
+    engine::Ref<engine::Texture> base(ref);
+    EXPECT_EQ(ref.Get(), texture.get());
+    EXPECT_EQ(base.Get(), texture.get());
+    texture.reset();
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(base.Get(), nullptr);
 }
 
 } // namespace

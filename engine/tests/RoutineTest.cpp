@@ -228,6 +228,51 @@ TEST(Routine, StepsAnInnerRoutineByHandOncePerFrame) {
                                "outer:done@5 inner done"}));
 }
 
+Routine LongWaits(Journal* j, bool* never) {
+    j->Add("wait:begin@" + std::to_string(Frame()));
+    co_await Seconds(2);
+    j->Add("wait:seconds@" + std::to_string(Frame()));
+    co_await Until([never] { return *never; });
+    j->Add("wait:until@" + std::to_string(Frame()));
+    co_await Child(j, 5); // the nested routine is advanced one step per frame too
+    j->Add("wait:end@" + std::to_string(Frame()));
+}
+
+Routine Stepping(Journal* j, bool* never) {
+    Routine inner = LongWaits(j, never);
+    while (inner.Advance()) co_await NextFrame{};
+    j->Add("stepping:done@" + std::to_string(Frame()));
+}
+
+TEST(Routine, AdvanceTakesOneStepPerFrameWhateverTheInnerRoutineWaitsFor) {
+    World w;
+    Journal j;
+    bool never = false;
+    w.host->StartRoutine(Stepping(&j, &never));
+    w.stepper.Step(4);
+    EXPECT_EQ(j.Take(), (Lines{"wait:begin@0", "wait:seconds@1", "wait:until@2", "child:begin@2", "child:end@3",
+                               "wait:end@3", "stepping:done@3"}));
+}
+
+TEST(Routine, StepEachFrameIgnoresTheWaitsOfWhatItRuns) {
+    World w;
+    Journal j;
+    bool never = false;
+    w.host->StartRoutine(StepEachFrame(LongWaits(&j, &never)));
+    w.stepper.Step(3);
+    EXPECT_EQ(j.Take(), (Lines{"wait:begin@0", "wait:seconds@1", "wait:until@2", "child:begin@2", "child:end@3",
+                               "wait:end@3"}));
+}
+
+TEST(Routine, AdvanceRethrowsOnceAndThenIsDone) {
+    Journal j;
+    Routine r = Throwing(&j);
+    EXPECT_TRUE(r.Advance());
+    EXPECT_THROW(r.Advance(), std::runtime_error);
+    EXPECT_TRUE(r.Done());
+    EXPECT_FALSE(r.Advance());
+}
+
 TEST(Routine, StepRethrowsOnceAndThenIsDone) {
     World w;
     Journal j;

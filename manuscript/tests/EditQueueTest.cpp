@@ -4,7 +4,10 @@
 #include "engine/Log.h"
 #include "manuscript/UpdatePacket.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 
 namespace qv::test {
@@ -270,6 +273,124 @@ TEST_F(TimelineWorld, AFailingPacketCompletesWithFailureAndTheQueueGoesOn) {
     EXPECT_TRUE(done[1].success);
     EXPECT_EQ(done[1].frame, 7);
     EXPECT_FALSE(m->IsUpdating);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+engine::Json Failing(engine::Json entry) {
+    entry["parameters"]["fail"] = true;
+    return entry;
+}
+
+// A packet whose instruction fails to initialise, then one that succeeds.
+struct FailedEditCase {
+    std::string name;
+    std::function<void(Queue&)> failing;
+    friend void PrintTo(const FailedEditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedEdit : public TimelineWorld, public ::testing::WithParamInterface<FailedEditCase> {};
+
+TEST_P(FailedEdit, LeavesTheListTreeAndDocumentAsBeforeAndLaterEditsSave) {
+    Manuscript* m = Open(Base(), 1);
+    const std::string documentBefore = FileText(documentPath);
+    const int camerasBefore = journal.camerasDestroyed;
+    std::vector<Completion> done;
+    int frame = 0;
+    Queue queue(m, &done, &frame);
+    GetParam().failing(queue);
+    engine::LogCapture capture;
+    for (frame = 1; frame <= 4; ++frame) stepper.Step(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_FALSE(done[0].success);
+    for (int i = 0; i < 10 && m->IsUpdating; ++i) stepper.Step(1);
+
+    EXPECT_EQ(ListNames(*m), BASE_NAMES);
+    EXPECT_EQ(TreeNames(*m), BASE_NAMES);
+    EXPECT_EQ(StartTimes(*m), BASE_STARTS);
+    for (const auto& sub : m->MainTrack()->SubTracks()) EXPECT_EQ(sub->GetNumberOfContainersInTrack(), 5);
+    ASSERT_EQ(m->CameraActions.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(m->CameraActions[i]->Index(), static_cast<int>(i));
+    EXPECT_EQ(m->FilterActions.size(), 5u);
+    EXPECT_EQ(m->SelectedIndex, 1);
+    EXPECT_EQ(CameraLabels(*m), BASE_NAMES) << "the old camera actions are back";
+    EXPECT_EQ(journal.camerasDestroyed - camerasBefore, 1) << "only the one the packet made";
+    EXPECT_EQ(FileText(documentPath), documentBefore);
+    // The instructions put back still read their own entries.
+    for (std::int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(m->GetPlayableContainerAtIndex(i)->instruction->Parameters()->value("name", std::string()), BASE_NAMES[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(m->GetPlayableContainerAtIndex(i)->instruction->IsInitialized());
+    }
+
+    queue.Add("add", 2, Entry("dialogue", "D9", 300, "g-d9"));
+    for (int i = 0; i < 10 && done.size() < 2; ++i) stepper.Step(1);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[1].success);
+    const std::vector<std::string> after = {"S1", "D1", "D9", "D2", "S2", "D3"};
+    EXPECT_EQ(ListNames(*m), after);
+    EXPECT_EQ(TreeNames(*m), after);
+    const engine::Json saved = SavedDocument();
+    std::vector<std::string> savedNames;
+    for (const auto& e : saved["contents"]["instructions"]) savedNames.push_back(NameOf(e));
+    EXPECT_EQ(savedNames, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, FailedEdit,
+    ::testing::Values(FailedEditCase{"Add", [](Queue& q) { q.Add("boom", 1, Entry("action", "A1", 100, "g-a1")); }},
+                      FailedEditCase{"UpdateOfALine", [](Queue& q) { q.Update("boom", 2, Failing(Entry("dialogue", "D2x", 100, "g-d2"))); }},
+                      FailedEditCase{"UpdateOfAScene", [](Queue& q) { q.Update("boom", 3, Failing(Entry("scene", "S2x", 100, "g-s2"))); }},
+                      FailedEditCase{"AddAtTheEnd", [](Queue& q) { q.Add("boom", 5, Entry("action", "A5", 100, "g-a5")); }}),
+    [](const ::testing::TestParamInfo<FailedEditCase>& p) { return p.param.name; });
+
+TEST_F(TimelineWorld, AnEntryOfAnUnknownKindIsKeptInTheDocumentWhereItStood) {
+    std::vector<engine::Json> entries = Base();
+    engine::Json hologram = {{"type", "hologram"}, {"parameters", {{"name", "H"}, {"beam", {1, 2, 3}}}}, {"extra", true}};
+    entries.insert(entries.begin() + 2, hologram);
+    entries.push_back(engine::Json{{"type", "hologram"}, {"parameters", {{"name", "H-last"}}}});
+    engine::LogCapture capture;
+    Manuscript* m = Open(entries, 3);
+    EXPECT_EQ(ListNames(*m), BASE_NAMES);
+    EXPECT_EQ(TreeNames(*m), BASE_NAMES);
+    EXPECT_EQ(m->SelectedIndex, 2) << "the selection names the same entry on the timeline";
+    int reports = 0;
+    for (const auto& line : capture.Texts(engine::LogLevel::Error)) reports += line.find("hologram") != std::string::npos;
+    EXPECT_EQ(reports, 2) << "once per entry";
+
+    std::vector<Completion> done;
+    int frame = 0;
+    Queue queue(m, &done, &frame);
+    queue.Update("update", 1, Entry("dialogue", "D1x", 500, "g-d1"));
+    for (frame = 1; frame <= 8; ++frame) stepper.Step(1);
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_TRUE(done[0].success);
+
+    const engine::Json saved = SavedDocument();
+    const engine::Json& instructions = saved["contents"]["instructions"];
+    std::vector<std::string> names;
+    for (const auto& e : instructions) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"S1", "D1x", "H", "D2", "S2", "D3", "H-last"}));
+    EXPECT_EQ(instructions[2], hologram) << "kept unchanged";
+    // Saved while D2 was still selected: its place in the document, where H counts too.
+    EXPECT_EQ(saved["contents"]["selectedIndex"], 3);
+}
+
+TEST_F(TimelineWorld, AnInstructionFollowsItsEntryWhenTheEntryChanges) {
+    Manuscript* m = Open(Base());
+    InstructionBase* line = m->GetPlayableContainerAtIndex(1)->instruction.Get();
+    engine::Json& entry = *m->SerializedInstructions()->At(1)->Item.jToken;
+    // Members added to the entry move its "parameters" in memory.
+    for (int k = 0; k < 64; ++k) entry["member" + std::to_string(k)] = k;
+    EXPECT_EQ(line->Parameters()->value("name", std::string()), "D1");
+    entry["parameters"] = {{"name", "D1-new"}, {"ms", 500}};
+    EXPECT_EQ(line->Parameters()->value("name", std::string()), "D1-new");
+    (*line->Parameters())["written"] = true;
+    EXPECT_EQ(entry["parameters"]["written"], true) << "writes reach the stored entry";
 }
 
 TEST_F(TimelineWorld, ReplacedCameraActionsAreDestroyed) {

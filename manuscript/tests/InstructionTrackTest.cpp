@@ -361,6 +361,38 @@ TEST(InstructionTrack, InvalidOrEmptyCellsDoNotPlay) {
     EXPECT_EQ(t.instructions[0]->CountOf("StartPlaying"), 0);
 }
 
+// Its content check waits two seconds of game time before each of three marks.
+class SlowContentCheck : public TestInstruction {
+public:
+    using TestInstruction::TestInstruction;
+    engine::Routine CheckMissingContent(engine::Json& missing) override { return Slow(missing); }
+
+private:
+    static engine::Routine Slow(engine::Json& missing) {
+        for (int mark = 0; mark < 3; ++mark) {
+            co_await engine::Seconds(2.0);
+            missing.push_back(mark);
+        }
+    }
+};
+
+TEST(InstructionTrack, AnInnerRoutineThatWaitsSecondsAdvancesOneStepPerFrame) {
+    engine::Scene scene;
+    std::unique_ptr<InstructionTrack> tree = InstructionTrack::CreateManuscriptTree("m");
+    auto* slow = scene.CreateObject("m")->AddComponent<SlowContentCheck>("scene", true, 100, 100);
+    slow->InitType();
+    tree->AddContainerToHieratchy(TrackType::Scene, 0, std::make_shared<PlayableContainer>(slow, TrackType::Scene), nullptr);
+
+    engine::Json missing = engine::Json::array();
+    engine::Routine check = tree->CheckMissingContent(missing);
+    // The caller steps the tree once per frame, as the manuscript does; no game time passes.
+    std::vector<std::size_t> marksAfterEachFrame;
+    for (int frame = 0; frame < 10 && check.Advance(); ++frame) marksAfterEachFrame.push_back(missing.size());
+    EXPECT_TRUE(check.Done());
+    EXPECT_EQ(marksAfterEachFrame, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(missing, (engine::Json{0, 1, 2}));
+}
+
 TEST(InstructionTrack, MissingContentThenDestroyAll) {
     Timeline t({{"scene", 1000, 1000}, {"dialogue", 100, 100}, {"music", 0, 100}});
     engine::Json missing = engine::Json::array();

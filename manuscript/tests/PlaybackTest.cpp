@@ -69,7 +69,7 @@ TEST_F(Playback, VisitsEveryIndexInOrderWithItsCameraAndFilterOnTheClock) {
         EXPECT_LT(at, expectedStarts[i] + 100) << starts[i];
     }
     for (std::int32_t i = 0; i < 3; ++i) {
-        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction);
+        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction.Get());
         EXPECT_GE(instruction->playedMS, instruction->GetPlayLengthMS());
         EXPECT_EQ(instruction->CountOf("OnDonePlaying"), 1);
     }
@@ -93,7 +93,7 @@ TEST_F(Playback, StopsCleanlyWhenAsked) {
     EXPECT_TRUE(journal.With("start:S3").empty());
     EXPECT_FALSE(m->GetPlayhead()->IsPlayheadRunning());
     for (std::int32_t i = 0; i < 3; ++i) {
-        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction);
+        auto* instruction = static_cast<TimedInstruction*>(m->GetPlayableContainerAtIndex(i)->instruction.Get());
         EXPECT_FALSE(instruction->IsPlaying());
         EXPECT_GE(instruction->CountOf("OnPlaybackStopped"), 1);
     }
@@ -124,6 +124,61 @@ TEST_F(Playback, StartsOnlyAfterTheEditBeingApplied) {
     EXPECT_EQ(progress.front(), std::make_pair(PlayHeadState::Started, 2));
     EXPECT_EQ(progress.back(), std::make_pair(PlayHeadState::Stopped, 2));
 }
+
+// The program queues an edit of the instruction that is playing; the old one is destroyed while
+// the playhead still steps it.
+struct EditWhilePlaying {
+    std::string name;
+    bool remove;
+    std::vector<std::string> starts;  // instructions started, in order
+    int trackLength;
+};
+
+class PlaybackEdit : public Playback, public ::testing::WithParamInterface<EditWhilePlaying> {};
+
+TEST_P(PlaybackEdit, PlaybackGoesOnOrStopsCleanly) {
+    const EditWhilePlaying& c = GetParam();
+    // A long second scene, so the edit lands while it plays.
+    Manuscript* m = Open({FilteredScene("S1", 100, 1), FilteredScene("S2", 3000, 2), FilteredScene("S3", 100, 3)});
+    journal.lines.clear();
+    m->StartPlayback(false, nullptr, Recorder());
+    for (int i = 0; i < 30 && journal.With("start:S2").empty(); ++i) stepper.Step(1);
+    ASSERT_EQ(journal.With("start:S2").size(), 1u);
+    engine::Ref<InstructionBase> playing = m->GetPlayableContainerAtIndex(1)->instruction;
+
+    bool completed = false;
+    bool succeeded = false;
+    auto onDone = [&](bool success, const engine::Json&, Manuscript*) { completed = true, succeeded = success; };
+    if (c.remove) {
+        m->AddPacketToQueue(std::make_shared<UpdatePacket>(nullptr, 1, false, UpdatePacketType::Remove, std::nullopt, onDone));
+    } else {
+        auto entry = std::make_shared<engine::Json>(FilteredScene("S2x", 3000, 2));
+        (*entry)["parameters"]["GUID"] = "g-S2";
+        m->AddPacketToQueue(std::make_shared<UpdatePacket>(entry, 1, false, UpdatePacketType::Update, std::nullopt, onDone));
+    }
+    // Past the frame the old instruction's memory goes, with the playhead stepping every frame.
+    for (int i = 0; i < 12 && !completed; ++i) stepper.Step(1);
+    ASSERT_TRUE(completed);
+    EXPECT_TRUE(succeeded);
+    stepper.Step(3);
+    EXPECT_FALSE(playing) << "the replaced instruction is gone";
+    StepUntilStopped(m, 400);
+
+    EXPECT_FALSE(m->IsPlaybackRunning);
+    EXPECT_FALSE(m->IsUpdating);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, PlayHeadState::Stopped);
+    std::vector<std::string> starts;
+    for (const auto& line : journal.With("start:")) starts.push_back(line.substr(6, line.find('@') - 6));
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(m->TrackLength(), c.trackLength);
+    EXPECT_FALSE(m->GetPlayhead()->IsPlayheadRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PlaybackEdit,
+                         ::testing::Values(EditWhilePlaying{"UpdateOfThePlayingInstruction", false, {"S1", "S2", "S3"}, 3},
+                                           EditWhilePlaying{"RemovalOfThePlayingInstruction", true, {"S1", "S2"}, 2}),
+                         [](const ::testing::TestParamInfo<EditWhilePlaying>& p) { return p.param.name; });
 
 TEST_F(Playback, AnAspectChangeKeepsTheCameraTimesAndSavesTheRatio) {
     Manuscript* m = OpenThreeScenes();

@@ -47,8 +47,8 @@ inline std::string NameOf(const engine::Json& entry) {
     return parameters->value("name", std::string("?"));
 }
 
-// "ms" is both the presentation and the play length; "valid" defaults to true. A "boom" kind
-// fails when it is initialised.
+// "ms" is both the presentation and the play length; "valid" defaults to true. A "boom" kind,
+// and any entry with "fail": true, fails when it is initialised.
 class TimedInstruction : public TestInstruction {
 public:
     TimedInstruction(std::string type, Journal* journal) : TestInstruction(type, true, 0, 0), kind_(type), journal_(journal) {}
@@ -60,7 +60,7 @@ public:
     }
     void Initialize(InstructionTrack* t, ManuscriptLoadState* s, IFileWrapper* f, AnimatorInstance* a, AnimatorInstance* b,
                     AnimatorInstance* c) override {
-        if (kind_ == "boom") throw std::runtime_error("boom");
+        if (kind_ == "boom" || Parameters()->value("fail", false)) throw std::runtime_error("boom");
         TestInstruction::Initialize(t, s, f, a, b, c);
     }
     std::int32_t GetPlayLengthMS() override { return ms_; }
@@ -225,7 +225,7 @@ protected:
         std::vector<std::string> names;
         for (std::int32_t i = 0; i < m.TrackLength(); ++i) {
             PlayableContainerPtr cell = m.GetPlayableContainerAtIndex(i);
-            names.push_back(cell ? static_cast<TimedInstruction*>(cell->instruction)->Label() : "-");
+            names.push_back(cell ? static_cast<TimedInstruction*>(cell->instruction.Get())->Label() : "-");
         }
         return names;
     }

@@ -7,8 +7,10 @@
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/PngCodec.h"
+#include "engine/Ref.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -45,6 +47,49 @@ protected:
 
     fs::path cache;
 };
+
+// What a later frame still touches, destroyed in turn while the rest of the stage renders on.
+struct Destruction {
+    const char* what;
+    std::function<void(Stage&)> destroy;
+    bool previewCameraTargetsScreen;
+    bool captureCameraTargetsScreen;
+};
+
+TEST_F(CaptureRendererTest, DestroyingARendererOrACameraLeavesNothingThatReadsFreedMemory) {
+    const Destruction cases[] = {
+        {"the preview renderer", [](Stage& s) { s.scene.Destroy(s.preview); }, true, false},
+        {"the capture renderer", [](Stage& s) { s.scene.Destroy(s.capture); }, false, true},
+        {"the preview camera", [](Stage& s) { s.scene.Destroy(s.camera); }, false, false},
+        {"the capture camera", [](Stage& s) { s.scene.Destroy(s.captureCamera); }, false, false},
+        {"the preview camera's object", [](Stage& s) { s.scene.Destroy(s.previewObject); }, false, false},
+    };
+    for (const Destruction& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage;
+        Start(stage);
+        stage.capture->TogglePreview(true);
+        stage.capture->StartCapturing();
+        stage.Step(2);
+        engine::Ref<engine::Camera> previewCamera = stage.camera;
+        engine::Ref<engine::Camera> captureCamera = stage.captureCamera;
+        ASSERT_NE(stage.camera->TargetTexture(), nullptr);
+        ASSERT_NE(stage.captureCamera->TargetTexture(), nullptr);
+
+        c.destroy(stage);
+        // Past the frame the destroyed memory goes, every camera rendering each frame.
+        stage.Step(4);
+        if (previewCamera) {
+            EXPECT_EQ(previewCamera->TargetTexture() == nullptr, c.previewCameraTargetsScreen);
+            previewCamera->Render();
+        }
+        if (captureCamera) {
+            EXPECT_EQ(captureCamera->TargetTexture() == nullptr, c.captureCameraTargetsScreen);
+            captureCamera->Render();
+        }
+        stage.Step(1);
+    }
+}
 
 TEST_F(CaptureRendererTest, StartsSwitchedOffWithItsCacheFolder) {
     Stage stage;

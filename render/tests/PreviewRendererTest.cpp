@@ -89,6 +89,22 @@ TEST(PreviewRendererSize, InitializeMakesTheInputAndTheCapturedFrame) {
     EXPECT_EQ(stage.preview->CapturedFrame()->Width(), 64) << "no input leaves the frame's size";
 }
 
+TEST(PreviewRendererSize, AnInputTextureDeletedByItsOwnerReadsAsNone) {
+    Stage stage;
+    stage.RunPreview(64, 36);
+    {
+        auto other = std::make_unique<engine::RenderTexture>(32, 18, 0);
+        stage.preview->SetRenderTexture(other.get(), nullptr);
+        stage.Step(1);
+        ASSERT_EQ(stage.preview->ActiveInput(), other.get());
+        ASSERT_NE(stage.preview->ActiveOutput(), nullptr);
+    }
+    EXPECT_EQ(stage.preview->ActiveInput(), nullptr);
+    EXPECT_EQ(stage.camera->TargetTexture(), nullptr) << "the camera draws to the screen";
+    stage.Step(2);
+    EXPECT_EQ(stage.preview->ActiveInput(), nullptr);
+}
+
 // ---- the pass and its events -------------------------------------------------------------------
 
 TEST(PreviewRendererPass, EventsComeBeforeAndAfterEachRenderedFrame) {

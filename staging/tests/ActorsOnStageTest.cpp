@@ -128,7 +128,7 @@ public:
     void SetLookatOnFacialAnimation(const LookatCommandPtr& lookat) override { eyesOn = lookat; }
 
     engine::Routine Execute(std::shared_ptr<ActorInfo> actor, const MetaInfoItem*) override {
-        engine::Animator* anim = actor->Anim;
+        engine::Animator* anim = actor->Anim.Get();
         ++started;
         if (kind == Kind::Interaction) {
             anim->Play(state, 0, offset);
@@ -243,6 +243,37 @@ TEST_F(ActorsOnStageTest, FirstRegistrationOfAnIdStays) {
     EXPECT_EQ(manager->GetActor("ann"), nullptr);
     manager->AssignActor(second, "ann", "SittingNormal", true, 0.5f);
     EXPECT_EQ(manager->GetActor("ann")->Stance, "SittingNormal");
+}
+
+TEST_F(ActorsOnStageTest, AnActorDestroyedWhileRegisteredIsSkipped) {
+    engine::Object* ann = MakeActor("Ann");
+    engine::Object* bob = MakeActor("Bob");
+    manager->AssignActor(ann, "ann", "StandingNormal", false, 0.0f);
+    manager->AssignActor(bob, "bob", "StandingNormal", false, 0.0f);
+    manager->StartPlaying();
+    manager->PlayAnimation("ann", Dialogue(), nullptr, nullptr, true);
+    auto bobs = Dialogue();
+    manager->PlayAnimation("bob", bobs, nullptr, nullptr, true);
+    stepper.Step(1);
+
+    scene.Destroy(ann);
+    // Past the frame its memory goes, with the manager's frame and late frame updates running.
+    stepper.Step(3);
+    auto info = manager->GetActor("ann");
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->Actor);
+    EXPECT_FALSE(info->Anim);
+    EXPECT_FALSE(info->FacialAnimationComponent);
+    EXPECT_FALSE(info->LookatComponent);
+    EXPECT_FALSE(info->AdditiveAnimationComponent);
+    // Commands for the gone actor and the cleanup pass find nothing to touch.
+    manager->PlayAnimation("ann", Dialogue(), GazeHandle(), nullptr, true);
+    manager->PlayPreview("ann", Dialogue(), nullptr);
+    manager->PrepareCharsForOrientation();
+    const int bobFrames = bobs->frames;
+    stepper.Step(2);
+    EXPECT_GT(bobs->frames, bobFrames) << "the other actor plays on";
+    EXPECT_TRUE(AnimOf(bob)->Enabled());
 }
 
 TEST_F(ActorsOnStageTest, DialogueCommandPlaysOnBothBodyLayers) {
