@@ -72,6 +72,8 @@ PreviewRenderer::PreviewRenderer() = default;
 
 PreviewRenderer::~PreviewRenderer() = default;
 
+engine::Camera* PreviewRenderer::CameraComponent() { return cameraComponent.Get(); }
+
 engine::RenderTexture* PreviewRenderer::ActiveInput() const { return activeInputTexture.Get(); }
 
 engine::RenderTexture* PreviewRenderer::ActiveOutput() const { return activeOutputTexture.Get(); }

@@ -106,7 +106,7 @@ public:
     bool IsRendererEnabled() const { return isRendererEnabled; }
 
     engine::Transform* CameraTransform() override { return cameraTransform.Get(); }
-    engine::Camera* CameraComponent() override { return cameraComponent.Get(); }
+    engine::Camera* CameraComponent() override;
     engine::Texture2D* CapturedFrame() const { return capturedFrame.get(); }
     int Width() const { return width; }
     int Height() const { return height; }
