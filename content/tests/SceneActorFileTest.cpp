@@ -10,6 +10,7 @@
 #include "content/tests/ContentTestUtil.h"
 #include "content/tests/DatabaseTestUtil.h"
 #include "engine/Camera.h"
+#include "engine/Texture.h"
 #include "manuscript/ManuscriptLoadState.h"
 #include "tools/qcf/QcfSceneActorFiles.h"
 
@@ -101,6 +102,7 @@ protected:
         spec.camera = engine::Color(0.2f, 0.3f, 0.4f, 1.0f);
         spec.cameraBehaviour = "FrontLocked";
         spec.lookatBehaviour = "LookatCamera";
+        spec.userTextureSurfaces = {"Poster", "Frame"};
         auto scene = Load(Write("scene.park.42.qcf", tools::SceneContentFile(spec)));
         ASSERT_TRUE(scene.record);
         db->AddContentToDatabase(scene.id, scene.record);
@@ -243,6 +245,16 @@ TEST_F(SceneActorFiles, SceneInstanceGathersLocationsAndPlacesExtras) {
     EXPECT_FALSE(root.Find("Locations")->GetObject().ActiveSelf()) << "markers stay hidden";
     EXPECT_FALSE(root.Find("Cameras")->GetObject().ActiveSelf());
     EXPECT_TRUE(root.Find("Floor")->GetObject().ActiveSelf());
+
+    ASSERT_EQ(park->userTextures.size(), 2u);
+    EXPECT_FALSE(root.Find("Poster")->GetObject().ActiveSelf()) << "surfaces start hidden";
+    park->SetActive(true);
+    EXPECT_FALSE(root.Find("Poster")->GetObject().ActiveSelf()) << "and stay so without a picture";
+    engine::Texture2D picture(100, 200, engine::TextureFormat::RGBA32, false);
+    park->SetUserTexture(&picture);
+    EXPECT_TRUE(root.Find("Frame")->GetObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(root.Find("Frame")->LocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(root.Find("Frame")->LocalScale().y, 2.0f);
 
     ExtraCharacterDatabase extras([this] { return db->GetContentOfType<ActorContent>(); });
     extras.LoadExtras();

@@ -1,6 +1,7 @@
 // Scene and location records read from their metadata JSON, and the weights of the extra groups.
 #include "content/ExtraCharacterDatabase.h"
 #include "content/SceneContent.h"
+#include "content/UserTexture.h"
 #include "engine/Scene.h"
 #include "host/BundleVersion.h"
 
@@ -211,6 +212,32 @@ TEST(LocationRecord, WachspressWeightsAndTheirFallback) {
     const auto none = LocationContent::ComputeWeights({}, V{0, 0});
     EXPECT_TRUE(none.weights.empty());
     EXPECT_EQ(none.totalWeight, 0.0f);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(UserTextureFit, KeepsTheAspectInsideTheFirstSize) {
+    struct Case {
+        engine::Vector3 original;
+        int width, height;
+        engine::Vector3 expected;
+    };
+    const Case cases[] = {
+        {{2, 2, 1}, 200, 100, {2, 1, 1}},
+        {{2, 2, 1}, 100, 200, {1, 2, 1}},
+        {{4, 2, 1}, 100, 100, {2, 2, 1}},
+        {{2, 4, 1}, 300, 100, {2, 2.0f / 3, 1}},
+    };
+    for (const Case& c : cases) {
+        const engine::Vector3 s = UserTexture::FitScale(c.original, c.width, c.height);
+        EXPECT_NEAR(s.x, c.expected.x, 1e-5) << c.width << "x" << c.height;
+        EXPECT_NEAR(s.y, c.expected.y, 1e-5) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(s.z, 1.0f);
+    }
 }
 
 } // namespace
