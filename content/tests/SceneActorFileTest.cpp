@@ -9,6 +9,7 @@
 #include "content/SceneInstance.h"
 #include "content/tests/ContentTestUtil.h"
 #include "content/tests/DatabaseTestUtil.h"
+#include "contentfile/TypeRegistry.h"
 #include "engine/Camera.h"
 #include "engine/Texture.h"
 #include "manuscript/ManuscriptLoadState.h"
@@ -147,6 +148,25 @@ TEST_F(SceneActorFiles, LoadCommandBuildsRecordsFromTheMetadata) {
     EXPECT_EQ(record->VoiceID, "voice.kim");
     EXPECT_TRUE(record->Validate());
     EXPECT_EQ(scene.record->FilePath->Name(), "scene.park.42.qcf");
+}
+
+TEST_F(SceneActorFiles, TheRequestQueuesTheFactorysCommandForContentFiles) {
+    tools::SceneFileSpec spec;
+    spec.metadata = ParkMeta();
+    auto file = Write("scene.park.42.qcf", tools::SceneContentFile(spec), ContentLocation::DocumentsPath);
+    Request request;
+    request.SetHandlerFactory(std::make_shared<ContentLoaderFactory>());
+    request.PushPath(ContentLocation::DocumentsPath, file->FileData, 0);
+    engine::Routine routine = request.Execute();
+    while (routine.Step()) {
+    }
+    ASSERT_EQ(request.GetLoadCommands()->NumItems(), 1);
+    ContentLoadCommandPtr<ContentBase> command;
+    std::int32_t queue = -1;
+    request.GetLoadCommands()->Dequeue(command, queue);
+    EXPECT_EQ(queue, 2);
+    ASSERT_TRUE(dynamic_cast<LoadContentCommand*>(command.get()));
+    EXPECT_EQ(command->FileHandle->DiskLocation, ContentLocation::DocumentsPath);
 }
 
 TEST_F(SceneActorFiles, LastMetaComponentWinsAndBrokenFilesGiveNoRecord) {
@@ -330,6 +350,26 @@ TEST(SceneSeed, HashOverTheIdsUnits) {
     const std::uint32_t h1 = (5381u * 33u) ^ 'a';
     const auto expected = static_cast<std::int32_t>(h1 + 5381u * 1566083941u);
     EXPECT_EQ(SceneInstance::SeedOf("a"), expected < 0 ? -expected : expected);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ContentTypes, EveryStoredTypeIsKnownAfterStartUp) {
+    RegisterContentTypes();
+    RegisterContentTypes();  // a second call changes nothing
+    TypeRegistry& r = TypeRegistry::Shared();
+    for (const char* component : {"BundleVersion", "SceneMeta", "ActorMeta", "MusicMeta", "SoundMeta",
+                                  "AdditiveAnimationMeta", "LocationType", "UserTexture", "CameraBehaviour",
+                                  "LookatBehaviour"}) {
+        EXPECT_TRUE(r.FindComponent(component)) << component;
+    }
+    for (const char* value : {"EngineVersion", "ExportDate"}) {
+        EXPECT_TRUE(r.Find(static_cast<std::int32_t>(SerializedAssemblyType::CURRENT), value)) << value;
+    }
 }
 
 } // namespace
