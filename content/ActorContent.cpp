@@ -15,6 +15,9 @@ namespace {
 
 namespace mj = meta_json;
 
+// Packed actor files are read into memory whole; anything bigger is not an actor.
+constexpr std::int64_t kMaxActorFileBytes = std::int64_t{512} * 1024 * 1024;
+
 ActorContent::ActorDecorator& Decorator() {
     static ActorContent::ActorDecorator decorator;
     return decorator;
@@ -28,6 +31,10 @@ NodePtr LoadActorFile(const FileHandlePtr& file) {
     }
     try {
         if (!file->Internal()) return QCFFileLoader::LoadFile(file->InternalPath(), QCFResourceType::ALL, false, false);
+        if (file->Length() < 0 || file->Length() > kMaxActorFileBytes) {
+            engine::Log::Error("Content file is too large: " + file->FullName());
+            return nullptr;
+        }
         auto stream = file->GetFileStream(FileMode::Open);
         if (!stream) return nullptr;
         auto bytes = std::make_shared<std::vector<std::uint8_t>>();
@@ -36,6 +43,7 @@ NodePtr LoadActorFile(const FileHandlePtr& file) {
             const std::size_t n = stream->Read(block);
             if (n == 0) break;
             bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        if (static_cast<std::int64_t>(bytes->size()) > kMaxActorFileBytes) return nullptr;
         }
         stream->Close();
         return QCFFileLoader::LoadBytes(std::move(bytes), QCFResourceType::ALL, false, false, file->FullName());

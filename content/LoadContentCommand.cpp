@@ -23,7 +23,7 @@ namespace qv {
 namespace {
 
 // Content files bigger than this are not content: their metadata is not read into memory.
-constexpr std::int64_t kMaxContentFileBytes = std::int64_t{2} * 1024 * 1024 * 1024;
+constexpr std::int64_t kMaxContentFileBytes = std::int64_t{512} * 1024 * 1024;
 
 std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(IFileHandle& file) {
     if (file.Length() < 0 || file.Length() > kMaxContentFileBytes) return nullptr;
@@ -35,6 +35,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(IFileHandle& file) {
         const std::size_t n = stream->Read(block);
         if (n == 0) break;
         bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+        if (static_cast<std::int64_t>(bytes->size()) > kMaxContentFileBytes) return nullptr;
     }
     stream->Close();
     return bytes;
