@@ -1,5 +1,6 @@
 #include "content/CatalogueRequests.h"
 
+#include "content/LoadAnimationMetaData.h"
 #include "content/LoadAnimatorCommand.h"
 #include "content/LoadPlotContentCommand.h"
 #include "content/LoadVideoContentCommand.h"
@@ -22,6 +23,17 @@ engine::Routine AnimatorRequest(Request* request, Request::CommandQueue& queue, 
                                                         std::move(content), LoadPriority::Highest),
                   Request::kHighestQueue);
     ++request->PrioritizedJobs;
+    co_return;
+}
+
+engine::Routine AnimationMetaDataRequest(Request* request, Request::CommandQueue& queue, FileHandlePtr file,
+                                         std::shared_ptr<ICopyContentFile> copyHandler) {
+    auto content = std::make_shared<ContentFile>(file, "AnimationDatabase", "0");
+    queue.Enqueue(std::make_shared<LoadAnimationMetaData>(std::make_shared<AsynchLoadHandler>(), std::move(copyHandler),
+                                                          std::move(content), LoadPriority::Highest),
+                  Request::kHighestQueue);
+    ++request->PrioritizedJobs;
+    ++request->DatabaseJobs;
     co_return;
 }
 
@@ -68,6 +80,10 @@ void AddCatalogueRequests(Request& request) {
                            std::shared_ptr<ICopyContentFile> c) { return AnimatorRequest(self, q, std::move(f), std::move(c)); };
     request.Handlers()[".animator"] = animator;
     request.Handlers()[".controller"] = animator;
+    request.Handlers()[".animationdata"] = [self](Request::CommandQueue& q, FileHandlePtr f, ContentLocation,
+                                                  std::shared_ptr<ICopyContentFile> c) {
+        return AnimationMetaDataRequest(self, q, std::move(f), std::move(c));
+    };
     request.Handlers()[".mp4"] = [](Request::CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                     std::shared_ptr<ICopyContentFile> c) {
         return VideoContentRequest(q, std::move(f), l, std::move(c));

@@ -222,6 +222,64 @@ TEST_F(CatalogueFiles, AnimatorInstanceLoadsTheControllerOfTheArchive) {
     }
 }
 
+TEST_F(CatalogueFiles, AnimationMetadataArchiveGivesTheDatabaseRecord) {
+    const Json lists = {{"type", "AnimationMetaDatabase"},
+                        {"actionDatabase",
+                         {{{"ID", "Wave"}, {"Name", "Wave"}, {"Text", "waves at"}, {"Enabled", true}},
+                          {{"ID", "wave"}, {"Name", "Wave again"}, {"Text", "x"}, {"Enabled", true}},
+                          {{"ID", "hide"}, {"Name", "Hide"}, {"Text", "hides"}, {"Enabled", false}}}},
+                        {"dialogueDatabase", {{{"ID", "smile"}, {"Name", "Smile"}, {"Enabled", "true"}}, 7}}};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool record;
+        std::size_t actions, expressions;
+    };
+    const Case cases[] = {
+        {"a database", tools::AssetArchiveWriter().AddText("AnimationData", "object", Json{{"name", "AnimationData"}, {"components", {lists}}}.dump()).Build(), true, 1, 1},
+        {"an object without the component", tools::AssetArchiveWriter().AddText("Other", "object", Json{{"name", "Other"}, {"components", Json::array()}}.dump()).Build(), true, 0, 0},
+        {"an archive without assets", tools::AssetArchiveWriter().Build(), false, 0, 0},
+        {"not an archive", {9, 9, 9}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = folder.path / "meta.animationdata";
+        test::WriteBytes(path, c.bytes);
+        Request request;
+        auto queued = Handle(request, test::Handle(path), ContentLocation::DocumentsPath);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].queue, 4);
+        EXPECT_EQ(request.PrioritizedJobs, 1);
+        EXPECT_EQ(request.DatabaseJobs, 1);
+        Reported r;
+        queued[0].command->ContentLoadedCompletionHandler(
+            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
+                ++r.calls;
+                r.id = id;
+                r.record = std::move(record);
+                r.type = type;
+            });
+        engine::Routine routine = queued[0].command->LoadContent();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.id, "AnimationDatabase");
+        EXPECT_EQ(r.type, ContentLoadType::AnimationData);
+        auto* db = dynamic_cast<DatabaseContent*>(r.record.get());
+        ASSERT_EQ(db != nullptr, c.record);
+        if (!db) continue;
+        EXPECT_EQ(db->actions.size(), c.actions);
+        EXPECT_EQ(db->expressions.size(), c.expressions);
+        if (c.actions) {
+            EXPECT_EQ(db->actions[0]->ID, "wave") << "the first of two with one id";
+            EXPECT_EQ(db->actions[0]->DisplayName, "waves at");
+        }
+    }
+}
+
 TEST(CatalogueRecords, ActionsExpressionsAndTheirDatabase) {
     auto wave = std::make_shared<ActionContent>("wave", "Wave", "waves at");
     auto smile = std::make_shared<ExpressionContent>("smile", "Smile");
