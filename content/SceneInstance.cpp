@@ -283,12 +283,16 @@ void SceneInstance::EnableExtras(ExtraCharacterDatabase* extraDatabase, bool ext
     if (!extraDatabase || !extras_) return;
     DisableExtras();
     if (!extrasEnabled) return;
-    for (const Extra& extra : extras_->entries) {
+    const float step = extras_->entries.empty() ? 0.0f : 1.0f / static_cast<float>(extras_->entries.size());
+    float offset = 0.0f;
+    for (Extra& extra : extras_->entries) {
         if (!extra.instance || !extra.instance->Instance || extra.instance->Instance->IsDestroyed()) continue;
         engine::Transform& t = extra.instance->Instance->GetTransform();
         t.SetPosition(extra.location->Position);
         t.SetEulerAngles(extra.location->Rotation);
         extra.instance->SetActive(true);
+        extra.idleOffset = offset;
+        offset += step;
     }
 }
 

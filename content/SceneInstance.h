@@ -39,6 +39,8 @@ public:
         std::shared_ptr<LocationContent> location;
         std::string contentID;
         ContentInstance* instance = nullptr;
+        // Where in its idle the extra starts, as a fraction: the extras' idles are spread evenly.
+        float idleOffset = 0.0f;
     };
     using Action = std::function<void()>;
 

@@ -298,6 +298,12 @@ TEST_F(SceneActorFiles, SceneInstanceGathersLocationsAndPlacesExtras) {
     EXPECT_EQ(adds, 3) << "loaded once";
 
     park->EnableExtras(&extras, true);
+    std::vector<float> offsets;
+    for (const auto& e : *park->GetExtras()) offsets.push_back(e.idleOffset);
+    ASSERT_EQ(offsets.size(), 3u);
+    EXPECT_FLOAT_EQ(offsets[0], 0.0f);
+    EXPECT_FLOAT_EQ(offsets[1], 1.0f / 3);
+    EXPECT_FLOAT_EQ(offsets[2], 2.0f / 3);
     for (const auto& e : *park->GetExtras()) {
         EXPECT_TRUE(e.instance->Instance->ActiveSelf());
         EXPECT_FLOAT_EQ(e.instance->Instance->GetTransform().Position().x, e.location->Position.x);
