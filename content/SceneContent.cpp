@@ -129,7 +129,12 @@ engine::Routine SceneContent::CreateContentInstance(ManuscriptLoadState*, Instan
     co_await engine::NextFrame{};
     NodePtr root = LoadWholeContentFile(FilePath);
     ContentInstancePtr instance;
-    if (root) instance = std::make_unique<SceneInstance>(std::move(root), ResourceType::Scene, this, audioMetaData);
+    if (root) {
+        auto scene = std::make_unique<SceneInstance>(std::move(root), ResourceType::Scene, this, audioMetaData);
+        // A record replaced in the catalogue stays alive while its live scene does.
+        scene->contentRecord = weak_from_this().lock();
+        instance = std::move(scene);
+    }
     if (callback) callback(std::move(instance));
 }
 

@@ -13,7 +13,7 @@
 
 namespace qv {
 
-class SceneContent : public ContentBase {
+class SceneContent : public ContentBase, public std::enable_shared_from_this<SceneContent> {
 public:
     static constexpr float AMBIENCE_VOLUME = 0.05f;
 

@@ -48,6 +48,7 @@ public:
 
     SceneMeta* MetaData = nullptr;
     SceneContent* contentData = nullptr;
+    std::shared_ptr<const SceneContent> contentRecord;  // keeps contentData alive when the record is shared
     std::vector<std::shared_ptr<LocationContent>> availableLocations;
     std::vector<UserTexture*> userTextures;
     bool userTextureEnabled = false;

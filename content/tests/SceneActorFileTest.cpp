@@ -256,6 +256,7 @@ TEST_F(SceneActorFiles, SceneInstanceGathersLocationsAndPlacesExtras) {
     EXPECT_EQ(park->LookatOverrideBehaviour, LookatBehaviourTypes::LookatCamera);
     EXPECT_FLOAT_EQ(park->CameraClearColor.b, 0.4f);
     ASSERT_TRUE(park->MetaData);
+    EXPECT_EQ(park->contentRecord.get(), park->contentData) << "the record stays alive with its scene";
     ASSERT_TRUE(park->GetAudioSource());
     EXPECT_FLOAT_EQ(park->GetAudioSource()->GetVolume(), 0.05f);
     EXPECT_EQ(park->randomSeed, SceneInstance::SeedOf("scene.park"));
