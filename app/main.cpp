@@ -2,6 +2,7 @@
 // runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
 // exists, for a browser to open.
+#include "content/ContentMeta.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
+    qv::RegisterContentTypes();
     // Every program variant is compiled now, so that no frame waits for one.
     engine::Graphics::WarmUpShaders();
 

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "host/BundleVersion.h"
 #include "host/QuorvaneBuildSettings.h"
+#include "manuscript/ManuscriptLoadState.h"
 
 #include <tuple>
 
@@ -87,7 +88,8 @@ void ContentBase::DeleteBundle() {
 bool ContentBase::AbortContentLoad(const ManuscriptLoadState* manuscriptLoadState) {
     if (!manuscriptLoadState) return false;
     const UnloadedProbe& probe = Probe();
-    return probe && probe(*manuscriptLoadState);
+    if (probe) return probe(*manuscriptLoadState);
+    return manuscriptLoadState->isUnloaded;
 }
 
 void ContentBase::SetUnloadedProbe(UnloadedProbe probe) { Probe() = std::move(probe); }

@@ -42,6 +42,9 @@ public:
     class ContentLoadRequest;
 };
 
+// The content catalogue's further handlers (CatalogueRequests.cpp).
+void AddCatalogueRequests(ContentLoadRequestWrapper::ContentLoadRequest<ContentBase>& request);
+
 template <class T>
 class ContentLoadRequestWrapper::ContentLoadRequest {
 public:
@@ -75,6 +78,7 @@ public:
                                            std::shared_ptr<ICopyContentFile> c) {
                 return InvalidContentRequest(this, q, f, l, c);
             };
+            AddCatalogueRequests(*this);
         }
     }
     ContentLoadRequest(const ContentLoadRequest&) = delete;

@@ -1,5 +1,6 @@
 #include "content/ContentMeta.h"
 
+#include "content/SceneActorTypes.h"
 #include "contentfile/TypeRegistry.h"
 
 namespace qv {
@@ -10,6 +11,7 @@ void RegisterContentTypes() {
         TypeRegistry& r = TypeRegistry::Shared();
         r.Component<MusicMeta>(A::CURRENT, "MusicMeta").Field("Data", &MusicMeta::Data).Field("AudioClips", &MusicMeta::AudioClips);
         r.Component<SoundMeta>(A::CURRENT, "SoundMeta").Field("Data", &SoundMeta::Data).Field("AudioClips", &SoundMeta::AudioClips);
+        RegisterSceneActorTypes();
         return true;
     }();
     (void)registered;

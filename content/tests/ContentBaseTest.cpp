@@ -4,6 +4,8 @@
 #include "content/tests/ContentTestUtil.h"
 #include "engine/Log.h"
 
+#include "manuscript/ManuscriptLoadState.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -146,8 +148,8 @@ TEST(InvalidContentRecord, BaseInstanceRoutineEndsWithoutCallingBack) {
 
 TEST(ContentAbort, NeedsAStateAndTheProbesAnswer) {
     EXPECT_FALSE(ContentBase::AbortContentLoad(nullptr));
-    int stand_in = 0;  // never read: the probe decides
-    const auto* state = reinterpret_cast<const ManuscriptLoadState*>(&stand_in);
+    ManuscriptLoadState manuscript;
+    const ManuscriptLoadState* state = &manuscript;
     bool unloaded = false;
     ContentBase::SetUnloadedProbe([&](const ManuscriptLoadState&) { return unloaded; });
     EXPECT_FALSE(ContentBase::AbortContentLoad(state));
@@ -156,6 +158,8 @@ TEST(ContentAbort, NeedsAStateAndTheProbesAnswer) {
     EXPECT_FALSE(ContentBase::AbortContentLoad(nullptr));
     ContentBase::SetUnloadedProbe({});
     EXPECT_FALSE(ContentBase::AbortContentLoad(state));
+    manuscript.isUnloaded = true;
+    EXPECT_TRUE(ContentBase::AbortContentLoad(state)) << "without a probe the state's own flag decides";
 }
 
 TEST(ContentClips, GetAudioClipByNameTakesTheFirstLiveMatch) {

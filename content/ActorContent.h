@@ -1,0 +1,61 @@
+#pragma once
+// Anyone who can appear in a film: a built-in character or a background extra shipped as a content
+// file. Its live instance is the content file's object tree, dressed by the actor decorator that
+// the animation side installs at start-up.
+#include "content/ContentBase.h"
+#include "engine/Vector2.h"
+#include "speech/VoiceEffect.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Object;
+class SkinnedMeshRenderer;
+} // namespace engine
+
+namespace qv {
+
+class AdditiveAnimationMeta;
+
+class ActorContent : public ContentBase {
+public:
+    // Adds the gaze, facial animation and contact shadow components to a built-in actor's object,
+    // the additive animation when `additive` is given, and binds the face mesh (null without one).
+    using ActorDecorator = std::function<void(engine::Object& actor, engine::SkinnedMeshRenderer* faceMesh,
+                                              const AdditiveAnimationMeta* additive)>;
+
+    // Throws ContentRecordError for an "IsExtra" without "ExtraBias" or a "Voice" without "voice".
+    ActorContent(FileHandlePtr file, const engine::Json& metadata, const BundleVersion* version,
+                 std::uint32_t crc32Checksum, ContentLocation loadLocation);
+
+    std::string Gender;
+    bool IsCustomCharacter = false;
+    bool IsPredefinedCharacter = false;
+    bool IsExtraCharacter = false;
+    engine::Vector2 ExtraBias;
+    std::string VoiceID;
+    std::optional<VoiceEffect> voiceEffect;
+
+    // Settings: the default voices (set by the catalogue) and the lower-case given names of the
+    // vendor's standard voices that mark a gender.
+    inline static std::string DEFAULT_FEMALE_VOICE;
+    inline static std::string DEFAULT_MALE_VOICE;
+    inline static std::string FEMALE_VOICE_NAME;
+    inline static std::string MALE_VOICE_NAME;
+
+    static void SetActorDecorator(ActorDecorator decorator);
+
+    void PatchGender();
+    bool Validate() const override;
+    engine::Json GetJsonRepresentation() const override;
+    ResourceType GetContentType() const override { return ResourceType::Actor; }
+    void DisableBackup() override {}
+    // Deletes the file like the base, built-in files included.
+    void DeleteBundle() override;
+    // Loads the whole content file in the first step; null without a tree.
+    engine::Routine CreateContentInstance(ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback) override;
+};
+
+} // namespace qv

@@ -1,0 +1,21 @@
+#pragma once
+// What a live avatar-platform character instance needs of the platform's actor glue.
+namespace engine {
+class Object;
+} // namespace engine
+
+namespace qv {
+
+class IDovinaActor {
+public:
+    virtual ~IDovinaActor() = default;
+    // The actor's host object; null once gone.
+    virtual engine::Object* HostObject() const = 0;
+    // The live platform avatar under the host ("Dovina Context"); null until it exists.
+    virtual engine::Object* AvatarObject() const = 0;
+    virtual float HeightScalar() const = 0;
+    virtual float FootHeight() const = 0;
+    virtual void Destroy() = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#pragma once
+// A scene brought to life: the content file's tree with its locations (the scene's own camera
+// first), picture surfaces, camera and look-at behaviour, clear colour and ambience, and the
+// background extras placed at its extra locations. Main thread only.
+#include "content/AudioSourceContainer.h"
+#include "content/CameraBehaviour.h"
+#include "content/ContentInstance.h"
+#include "content/LocationContent.h"
+#include "content/LookatBehaviour.h"
+#include "engine/Color.h"
+#include "host/IContentManager.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Texture;
+class Transform;
+} // namespace engine
+
+namespace qv {
+
+class AnimatorInstance;
+class ExtraCharacterDatabase;
+class SceneContent;
+class SceneMeta;
+class UserTexture;
+
+class SceneInstance : public ContentInstance {
+public:
+    inline static const std::string CAMERA_LOCATION_ID = "EstablishingLocation";
+    inline static const std::string CAMERA_LOCATION_NAME = "Establishing Spot";
+
+    // A loaded extra with the content id it was instantiated under, which is the id it is released by.
+    struct Extra {
+        std::shared_ptr<LocationContent> location;
+        std::string contentID;
+        ContentInstance* instance = nullptr;
+        // Where in its idle the extra starts, as a fraction: the extras' idles are spread evenly.
+        float idleOffset = 0.0f;
+    };
+    using Action = std::function<void()>;
+
+    SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* contentData, std::shared_ptr<AudioMetaData> ambience);
+
+    SceneMeta* MetaData = nullptr;
+    SceneContent* contentData = nullptr;
+    std::shared_ptr<const SceneContent> contentRecord;  // keeps contentData alive when the record is shared
+    std::vector<std::shared_ptr<LocationContent>> availableLocations;
+    std::vector<UserTexture*> userTextures;
+    bool userTextureEnabled = false;
+    std::unique_ptr<AudioSourceContainer> audioSource;
+    engine::Object* audioSourceObject = nullptr;
+    int randomSeed = 0;
+    bool unloadExtras = false;
+    engine::Color CameraClearColor{0.0f, 0.0f, 0.0f, 0.0f};
+    CameraBehaviourTypes CameraBehaviourType = CameraBehaviourTypes::Default;
+    LookatBehaviourTypes LookatOverrideBehaviour = LookatBehaviourTypes::Default;
+
+    // The absolute value of the scene id's two-lane 32-bit hash over its UTF-16 units.
+    static int SeedOf(const std::string& id);
+
+    AudioSourceContainer* GetAudioSource() const override { return audioSource.get(); }
+    void SetActive(bool active) override;
+    // Also releases the extras: the database frees the instance right after.
+    void Destroy() override;
+    void SetUserTexture(engine::Texture* texture);
+    void DisableUserTextures();
+
+    void SetLocationWeights(const ExtraCharacterDatabase& extraDatabase);
+    // Asks the database for one extra per extra location; every add is matched by one end.
+    void LoadExtras(IContentManager<ContentBase>& database, ManuscriptLoadState* loadState,
+                    ExtraCharacterDatabase& extraDatabase, AnimatorInstance* animatorInstance, Action addRequest,
+                    Action endRequest);
+    // Releases the extras by their content ids, once the scene itself was destroyed.
+    void UnloadExtras();
+    void DisableExtras();
+    // Moves each loaded extra to its location and shows it when `extrasEnabled`.
+    void EnableExtras(ExtraCharacterDatabase* extraDatabase, bool extrasEnabled);
+    const std::vector<Extra>* GetExtras() const { return extras_ ? &extras_->entries : nullptr; }
+
+    std::string GetLocationAtPosition(const engine::Vector3& position) const;
+    std::optional<std::vector<std::string>> GetAdjacentLocations(const std::string& id) const;
+    LocationContent* GetLocationByID(const std::string& id) const;
+    LocationContent* GetLocationByIndex(int index) const;
+    const std::vector<std::shared_ptr<LocationContent>>& GetAllLocationsInScene() const { return availableLocations; }
+    SceneContent* GetContentData() const { return contentData; }
+    static void GetChildrenRecursive(engine::Transform& transform, std::vector<engine::Transform*>& list);
+
+private:
+    struct ExtraTable {
+        std::vector<Extra> entries;
+    };
+    void GatherLocations();
+
+    std::shared_ptr<ExtraTable> extras_;
+    IContentManager<ContentBase>* database_ = nullptr;
+};
+
+} // namespace qv
