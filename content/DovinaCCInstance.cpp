@@ -22,7 +22,7 @@ void DovinaCCInstance::SetActive(bool active) {
 }
 
 void DovinaCCInstance::Destroy() {
-    engine::Object* avatar = dovinaActor ? dovinaActor->AvatarObject() : Instance;
+    engine::Object* avatar = dovinaActor ? dovinaActor->AvatarObject() : Instance.Get();
     if (avatar && !avatar->IsDestroyed()) avatar->GetScene().Destroy(avatar);
     Instance = nullptr;
     if (dovinaActor) dovinaActor->Destroy();

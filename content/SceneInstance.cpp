@@ -135,11 +135,11 @@ SceneInstance::SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* 
             if (auto* c = camera->GetComponent<engine::Camera>()) CameraClearColor = c->BackgroundColor();
         }
         CameraBehaviourType = BehaviourType<CameraBehaviour, CameraBehaviourTypes>(
-            Instance, {{"Default", CameraBehaviourTypes::Default},
+            Instance.Get(), {{"Default", CameraBehaviourTypes::Default},
                        {"FrontFacing", CameraBehaviourTypes::FrontFacing},
                        {"FrontLocked", CameraBehaviourTypes::FrontLocked}});
         LookatOverrideBehaviour = BehaviourType<LookatBehaviour, LookatBehaviourTypes>(
-            Instance, {{"Default", LookatBehaviourTypes::Default},
+            Instance.Get(), {{"Default", LookatBehaviourTypes::Default},
                        {"LookatCamera", LookatBehaviourTypes::LookatCamera},
                        {"LookatObject", LookatBehaviourTypes::LookatObject}});
         if (camera) camera->SetActive(false);
@@ -251,7 +251,7 @@ void SceneInstance::LoadExtras(IContentManager<ContentBase>& database, Manuscrip
                     db->UnloadContentInstance(id);
                 } else {
                     if (!haveAnimator) engine::Log::Info("animatorInstance is null");
-                    engine::Object* object = instance->Instance;
+                    engine::Object* object = instance->Instance.Get();
                     if (object && !object->IsDestroyed() && controller) {
                         if (auto* animator = object->GetComponent<engine::Animator>()) animator->SetController(controller);
                     }
