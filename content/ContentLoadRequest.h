@@ -6,6 +6,7 @@
 #include "content/ContentFile.h"
 #include "content/ContentLoadCommand.h"
 #include "content/LoadInvalidCommand.h"
+#include "content/UnzipVoiceContent.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "host/CachedAssetsPath.h"
@@ -73,6 +74,8 @@ public:
         : cachedPaths_(std::move(cachedPaths)), editorMode_(editorMode) {
         handlers_[".qcf"] = [this](CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                    std::shared_ptr<ICopyContentFile> c) { return ContentRequest(this, q, f, l, c); };
+        handlers_[".zip"] = [this](CommandQueue&, FileHandlePtr f, ContentLocation l,
+                                   std::shared_ptr<ICopyContentFile> c) { return UnzipVoiceContent(loadPaths_, f, l, c); };
         if constexpr (std::is_same_v<T, ContentBase>) {
             handlers_[".content"] = [this](CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                            std::shared_ptr<ICopyContentFile> c) {

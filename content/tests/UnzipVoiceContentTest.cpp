@@ -1,0 +1,286 @@
+// Voice archives: extraction below the archive's folder, the listings it queues, and archives
+// that are damaged or hostile.
+#include "content/ContentBase.h"
+#include "content/ContentLoadRequest.h"
+#include "content/UnzipVoiceContent.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Request = ContentLoadRequest<ContentBase>;
+using Listing = Request::FileListing;
+using Listings = PriorityQueue<Request::ListingPtr>;
+
+fs::path Folder(const std::string& name) {
+    fs::path p = fs::temp_directory_path() / ("qv_unzip_" + std::to_string(::getpid())) / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Entry {
+    enum Kind { File, Folder, Link } kind = File;
+    std::string name;
+    std::string data;
+};
+
+// Writes a zip with the entries in order; names go in exactly as given.
+void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
+    fs::create_directories(path.parent_path());
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const Entry& e : entries) {
+        zip_int64_t index = -1;
+        if (e.kind == Entry::Folder) {
+            index = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(zip, e.data.data(), e.data.size(), 0);
+            ASSERT_NE(source, nullptr);
+            index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
+        }
+        ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
+        if (e.kind == Entry::Link) {
+            const zip_uint32_t mode = (S_IFLNK | 0777u) << 16;
+            ASSERT_EQ(zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode),
+                      0);
+        }
+    }
+    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
+}
+
+std::string Noise(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char& c : text) c = static_cast<char>(random() & 0xff);
+    return text;
+}
+
+// Steps a routine once a frame, as the request's pass does.
+void StepToEnd(engine::Routine routine) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (routine.Step()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "extraction did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::vector<fs::path> Tree(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(root)) found.push_back(e.path().lexically_relative(root));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(UnzipVoiceContent, FolderAndMetaFileQueueOneListingAndReplaceTheStaleOne) {
+    const fs::path root = Folder("meta");
+    const fs::path voices = root / "Voices";
+    const std::string meta = R"({"id":"voice.anna","engine":"calyra"})";
+    const std::string voice = Noise(100000, 1) + std::string(100000, 'a');
+    MakeZip(voices / "anna.zip", {{Entry::Folder, "anna/", ""},
+                                  {Entry::File, "anna/anna.voicemeta", meta},
+                                  {Entry::File, "anna/anna.voice", voice}});
+    ASSERT_TRUE(ValidateZipFile(voices / "anna.zip"));
+
+    Listings listings;
+    // A stale listing of the very file the archive holds, and one of another voice of that name.
+    listings.Enqueue(std::make_shared<Listing>(ContentLocation::BuiltinPath,
+                                               std::make_shared<NormalFileHandle>(voices / "anna" / "anna.voicemeta"),
+                                               nullptr),
+                     1);
+    listings.Enqueue(std::make_shared<Listing>(ContentLocation::BuiltinPath,
+                                               std::make_shared<NormalFileHandle>(root / "Other" / "anna.voicemeta"),
+                                               nullptr),
+                     1);
+    auto copier = std::make_shared<CopyContentFile>(root / "Bundles");
+    StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(voices / "anna.zip"),
+                                ContentLocation::DocumentsPath, copier));
+
+    EXPECT_EQ(Read(voices / "anna" / "anna.voicemeta"), meta);
+    EXPECT_EQ(Read(voices / "anna" / "anna.voice"), voice);
+    EXPECT_FALSE(fs::exists(voices / "anna.zip"));
+    EXPECT_EQ(Tree(voices), (std::vector<fs::path>{"anna", "anna/anna.voice", "anna/anna.voicemeta"}));
+
+    ASSERT_EQ(listings.NumItems(), 2);
+    EXPECT_EQ(listings.GetValues()[0]->File->FullName(), (root / "Other" / "anna.voicemeta").string());
+    const auto& added = listings.GetValues()[1];
+    EXPECT_EQ(listings.Priorities[1], 1);
+    EXPECT_EQ(added->File->FullName(), (voices / "anna" / "anna.voicemeta").string());
+    EXPECT_EQ(added->contentLocation, ContentLocation::DocumentsPath);
+    EXPECT_EQ(added->CopyHandler, copier);
+}
+
+TEST(UnzipVoiceContent, RequestPassUnpacksAndTakesTheMetaFilesInTheSamePass) {
+    const fs::path root = Folder("pass");
+    MakeZip(root / "pack.zip", {{Entry::File, "a/a.voicemeta", "{}"}, {Entry::File, "b/b.voicemeta", "{}"}});
+    Request request;
+    ASSERT_EQ(request.Handlers().count(".zip"), 1u);
+    std::vector<std::pair<std::string, ContentLocation>> seen;
+    request.Handlers()[".voicemeta"] = [&seen](Request::CommandQueue&, FileHandlePtr f, ContentLocation l,
+                                               std::shared_ptr<ICopyContentFile>) {
+        seen.emplace_back(
+            fs::path(f->FullName()).lexically_relative(fs::path(f->FullName()).parent_path().parent_path()).string(),
+            l);
+        return engine::Routine();
+    };
+    request.PushPath(ContentLocation::DocumentsPath, std::make_shared<NormalFileHandle>(root / "pack.zip"), 1);
+    StepToEnd(request.Execute());
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, ContentLocation>>{
+                        {"a/a.voicemeta", ContentLocation::DocumentsPath},
+                        {"b/b.voicemeta", ContentLocation::DocumentsPath}}));
+    EXPECT_FALSE(fs::exists(root / "pack.zip"));
+}
+
+TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
+    const fs::path base = Folder("hostile");
+    const fs::path outside = base / "outside";
+    fs::create_directories(outside);
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"parent step", {{Entry::File, "../escape.voicemeta", "x"}}},
+        {"parent step inside a path", {{Entry::File, "a/../../escape.voicemeta", "x"}}},
+        {"absolute path", {{Entry::File, (outside / "abs.voicemeta").string(), "x"}}},
+        {"link entry", {{Entry::Link, "link", "../outside"}, {Entry::File, "link/evil.voicemeta", "x"}}},
+        {"link on disk", {{Entry::File, "out/evil.voicemeta", "x"}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = base / "target";
+        fs::remove_all(target);
+        fs::create_directories(target);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fs::create_directory_symlink(outside, target / "out");
+        std::vector<Entry> entries = c.entries;
+        entries.push_back({Entry::File, "ok.txt", "fine"});
+        MakeZip(target / "v.zip", entries);
+        Listings listings;
+        StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
+                                    ContentLocation::DocumentsPath, nullptr));
+        EXPECT_TRUE(fs::is_empty(outside)) << c.what;
+        EXPECT_FALSE(fs::exists(base / "escape.voicemeta")) << c.what;
+        EXPECT_FALSE(fs::is_symlink(target / "link")) << c.what;
+        EXPECT_EQ(Read(target / "ok.txt"), "fine") << c.what;
+        EXPECT_FALSE(fs::exists(target / "v.zip")) << c.what;
+        // Only the link case writes its file, and then into a real folder of the target.
+        const bool inside = fs::exists(target / "link" / "evil.voicemeta");
+        EXPECT_EQ(listings.NumItems(), inside ? 1 : 0) << c.what;
+    }
+}
+
+TEST(UnzipVoiceContent, DamagedAndOversizedArchivesAreDeletedLeavingNothing) {
+    const fs::path base = Folder("damaged");
+    const fs::path good = base / "good.zip";
+    MakeZip(good, {{Entry::File, "v/v.voicemeta", "{}"}, {Entry::File, "v/v.voice", Noise(50000, 2)}});
+    const std::string bytes = Read(good);
+    std::string flipped = bytes;
+    flipped[200] = static_cast<char>(flipped[200] ^ 0x5a); // inside the stored data: a checksum error
+    UnzipLimits few;
+    few.maxEntries = 1;
+    UnzipLimits small;
+    small.maxTotalBytes = 10000;
+    struct Case {
+        const char* what;
+        std::string archive;
+        UnzipLimits limits;
+    };
+    const Case cases[] = {
+        {"zero length", "", {}},
+        {"not a zip", Noise(4000, 3), {}},
+        {"truncated", bytes.substr(0, bytes.size() / 2), {}},
+        {"damaged data", flipped, {}},
+        {"too many entries", bytes, few},
+        {"too large", bytes, small},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = base / "target";
+        fs::remove_all(target);
+        Write(target / "v.zip", c.archive);
+        EXPECT_FALSE(ValidateZipFile(target / "v.zip", c.limits)) << c.what;
+        Listings listings;
+        StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
+                                    ContentLocation::DocumentsPath, nullptr, c.limits));
+        EXPECT_TRUE(fs::is_empty(target)) << c.what;
+        EXPECT_EQ(listings.NumItems(), 0) << c.what;
+    }
+    EXPECT_TRUE(ValidateZipFile(good));
+    EXPECT_FALSE(ValidateZipFile(base / "missing.zip"));
+}
+
+TEST(UnzipVoiceContent, AnExistingFileIsReplacedWhole) {
+    const fs::path target = Folder("replace");
+    Write(target / "v" / "v.voice", "old");
+    MakeZip(target / "v.zip", {{Entry::File, "v/v.voice", "new contents"}});
+    const UnzipOutcome outcome = UnzipProcess(target / "v.zip", {});
+    EXPECT_TRUE(outcome.complete) << outcome.error;
+    EXPECT_EQ(Read(target / "v" / "v.voice"), "new contents");
+    EXPECT_EQ(Tree(target), (std::vector<fs::path>{"v", "v/v.voice"}));
+}
+
+TEST(UnzipVoiceContent, AStoppedExtractionKeepsItsArchiveAndListsNothing) {
+    const fs::path target = Folder("stopped");
+    MakeZip(target / "v.zip", {{Entry::File, "v.voicemeta", "{}"}});
+    const std::atomic<bool> cancel{true};
+    const UnzipOutcome outcome = UnzipProcess(target / "v.zip", {}, &cancel);
+    EXPECT_TRUE(outcome.valid);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_TRUE(outcome.voiceMetaFiles.empty());
+    EXPECT_TRUE(fs::exists(target / "v.zip"));
+}
+
+TEST(UnzipWorker, ADroppedWorkerIsToldToStopAndDoesNotBlock) {
+    auto sawCancel = std::make_shared<std::atomic<bool>>(false);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        UnzipWorker worker("x.zip", [sawCancel](const fs::path&, const std::atomic<bool>& cancel) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!cancel.load() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawCancel->store(cancel.load());
+            return UnzipOutcome{};
+        });
+        EXPECT_FALSE(worker.Finished());
+        EXPECT_FALSE(worker.Join().error.empty());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sawCancel->load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(sawCancel->load());
+
+    UnzipWorker failing("x.zip", [](const fs::path&, const std::atomic<bool>&) -> UnzipOutcome {
+        throw std::runtime_error("disk gone");
+    });
+    while (!failing.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(failing.Join().error, "disk gone");
+}
+
+} // namespace
+} // namespace qv::test
