@@ -1,7 +1,6 @@
 #include "contentfile/EngineCameraNode.h"
 
 #include "contentfile/NodeAssets.h"
-#include "contentfile/NodeMetadata.h"
 
 namespace qv {
 
@@ -11,9 +10,7 @@ EngineCameraNode::EngineCameraNode(std::string name, QCFResourceType, std::uint3
 void EngineCameraNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                    PostInstallActions&, bool) {
     if (isDeserialized_) return;
-    const auto record = GetRecord(dataBlocks);
-    const std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
-    if (v.size() * 4 < DataLength) Fail("camera data of " + std::to_string(v.size() * 4) + " bytes, 24 needed");
+    const std::vector<float> v = RecordFloats(dataBlocks, "camera", DataLength);
     isDeserialized_ = true;
     engine::Object* object = ParentObjectOrWarn(parentNode);
     if (!object) return;

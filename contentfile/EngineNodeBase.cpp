@@ -192,6 +192,17 @@ std::uint32_t EngineComponentNode::PointerTarget(const AssetResource* record, st
     return nodebytes::U32(*data);
 }
 
+std::vector<float> EngineComponentNode::RecordFloats(const QCFDataBlocks& dataBlocks, std::string_view what,
+                                                     std::size_t bytes) const {
+    const auto record = GetRecord(dataBlocks);
+    std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
+    if (v.size() * 4 < bytes) {
+        Fail(std::string(what) + " data of " + std::to_string(v.size() * 4) + " bytes, " + std::to_string(bytes) +
+             " needed");
+    }
+    return v;
+}
+
 CachedObjectNode::CachedObjectNode(std::string name, std::uint32_t referenceID, engine::Object* existing)
     : EngineNodeBase(std::move(name), QCFResourceType::OBJECT, referenceID) {
     sceneObject_ = existing;

@@ -131,6 +131,8 @@ protected:
     // The reference id a pointer record's data starts with (little-endian uint32); a record without those
     // 4 bytes ends the load, naming `what`.
     std::uint32_t PointerTarget(const AssetResource* record, std::string_view what) const;
+    // The record's data as floats (nodemeta::Floats); fewer than `bytes` bytes of them end the load, naming `what`.
+    std::vector<float> RecordFloats(const QCFDataBlocks& dataBlocks, std::string_view what, std::size_t bytes) const;
     bool isDeserialized_ = false;
 };
 
