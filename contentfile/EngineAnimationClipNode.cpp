@@ -41,12 +41,7 @@ void EngineAnimationClipNode::Deserialize(const QCFDataBlocks& dataBlocks, Engin
         isDeserialized_ = true;
         return;
     }
-    engine::Json meta;
-    try {
-        meta = nodemeta::Parse(*record);
-    } catch (const engine::Json::exception& e) {
-        Fail(std::string("animation clip metadata is not JSON: ") + e.what());
-    }
+    const engine::Json meta = ParseMetadata(*record, "animation clip");
     animationClip_ = std::make_shared<engine::AnimationClip>(nodemeta::Text(meta, "name"));
     if (auto it = meta.find("frameRate"); it != meta.end() && it->is_number()) animationClip_->SetFrameRate(it->get<float>());
     if (auto it = meta.find("wrapMode"); it != meta.end() && it->is_number_integer()) {

@@ -1,7 +1,6 @@
 #include "contentfile/EngineAnimationClipPointerNode.h"
 
 #include "contentfile/EngineAnimationClipNode.h"
-#include "contentfile/NodeBytes.h"
 #include "contentfile/NodeMetadata.h"
 #include "contentfile/NodeSearch.h"
 
@@ -20,15 +19,8 @@ void EngineAnimationClipPointerNode::Deserialize(const QCFDataBlocks& dataBlocks
                                                  PostInstallActions& postInstallActions, bool) {
     if (isDeserialized_) return;
     const auto record = GetRecord(dataBlocks);
-    const auto* data = record && record->GetResourceData() ? &*record->GetResourceData() : nullptr;
-    if (!data || data->size() < 4) Fail("animation clip pointer data shorter than 4 bytes");
-    const std::uint32_t target = nodebytes::U32(*data);
-    std::string fieldName;
-    try {
-        fieldName = nodemeta::Text(nodemeta::Parse(*record), "fieldName");
-    } catch (const engine::Json::exception& e) {
-        Fail(std::string("animation clip pointer metadata is not JSON: ") + e.what());
-    }
+    const std::uint32_t target = PointerTarget(record.get(), "animation clip pointer");
+    const std::string fieldName = nodemeta::Text(ParseMetadata(*record, "animation clip pointer"), "fieldName");
     postInstallActions.push_back([target, fieldName, resourceResponse](EngineNodeBase& root) {
         auto* clipNode = dynamic_cast<EngineAnimationClipNode*>(FindNodeWithID(&root, target));
         if (clipNode) StoreValue(resourceResponse, false, fieldName, clipNode->GetAnimationClip());

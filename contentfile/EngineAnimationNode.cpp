@@ -1,7 +1,5 @@
 #include "contentfile/EngineAnimationNode.h"
 
-#include "engine/Log.h"
-
 namespace qv {
 
 EngineAnimationNode::EngineAnimationNode(std::string name, QCFResourceType, std::uint32_t referenceID)
@@ -9,13 +7,8 @@ EngineAnimationNode::EngineAnimationNode(std::string name, QCFResourceType, std:
 
 void EngineAnimationNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                       PostInstallActions& postInstallActions, bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = BeginOnParentObject(parentNode);
+    if (!object) return;
     animation_ = object->AddComponent<engine::Animation>();
     engine::Ref<engine::Animation> animation = animation_;
     std::vector<PropertySetter> setters;
@@ -23,8 +16,7 @@ void EngineAnimationNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNod
         const auto* clip = std::any_cast<std::shared_ptr<engine::AnimationClip>>(&value);
         if (engine::Animation* target = animation.Get()) target->SetClip(clip ? *clip : nullptr);
     });
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(std::move(setters)));
+    auto context = ResourceResponse::ForSetters(std::move(setters));
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad);
 }
 

@@ -2,7 +2,6 @@
 
 #include "contentfile/NodeAssets.h"
 #include "contentfile/NodeMetadata.h"
-#include "engine/Log.h"
 
 namespace qv {
 
@@ -11,27 +10,15 @@ EngineAnimatorNode::EngineAnimatorNode(std::string name, QCFResourceType, std::u
 
 void EngineAnimatorNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                      PostInstallActions& postInstallActions, bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = BeginOnParentObject(parentNode);
+    if (!object) return;
     animator_ = object->AddComponent<engine::Animator>();
     std::uint32_t avatarReferenceID = 0;
     if (const auto record = GetRecord(dataBlocks)) {
-        engine::Json meta;
-        try {
-            meta = nodemeta::Parse(*record);
-        } catch (const engine::Json::exception& e) {
-            Fail(std::string("animator metadata is not JSON: ") + e.what());
-        }
+        const engine::Json meta = ParseMetadata(*record, "animator");
         const auto root = meta.find("applyRootMotion");
         if (animator_) animator_->SetApplyRootMotion(root != meta.end() && root->is_boolean() && root->get<bool>());
-        if (auto it = meta.find("avatarReferenceID"); it != meta.end() && it->is_number_unsigned()) {
-            avatarReferenceID = it->get<std::uint32_t>();
-        }
+        avatarReferenceID = nodemeta::Unsigned(meta, "avatarReferenceID");
     }
     engine::Ref<engine::Animator> animator = animator_;
     auto response = std::make_shared<ResourceResponse>(avatarReferenceID, [animator](ResourceResponse& r) {

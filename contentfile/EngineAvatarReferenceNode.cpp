@@ -14,12 +14,7 @@ void EngineAvatarReferenceNode::Deserialize(const QCFDataBlocks& dataBlocks, Eng
     isDeserialized_ = true;
     const auto record = GetRecord(dataBlocks);
     if (!record) return;
-    std::string avatarName;
-    try {
-        avatarName = nodemeta::Text(nodemeta::Parse(*record), "avatarName");
-    } catch (const engine::Json::exception& e) {
-        Fail(std::string("avatar reference metadata is not JSON: ") + e.what());
-    }
+    const std::string avatarName = nodemeta::Text(ParseMetadata(*record, "avatar reference"), "avatarName");
     // The name is joined to a built-in folder; the resource lookup refuses paths that leave it.
     if (!avatarName.empty()) avatar_ = engine::Avatar::Load("Avatars/" + avatarName);
     if (!avatar_) {

@@ -1,8 +1,6 @@
 #include "contentfile/EngineCameraNode.h"
 
 #include "contentfile/NodeAssets.h"
-#include "contentfile/NodeMetadata.h"
-#include "engine/Log.h"
 
 namespace qv {
 
@@ -12,15 +10,10 @@ EngineCameraNode::EngineCameraNode(std::string name, QCFResourceType, std::uint3
 void EngineCameraNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                    PostInstallActions&, bool) {
     if (isDeserialized_) return;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    const auto record = GetRecord(dataBlocks);
-    const std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
-    if (v.size() * 4 < DataLength) Fail("camera data of " + std::to_string(v.size() * 4) + " bytes, 24 needed");
+    const std::vector<float> v = RecordFloats(dataBlocks, "camera", DataLength);
     isDeserialized_ = true;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = ParentObjectOrWarn(parentNode);
+    if (!object) return;
     camera_ = object->AddComponent<engine::Camera>();
     engine::Camera* camera = camera_.Get();
     if (!camera) return;

@@ -17,8 +17,8 @@ void EngineClassNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBas
     const SerializedFieldData* field = &begun->field;
     const RegisteredType* type = begun->type;
     auto instance = std::make_shared<std::any>(type->create());
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(type->fields, type->fieldsOf(*instance), instance));
+    auto context = ResourceResponse::ForFields(
+        std::make_shared<FieldDeserializer>(type->fields, type->fieldsOf(*instance), instance));
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad);
     StoreValue(resourceResponse, field->arrayItem, field->fieldName.value_or(""), *instance);
 }
@@ -61,8 +61,7 @@ void EngineCollectionNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNo
         Fail(e.what());
     }
     auto deserializer = std::make_shared<FieldDeserializer>(array);
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(deserializer);
+    auto context = ResourceResponse::ForFields(deserializer);
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad,
                         [&deserializer] { deserializer->IncrementIndex(); });
     StoreValue(resourceResponse, false, data->fieldName.value_or(""), array);

@@ -1,7 +1,6 @@
 #include "contentfile/EngineColliderNode.h"
 
 #include "contentfile/NodeAssets.h"
-#include "engine/Log.h"
 #include "engine/Renderer.h"
 
 namespace qv {
@@ -11,13 +10,8 @@ EngineColliderNode::EngineColliderNode(std::string name, QCFResourceType, std::u
 
 void EngineColliderNode::Deserialize(const QCFDataBlocks&, EngineNodeBase* parentNode, const ResponsePtr&,
                                      PostInstallActions&, bool) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = BeginOnParentObject(parentNode);
+    if (!object) return;
     collider_ = object->AddComponent<engine::BoxCollider>();
     // A new box collider takes the size of the object's mesh, as the engine does when one is added.
     if (auto* filter = object->GetComponent<engine::MeshFilter>(); filter && filter->SharedMesh() && collider_) {

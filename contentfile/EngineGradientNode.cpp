@@ -33,8 +33,7 @@ void EngineGradientNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNode
     std::vector<PropertySetter> setters;
     setters.emplace_back("colorKeys", [gradient](const std::any& v) { SetKeys(gradient->colorKeys, v, "colorKeys"); });
     setters.emplace_back("alphaKeys", [gradient](const std::any& v) { SetKeys(gradient->alphaKeys, v, "alphaKeys"); });
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(std::move(setters)));
+    auto context = ResourceResponse::ForSetters(std::move(setters));
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad);
     StoreValue(resourceResponse, false, field->fieldName.value_or(""), *gradient);
 }

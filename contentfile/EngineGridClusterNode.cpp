@@ -97,8 +97,7 @@ void EngineGridClusterNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineN
     setters.emplace_back("serializedRepresentation", [cluster = cluster_](const std::any& v) {
         if (const auto* bytes = std::any_cast<std::vector<std::uint8_t>>(&v)) cluster->SetBytes(*bytes);
     });
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(std::move(setters)));
+    auto context = ResourceResponse::ForSetters(std::move(setters));
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad);
 
     // The job owns its bytes and its result, so an abandoned decode touches nothing of this node.

@@ -20,12 +20,7 @@ void EngineInternalBundleNode::Deserialize(const QCFDataBlocks& dataBlocks, Engi
     isDeserialized_ = true;
     const auto record = GetRecord(dataBlocks);
     if (!record) return;
-    engine::Json meta;
-    try {
-        meta = nodemeta::Parse(*record);
-    } catch (const engine::Json::exception& e) {
-        Fail(std::string("internal bundle metadata is not JSON: ") + e.what());
-    }
+    const engine::Json meta = ParseMetadata(*record, "internal bundle");
     if (nodemeta::Text(meta, "platform") != CurrentPlatform()) return;
     const auto& data = record->GetResourceData();
     const std::span<const std::uint8_t> bytes = data ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>();

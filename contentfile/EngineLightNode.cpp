@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "contentfile/NodeAssets.h"
-#include "contentfile/NodeMetadata.h"
 #include "engine/Log.h"
 
 namespace qv {
@@ -14,15 +13,10 @@ EngineLightNode::EngineLightNode(std::string name, QCFResourceType, std::uint32_
 void EngineLightNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                   PostInstallActions&, bool) {
     if (isDeserialized_) return;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    const auto record = GetRecord(dataBlocks);
-    const std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
-    if (v.size() * 4 < DataLength) Fail("light data of " + std::to_string(v.size() * 4) + " bytes, 24 needed");
+    const std::vector<float> v = RecordFloats(dataBlocks, "light", DataLength);
     isDeserialized_ = true;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = ParentObjectOrWarn(parentNode);
+    if (!object) return;
     light_ = object->AddComponent<engine::Light>();
     engine::Light* light = light_.Get();
     if (!light) return;

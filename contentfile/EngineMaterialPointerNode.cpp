@@ -1,7 +1,6 @@
 #include "contentfile/EngineMaterialPointerNode.h"
 
 #include "contentfile/EngineMaterialNode.h"
-#include "contentfile/NodeBytes.h"
 #include "contentfile/NodeSearch.h"
 
 namespace qv {
@@ -15,10 +14,7 @@ EngineNodeBase* EngineMaterialPointerNode::FindNodeWithID(EngineNodeBase* node, 
 
 void EngineMaterialPointerNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode,
                                             const ResponsePtr& resourceResponse, PostInstallActions&, bool) {
-    const auto record = GetRecord(dataBlocks);
-    const auto* data = record && record->GetResourceData() ? &*record->GetResourceData() : nullptr;
-    if (!data || data->size() < 4) Fail("material pointer data shorter than 4 bytes");
-    const std::uint32_t target = nodebytes::U32(*data);
+    const std::uint32_t target = PointerTarget(GetRecord(dataBlocks).get(), "material pointer");
     isDeserialized_ = true;
 
     auto* found = dynamic_cast<EngineMaterialNode*>(FindNodeWithID(TopOf(parentNode ? parentNode : this), target));

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "contentfile/EngineNodeBase.h"
+#include "contentfile/EngineRendererNode.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 
@@ -9,7 +9,7 @@ namespace qv {
 
 // Gives the parent's object a static mesh (decoded from the record's data) and a renderer whose material
 // comes from the child material node whose reference id is the metadata's "materialID".
-class EngineMeshNode : public EngineComponentNode {
+class EngineMeshNode : public EngineRendererNode {
 public:
     EngineMeshNode(std::string name, QCFResourceType kind, std::uint32_t referenceID);
     void Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr& resourceResponse,

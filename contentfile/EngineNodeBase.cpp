@@ -4,6 +4,8 @@
 
 #include "contentfile/ContentNodeError.h"
 #include "contentfile/EngineRootNode.h"
+#include "contentfile/NodeBytes.h"
+#include "contentfile/NodeMetadata.h"
 #include "contentfile/ProtocolBufferSerializer.h"
 #include "contentfile/TypeRegistry.h"
 #include "engine/Log.h"
@@ -162,6 +164,43 @@ void EngineComponentNode::StoreValue(const ResponsePtr& response, bool arrayItem
     } else {
         response->GetFieldDeserializer()->SetField(fieldName, std::move(value));
     }
+}
+
+engine::Object* EngineComponentNode::ParentObjectOrWarn(EngineNodeBase* parentNode) const {
+    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
+    if (!object) engine::Log::Warning(Describe() + " has no object to go on; skipped");
+    return object;
+}
+
+engine::Object* EngineComponentNode::BeginOnParentObject(EngineNodeBase* parentNode) {
+    if (isDeserialized_) return nullptr;
+    isDeserialized_ = true;
+    return ParentObjectOrWarn(parentNode);
+}
+
+engine::Json EngineComponentNode::ParseMetadata(const AssetResource& record, std::string_view what) const {
+    try {
+        return nodemeta::Parse(record);
+    } catch (const engine::Json::exception& e) {
+        Fail(std::string(what) + " metadata is not JSON: " + e.what());
+    }
+}
+
+std::uint32_t EngineComponentNode::PointerTarget(const AssetResource* record, std::string_view what) const {
+    const auto* data = record && record->GetResourceData() ? &*record->GetResourceData() : nullptr;
+    if (!data || data->size() < 4) Fail(std::string(what) + " data shorter than 4 bytes");
+    return nodebytes::U32(*data);
+}
+
+std::vector<float> EngineComponentNode::RecordFloats(const QCFDataBlocks& dataBlocks, std::string_view what,
+                                                     std::size_t bytes) const {
+    const auto record = GetRecord(dataBlocks);
+    std::vector<float> v = record ? nodemeta::Floats(*record) : std::vector<float>{};
+    if (v.size() * 4 < bytes) {
+        Fail(std::string(what) + " data of " + std::to_string(v.size() * 4) + " bytes, " + std::to_string(bytes) +
+             " needed");
+    }
+    return v;
 }
 
 CachedObjectNode::CachedObjectNode(std::string name, std::uint32_t referenceID, engine::Object* existing)

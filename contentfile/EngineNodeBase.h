@@ -122,6 +122,17 @@ protected:
     };
     std::optional<FieldRecord> BeginFieldRecord(const QCFDataBlocks& dataBlocks, std::string_view what,
                                                 bool qualified = false);
+    // The parent's engine object; none, after a warning that this node is skipped, when the parent has none.
+    engine::Object* ParentObjectOrWarn(EngineNodeBase* parentNode) const;
+    // The same at the first deserialization, which it marks; none when the node was deserialized before.
+    engine::Object* BeginOnParentObject(EngineNodeBase* parentNode);
+    // The record's metadata as JSON (nodemeta::Parse); text that is not JSON ends the load, naming `what`.
+    engine::Json ParseMetadata(const AssetResource& record, std::string_view what) const;
+    // The reference id a pointer record's data starts with (little-endian uint32); a record without those
+    // 4 bytes ends the load, naming `what`.
+    std::uint32_t PointerTarget(const AssetResource* record, std::string_view what) const;
+    // The record's data as floats (nodemeta::Floats); fewer than `bytes` bytes of them end the load, naming `what`.
+    std::vector<float> RecordFloats(const QCFDataBlocks& dataBlocks, std::string_view what, std::size_t bytes) const;
     bool isDeserialized_ = false;
 };
 

@@ -53,8 +53,7 @@ void EnginePointerCollectionNode::Install(const QCFDataBlocks& dataBlocks, const
         Fail(e.what());
     }
     auto deserializer = std::make_shared<FieldDeserializer>(array);
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(deserializer);
+    auto context = ResourceResponse::ForFields(deserializer);
     context->SetReferencedNodes(referenced);
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad,
                         [&deserializer] { deserializer->IncrementIndex(); });

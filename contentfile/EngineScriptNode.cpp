@@ -43,8 +43,7 @@ void EngineScriptNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
     if (!component) return;
     script_ = component;
 
-    auto context = std::make_shared<ResourceResponse>();
-    context->SetFieldDeserializer(std::make_shared<FieldDeserializer>(type->fields, fields));
+    auto context = ResourceResponse::ForFields(std::make_shared<FieldDeserializer>(type->fields, fields));
     DeserializeChildren(dataBlocks, context, postInstallActions, optimizedLoad);
 }
 

@@ -1,10 +1,8 @@
 #include "contentfile/EngineSkinnedMeshNode.h"
 
-#include "characters/mesh/MeshBakingUtilities.h"
 #include "contentfile/NodeAssets.h"
 #include "contentfile/NodeMetadata.h"
 #include "engine/Log.h"
-#include "engine/Material.h"
 
 namespace qv {
 namespace {
@@ -15,31 +13,19 @@ constexpr std::size_t MaxBones = 65535;
 } // namespace
 
 EngineSkinnedMeshNode::EngineSkinnedMeshNode(std::string name, QCFResourceType, std::uint32_t referenceID)
-    : EngineComponentNode(std::move(name), QCFResourceType::SKINNEDMESH, referenceID) {}
+    : EngineRendererNode(std::move(name), QCFResourceType::SKINNEDMESH, referenceID) {}
 
 void EngineSkinnedMeshNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase* parentNode, const ResponsePtr&,
                                         PostInstallActions& postInstallActions, bool optimizedLoad) {
-    if (isDeserialized_) return;
-    isDeserialized_ = true;
-    engine::Object* object = parentNode ? parentNode->GetSceneObject() : nullptr;
-    if (!object) {
-        engine::Log::Warning(Describe() + " has no object to go on; skipped");
-        return;
-    }
+    engine::Object* object = BeginOnParentObject(parentNode);
+    if (!object) return;
     renderer_ = object->AddComponent<engine::SkinnedMeshRenderer>();
 
     const auto record = GetRecord(dataBlocks);
     std::uint32_t materialID = 0;
     if (record) {
-        engine::Json meta;
-        try {
-            meta = nodemeta::Parse(*record);
-        } catch (const engine::Json::exception& e) {
-            Fail(std::string("skinned mesh metadata is not JSON: ") + e.what());
-        }
-        if (auto it = meta.find("materialID"); it != meta.end() && it->is_number_unsigned()) {
-            materialID = it->get<std::uint32_t>();
-        }
+        const engine::Json meta = ParseMetadata(*record, "skinned mesh");
+        materialID = nodemeta::Unsigned(meta, "materialID");
         if (auto it = meta.find("bones"); it != meta.end() && it->is_array()) {
             if (it->size() > MaxBones) Fail("skinned mesh lists " + std::to_string(it->size()) + " bones");
             for (const auto& bone : *it) bones_.push_back(bone.is_string() ? bone.get<std::string>() : std::string());
@@ -55,12 +41,7 @@ void EngineSkinnedMeshNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineN
             [this, record, optimizedLoad](EngineNodeBase& root) { Complete(root, record, optimizedLoad); });
     }
 
-    engine::Ref<engine::SkinnedMeshRenderer> renderer = renderer_;
-    auto response = std::make_shared<ResourceResponse>(materialID, [renderer](ResourceResponse& r) {
-        const auto* material = std::any_cast<std::shared_ptr<engine::Material>>(&r.GetMaterialRequest());
-        if (auto* target = renderer.Get()) target->SetSharedMaterial(material ? material->get() : nullptr);
-    });
-    DeserializeChildren(dataBlocks, response, postInstallActions, optimizedLoad);
+    DeserializeMaterialChildren(dataBlocks, materialID, renderer_, postInstallActions, optimizedLoad);
 }
 
 void EngineSkinnedMeshNode::FindTransformsInHierarchy(EngineNodeBase* node, TransformMap& mapping) {
@@ -98,14 +79,7 @@ void EngineSkinnedMeshNode::Complete(EngineNodeBase& root, const std::shared_ptr
         bones.push_back(it == map.end() ? nullptr : it->second);
     }
 
-    if (const auto& data = record->GetResourceData(); data && !data->empty()) {
-        MeshBakingUtilities::ReadError error;
-        mesh_ = MeshBakingUtilities::TryReadMesh(*data, true, error);
-        if (!mesh_) {
-            if (error.kind == MeshBakingUtilities::ReadError::Kind::Truncated) Fail("skinned mesh data: " + error.message);
-            engine::Log::Error(Describe() + ": " + error.message);
-        }
-    }
+    mesh_ = ReadMesh(*record, true, "skinned mesh");
     // optimizedLoad: skinning runs on the CPU here, so the source mesh stays readable.
     (void)optimizedLoad;
     renderer->SetSharedMesh(mesh_.get());

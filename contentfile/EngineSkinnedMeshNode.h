@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "contentfile/EngineNodeBase.h"
+#include "contentfile/EngineRendererNode.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 
@@ -14,7 +14,7 @@ namespace qv {
 // Gives the parent's object a skinned renderer. Its material comes from a child material node whose
 // reference id is "materialID"; its mesh, bones, root bone and probe anchor are set once the whole tree
 // exists (a post-install action), because the bones are transforms anywhere in the tree.
-class EngineSkinnedMeshNode : public EngineComponentNode {
+class EngineSkinnedMeshNode : public EngineRendererNode {
 public:
     using TransformMap = std::map<std::string, engine::Transform*, std::less<>>;
 

@@ -39,12 +39,7 @@ void EngineTextureNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeB
         }
         return;
     }
-    engine::Json meta;
-    try {
-        meta = nodemeta::Parse(*record);
-    } catch (const engine::Json::exception& e) {
-        Fail(std::string("texture metadata is not JSON: ") + e.what());
-    }
+    const engine::Json meta = ParseMetadata(*record, "texture");
     if (!meta.is_object()) Fail("texture metadata is not a JSON object");
     auto integer = [&](const char* key) -> std::int64_t {
         auto it = meta.find(key);

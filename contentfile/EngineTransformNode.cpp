@@ -38,10 +38,7 @@ EngineTransformPointerNode::EngineTransformPointerNode(std::string name, QCFReso
 void EngineTransformPointerNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase*,
                                              const ResponsePtr& resourceResponse, PostInstallActions&, bool) {
     if (isDeserialized_) return;
-    const auto record = GetRecord(dataBlocks);
-    const auto* data = record && record->GetResourceData() ? &*record->GetResourceData() : nullptr;
-    if (!data || data->size() < 4) Fail("transform pointer data shorter than 4 bytes");
-    const std::uint32_t target = nodebytes::U32(*data);
+    const std::uint32_t target = PointerTarget(GetRecord(dataBlocks).get(), "transform pointer");
     if (resourceResponse && resourceResponse->GetReferencedNodes() && resourceResponse->GetFieldDeserializer()) {
         const auto& nodes = *resourceResponse->GetReferencedNodes();
         auto it = nodes.find(target);

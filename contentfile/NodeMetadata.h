@@ -24,6 +24,13 @@ inline std::string Text(const engine::Json& meta, const char* key, std::string f
     return it->get<std::string>();
 }
 
+// An unsigned number, such as a reference id; the fallback for anything else.
+inline std::uint32_t Unsigned(const engine::Json& meta, const char* key, std::uint32_t fallback = 0) {
+    auto it = meta.find(key);
+    if (it == meta.end() || !it->is_number_unsigned()) return fallback;
+    return it->get<std::uint32_t>();
+}
+
 inline bool Has(const engine::Json& meta, const char* key) {
     auto it = meta.find(key);
     return it != meta.end() && !it->is_null();

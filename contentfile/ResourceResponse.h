@@ -23,6 +23,16 @@ public:
     ResourceResponse() = default;
     ResourceResponse(std::uint32_t referenceID, CompletionHandler completionHandler)
         : referenceID_(referenceID), completionHandler_(std::move(completionHandler)) {}
+    // A context whose children's values go to `fields`.
+    static std::shared_ptr<ResourceResponse> ForFields(std::shared_ptr<FieldDeserializer> fields) {
+        auto context = std::make_shared<ResourceResponse>();
+        context->SetFieldDeserializer(std::move(fields));
+        return context;
+    }
+    // The same for values that go through named setters.
+    static std::shared_ptr<ResourceResponse> ForSetters(std::vector<PropertySetter> setters) {
+        return ForFields(std::make_shared<FieldDeserializer>(std::move(setters)));
+    }
 
     std::uint32_t GetReferenceID() const { return referenceID_; }
     // The first response from this one along `next` that awaits the id; null when none does.

@@ -93,33 +93,32 @@ public:
         std::memcpy(&f, &u, 4);
         return f;
     }
-    std::vector<Vector3> Vector3Block(std::size_t n, const char* what) {
-        std::vector<Vector3> out;
+    // n points of Axes coordinates: a (min, max) float pair per axis, then 16 bits per coordinate spread
+    // evenly over its axis's range.
+    template <class V, std::size_t Axes>
+    std::vector<V> QuantisedBlock(std::size_t n, const char* what) {
+        std::vector<V> out;
         if (n == 0) return out;
-        Need(24 + 6 * n, what);
-        float r[6];
+        Need(Axes * (8 + 2 * n), what);
+        float r[2 * Axes];
         for (float& f : r) f = F32();
         out.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const float x = U16(), y = U16(), z = U16();
-            out.push_back({r[0] + (r[1] - r[0]) * x / 65535.0f, r[2] + (r[3] - r[2]) * y / 65535.0f,
-                           r[4] + (r[5] - r[4]) * z / 65535.0f});
+            float c[Axes];
+            for (std::size_t a = 0; a < Axes; ++a) {
+                const float q = U16();
+                c[a] = r[2 * a] + (r[2 * a + 1] - r[2 * a]) * q / 65535.0f;
+            }
+            if constexpr (Axes == 3) {
+                out.push_back({c[0], c[1], c[2]});
+            } else {
+                out.push_back({c[0], c[1]});
+            }
         }
         return out;
     }
-    std::vector<Vector2> Vector2Block(std::size_t n, const char* what) {
-        std::vector<Vector2> out;
-        if (n == 0) return out;
-        Need(16 + 4 * n, what);
-        float r[4];
-        for (float& f : r) f = F32();
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const float u = U16(), v = U16();
-            out.push_back({r[0] + (r[1] - r[0]) * u / 65535.0f, r[2] + (r[3] - r[2]) * v / 65535.0f});
-        }
-        return out;
-    }
+    std::vector<Vector3> Vector3Block(std::size_t n, const char* what) { return QuantisedBlock<Vector3, 3>(n, what); }
+    std::vector<Vector2> Vector2Block(std::size_t n, const char* what) { return QuantisedBlock<Vector2, 2>(n, what); }
     float Direction() { return (static_cast<float>(bytes_[at_++]) - 128.0f) / 127.0f; }
     std::vector<Vector3> Directions3(std::size_t n, const char* what) {
         Need(3 * n, what);

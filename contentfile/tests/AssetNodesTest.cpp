@@ -177,6 +177,21 @@ std::shared_ptr<const std::vector<std::uint8_t>> Shared(tools::Bytes bytes) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
+NodePtr LoadMemory(tools::Bytes bytes, bool optimized = false) {
+    return QCFFileLoader::LoadBytes(Shared(std::move(bytes)), QCFResourceType::ALL, false, optimized);
+}
+
+// An object of that name with a box mesh; returns the mesh node.
+Handle AddBoxObject(QcfContentBuilder& b, QcfAssetBuilder& a, const char* name = "Thing") {
+    return a.AddMesh(b.AddObject(b.Root(), name), *engine::testshapes::MakeBox(1.0f));
+}
+
+SerializedMaterial LitMaterial() {
+    SerializedMaterial m;
+    m.ShaderName = SerializedShaderName{kLit, std::nullopt};
+    return m;
+}
+
 NodePtr LoadPath(const tools::Bytes& bytes, bool optimized = false, const std::string& name = "assets.qcf") {
     const auto path = test::TempFile(name);
     test::WriteFile(path, bytes);
@@ -213,6 +228,9 @@ protected:
             return true;
         }();
         (void)registered;
+    }
+    engine::Material* RendererMaterial(const char* object) {
+        return scene.Find(object, true)->GetComponent<engine::MeshRenderer>()->SharedMaterial();
     }
     engine::Scene scene;
 };
@@ -379,10 +397,8 @@ TEST_F(AssetNodes, LoadedSceneDrawsLikeItsReferencePicture) {
 TEST_F(AssetNodes, MaterialsTakeTheirOwnTexturesWhateverTheOrder) {
     QcfContentBuilder b;
     QcfAssetBuilder a(b);
-    const Handle object = b.AddObject(b.Root(), "Thing");
-    const Handle mesh = a.AddMesh(object, *engine::testshapes::MakeBox(1.0f));
-    SerializedMaterial m;
-    m.ShaderName = SerializedShaderName{kLit, std::nullopt};
+    const Handle mesh = AddBoxObject(b, a);
+    SerializedMaterial m = LitMaterial();
     const Handle materialNode = a.AddMaterial(mesh, m);
     const Handle second = a.AddTexture(materialNode, 1, 1, 2, {0, 255, 0, 255});
     const Handle first = a.AddTexture(materialNode, 1, 1, 2, {255, 0, 0, 255});
@@ -393,8 +409,8 @@ TEST_F(AssetNodes, MaterialsTakeTheirOwnTexturesWhateverTheOrder) {
     };
     a.SetMaterial(materialNode, m);
     a.SetJson(mesh, "materialID", b.IdOf(materialNode));
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
-    engine::Material* material = scene.Find("Thing", true)->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+    NodePtr root = LoadMemory(b.Build());
+    engine::Material* material = RendererMaterial("Thing");
     ASSERT_TRUE(material);
     auto* main = dynamic_cast<engine::Texture2D*>(material->GetTexture("_MainTex"));
     auto* detail = dynamic_cast<engine::Texture2D*>(material->GetTexture("_DetailTex"));
@@ -407,10 +423,8 @@ TEST_F(AssetNodes, MaterialsTakeTheirOwnTexturesWhateverTheOrder) {
 TEST_F(AssetNodes, MaterialWithoutTexturePropertiesLeavesItsChildrenAndPicksByMaterialID) {
     QcfContentBuilder b;
     QcfAssetBuilder a(b);
-    const Handle object = b.AddObject(b.Root(), "Thing");
-    const Handle mesh = a.AddMesh(object, *engine::testshapes::MakeBox(1.0f));
-    SerializedMaterial m;
-    m.ShaderName = SerializedShaderName{kLit, std::nullopt};
+    const Handle mesh = AddBoxObject(b, a);
+    SerializedMaterial m = LitMaterial();
     m.MaterialProperties = std::vector<SerializedMaterial::Property>{
         {"_Color", QcfAssetBuilder::ColorProperty(1, 0, 0, 1)}, {"_Cutoff", QcfAssetBuilder::FloatProperty(0.5f)}};
     const Handle other = a.AddMaterial(mesh, m);
@@ -419,8 +433,8 @@ TEST_F(AssetNodes, MaterialWithoutTexturePropertiesLeavesItsChildrenAndPicksByMa
     a.AddTexture(chosen, 1, 1, 2, {1, 2, 3, 4});
     a.SetJson(mesh, "materialID", b.IdOf(chosen));
     (void)other;
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
-    engine::Material* material = scene.Find("Thing", true)->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+    NodePtr root = LoadMemory(b.Build());
+    engine::Material* material = RendererMaterial("Thing");
     ASSERT_TRUE(material);
     EXPECT_EQ(material->Name(), "Chosen");
     EXPECT_EQ(material->GetMainColor(), Color(1, 0, 0, 1));
@@ -433,21 +447,17 @@ TEST_F(AssetNodes, MaterialWithoutTexturePropertiesLeavesItsChildrenAndPicksByMa
 TEST_F(AssetNodes, PointerBeforeItsMaterialHandsUpNone) {
     QcfContentBuilder b;
     QcfAssetBuilder a(b);
-    const Handle early = b.AddObject(b.Root(), "Early");
-    const Handle earlyMesh = a.AddMesh(early, *engine::testshapes::MakeBox(1.0f));
+    const Handle earlyMesh = AddBoxObject(b, a, "Early");
     const Handle pointer = a.AddMaterialPointer(earlyMesh, 0);
-    const Handle late = b.AddObject(b.Root(), "Late");
-    const Handle lateMesh = a.AddMesh(late, *engine::testshapes::MakeBox(1.0f));
-    SerializedMaterial m;
-    m.ShaderName = SerializedShaderName{kLit, std::nullopt};
-    const Handle materialNode = a.AddMaterial(lateMesh, m);
+    const Handle lateMesh = AddBoxObject(b, a, "Late");
+    const Handle materialNode = a.AddMaterial(lateMesh, LitMaterial());
     const std::uint32_t id = b.IdOf(materialNode);
     b.RecordOf(pointer)->resourceData = {static_cast<std::uint8_t>(id), 0, 0, 0};
     a.SetJson(earlyMesh, "materialID", id);
     a.SetJson(lateMesh, "materialID", id);
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
-    EXPECT_EQ(scene.Find("Early", true)->GetComponent<engine::MeshRenderer>()->SharedMaterial(), nullptr);
-    EXPECT_NE(scene.Find("Late", true)->GetComponent<engine::MeshRenderer>()->SharedMaterial(), nullptr);
+    NodePtr root = LoadMemory(b.Build());
+    EXPECT_EQ(RendererMaterial("Early"), nullptr);
+    EXPECT_NE(RendererMaterial("Late"), nullptr);
     root->Destroy(true);
 }
 
@@ -461,13 +471,12 @@ TEST_F(AssetNodes, PrecreatedMaterialCopiesGoWithTheirNode) {
 
     QcfContentBuilder b;
     QcfAssetBuilder a(b);
-    const Handle object = b.AddObject(b.Root(), "Thing");
-    const Handle mesh = a.AddMesh(object, *engine::testshapes::MakeBox(1.0f));
+    const Handle mesh = AddBoxObject(b, a);
     SerializedMaterial m;
     m.MaterialName = SerializedMaterialName{"Skin", std::nullopt};
     m.MaterialProperties = std::vector<SerializedMaterial::Property>{{"_Cutoff", QcfAssetBuilder::FloatProperty(0.25f)}};
     a.SetJson(mesh, "materialID", b.IdOf(a.AddMaterial(mesh, m)));
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    NodePtr root = LoadMemory(b.Build());
     engine::Resources::SetRoot(previousRoot);
 
     auto* node = NodeOfType<EngineMaterialNode>(root.get());
@@ -503,19 +512,17 @@ TEST_F(AssetNodes, TextureFormats) {
         SCOPED_TRACE("format " + std::to_string(c.format));
         QcfContentBuilder b;
         QcfAssetBuilder a(b);
-        const Handle object = b.AddObject(b.Root(), "Thing");
-        const Handle mesh = a.AddMesh(object, *engine::testshapes::MakeBox(1.0f));
-        SerializedMaterial m;
-        m.ShaderName = SerializedShaderName{kLit, std::nullopt};
+        const Handle mesh = AddBoxObject(b, a);
+        SerializedMaterial m = LitMaterial();
         const Handle materialNode = a.AddMaterial(mesh, m);
         const Handle texture = a.AddTexture(materialNode, c.side, c.side, c.format, tools::Bytes(c.bytes, 0x7F));
         m.MaterialProperties = std::vector<SerializedMaterial::Property>{
             {"_MainTex", QcfAssetBuilder::TextureProperty(b.IdOf(texture))}};
         a.SetMaterial(materialNode, m);
         a.SetJson(mesh, "materialID", b.IdOf(materialNode));
-        NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, c.optimized);
+        NodePtr root = LoadMemory(b.Build(), c.optimized);
         auto* node = NodeOfType<EngineTextureNode>(root.get());
-        engine::Material* material = scene.Find("Thing", true)->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+        engine::Material* material = RendererMaterial("Thing");
         ASSERT_TRUE(material);
         if (!c.made) {
             EXPECT_FALSE(node->GetTexture());
@@ -614,7 +621,7 @@ TEST_F(AssetNodes, SkinnedMeshBonesByNameFirstNameWinsAndProbeAnchors) {
     };
     {
         engine::LogCapture log;
-        NodePtr root = QCFFileLoader::LoadBytes(Shared(build(std::nullopt)), QCFResourceType::ALL, false, false);
+        NodePtr root = LoadMemory(build(std::nullopt));
         ASSERT_TRUE(root);
         auto* renderer = scene.Find("Actor", true)->GetComponent<engine::SkinnedMeshRenderer>();
         const auto bones = renderer->Bones();
@@ -629,12 +636,12 @@ TEST_F(AssetNodes, SkinnedMeshBonesByNameFirstNameWinsAndProbeAnchors) {
         root->Destroy(true);
     }
     {
-        NodePtr root = QCFFileLoader::LoadBytes(Shared(build("Hip")), QCFResourceType::ALL, false, false);
+        NodePtr root = LoadMemory(build("Hip"));
         EXPECT_EQ(scene.Find("Actor", true)->GetComponent<engine::SkinnedMeshRenderer>()->ProbeAnchor(),
                   &scene.Find("First", true)->GetTransform());
         root->Destroy(true);
     }
-    EXPECT_THROW(QCFFileLoader::LoadBytes(Shared(build("Nowhere")), QCFResourceType::ALL, false, false), ContentNodeError);
+    EXPECT_THROW(LoadMemory(build("Nowhere")), ContentNodeError);
 }
 
 TEST_F(AssetNodes, ClipPointersAndAnimationFields) {
@@ -647,7 +654,7 @@ TEST_F(AssetNodes, ClipPointersAndAnimationFields) {
     const Handle lateAnimation = a.AddAnimation(late);
     const Handle clip = a.AddAnimationClip(lateAnimation, "Walk", 30, 1, "notTheClip", SwayClip({3}));
     b.RecordOf(pointer)->resourceData = {static_cast<std::uint8_t>(b.IdOf(clip)), 0, 0, 0};
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    NodePtr root = LoadMemory(b.Build());
     auto* earlyComponent = scene.Find("Early", true)->GetComponent<engine::Animation>();
     auto* lateComponent = scene.Find("Late", true)->GetComponent<engine::Animation>();
     ASSERT_TRUE(earlyComponent && lateComponent);
@@ -666,7 +673,7 @@ TEST_F(AssetNodes, AnimatorWithoutItsRigDescriptionGetsNoAvatar) {
     const Handle avatar = a.AddAvatarReference(animator, "NoSuchRig");
     a.SetJson(animator, "avatarReferenceID", b.IdOf(avatar));
     engine::LogCapture log;
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    NodePtr root = LoadMemory(b.Build());
     auto* component = scene.Find("Actor", true)->GetComponent<engine::Animator>();
     ASSERT_TRUE(component);
     EXPECT_TRUE(component->ApplyRootMotion());
@@ -695,7 +702,7 @@ TEST_F(AssetNodes, AnimatorTakesTheRigDescriptionOfItsReferenceChild) {
         const std::string text = meta.dump();
         return tools::Bytes(text.begin(), text.end());
     }();
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    NodePtr root = LoadMemory(b.Build());
     engine::Resources::SetRoot(previousRoot);
     auto* component = scene.Find("Actor", true)->GetComponent<engine::Animator>();
     ASSERT_TRUE(component);
@@ -715,7 +722,7 @@ TEST_F(AssetNodes, LightProbesFromTheOnlyArchiveOfThisPlatform) {
     a.AddInternalBundle(probes, "android", LightProbeArchive(true));
     a.AddInternalBundle(probes, "standalone", LightProbeArchive(false));
     engine::LogCapture log;
-    NodePtr root = QCFFileLoader::LoadBytes(Shared(b.Build()), QCFResourceType::ALL, false, false);
+    NodePtr root = LoadMemory(b.Build());
     EXPECT_FALSE(NodeOfType<EngineLightProbesNode>(root.get())->GetLightProbes());
     EXPECT_TRUE(log.Contains("Unable to find lightprobe data!"));
     root->Destroy(true);

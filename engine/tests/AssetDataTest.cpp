@@ -156,29 +156,16 @@ TEST(AssetData, LegacyAnimationPosesItsObject) {
 
 TEST(AssetData, SpotLightsLightInsideTheirCone) {
     QV_REQUIRE_GL();
-    RenderSettings::SetAmbientLight({0, 0, 0, 1});
-    Scene scene;
-    auto quad = MakeQuad(-4, -1, 4, 1, 0);
-    Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
-    Object* cam = scene.CreateObject("Camera");
-    cam->GetTransform().SetPosition({0, 0, -6});
-    auto* camera = cam->AddComponent<Camera>();
-    camera->SetFieldOfView(40);
-    Object* q = scene.CreateObject("Quad");
-    q->AddComponent<MeshFilter>()->SetSharedMesh(quad.get());
-    q->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
-    Object* spot = scene.CreateObject("Spot");
-    spot->GetTransform().SetPosition({0, 0, -3});  // looks along +z at the quad's centre
-    auto* light = spot->AddComponent<Light>();
-    light->SetType(LightType::Spot);
+    DarkQuadScene s;
+    // Looks along +z at the quad's centre.
+    Light* light = s.AddLight("Spot", LightType::Spot, {0, 0, -3});
     light->SetRange(10.0f);
     light->SetSpotAngle(30.0f);
     light->SetInnerSpotAngle(20.0f);
     light->SetIntensity(1.5f);
-    auto picture = RenderToTexture(*camera, 64, 32);
+    auto picture = s.Render();
     EXPECT_GT(Luma(picture->GetPixel(32, 16)), 0.2f) << "on the axis";
     EXPECT_LT(Luma(picture->GetPixel(4, 16)), 0.02f) << "outside the cone";
-    RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
 }
 
 } // namespace

@@ -111,29 +111,15 @@ TEST(RenderAssets, MirroredObjectsStillShowTheirFrontFaces) {
 
 TEST(RenderAssets, PointLightsLightWhatIsInTheirRange) {
     QV_REQUIRE_GL();
-    RenderSettings::SetAmbientLight({0, 0, 0, 1});
-    Scene scene;
-    auto quad = MakeQuad(-4, -1, 4, 1, 0);
-    Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
-    Object* cam = scene.CreateObject("Camera");
-    cam->GetTransform().SetPosition({0, 0, -6});
-    auto* camera = cam->AddComponent<Camera>();
-    camera->SetFieldOfView(40);
-    Object* q = scene.CreateObject("Quad");
-    q->AddComponent<MeshFilter>()->SetSharedMesh(quad.get());
-    q->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
-    Object* lamp = scene.CreateObject("Lamp");
-    lamp->GetTransform().SetPosition({-2.5f, 0, -0.5f});
-    auto* light = lamp->AddComponent<Light>();
-    light->SetType(LightType::Point);
+    DarkQuadScene s;
+    Light* light = s.AddLight("Lamp", LightType::Point, {-2.5f, 0, -0.5f});
     light->SetRange(2.0f);
     light->SetIntensity(1.5f);
-    auto picture = RenderToTexture(*camera, 64, 32);
+    auto picture = s.Render();
     const float near = Luma(picture->GetPixel(14, 16));
     const float far = Luma(picture->GetPixel(50, 16));
     EXPECT_GT(near, 0.2f) << "beside the lamp";
     EXPECT_LT(far, 0.02f) << "out of its range";
-    RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
 }
 
 TEST(RenderAssets, MeshesWithoutTheirCpuCopyStillDraw) {

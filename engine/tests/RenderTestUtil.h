@@ -128,6 +128,39 @@ inline std::unique_ptr<Texture2D> RenderToTexture(Camera& camera, int width, int
     return out;
 }
 
+// A wide lit quad in the dark, seen from -z: only the light that a test adds shows on it. Leaves the
+// ambient light dark until it goes.
+struct DarkQuadScene {
+    Scene scene;
+    std::unique_ptr<Mesh> quad = MakeQuad(-4, -1, 4, 1, 0);
+    Material lit{"Quorvane/QuorvaneMobile-Character-CG"};
+    Camera* camera = nullptr;
+
+    DarkQuadScene() {
+        RenderSettings::SetAmbientLight({0, 0, 0, 1});
+        Object* cam = scene.CreateObject("Camera");
+        cam->GetTransform().SetPosition({0, 0, -6});
+        camera = cam->AddComponent<Camera>();
+        camera->SetFieldOfView(40);
+        Object* q = scene.CreateObject("Quad");
+        q->AddComponent<MeshFilter>()->SetSharedMesh(quad.get());
+        q->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    }
+    ~DarkQuadScene() { RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1}); }
+    DarkQuadScene(const DarkQuadScene&) = delete;
+    DarkQuadScene& operator=(const DarkQuadScene&) = delete;
+
+    Light* AddLight(const char* name, LightType type, Vector3 position) {
+        Object* holder = scene.CreateObject(name);
+        holder->GetTransform().SetPosition(position);
+        Light* light = holder->AddComponent<Light>();
+        light->SetType(type);
+        return light;
+    }
+    // The quad as the camera sees it, 64 x 32.
+    std::unique_ptr<Texture2D> Render() { return RenderToTexture(*camera, 64, 32); }
+};
+
 inline float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 } // namespace rendertest

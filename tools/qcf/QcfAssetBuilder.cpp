@@ -1,23 +1,14 @@
 #include "tools/qcf/QcfAssetBuilder.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "characters/mesh/MeshBakingUtilities.h"
 #include "contentfile/ProtocolBufferSerializer.h"
+#include "tools/qcf/QcfBytes.h"
 
 namespace qv::tools {
 namespace {
 
-void PutU32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(Bytes& out, float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    PutU32(out, bits);
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes Floats(std::initializer_list<float> values) {
     Bytes out;
     for (float f : values) PutF32(out, f);
@@ -30,7 +21,7 @@ QcfAssetBuilder::Handle QcfAssetBuilder::AddJson(Handle parent, QCFResourceType 
                                                  Bytes data) {
     QcfResourceRecord record;
     record.metaDataType = MetaDataType::JSON;
-    record.metaData = Text(meta.dump());
+    record.metaData = TextBytes(meta.dump());
     record.resourceData = std::move(data);
     return b_.AddNode(parent, kind, "", std::move(record));
 }
@@ -41,7 +32,7 @@ void QcfAssetBuilder::SetJson(Handle node, const std::string& key, const engine:
     engine::Json meta = record->metaData.empty() ? engine::Json::object()
                                                  : engine::Json::parse(record->metaData.begin(), record->metaData.end());
     meta[key] = value;
-    record->metaData = Text(meta.dump());
+    record->metaData = TextBytes(meta.dump());
 }
 
 QcfAssetBuilder::Handle QcfAssetBuilder::AddMesh(Handle object, const engine::Mesh& mesh, std::uint32_t materialID) {

@@ -7,19 +7,10 @@
 #include "contentfile/ProtocolBufferSerializer.h"
 #include "contentfile/QuorvaneAOTSerializer.h"
 #include "engine/Json.h"
+#include "tools/qcf/QcfBytes.h"
 
 namespace qv::tools {
 namespace {
-
-void PutU32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(Bytes& out, float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    PutU32(out, bits);
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Field data of a primitive kind (1 to 7) or, with kind 0, of a named type.
 Bytes FieldData(std::int32_t kind, const std::string& typeName, const std::string& module, bool arrayItem,
@@ -87,7 +78,7 @@ QcfContentBuilder::Handle QcfContentBuilder::AddTransform(Handle object, engine:
 
 QcfContentBuilder::Handle QcfContentBuilder::AddScript(Handle object, const std::string& scriptName) {
     engine::Json meta = {{"scriptname", scriptName}};
-    return Add(object, QCFResourceType::SCRIPT, "", Text(meta.dump()), {}, MetaDataType::JSON);
+    return Add(object, QCFResourceType::SCRIPT, "", TextBytes(meta.dump()), {}, MetaDataType::JSON);
 }
 
 QcfContentBuilder::Handle QcfContentBuilder::AddPrimitive(Handle parent, const std::string& fieldName,
@@ -98,7 +89,7 @@ QcfContentBuilder::Handle QcfContentBuilder::AddPrimitive(Handle parent, const s
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::string>) {
-                data = Text(v);
+                data = TextBytes(v);
             } else if constexpr (std::is_same_v<T, Bytes>) {
                 data = v;
             } else if constexpr (std::is_same_v<T, bool>) {
@@ -193,7 +184,7 @@ QcfContentBuilder::Handle QcfContentBuilder::AddWeights(Handle parent, const std
     }
     engine::Json meta = {{"fieldName", fieldName},
                          {"weightCount", weightCount.value_or(static_cast<std::int32_t>(tables.size()))}};
-    return Add(parent, QCFResourceType::WEIGHTS, "", Text(meta.dump()), std::move(data), MetaDataType::JSON, 1);
+    return Add(parent, QCFResourceType::WEIGHTS, "", TextBytes(meta.dump()), std::move(data), MetaDataType::JSON, 1);
 }
 
 QcfContentBuilder::Handle QcfContentBuilder::AddGridCluster(Handle parent, const std::string& fieldName,

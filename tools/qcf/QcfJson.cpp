@@ -6,6 +6,7 @@
 
 #include "contentfile/ProtocolBufferSerializer.h"
 #include "contentfile/QuorvaneAOTSerializer.h"
+#include "tools/qcf/QcfBytes.h"
 #include "tools/qcf/QcfWriter.h"
 
 namespace qv::tools {
@@ -39,10 +40,6 @@ Bytes HexBytes(const std::string& hex, const std::string& where) {
     }
     if (high >= 0) Fail(where, "odd number of hex digits");
     return out;
-}
-
-void PutU32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 std::optional<std::string> OptionalText(const engine::Json& j, const char* key) {

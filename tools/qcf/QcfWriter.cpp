@@ -7,16 +7,11 @@
 
 #include "contentfile/QCFBlockTypes.h"
 #include "engine/Guid.h"
+#include "tools/qcf/QcfBytes.h"
 
 namespace qv::tools {
 namespace {
 
-void PutU32(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-    out.push_back(std::uint8_t(v >> 16));
-    out.push_back(std::uint8_t(v >> 24));
-}
 void PutI32(Bytes& out, std::int32_t v) { PutU32(out, static_cast<std::uint32_t>(v)); }
 
 std::int32_t CheckedLength(std::uint64_t n, const char* what) {
