@@ -3,31 +3,22 @@
 // and an encode-only run (the read-back frames through the encoder) in the same process.
 // Counters: seconds of each run, capture / max(render, encode) (pipelining makes it near 1), and
 // how many times faster than real time the capture runs (300 frames are 10 s of film).
-#include "BenchCrowd.h"
+#include "CrowdStage.h"
 #include "native/QuorvaneCapture.h"
 #include "render/AndroidScreenCapture.h"
-#include "render/CaptureRenderer.h"
-#include "render/PreviewRenderer.h"
 
 #include "host/FilePaths.h"
-#include "host/ShaderLibrary.h"
 
-#include "engine/Camera.h"
-#include "engine/FrameStepper.h"
 #include "engine/Graphics.h"
-#include "engine/Loop.h"
-#include "engine/Object.h"
 #include "engine/Rect.h"
-#include "engine/Scene.h"
 #include "engine/Texture.h"
-#include "engine/Transform.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 using namespace engine;
@@ -44,46 +35,17 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-struct RecordingScene {
-    Scene scene;
-    Loop loop{scene};
-    FrameStepper stepper{loop};
-    qv::ShaderLibrary library;
-    bench::BenchCrowd crowd{scene};
-    qv::PreviewRenderer* preview = nullptr;
-    qv::CaptureRenderer* capture = nullptr;
-    int frame = 0;
-
+struct RecordingScene : bench::CrowdStage {
     RecordingScene() {
-        loop.SetRenderCallback([] { Camera::RenderAll(); });
-        Object* cam = scene.CreateObject("PreviewCamera");
-        cam->GetTransform().SetPosition({0, 3, -12});
-        cam->GetTransform().LookAt(Vector3(0, 1, 0));
-        cam->AddComponent<Camera>();
-        preview = cam->AddComponent<qv::PreviewRenderer>();
-        preview->SetPostProcessingMaterial(qv::PreviewRenderer::CreatePostProcessingMaterial(*library.GetShader("PreviewBlit")));
-        Object* captureObject = scene.CreateObject("CaptureCamera");
-        captureObject->AddComponent<Camera>();
-        capture = captureObject->AddComponent<qv::CaptureRenderer>();
-        capture->SetPostProcessingMaterial(preview->SharedPostProcessingMaterial());
-
-        stepper.Step();
-        preview->Initialize(160, 90);
-        preview->TogglePreview(true);
-        stepper.Step();
+        AddCapture();
+        RunPreview(160, 90, 1);
         capture->Initialize(W, H);
-        stepper.Step(2);
+        Step(2);
         // Only the capture camera films while a recording runs.
         preview->TogglePreview(false);
         capture->TogglePreview(true);
         capture->StartCapturing();
-        stepper.Step();
-    }
-
-    void Frame() {
-        ++frame;
-        crowd.Pose(frame);
-        stepper.Step();
+        Step();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "native/MediaMuxer.h"
 
+#include "native/AvError.h"
 #include "native/CaptureLog.h"
 #include "native/MediaAudioReader.h"
 
@@ -23,12 +24,6 @@ extern "C" {
 namespace native {
 
 namespace {
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }

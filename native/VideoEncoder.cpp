@@ -1,6 +1,8 @@
 #include "native/VideoEncoder.h"
 
+#include "native/AvError.h"
 #include "native/CaptureLog.h"
+#include "native/MediaDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,79 +18,6 @@ extern "C" {
 #include <filesystem>
 
 namespace native {
-
-namespace {
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-// Decodes the video stream of a file frame by frame.
-class VideoReader {
-public:
-    ~VideoReader() {
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        av_packet_free(&packet);
-    }
-
-    bool Open(const std::string& path, std::string& error) {
-        if (int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr); rc < 0) {
-            error = "cannot open " + path + ": " + AvError(rc);
-            return false;
-        }
-        if (int rc = avformat_find_stream_info(format, nullptr); rc < 0) {
-            error = "cannot read " + path + ": " + AvError(rc);
-            return false;
-        }
-        const AVCodec* decoder = nullptr;
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-        if (stream < 0 || !decoder) {
-            error = "no video in " + path;
-            return false;
-        }
-        codec = avcodec_alloc_context3(decoder);
-        packet = av_packet_alloc();
-        if (!codec || !packet || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
-            avcodec_open2(codec, decoder, nullptr) < 0) {
-            error = "cannot decode the video of " + path;
-            return false;
-        }
-        return true;
-    }
-
-    AVRational TimeBase() const { return format->streams[stream]->time_base; }
-
-    // The next frame into out; false at the end.
-    bool Next(AVFrame* out) {
-        for (;;) {
-            const int rc = avcodec_receive_frame(codec, out);
-            if (rc == 0) return true;
-            if (rc == AVERROR_EOF) return false;
-            if (rc != AVERROR(EAGAIN)) return false;
-            if (ended) return false;
-            const int read = av_read_frame(format, packet);
-            if (read < 0) {
-                ended = true;
-                avcodec_send_packet(codec, nullptr);
-                continue;
-            }
-            if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
-        }
-    }
-
-private:
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    int stream = -1;
-    bool ended = false;
-};
-
-} // namespace
 
 struct VideoEncoder::Impl {
     std::string path;
@@ -237,7 +166,7 @@ bool VideoEncoder::Finish(const std::string& endFrameVideo) {
     if (!m.headerWritten) return false;
     bool ok = !Failed();
     if (ok && !endFrameVideo.empty()) {
-        VideoReader reader;
+        MediaDecoder reader(MediaDecoder::Kind::Video);
         std::string error;
         if (!reader.Open(endFrameVideo, error)) {
             CaptureLog::Write("encoder: end-frame video skipped: " + error);
@@ -247,7 +176,7 @@ bool VideoEncoder::Finish(const std::string& endFrameVideo) {
             std::int64_t first = AV_NOPTS_VALUE;
             const std::int64_t base = m.nextPts;
             const AVRational posterBase = reader.TimeBase();
-            while (ok && decoded && reader.Next(decoded)) {
+            while (ok && decoded && reader.Next(decoded) == 0) {
                 posterScaler = sws_getCachedContext(posterScaler, decoded->width, decoded->height,
                                                     static_cast<AVPixelFormat>(decoded->format), m.outWidth, m.outHeight,
                                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -8,8 +8,6 @@
 #include "engine/Texture.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 
 namespace qv {
 
@@ -48,8 +46,7 @@ void AndroidScreenCapture::InitCapturer(int width_, int height_, int frameRate, 
 }
 
 void AndroidScreenCapture::StartCapturing() {
-    engine::RenderTexture* texture = SourceTexture();
-    textureID = texture ? static_cast<std::uint32_t>(texture->GetNativeTexturePtr()) : 0;
+    TakeTextureID();
     isRunning = true;
     encoderFinished = false;
     native::CreateCapturer(width, height, static_cast<std::int32_t>(textureID), videoFrameRate);
@@ -95,8 +92,7 @@ engine::Routine AndroidScreenCapture::StopCapturing(bool finalizeExport) {
     co_await engine::Frames(REST_FRAMES);
     FinishEncoder();
     if (!finalizeExport || failed) {
-        std::error_code ec;
-        std::filesystem::remove(videoFilePath, ec);
+        DeleteVideoFile();
     }
 }
 

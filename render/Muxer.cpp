@@ -17,6 +17,19 @@ bool FileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// One file per index; a missing file makes the whole mux invalid.
+void AddInput(std::map<int, std::string>& files, const char* kind, int index, const std::string& file, bool& isValid) {
+    if (files.count(index)) {
+        engine::Log::Error(std::string("Muxer: ") + kind + " input " + std::to_string(index) + " was added twice");
+        return;
+    }
+    if (FileExists(file)) {
+        files[index] = file;
+    } else {
+        isValid = false;
+    }
+}
+
 } // namespace
 
 Muxer::Muxer() = default;
@@ -26,29 +39,9 @@ Muxer::~Muxer() {
     if (worker.joinable()) worker.join();
 }
 
-void Muxer::AddVideoFile(int index, const std::string& videoFile) {
-    if (videoFiles.count(index)) {
-        engine::Log::Error("Muxer: video input " + std::to_string(index) + " was added twice");
-        return;
-    }
-    if (FileExists(videoFile)) {
-        videoFiles[index] = videoFile;
-    } else {
-        isValid = false;
-    }
-}
+void Muxer::AddVideoFile(int index, const std::string& videoFile) { AddInput(videoFiles, "video", index, videoFile, isValid); }
 
-void Muxer::AddAudioFile(int index, const std::string& audioFile) {
-    if (audioFiles.count(index)) {
-        engine::Log::Error("Muxer: audio input " + std::to_string(index) + " was added twice");
-        return;
-    }
-    if (FileExists(audioFile)) {
-        audioFiles[index] = audioFile;
-    } else {
-        isValid = false;
-    }
-}
+void Muxer::AddAudioFile(int index, const std::string& audioFile) { AddInput(audioFiles, "audio", index, audioFile, isValid); }
 
 bool Muxer::IsValid() const { return isValid && !videoFiles.empty(); }
 

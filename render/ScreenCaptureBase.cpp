@@ -20,7 +20,7 @@ ScreenCaptureBase::ScreenCaptureBase(const std::string& tempVideo, const std::st
     std::error_code ec;
     if (std::filesystem::exists(videoFilePath, ec)) {
         engine::Log::Info("Delete previous video file");
-        std::filesystem::remove(videoFilePath, ec);
+        DeleteVideoFile();
     }
     audioFilePath = (folder / tempAudio).string();
 }
@@ -35,6 +35,16 @@ int ScreenCaptureBase::getTime() {
 engine::RenderTexture* ScreenCaptureBase::SourceTexture() const {
     PreviewRenderer* renderer = rt.Get();
     return renderer ? renderer->ActiveOutput() : nullptr;
+}
+
+void ScreenCaptureBase::TakeTextureID() {
+    engine::RenderTexture* texture = SourceTexture();
+    textureID = texture ? static_cast<std::uint32_t>(texture->GetNativeTexturePtr()) : 0;
+}
+
+void ScreenCaptureBase::DeleteVideoFile() {
+    std::error_code ec;
+    std::filesystem::remove(videoFilePath, ec);
 }
 
 void ScreenCaptureBase::CaptureFrame() {

@@ -74,6 +74,11 @@ public:
     int VideoFrameRate() const { return videoFrameRate; }
 
 protected:
+    // textureID from the source texture's native handle, 0 without one.
+    void TakeTextureID();
+    // The picture file of a recording that is not kept.
+    void DeleteVideoFile();
+
     std::unique_ptr<engine::Texture2D> captureTex;
     std::string videoFilePath;
     std::string audioFilePath;

@@ -1,11 +1,8 @@
 #include "render/ThreadedScreenCapture.h"
 
 #include "engine/Log.h"
-#include "engine/Texture.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace qv {
@@ -26,10 +23,7 @@ void ThreadedScreenCapture::InitCapturer(int width_, int height_, int frameRate,
 }
 
 void ThreadedScreenCapture::StartCapturing() {
-    if (flavour.takesTextureHandle) {
-        engine::RenderTexture* texture = SourceTexture();
-        textureID = texture ? static_cast<std::uint32_t>(texture->GetNativeTexturePtr()) : 0;
-    }
+    if (flavour.takesTextureHandle) TakeTextureID();
     Join();
     isRunning = true;
     encoderFinished = false;
@@ -73,8 +67,7 @@ engine::Routine ThreadedScreenCapture::StopCapturing(bool finalizeExport) {
     Join();
     engine::Log::Info("Encoding thread has joined");
     if (!finalizeExport) {
-        std::error_code ec;
-        std::filesystem::remove(videoFilePath, ec);
+        DeleteVideoFile();
     }
 }
 

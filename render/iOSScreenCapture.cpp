@@ -1,10 +1,6 @@
 #include "render/iOSScreenCapture.h"
 
 #include "engine/Log.h"
-#include "engine/Texture.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace qv {
 
@@ -20,8 +16,7 @@ void iOSScreenCapture::InitCapturer(int width_, int height_, int frameRate, int 
 }
 
 void iOSScreenCapture::StartCapturing() {
-    engine::RenderTexture* texture = SourceTexture();
-    textureID = texture ? static_cast<std::uint32_t>(texture->GetNativeTexturePtr()) : 0;
+    TakeTextureID();
     isRunning = true;
     encoderFinished = false;
 }
@@ -40,8 +35,7 @@ engine::Routine iOSScreenCapture::StopCapturing(bool finalizeExport) {
     engine::Log::Info("Waiting for encoder to finish");
     encoderFinished = true;
     if (!finalizeExport) {
-        std::error_code ec;
-        std::filesystem::remove(videoFilePath, ec);
+        DeleteVideoFile();
     }
 }
 

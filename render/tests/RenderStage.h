@@ -1,18 +1,12 @@
 #pragma once
-// A scene with a frame loop that renders every enabled camera, a "PreviewCamera" object with the
-// preview renderer on its post-processing material, and the scenes the pictures are taken of.
+// The stage of the render tests and the scenes the pictures are taken of.
 #include "engine/tests/MeshShapes.h"
-#include "render/CaptureRenderer.h"
-#include "render/PreviewRenderer.h"
-
-#include "host/ShaderLibrary.h"
+#include "render/tests/PreviewStage.h"
 
 #include "engine/Camera.h"
-#include "engine/FrameStepper.h"
 #include "engine/Graphics.h"
 #include "engine/Image.h"
 #include "engine/Light.h"
-#include "engine/Loop.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
@@ -42,46 +36,6 @@ using namespace engine::testshapes;
 using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
-
-struct Stage {
-    engine::Scene scene;
-    engine::Loop loop{scene};
-    engine::FrameStepper stepper{loop};
-    ShaderLibrary library;
-    engine::Object* previewObject = nullptr;
-    engine::Camera* camera = nullptr;
-    PreviewRenderer* preview = nullptr;
-    engine::Object* captureObject = nullptr;
-    engine::Camera* captureCamera = nullptr;
-    CaptureRenderer* capture = nullptr;
-
-    Stage() {
-        loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
-        previewObject = scene.CreateObject("PreviewCamera");
-        camera = previewObject->AddComponent<engine::Camera>();
-        preview = previewObject->AddComponent<PreviewRenderer>();
-        preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*library.GetShader("PreviewBlit")));
-    }
-
-    // The capture camera beside the preview camera, sharing its material, as the preview
-    // controller sets them up.
-    void AddCapture() {
-        captureObject = scene.CreateObject("CaptureCamera");
-        captureCamera = captureObject->AddComponent<engine::Camera>();
-        capture = captureObject->AddComponent<CaptureRenderer>();
-        capture->SetPostProcessingMaterial(preview->SharedPostProcessingMaterial());
-    }
-
-    void Step(int frames = 1) { stepper.Step(frames); }
-
-    // Starts the components, then renders the preview at the size for a few frames.
-    void RunPreview(int width, int height, int frames = 2) {
-        Step();
-        preview->Initialize(width, height);
-        preview->TogglePreview(true);
-        Step(frames);
-    }
-};
 
 // The pixels of a render texture.
 inline engine::Image ReadBack(engine::RenderTexture& texture) {

@@ -25,7 +25,7 @@ public:
     }
 };
 
-class StageLifetimes : public test::TimelineWorld {
+class StageLifetimes : public test::TimelineWorld, protected rendertest::StageCameras {
 protected:
     void SetUp() override {
         TimelineWorld::SetUp();
@@ -33,14 +33,8 @@ protected:
             RenderTime::UpdateCurrentTimeMS(stepper.Delta());
             engine::Camera::RenderAll();
         });
-        previewObject = scene.CreateObject("PreviewCamera");
-        camera = previewObject->AddComponent<engine::Camera>();
-        preview = previewObject->AddComponent<PreviewRenderer>();
-        preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*library.GetShader("PreviewBlit")));
-        captureObject = scene.CreateObject("CaptureCamera");
-        captureCamera = captureObject->AddComponent<engine::Camera>();
-        capture = captureObject->AddComponent<CaptureRenderer>();
-        capture->SetPostProcessingMaterial(preview->SharedPostProcessingMaterial());
+        AddPreviewCamera(scene, library);
+        AddCaptureCamera(scene);
 
         manager = scene.CreateObject("AnimationManager")->AddComponent<AnimationManager>();
         actor = scene.CreateObject("Ann");
@@ -77,12 +71,6 @@ protected:
     }
 
     ShaderLibrary library;
-    engine::Object* previewObject = nullptr;
-    engine::Camera* camera = nullptr;
-    PreviewRenderer* preview = nullptr;
-    engine::Object* captureObject = nullptr;
-    engine::Camera* captureCamera = nullptr;
-    CaptureRenderer* capture = nullptr;
     AnimationManager* manager = nullptr;
     engine::Object* actor = nullptr;
     engine::Object* holder = nullptr;
