@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -112,14 +113,41 @@ Routine::~Routine() {
     if (h_) h_.destroy();
 }
 
-bool Routine::Tick() {
-    if (!h_ || h_.done()) return false;
-    promise_type& p = h_.promise();
-    if (p.running) {
-        Log::Error("Routine stepped from inside itself");
-        return true;
+namespace {
+
+// The answer of a step that cannot be taken: false for a routine that ended, true (logged) for one
+// that is running now; none when it can be stepped.
+std::optional<bool> RefusedStep(const Routine::Handle& h) {
+    if (!h || h.done()) return false;
+    if (!h.promise().running) return std::nullopt;
+    Log::Error("Routine stepped from inside itself");
+    return true;
+}
+
+// Resumes past the routine's wait. True while it still runs.
+bool Resume(const Routine::Handle& h) {
+    Routine::promise_type& p = h.promise();
+    p.wait = {};
+    p.started = true;
+    p.running = true;
+    h.resume();
+    p.running = false;
+    return !h.done();
+}
+
+// A step by hand: an exception that ended the routine is rethrown, once.
+bool RethrowWhenEnded(Routine& routine, bool running) {
+    if (!running) {
+        if (auto error = routine.TakeError()) std::rethrow_exception(error);
     }
-    detail::RoutineWait& w = p.wait;
+    return running;
+}
+
+} // namespace
+
+bool Routine::Tick() {
+    if (const auto refused = RefusedStep(h_)) return *refused;
+    detail::RoutineWait& w = h_.promise().wait;
     bool ready = true;
     switch (w.kind) {
     case detail::WaitKind::None:
@@ -142,49 +170,23 @@ bool Routine::Tick() {
         break;
     }
     if (!ready) return true;
-    p.wait = {};
-    p.started = true;
-    p.running = true;
-    h_.resume();
-    p.running = false;
-    return !h_.done();
+    return Resume(h_);
 }
 
 bool Routine::AdvanceTick() {
-    if (!h_ || h_.done()) return false;
-    promise_type& p = h_.promise();
-    if (p.running) {
-        Log::Error("Routine stepped from inside itself");
-        return true;
-    }
-    if (p.wait.kind == detail::WaitKind::Child && p.wait.child->AdvanceTick()) return true;
-    p.wait = {};
-    p.started = true;
-    p.running = true;
-    h_.resume();
-    p.running = false;
-    return !h_.done();
+    if (const auto refused = RefusedStep(h_)) return *refused;
+    const detail::RoutineWait& w = h_.promise().wait;
+    if (w.kind == detail::WaitKind::Child && w.child->AdvanceTick()) return true;
+    return Resume(h_);
 }
 
-bool Routine::Advance() {
-    const bool running = AdvanceTick();
-    if (!running) {
-        if (auto error = TakeError()) std::rethrow_exception(error);
-    }
-    return running;
-}
+bool Routine::Advance() { return RethrowWhenEnded(*this, AdvanceTick()); }
 
 Routine StepEachFrame(Routine inner) {
     while (inner.Advance()) co_await NextFrame{};
 }
 
-bool Routine::Step() {
-    const bool running = Tick();
-    if (!running) {
-        if (auto error = TakeError()) std::rethrow_exception(error);
-    }
-    return running;
-}
+bool Routine::Step() { return RethrowWhenEnded(*this, Tick()); }
 
 bool Routine::WaitsForEndOfFrame() const {
     const Routine* r = this;

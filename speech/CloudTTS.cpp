@@ -6,11 +6,9 @@
 #include "host/HashCodeHelp.h"
 #include "host/NormalFileHandle.h"
 #include "speech/MerlaTTS.h"
-#include "speech/VoiceLipSync.h"
 #include "speech/WavObject.h"
 
 #include <filesystem>
-#include <functional>
 
 namespace qv {
 namespace {
@@ -32,7 +30,7 @@ std::string AbsText(std::int32_t value) {
 } // namespace
 
 CloudTTS::CloudTTS(engine::Json voiceMeta, FileHandlePtr fileHandle)
-    : TTSVoiceBase(std::move(voiceMeta), std::move(fileHandle), TTSEngineType::CloudTTS) {}
+    : AnalysedFileVoice(std::move(voiceMeta), std::move(fileHandle), TTSEngineType::CloudTTS) {}
 
 std::shared_ptr<CloudTTS> CloudTTS::Create(CloudTTSProvider provider, engine::Json voiceMeta, FileHandlePtr fileHandle) {
     if (provider != CloudTTSProvider::Merla) return nullptr;
@@ -48,31 +46,16 @@ std::string CloudTTS::CacheKey(const std::string& text, const std::string& voice
     return AbsText(HashCodeHelp::GetDeterministicHashCode(text)) + "_" + AbsText(HashCodeHelp::GetDeterministicHashCode(voiceId));
 }
 
-std::string CloudTTS::GetSampleDataPath() const { return outputFile_ != nullptr ? outputFile_->FullName() : std::string(); }
-
-std::string CloudTTS::GetSoxOutputPath() const { return FilePaths::TemporaryCachePath(); }
-
 bool CloudTTS::FromCache(const std::string& path) const { return !cachedAudioPath_.empty() && path == cachedAudioPath_; }
 
 engine::Routine CloudTTS::GenerateTTS(std::string text, std::string cacheDir, TTSLinePtr line, GenerateCallback onFinished) {
-    outputFile_ = nullptr;
-    lipsynchData_ = nullptr;
+    BeginLine(line);
     cachedAudioPath_.clear();
-    if (line != nullptr) *line = TTSLine{};
     const auto finish = [&](TTSGenerateStatus status) {
         if (onFinished) onFinished(status);
     };
     const auto describe = [&](const std::string& path, const TTSVoiceMeta& meta) {
-        outputFile_ = std::make_shared<NormalFileHandle>(path);
-        SetSampleFormat(static_cast<TTSSampleFormat>(meta.audioFormat));
-        SetTTSVoiceChannels(meta.channels);
-        SetTTSVoiceSamplerate(meta.sampleRate);
-        if (line != nullptr) {
-            line->sampleDataPath = path;
-            line->sampleRate = meta.sampleRate;
-            line->channels = meta.channels;
-            line->sampleFormat = SampleFormat();
-        }
+        SetLineAudio(path, static_cast<TTSSampleFormat>(meta.audioFormat), meta.channels, meta.sampleRate, line);
     };
 
     const std::string key = CacheKey(text, ID());
@@ -129,16 +112,6 @@ engine::Routine CloudTTS::GenerateTTS(std::string text, std::string cacheDir, TT
     describe(download, downloadMeta);
     if (!cacheDir.empty()) cacheFile(cacheDir, download, cachedAudio, cachedMeta, downloadMeta);
     finish(TTSGenerateStatus::Success);
-}
-
-engine::Routine CloudTTS::GenerateAnimationData(std::string filePath, TTSLinePtr line) {
-    lipsynchData_ = nullptr;
-    AnimationChannelListPtr channels;
-    std::function<void(AnimationChannelListPtr)> keep = [&channels](AnimationChannelListPtr c) { channels = std::move(c); };
-    engine::Routine analysis = VoiceLipSync::FromMicrophone(std::move(filePath), std::move(keep));
-    co_await analysis;
-    lipsynchData_ = channels;
-    if (line != nullptr) line->animationData = channels;
 }
 
 } // namespace qv

@@ -3,8 +3,8 @@
 // temporary cache folder, and copied into the line's cache folder when one is given, so the same
 // text with the same voice is served from there next time. Lip sync as for device voices.
 #include "engine/HttpRequest.h"
+#include "speech/AnalysedFileVoice.h"
 #include "speech/RequestOptions.h"
-#include "speech/TTSVoiceBase.h"
 #include "speech/VoiceInfo.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace qv {
 
 enum class CloudTTSProvider { Merla = 0, None = 1 };
 
-class CloudTTS : public TTSVoiceBase {
+class CloudTTS : public AnalysedFileVoice {
 public:
     using VoiceListCallback = std::function<void(std::vector<VoiceInfo>)>;
 
@@ -28,18 +28,8 @@ public:
     // "<|hash(text)|>_<|hash(voice id)|>", the hashes taken as 32-bit two's-complement values.
     static std::string CacheKey(const std::string& text, const std::string& voiceId);
 
-    bool Initialize() override { return true; }
     engine::Routine GenerateTTS(std::string text, std::string cacheDir, TTSLinePtr line,
                                 GenerateCallback onFinished) override;
-    engine::Routine GenerateAnimationData(std::string filePath, TTSLinePtr line) override;
-    void Destroy() override {}
-    void DeleteFiles() override {}
-    void Shutdown() override {}
-    AnimationChannelListPtr GetAnimationData() const override { return lipsynchData_; }
-    // The latest line's file, or empty.
-    std::string GetSampleDataPath() const override;
-    std::string GetSoxOutputPath() const override;
-    bool Validate() override { return true; }
     // True for the current line's cached copy.
     bool FromCache(const std::string& path) const override;
 
@@ -50,8 +40,6 @@ protected:
     CloudTTS(engine::Json voiceMeta, FileHandlePtr fileHandle);
 
 private:
-    FileHandlePtr outputFile_;
-    AnimationChannelListPtr lipsynchData_;
     std::string cachedAudioPath_;
 };
 

@@ -2,31 +2,22 @@
 
 #include "engine/Log.h"
 #include "host/FilePaths.h"
-#include "host/NormalFileHandle.h"
 #include "speech/PendingAnswer.h"
-#include "speech/VoiceLipSync.h"
 
 #include <filesystem>
-#include <functional>
 
 namespace qv {
 
 NativeTTS::NativeTTS(engine::Json voiceMeta, FileHandlePtr fileHandle, std::shared_ptr<NativeTTSWrapper> ttsWrapper)
-    : TTSVoiceBase(std::move(voiceMeta), std::move(fileHandle), TTSEngineType::NativeTTS),
+    : AnalysedFileVoice(std::move(voiceMeta), std::move(fileHandle), TTSEngineType::NativeTTS),
       ttsWrapper_(std::move(ttsWrapper)) {}
-
-std::string NativeTTS::GetSampleDataPath() const { return outputFile_ != nullptr ? outputFile_->FullName() : std::string(); }
-
-std::string NativeTTS::GetSoxOutputPath() const { return FilePaths::TemporaryCachePath(); }
 
 bool NativeTTS::FromCache(const std::string& /*path*/) const { return false; }
 
 engine::Routine NativeTTS::GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
                                        GenerateCallback onFinished) {
-    outputFile_ = nullptr;
-    lipsynchData_ = nullptr;
+    BeginLine(line);
     status_.reset();
-    if (line != nullptr) *line = TTSLine{};
 
     if (ttsWrapper_ == nullptr) {
         status_ = TTSGenerateStatus::Error;
@@ -56,30 +47,12 @@ engine::Routine NativeTTS::GenerateTTS(std::string text, std::string /*cacheDir*
             }
             status_ = TTSGenerateStatus::Error;
         } else {
-            outputFile_ = std::make_shared<NormalFileHandle>(answer->path);
-            SetSampleFormat(static_cast<TTSSampleFormat>(answer->audioFormat));
-            SetTTSVoiceChannels(answer->channels);
-            SetTTSVoiceSamplerate(answer->sampleRate);
+            SetLineAudio(answer->path, static_cast<TTSSampleFormat>(answer->audioFormat), answer->channels,
+                         answer->sampleRate, line);
             status_ = TTSGenerateStatus::Success;
-            if (line != nullptr) {
-                line->sampleDataPath = answer->path;
-                line->sampleRate = answer->sampleRate;
-                line->channels = answer->channels;
-                line->sampleFormat = SampleFormat();
-            }
         }
     }
     if (onFinished) onFinished(*status_);
-}
-
-engine::Routine NativeTTS::GenerateAnimationData(std::string filePath, TTSLinePtr line) {
-    lipsynchData_ = nullptr;
-    AnimationChannelListPtr channels;
-    std::function<void(AnimationChannelListPtr)> keep = [&channels](AnimationChannelListPtr c) { channels = std::move(c); };
-    engine::Routine analysis = VoiceLipSync::FromMicrophone(std::move(filePath), std::move(keep));
-    co_await analysis;
-    lipsynchData_ = channels;
-    if (line != nullptr) line->animationData = channels;
 }
 
 } // namespace qv

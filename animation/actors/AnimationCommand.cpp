@@ -61,6 +61,30 @@ int AnimationCommand::PlayTimeMS(const MetaInfoItem* meta) const {
     return MathHelp::ConvertTimeToMS(offset * AnimationUtilities::CalculateAnimationLength(meta, 0));
 }
 
+void AnimationCommand::StartBodyLayers(ActorInfo& actor, engine::Animator* animator) {
+    actor.TriggerAdditiveAnimations(animator);
+    actor.TriggerWalkingLowerBody(animator);
+}
+
+void AnimationCommand::PlayStateOnLayers(engine::Animator& animator, int layers, bool crossFade) const {
+    for (int layer = 0; layer < layers; ++layer) {
+        if (crossFade) {
+            animator.CrossFade(state, transitionTime, layer, offset);
+        } else {
+            animator.SetEnabled(true);
+            animator.Play(state, layer, offset);
+        }
+    }
+}
+
+void AnimationCommand::StartBodyPreview(ActorInfo& actor, engine::Animator& animator, const MetaInfoItem* meta,
+                                        int layers) const {
+    animator.SetEnabled(true);
+    StartBodyLayers(actor, &animator);
+    if (FacialAnimation* face = actor_parts::FaceOf(actor)) face->PreviewFacialAnimation(facialClip, PlayTimeMS(meta));
+    for (int layer = 0; layer < layers; ++layer) animator.Play(state, layer, offset);
+}
+
 engine::Routine AnimationCommand::WaitForState(std::shared_ptr<ActorInfo> actor, std::string state) {
     for (int frames = 0;; ++frames) {
         engine::Animator* animator = actor_parts::AnimatorOf(*actor);

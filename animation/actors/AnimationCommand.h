@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+class Animator;
+}
+
 namespace qv {
 
 class AnimationCommand : public IAnimationCommand, public std::enable_shared_from_this<AnimationCommand> {
@@ -65,6 +69,14 @@ protected:
     // Waits until layer 0 of the actor's animator plays State; ends at once without an animator
     // and gives up (logged) after a few seconds.
     static engine::Routine WaitForState(std::shared_ptr<ActorInfo> actor, std::string state);
+    // The additive and lower-body walking layers every body command turns on as it starts.
+    static void StartBodyLayers(ActorInfo& actor, engine::Animator* animator);
+    // State at Offset on layers 0 to layers - 1: cross-faded over TransitionTime, or played at once
+    // with the animator enabled.
+    void PlayStateOnLayers(engine::Animator& animator, int layers, bool crossFade) const;
+    // A body preview up to its wait: the animator enabled, the body layers, the facial pose at the
+    // command's offset and State played at Offset on layers 0 to layers - 1.
+    void StartBodyPreview(ActorInfo& actor, engine::Animator& animator, const MetaInfoItem* meta, int layers) const;
     // A preview's last steps: one more frame unless layer 0 is already at normalisedTime, then the
     // animator is disabled so the pose holds.
     static engine::Routine FreezePose(std::shared_ptr<ActorInfo> actor, std::string state, float normalisedTime,

@@ -40,8 +40,7 @@ void DialogueCommand::CreateStateName() {
 engine::Routine DialogueCommand::Execute(std::shared_ptr<ActorInfo> actor, const MetaInfoItem* meta) {
     const std::shared_ptr<AnimationCommand> keep = weak_from_this().lock();
     engine::Animator* animator = actor_parts::AnimatorOf(*actor);
-    actor->TriggerAdditiveAnimations(animator);
-    actor->TriggerWalkingLowerBody(animator);
+    StartBodyLayers(*actor, animator);
     if (facialClip != nullptr) {
         if (FacialAnimation* face = actor_parts::FaceOf(*actor)) {
             face->PlayFacialAnimation(facialClip, doTransition, FacialTransitionMS, PlayTimeMS(meta));
@@ -49,14 +48,7 @@ engine::Routine DialogueCommand::Execute(std::shared_ptr<ActorInfo> actor, const
     }
     if (!resumeAnimation && animator != nullptr) {
         transitionTime = CalculateStateTransition(actor.get());
-        for (int layer = 0; layer < layers; ++layer) {
-            if (doTransition) {
-                animator->CrossFade(state, transitionTime, layer, offset);
-            } else {
-                animator->SetEnabled(true);
-                animator->Play(state, layer, offset);
-            }
-        }
+        PlayStateOnLayers(*animator, layers, doTransition);
     }
     co_await WaitForState(actor, state);
     if (!isValidTargetState) {
@@ -103,11 +95,7 @@ engine::Routine DialogueCommand::SetPreview(std::shared_ptr<ActorInfo> actor, co
     engine::Animator* animator = actor_parts::AnimatorOf(*actor);
     if (animator == nullptr) co_return;
     PreviewCount counted;
-    animator->SetEnabled(true);
-    actor->TriggerAdditiveAnimations(animator);
-    actor->TriggerWalkingLowerBody(animator);
-    if (FacialAnimation* face = actor_parts::FaceOf(*actor)) face->PreviewFacialAnimation(facialClip, PlayTimeMS(meta));
-    for (int layer = 0; layer < layers; ++layer) animator->Play(state, layer, offset);
+    StartBodyPreview(*actor, *animator, meta, layers);
     co_await WaitForState(actor, state);
     co_await FreezePose(actor, state, offset, false);
 }

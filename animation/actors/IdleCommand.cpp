@@ -20,21 +20,13 @@ void IdleCommand::CreateStateName() {
 engine::Routine IdleCommand::Execute(std::shared_ptr<ActorInfo> actor, const MetaInfoItem* meta) {
     const std::shared_ptr<AnimationCommand> keep = weak_from_this().lock();
     engine::Animator* animator = actor_parts::AnimatorOf(*actor);
-    actor->TriggerAdditiveAnimations(animator);
-    actor->TriggerWalkingLowerBody(animator);
+    StartBodyLayers(*actor, animator);
     if (FacialAnimation* face = actor_parts::FaceOf(*actor)) {
         face->PlayFacialAnimation(facialClip, doTransition, FacialTransitionMS, PlayTimeMS(meta));
     }
     if (!resumeAnimation && animator != nullptr) {
         transitionTime = CalculateStateTransition(actor.get());
-        for (int layer = 0; layer < layers; ++layer) {
-            if (!doTransition || isScene) {
-                animator->SetEnabled(true);
-                animator->Play(state, layer, offset);
-            } else {
-                animator->CrossFade(state, transitionTime, layer, offset);
-            }
-        }
+        PlayStateOnLayers(*animator, layers, doTransition && !isScene);
         actor->TriggerWalkingUpperBody(animator, {}, false);
     }
     co_await engine::NextFrame{};
@@ -45,11 +37,8 @@ engine::Routine IdleCommand::SetPreview(std::shared_ptr<ActorInfo> actor, const 
     engine::Animator* animator = actor_parts::AnimatorOf(*actor);
     if (animator == nullptr) co_return;
     PreviewCount counted;
-    animator->SetEnabled(true);
-    actor->TriggerAdditiveAnimations(animator);
-    actor->TriggerWalkingLowerBody(animator);
-    if (FacialAnimation* face = actor_parts::FaceOf(*actor)) face->PreviewFacialAnimation(facialClip, PlayTimeMS(meta));
-    for (int layer = 0; layer < 2; ++layer) animator->Play(state, layer, offset);
+    // The idle preview poses both body layers whatever its layer count.
+    StartBodyPreview(*actor, *animator, meta, 2);
     co_await engine::EndOfFrame{};
     co_await WaitForState(actor, state);
     co_await FreezePose(actor, state, offset, true);

@@ -35,4 +35,10 @@ void LookatBase::Calculate(ActorData& actor, const engine::Vector3& horizontalPo
     IsValid = true;
 }
 
+void LookatBase::CalculateTowards(ActorData* actor, const engine::Transform* target, float multiplier) {
+    if (actor == nullptr || target == nullptr) return;
+    const engine::Vector3 point = target->Position();
+    Calculate(*actor, engine::Vector3(point.x, 0.0f, point.z), point, multiplier);
+}
+
 } // namespace qv

@@ -38,6 +38,9 @@ protected:
     // Weights towards the two points as seen by the actor, times the multiplier.
     void Calculate(ActorData& actor, const engine::Vector3& horizontalPoint, const engine::Vector3& verticalPoint,
                    float multiplier);
+    // Weights towards a transform's position: turned towards it at floor height, raised towards
+    // the position itself. Zero and not valid without an actor or a transform.
+    void CalculateTowards(ActorData* actor, const engine::Transform* target, float multiplier);
 };
 
 using LookatCommandPtr = std::shared_ptr<LookatBase>;

@@ -4,12 +4,12 @@
 #include "host/CrashHelp.h"
 #include "host/CrashReporter.h"
 #include "host/FilePaths.h"
-#include "host/IMicrophoneDevice.h"
 #include "host/INativeScreenSize.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/NativeScreenUtils.h"
 #include "host/UserInterface.h"
+#include "host/tests/NullMicrophoneDevice.h"
 
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
@@ -92,23 +92,10 @@ protected:
 };
 
 // The microphone device start-up installs in the host tests; speech has the real one.
-class FakeMicrophoneDevice : public IMicrophoneDevice {
+class FakeMicrophoneDevice : public NullMicrophoneDevice {
 public:
     static inline int destroyed = 0;
-    void AddHandlerToBufferChanged(BufferHandler) override {}
-    void AddHandlerToBufferFinished(BufferHandler) override {}
-    bool IsMicrophoneAvailible() override { return false; }
-    void InitializeRecording(const FileHandlePtr&) override {}
-    void StartRecording(const FileHandlePtr&) override {}
-    void StopRecording() override {}
-    void DestroyRecording() override {}
     void DestroyDevice() override { ++destroyed; }
-    RecordingStatus ProcessRecording(const FileHandlePtr&) override { return RecordingStatus::Error; }
-    void CalculatePhonemesFromWav(const FileHandlePtr&, WavHandler handler) override {
-        if (handler) handler(nullptr, false);
-    }
-    void Update() override {}
-    void SetCalibrationData(float, float) override {}
 };
 
 // KitScene with the start-up objects: "UICamera" (UserInterface), "MainView", "ModalView".

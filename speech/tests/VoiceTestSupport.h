@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "host/MicrophoneService.h"
 #include "host/NormalFileHandle.h"
+#include "host/tests/NullMicrophoneDevice.h"
 #include "speech/InternalBuffer.h"
 #include "speech/TTSObject.h"
 #include "speech/WavObject.h"
@@ -78,7 +79,7 @@ public:
 };
 
 // Finds "h" then "@" in every readable WAV, as a recogniser would in a short word.
-class TwoPhonemeMicrophone : public IMicrophoneDevice {
+class TwoPhonemeMicrophone : public NullMicrophoneDevice {
 public:
     TwoPhonemeMicrophone() { MicrophoneService::ProvideMicrophoneService(this); }
     ~TwoPhonemeMicrophone() override { MicrophoneService::ProvideMicrophoneService(nullptr); }
@@ -94,17 +95,6 @@ public:
         buffer.AddPhoneme({0.2f, 0.5f, "@"});
         handler(&buffer, true);
     }
-    void AddHandlerToBufferChanged(BufferHandler) override {}
-    void AddHandlerToBufferFinished(BufferHandler) override {}
-    bool IsMicrophoneAvailible() override { return false; }
-    void InitializeRecording(const FileHandlePtr&) override {}
-    void StartRecording(const FileHandlePtr&) override {}
-    void StopRecording() override {}
-    void DestroyRecording() override {}
-    void DestroyDevice() override {}
-    RecordingStatus ProcessRecording(const FileHandlePtr&) override { return RecordingStatus::Error; }
-    void Update() override {}
-    void SetCalibrationData(float, float) override {}
 
     bool findNothing = false;
     std::vector<std::string> analysed;

@@ -1,5 +1,4 @@
-#include "TestClient.h"
-#include "TestUtil.h"
+#include "ServedView.h"
 
 #include <dirent.h>
 #include <future>
@@ -116,9 +115,9 @@ TEST(ViewLifecycle, ShutdownRaisesDestroyingDestroysViewsAndJoinsEveryThread)
 {
     const int before = ThreadCount();
     {
-        ViewKit kit;
-        ASSERT_TRUE(kit.Start());
-        kit.Update();
+        ServedView served;
+        ViewKit& kit = served.kit;
+        ASSERT_TRUE(served.Start());
         bool destroying = false;
         kit.SystemDestroying.Subscribe([&] { destroying = true; });
         struct Keeper : FileHandler {
@@ -127,23 +126,17 @@ TEST(ViewLifecycle, ShutdownRaisesDestroyingDestroysViewsAndJoinsEveryThread)
         };
         auto keeper = std::make_shared<Keeper>();
         kit.SetFileHandlerFactory([keeper] { return keeper; });
-        ViewListener listener(800, 600);
-        ViewSettings s;
-        s.page = "qvui://UserInterface/index.html";
-        View* view = kit.CreateView(s, listener);
-        kit.Update();
 
         // A live WebSocket page and an HTTP request that waits for its answer.
         WsClient ws(kit.Port(), kit.Token());
-        ws.Hello({{"view", view->Id()}});
-        ASSERT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
+        ASSERT_TRUE(served.Open(ws));
         auto waiting = std::async(std::launch::async, [&] { return Get(kit.Port(), "/" + kit.Token() + "/UserInterface/slow.css"); });
         ASSERT_TRUE(PumpUntil(kit, [&] { return keeper->kept != nullptr; }));
         EXPECT_GT(ThreadCount(), before);
 
         kit.Shutdown();
         EXPECT_TRUE(destroying);
-        EXPECT_EQ(listener.GetView(), nullptr);
+        EXPECT_EQ(served.listener.GetView(), nullptr);
         EXPECT_EQ(waiting.get().status, 0) << "the connection is closed without an answer";
         keeper->kept->SignalSuccess(); // a late answer after shutdown goes nowhere
         int messages = 0;
@@ -155,17 +148,10 @@ TEST(ViewLifecycle, ShutdownRaisesDestroyingDestroysViewsAndJoinsEveryThread)
 
 TEST(ViewLifecycle, AWebSocketPageCallsBindsAndReceivesEvents)
 {
-    ViewKit kit;
-    ASSERT_TRUE(kit.Start());
-    kit.Update();
-    ViewListener listener(800, 600);
-    listener.ReadyForBindings.Subscribe([&](std::int64_t, const std::string&, bool) {
-        listener.GetView()->BindCall("Add", [](int a, int b) { return a + b; });
-    });
-    ViewSettings s;
-    s.page = "qvui://UserInterface/index.html";
-    View* view = kit.CreateView(s, listener);
-    kit.Update();
+    ServedView served;
+    ViewKit& kit = served.kit;
+    ASSERT_TRUE(served.Start([](View& v) { v.BindCall("Add", [](int a, int b) { return a + b; }); }));
+    View* view = served.view;
 
     WsClient ws(kit.Port(), kit.Token());
     ws.Hello({{"view", std::to_string(view->Id())}, {"path", "/" + kit.Token() + "/UserInterface/index.html"}});
@@ -174,9 +160,7 @@ TEST(ViewLifecycle, AWebSocketPageCallsBindsAndReceivesEvents)
     EXPECT_EQ(Json::parse(ws.Read())["type"], "ready");
 
     ws.Send(R"({"type":"call","id":5,"name":"Add","args":[2,3]})");
-    auto reply = std::async(std::launch::async, [&] { return ws.Read(); });
-    ASSERT_TRUE(PumpUntil(kit, [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
-    EXPECT_EQ(Json::parse(reply.get()), Json::parse(R"({"type":"result","id":5,"value":5})"));
+    EXPECT_EQ(Json::parse(served.Read(ws)), Json::parse(R"({"type":"result","id":5,"value":5})"));
 
     view->TriggerEvent("two", "a", "b");
     EXPECT_EQ(Json::parse(ws.Read()), Json::parse(R"({"type":"event","name":"two","args":["a","b"]})"));

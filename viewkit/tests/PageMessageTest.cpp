@@ -1,7 +1,6 @@
 // Page messages as a hostile page sends them: parsed under limits, checked by shape, refused
 // with an answer, and never costing the other messages of the frame or the server its service.
-#include "TestClient.h"
-#include "TestUtil.h"
+#include "ServedView.h"
 
 #include "viewkit/LogText.h"
 #include "viewkit/PageMessage.h"
@@ -218,33 +217,19 @@ TEST_F(HostileMessages, APageThatOnlySendsMisfitsDoesNotFillTheLog)
 
 TEST(HostileSocket, DeepOversizedAndBrokenFramesOverTheWireLeaveTheProgramServing)
 {
-    ViewKit kit;
-    ASSERT_TRUE(kit.Start());
-    kit.Update();
-    ViewListener listener(800, 600);
-    listener.ReadyForBindings.Subscribe([&](std::int64_t, const std::string&, bool) {
-        listener.GetView()->BindCall("Add", [](int a, int b) { return a + b; });
-    });
-    ViewSettings s;
-    s.page = "qvui://UserInterface/index.html";
-    View* view = kit.CreateView(s, listener);
-    kit.Update();
-
-    // The kit answers only while it is pumped: read on another thread meanwhile.
-    const auto read = [&](WsClient& ws) {
-        auto reply = std::async(std::launch::async, [&] { return ws.Read(); });
-        EXPECT_TRUE(PumpUntil(kit, [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
-        return reply.get();
-    };
+    ServedView served;
+    ViewKit& kit = served.kit;
+    ASSERT_TRUE(served.Start([](View& v) { v.BindCall("Add", [](int a, int b) { return a + b; }); }));
+    View* view = served.view;
     const auto open = [&](WsClient& ws) {
         ws.Hello({{"view", view->Id()}});
-        const std::string settings = read(ws);
+        const std::string settings = served.Read(ws);
         ASSERT_EQ(Json::parse(settings, nullptr, false).value("type", ""), "settings") << settings;
-        ASSERT_EQ(Json::parse(read(ws), nullptr, false).value("type", ""), "ready");
+        ASSERT_EQ(Json::parse(served.Read(ws), nullptr, false).value("type", ""), "ready");
     };
     const auto exchange = [&](WsClient& ws, const std::string& text) {
         ws.Send(text);
-        return read(ws);
+        return served.Read(ws);
     };
 
     WsClient ws(kit.Port(), kit.Token());

@@ -1,5 +1,4 @@
-#include "TestClient.h"
-#include "TestUtil.h"
+#include "ServedView.h"
 
 #include "viewkit/RequestGuard.h"
 #include "viewkit/Server.h"
@@ -190,17 +189,12 @@ TEST(ServerOutgoing, APageThatDoesNotReadIsCutOffAtTheBound)
 {
     ViewKit::Options o;
     o.outgoingLimit = 1024 * 1024;
-    ViewKit kit(o);
-    ASSERT_TRUE(kit.Start());
-    kit.Update();
-    ViewListener listener(800, 600);
-    ViewSettings s;
-    s.page = "qvui://UserInterface/index.html";
-    View* view = kit.CreateView(s, listener);
-    kit.Update();
+    ServedView served(o);
+    ViewKit& kit = served.kit;
+    ASSERT_TRUE(served.Start());
+    View* view = served.view;
     WsClient ws(kit.Port(), kit.Token());
-    ws.Hello({{"view", view->Id()}});
-    ASSERT_TRUE(PumpUntil(kit, [&] { return view->IsReadyForBindings(); }));
+    ASSERT_TRUE(served.Open(ws));
     // The page never reads: 256 MB of answers would pile up without the bound.
     const std::string big(1024 * 1024 - 100, 'z');
     for (int i = 0; i < 256 && view->IsPageConnected(); ++i) {
