@@ -82,7 +82,9 @@ void BM_SpeechJobEmbeddedEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeechJobEmbeddedEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The neutral voice effect on the line's float samples, as the job runs it.
+// The neutral voice effect on the line's float samples, as the job runs it (argument 0), beside
+// an empty effect list (argument 1), which only converts the line to the output rate: libsox
+// leaves neutral effects out of its chain by itself, so the two should take the same time.
 void BM_VoiceEffectStepAlone(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("qv_effectbench_" + std::to_string(::getpid()));
     fs::create_directories(root);
@@ -100,7 +102,8 @@ void BM_VoiceEffectStepAlone(benchmark::State& state) {
             out.write(reinterpret_cast<const char*>(&f), sizeof f);
         }
     }
-    const auto effect = std::make_shared<qv::VoiceEffect>();
+    auto effect = std::make_shared<qv::VoiceEffect>();
+    if (state.range(0) == 1) effect->effects = std::vector<std::string>{};
     for (auto _ : state) {
         qv::MobileSoXPipeline pipeline;
         std::optional<std::string> output;
@@ -112,6 +115,6 @@ void BM_VoiceEffectStepAlone(benchmark::State& state) {
     qv::FilePaths::Reset();
     fs::remove_all(root);
 }
-BENCHMARK(BM_VoiceEffectStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VoiceEffectStepAlone)->ArgName("rateOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,23 +2,82 @@
 
 #include "engine/Log.h"
 #include "native/EspeakSpeech.h"
-#include "native/ThreadSet.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace calyra {
+
+// One kept thread speaks the lines in the order they came: starting a thread per line cost more
+// than a short line's conversion.
+class LineWorker {
+public:
+    LineWorker() = default;
+    LineWorker(const LineWorker&) = delete;
+    LineWorker& operator=(const LineWorker&) = delete;
+    ~LineWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Post(std::function<void()> line) {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(line));
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+    }
+
+    // Waits until every posted line has called back; false when that took longer than the limit.
+    bool WaitIdle(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, limit, [this] { return queue_.empty() && !busy_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return; // stopping, nothing left
+            std::function<void()> line = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            line();
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 struct Engine {
     std::mutex mutex;
     std::string activeVoice;
     std::vector<std::string> voicePaths;
     bool shutDown = false;
-    native::ThreadSet lines;
+    LineWorker lines;
 };
 
 namespace {
@@ -57,6 +116,9 @@ const std::map<std::string, int, std::less<>>& VisemeTable() {
 }
 
 void WriteFailure(const std::string& why) { engine::Log::Warning("Calyra: " + why); }
+
+// Far beyond the longest line espeak-ng is allowed to speak.
+constexpr std::chrono::seconds kShutdownWait{60};
 
 // Runs on the line's own thread.
 void SpeakLine(std::string voice, std::string text, std::string outputPath, ResultCallback callback) {
@@ -163,13 +225,13 @@ int Speak(Engine* engine, const std::string& text, const std::string& outputPath
         std::lock_guard lock(engine->mutex);
         voice = engine->shutDown || outputPath.empty() ? std::string() : engine->activeVoice;
     }
-    engine->lines.Start([=, cb = std::move(callback)]() mutable { SpeakLine(voice, text, outputPath, std::move(cb)); });
+    engine->lines.Post([=, cb = std::move(callback)]() mutable { SpeakLine(voice, text, outputPath, std::move(cb)); });
     return voice.empty() ? -1 : 0;
 }
 
 void Shutdown(Engine* engine) {
     if (engine == nullptr) return;
-    engine->lines.JoinAll();
+    if (!engine->lines.WaitIdle(kShutdownWait)) WriteFailure("lines still being spoken at shutdown");
     std::lock_guard lock(engine->mutex);
     engine->shutDown = true;
 }

@@ -149,6 +149,19 @@ bool IsAllowedArgument(const EffectRule& rule, std::size_t index, std::string_vi
     return IsPlainNumber(text, rule.ranges[index]);
 }
 
+// A level or shift of zero as the only argument leaves every sample as it is.
+bool IsNeutral(std::string_view name, const std::vector<std::string>& args) {
+    constexpr std::array<std::string_view, 5> kZeroIsNeutral = {"pitch", "bass", "treble", "overdrive", "gain"};
+    if (args.size() != 1 || std::find(kZeroIsNeutral.begin(), kZeroIsNeutral.end(), name) == kZeroIsNeutral.end()) {
+        return false;
+    }
+    const std::string_view text = args[0];
+    const std::string_view digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    double value = 1.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && end == digits.data() + digits.size() && value == 0.0;
+}
+
 bool IsRawPath(std::string_view path) {
     if (path.size() < 4) return false;
     std::string ext(path.substr(path.size() - 4));
@@ -371,6 +384,9 @@ extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, cons
         Report("effect " + name + " without arguments refused");
         return SOX_WRAPPER_REFUSED;
     }
+    // libsox passes these through untouched, yet setting them up costs a good part of a short
+    // line's chain; every voice effect carries them at zero.
+    if (IsNeutral(name, args)) return SOX_WRAPPER_OK;
     return AddToChain(name.c_str(), std::move(args), g_state.inputSignal);
 }
 

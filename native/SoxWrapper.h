@@ -13,6 +13,8 @@
 // numbers (at most SOX_WRAPPER_MAX_ARGUMENT_LENGTH characters, no exponent; bend takes
 // "start,cents,end" triples of them) within bounds reach libsox; speed and tempo factors lie in
 // 0.25..4. Anything else is refused with SOX_WRAPPER_REFUSED and the chain goes on without it.
+// pitch, bass, treble, overdrive and gain with a single argument of zero are accepted and left out
+// of the chain: the output is the same to the byte, and the chain runs faster.
 #include <cstdint>
 
 extern "C" {

@@ -159,8 +159,9 @@ std::string CalyraAndroidTTS::ConvertEngineOutput(const std::string& enginePath)
         fs::remove(enginePath, ec);
         return {};
     }
-    constexpr std::size_t kBlock = 2048;
-    std::array<char, kBlock + 1> block{};
+    // Large even blocks: a few system calls per line instead of one per 4 KiB written.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<char> block(kBlock + 1);
     std::vector<char> floats;
     std::size_t carried = 0; // a byte of the previous block that still waits for its pair
     while (in) {

@@ -212,12 +212,10 @@ engine::Routine TTSObject::ReadAudioClip(std::string file, ClipCallback OnDone) 
         if (OnDone) OnDone(nullptr);
         co_return;
     }
-    const WavFileData& data = *wav.FileData();
-    const int channels = data.CHANNELS;
-    const int frames = static_cast<int>(data.SAMPLES.size() / static_cast<std::size_t>(channels));
-    auto clip = engine::AudioClip::Create(std::filesystem::path(file).stem().string(), frames, channels,
-                                          static_cast<int>(data.SAMPLE_RATE), false);
-    clip->SetData(std::span<const float>(data.SAMPLES.data(), static_cast<std::size_t>(frames) * channels), 0);
+    // The samples move into the clip: a second buffer and a copy cost more than the read itself.
+    WavFileData& data = *wav.FileData();
+    auto clip = engine::AudioClip::CreateWithData(std::filesystem::path(file).stem().string(), data.CHANNELS,
+                                                  static_cast<int>(data.SAMPLE_RATE), std::move(data.SAMPLES));
     if (OnDone) OnDone(clip);
 }
 

@@ -108,6 +108,52 @@ TEST_F(SoxWrapperTest, GainChangesTheLevelByItsDecibels) {
     EXPECT_NEAR(Rms(ReadPcm16(output_).samples) / (0.2 / std::sqrt(2.0)), std::pow(10.0, 6.0 / 20.0), 0.02);
 }
 
+// The golden file is libsox's own output for this input with pitch, bass, treble, overdrive and
+// gain all at 0 in the chain, written before the wrapper began leaving them out.
+TEST_F(SoxWrapperTest, NeutralEffectsLeftOutGiveTheBytesTheLibraryGaveWithThem) {
+    const auto readAll = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> golden = readAll(fs::path(QV_TEST_FIXTURES) / "sox" / "neutral_chain.wav");
+    ASSERT_FALSE(golden.empty());
+    {
+        // A loud rising sweep, loud enough that a running overdrive would show.
+        std::ofstream raw(input_, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 5513; ++i) {
+            const double t = i / 22050.0;
+            const float v = 0.9f * static_cast<float>(std::sin(2.0 * std::numbers::pi * (200.0 + 1600.0 * t) * t));
+            raw.write(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+    }
+    using Chain = std::vector<std::pair<const char*, const char*>>;
+    const std::vector<Chain> neutral = {
+        {{"pitch", "0"}, {"bass", "0"}, {"treble", "0"}, {"overdrive", "0"}, {"gain", "0"}},
+        {{"gain", "-0"}, {"pitch", "+0.000"}, {"overdrive", "0.0"}},
+        {},
+    };
+    for (const Chain& chain : neutral) {
+        ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+        for (const auto& [name, arg] : chain) {
+            EXPECT_EQ(sox_wrapper_add_effect(name, arg, nullptr, nullptr, nullptr), SOX_WRAPPER_OK) << name;
+        }
+        ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+        EXPECT_EQ(readAll(output_), golden) << chain.size() << " effects";
+    }
+    // Anything but a lone zero still runs.
+    const Chain audible = {{"gain", "0.5"}, {"pitch", "0.01"}, {"overdrive", "0.1"}};
+    for (const auto& [name, arg] : audible) {
+        ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+        ASSERT_EQ(sox_wrapper_add_effect(name, arg, nullptr, nullptr, nullptr), SOX_WRAPPER_OK);
+        ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+        EXPECT_NE(readAll(output_), golden) << name << " " << arg;
+    }
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_add_effect("bass", "0", "100", nullptr, nullptr), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    EXPECT_EQ(readAll(output_), golden) << "bass at 0 dB with a frequency runs in libsox and still changes nothing";
+}
+
 TEST_F(SoxWrapperTest, OnlyVoiceEffectsWithPlainNumbersReachTheLibrary) {
     struct Case {
         const char* name;

@@ -153,6 +153,46 @@ TEST(SpeechEnginesTest, AFailedLineCallsBackOnceWithNothingAndWritesNoFile) {
     fs::remove_all(folder);
 }
 
+TEST(SpeechEnginesTest, LinesSpokenBackToBackAnswerInOrderOnOneKeptThreadAndShutdownWaitsForThem) {
+    const fs::path folder = TempFolder("calyraqueue");
+    calyra::Engine* engine = calyra::CreateEngine("test");
+    ASSERT_EQ(calyra::ActivateVoice(engine, "en-us"), 0);
+    std::mutex mutex;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    constexpr int kLines = 3;
+    for (int i = 0; i < kLines; ++i) {
+        const fs::path out = folder / ("line" + std::to_string(i) + ".raw");
+        ASSERT_EQ(calyra::Speak(engine, "Line number " + std::to_string(i) + ".", out.string(),
+                                [&, i, out](std::vector<calyra::Viseme> v) {
+                                    std::lock_guard lock(mutex);
+                                    EXPECT_FALSE(v.empty());
+                                    EXPECT_TRUE(fs::exists(out));
+                                    order.push_back(i);
+                                    threads.push_back(std::this_thread::get_id());
+                                }),
+                  0);
+    }
+    // Returns once every line has called back.
+    calyra::Shutdown(engine);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+        ASSERT_EQ(threads.size(), static_cast<std::size_t>(kLines));
+        for (const auto& id : threads) {
+            EXPECT_NE(id, std::this_thread::get_id());
+            EXPECT_EQ(id, threads.front());
+        }
+    }
+    Awaited<std::vector<calyra::Viseme>> afterShutdown;
+    EXPECT_EQ(calyra::Speak(engine, "late", (folder / "late.raw").string(), [&](auto v) { afterShutdown.Set(std::move(v)); }), -1);
+    ASSERT_TRUE(afterShutdown.Wait());
+    EXPECT_TRUE(afterShutdown.value->empty());
+    EXPECT_FALSE(fs::exists(folder / "late.raw"));
+    EXPECT_EQ(calyra::CreateEngine("again"), engine);
+    fs::remove_all(folder);
+}
+
 struct Completion {
     bool success = false;
     std::string path;
