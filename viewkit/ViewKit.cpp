@@ -149,6 +149,10 @@ View* ViewKit::FindView(std::uint64_t id) const
 void ViewKit::Detach(View& view)
 {
     views_.erase(view.id_);
+    if (!shutDown_) {
+        // A restart creates the successor a frame or more later; a page arriving in between waits for it.
+        successorDue_[BrowserPath(view.Url())] = std::chrono::steady_clock::now() + options_.successorWait;
+    }
     if (view.link_) {
         auto link = std::move(view.link_);
         link->Connection().Close();
@@ -234,6 +238,8 @@ void ViewKit::Update()
             v->listener_->ViewCreated.Raise();
         }
     }
+
+    RetryWaitingPages();
 
     if (cacheClearPending_) {
         cacheClearPending_ = false;
@@ -370,6 +376,13 @@ void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::J
         if (!view) view = inUse;
     }
     if (!view) {
+        constexpr std::size_t kMaxWaitingPages = 16;
+        const auto due = successorDue_.find(path);
+        if (due != successorDue_.end() && std::chrono::steady_clock::now() < due->second &&
+            waitingPages_.size() < kMaxWaitingPages) {
+            waitingPages_.push_back({link, message});
+            return;
+        }
         link->Connection().Send(engine::Json{{"type", "gone"}}.dump());
         link->Connection().Close();
         return;
@@ -431,8 +444,27 @@ void ViewKit::HandleCall(View& view, const engine::Json& message)
     }
 }
 
+void ViewKit::RetryWaitingPages()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(successorDue_, [now](const auto& entry) { return entry.second <= now; });
+    if (waitingPages_.empty()) {
+        return;
+    }
+    // Each goes through hello again: it takes its new view, waits on, or is told its view is gone.
+    auto waiting = std::move(waitingPages_);
+    waitingPages_.clear();
+    for (auto& page : waiting) {
+        HandleHello(page.link, page.hello);
+        if (shutDown_) {
+            return;
+        }
+    }
+}
+
 void ViewKit::HandleClosed(const std::shared_ptr<PageLink>& link)
 {
+    std::erase_if(waitingPages_, [&link](const WaitingPage& page) { return page.link == link; });
     if (View* view = ViewOfLink(link)) {
         Release(*view);
         if (View* still = ViewOfLink(link)) {
@@ -487,6 +519,8 @@ void ViewKit::Shutdown()
         server_.reset();
     }
     inbox_->TakeAll();
+    waitingPages_.clear();
+    successorDue_.clear();
     ready_ = false;
 }
 

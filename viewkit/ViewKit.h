@@ -28,6 +28,8 @@ public:
         std::uint16_t port = 0;                           // 0: any free port
         std::chrono::milliseconds pingInterval{500};
         std::chrono::milliseconds aliveTimeout{3000};     // unanswered ping this long: page hangs
+        // A page whose view was just destroyed waits this long for the view that replaces it.
+        std::chrono::milliseconds successorWait{5000};
         std::size_t outgoingLimit = 64 * 1024 * 1024;     // bytes queued for a page that does not read: closed past it
         std::size_t maxStrangers = 64;                    // open connections that have not shown the token
         std::chrono::milliseconds strangerTimeout{10000}; // how long such a connection may stay quiet
@@ -100,6 +102,7 @@ private:
     void HandleHello(const std::shared_ptr<PageLink>& link, const engine::Json& message);
     void HandleCall(View& view, const engine::Json& message);
     void HandleClosed(const std::shared_ptr<PageLink>& link);
+    void RetryWaitingPages();
     void Release(View& view);
     void SendPings();
     View* ViewOfLink(const std::shared_ptr<PageLink>& link) const;
@@ -118,6 +121,14 @@ private:
     std::uint64_t nextViewId_ = 1;
     std::map<std::uint64_t, View*> views_;
     std::vector<std::uint64_t> createdPending_;
+    struct WaitingPage {
+        std::shared_ptr<PageLink> link;
+        engine::Json hello;
+    };
+    // Pages that said hello while their view was being recreated (a restart).
+    std::vector<WaitingPage> waitingPages_;
+    // Page path -> until when a page of it waits for a successor view.
+    std::map<std::string, std::chrono::steady_clock::time_point> successorDue_;
     Event<> systemReady_;
     std::function<void()> cacheCleared_;
     bool cacheClearPending_ = false;
