@@ -3,6 +3,7 @@
 #include "content/AdditiveAnimationMeta.h"
 #include "content/ContentInstance.h"
 #include "content/MetaJson.h"
+#include "content/PackedFileBytes.h"
 #include "contentfile/QCFFileLoader.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -14,9 +15,6 @@ namespace qv {
 namespace {
 
 namespace mj = meta_json;
-
-// Packed actor files are read into memory whole; anything bigger is not an actor.
-constexpr std::int64_t kMaxActorFileBytes = std::int64_t{512} * 1024 * 1024;
 
 ActorContent::ActorDecorator& Decorator() {
     static ActorContent::ActorDecorator decorator;
@@ -31,21 +29,11 @@ NodePtr LoadActorFile(const FileHandlePtr& file) {
     }
     try {
         if (!file->Internal()) return QCFFileLoader::LoadFile(file->InternalPath(), QCFResourceType::ALL, false, false);
-        if (file->Length() < 0 || file->Length() > kMaxActorFileBytes) {
-            engine::Log::Error("Content file is too large: " + file->FullName());
+        auto bytes = ReadPackedFileBytes(*file);
+        if (!bytes) {
+            engine::Log::Error("Content file is unreadable or too large: " + file->FullName());
             return nullptr;
         }
-        auto stream = file->GetFileStream(FileMode::Open);
-        if (!stream) return nullptr;
-        auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-        std::vector<std::uint8_t> block(64 * 1024);
-        for (;;) {
-            const std::size_t n = stream->Read(block);
-            if (n == 0) break;
-            bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-        if (static_cast<std::int64_t>(bytes->size()) > kMaxActorFileBytes) return nullptr;
-        }
-        stream->Close();
         return QCFFileLoader::LoadBytes(std::move(bytes), QCFResourceType::ALL, false, false, file->FullName());
     } catch (const std::exception& e) {
         engine::Log::Error("Unable to load content file " + file->FullName() + ": " + e.what());
@@ -124,15 +112,7 @@ engine::Json ActorContent::GetJsonRepresentation() const {
 
 void ActorContent::DeleteBundle() {
     if (IsCustomCharacter) return;
-    if (FilePath && FilePath->Exists()) {
-        try {
-            FilePath->Delete();
-        } catch (const std::exception& e) {
-            engine::Log::Error(e.what());
-        }
-        return;
-    }
-    engine::Log::Error("Unable to delete bundle with filepath: " + (FilePath ? FilePath->FullName() : std::string()));
+    DeleteBundleFile();
 }
 
 engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState*, InstanceCallback callback) {

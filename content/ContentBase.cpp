@@ -74,6 +74,10 @@ void ContentBase::DeleteBundle() {
         engine::Log::Info("Cannot delete content in builtin path");
         return;
     }
+    DeleteBundleFile();
+}
+
+void ContentBase::DeleteBundleFile() {
     if (FilePath && FilePath->Exists()) {
         try {
             FilePath->Delete();

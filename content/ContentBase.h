@@ -103,6 +103,8 @@ public:
                                                    const ClipComparer& comparer);
 
 protected:
+    // Deletes FilePath, logging what fails; the step every record's DeleteBundle ends with.
+    void DeleteBundleFile();
     // The "preInstalled" flag of catalogue entries: false without a file.
     bool FilePreInstalled() const;
 };

@@ -4,6 +4,7 @@
 #include "content/ActorMeta.h"
 #include "content/ContentMeta.h"
 #include "content/MusicContent.h"
+#include "content/PackedFileBytes.h"
 #include "content/SceneContent.h"
 #include "content/SceneMeta.h"
 #include "contentfile/EngineRootNode.h"
@@ -21,25 +22,6 @@
 
 namespace qv {
 namespace {
-
-// Content files bigger than this are not content: their metadata is not read into memory.
-constexpr std::int64_t kMaxContentFileBytes = std::int64_t{512} * 1024 * 1024;
-
-std::shared_ptr<const std::vector<std::uint8_t>> ReadBytes(IFileHandle& file) {
-    if (file.Length() < 0 || file.Length() > kMaxContentFileBytes) return nullptr;
-    auto stream = file.GetFileStream(FileMode::Open);
-    if (!stream) return nullptr;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-    std::vector<std::uint8_t> block(64 * 1024);
-    for (;;) {
-        const std::size_t n = stream->Read(block);
-        if (n == 0) break;
-        bytes->insert(bytes->end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-        if (static_cast<std::int64_t>(bytes->size()) > kMaxContentFileBytes) return nullptr;
-    }
-    stream->Close();
-    return bytes;
-}
 
 engine::Json ParseData(const std::string& data, const char* what) {
     engine::Json json = engine::Json::parse(data, nullptr, false);
@@ -125,7 +107,7 @@ std::optional<std::shared_ptr<ContentBase>> LoadContentCommand::ReadRecord() {
         std::optional<QCFFileFormat> format;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         if (file.FileData->Internal()) {
-            bytes = ReadBytes(*file.FileData);
+            bytes = ReadPackedFileBytes(*file.FileData);
             if (!bytes) throw std::runtime_error("cannot read " + file.FileData->FullName());
             format.emplace(QCFFileFormat::FromMemory(bytes));
         } else {
