@@ -3,8 +3,7 @@
 #include "content/AdditiveAnimationMeta.h"
 #include "content/ContentInstance.h"
 #include "content/MetaJson.h"
-#include "content/PackedFileBytes.h"
-#include "contentfile/QCFFileLoader.h"
+#include "content/ContentFileLoad.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -19,26 +18,6 @@ namespace mj = meta_json;
 ActorContent::ActorDecorator& Decorator() {
     static ActorContent::ActorDecorator decorator;
     return decorator;
-}
-
-// Optimised loading off: the actor's meshes stay readable for its face and body set-up.
-NodePtr LoadActorFile(const FileHandlePtr& file) {
-    if (!file || !file->Exists()) {
-        engine::Log::Error("Content file is missing: " + (file ? file->FullName() : std::string()));
-        return nullptr;
-    }
-    try {
-        if (!file->Internal()) return QCFFileLoader::LoadFile(file->InternalPath(), QCFResourceType::ALL, false, false);
-        auto bytes = ReadPackedFileBytes(*file);
-        if (!bytes) {
-            engine::Log::Error("Content file is unreadable or too large: " + file->FullName());
-            return nullptr;
-        }
-        return QCFFileLoader::LoadBytes(std::move(bytes), QCFResourceType::ALL, false, false, file->FullName());
-    } catch (const std::exception& e) {
-        engine::Log::Error("Unable to load content file " + file->FullName() + ": " + e.what());
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -116,7 +95,8 @@ void ActorContent::DeleteBundle() {
 }
 
 engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState*, InstanceCallback callback) {
-    NodePtr root = LoadActorFile(FilePath);
+    // Optimised loading off: the actor's meshes stay readable for its face and body set-up.
+    NodePtr root = LoadWholeContentFile(FilePath, false);
     if (!root || !root->GetSceneObject()) {
         if (callback) callback(nullptr);
         co_return;

@@ -5,9 +5,10 @@
 
 namespace qv {
 
-// Every resource kind, resources not streamed, optimised loading. Files packed inside the
-// application are read through their handle into memory. Null (logged) when the file is missing,
-// has no node tree or fails to load.
-NodePtr LoadWholeContentFile(const FileHandlePtr& file);
+// Every resource kind, resources not streamed. Files packed inside the application are read through
+// their handle into memory, under the packed-file size bound. Null (logged) when the file is
+// missing, too large, has no node tree or fails to load. Optimised loading frees the meshes' CPU
+// copies; actors keep theirs for their face and body set-up.
+NodePtr LoadWholeContentFile(const FileHandlePtr& file, bool optimizedLoad = true);
 
 } // namespace qv
