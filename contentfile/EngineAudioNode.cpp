@@ -190,6 +190,9 @@ void EngineAudioNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBas
             {
                 std::ofstream out(cachePath_, std::ios::binary | std::ios::trunc);
                 if (out && *file.stream) written = CopyStream(*file.stream, out, record->GetStreamLength());
+                // The last bytes reach the disk only at close: a failure there is a short cache too.
+                out.close();
+                if (out.fail()) written = 0;
             }
             if (written != record->GetStreamLength()) engine::Log::Error("Missmatch in ogg cache file!");
             BuildPlayer();
