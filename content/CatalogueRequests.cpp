@@ -1,4 +1,4 @@
-#include "content/CatalogueRequests.h"
+#include "content/ContentLoadRequest.h"
 
 #include "content/LoadAnimationMetaData.h"
 #include "content/LoadAnimatorCommand.h"

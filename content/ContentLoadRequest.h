@@ -44,6 +44,10 @@ public:
 };
 
 // The content catalogue's further handlers (CatalogueRequests.cpp).
+// ".animationdata": the animation metadata command under the id "AnimationDatabase" (highest
+// priority, queue 4). ".animator" and ".controller": an animator command (highest priority, queue 4, the content file
+// keeps BuiltinPath). ".mp4": a video command when the name follows the rule (queue 0).
+// ".quordoc": a template manuscript command with its packed thumbnail and recordings (queue 0).
 void AddCatalogueRequests(ContentLoadRequestWrapper::ContentLoadRequest<ContentBase>& request);
 
 template <class T>
