@@ -2,7 +2,10 @@
 // runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
 // exists, for a browser to open.
+#include "animation/actors/FacialAnimationDatabase.h"
+#include "content/ContentManager.h"
 #include "content/ContentMeta.h"
+#include "content/LoadFacialAnimationData.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/UserInterface.h"
@@ -10,6 +13,7 @@
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
+#include "speech/VoiceContentHooks.h"
 #include "render/Watermark.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
@@ -99,6 +103,12 @@ int main(int argc, char** argv) {
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
     qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
     qv::UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<qv::StreamedMicrophone>(); };
+    // The catalogue loads voices and the facial animation data through the subsystems above it.
+    qv::ContentManager::InstallStartupHook();
+    qv::InstallVoiceContentHooks();
+    qv::LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
+        return qv::FacialAnimationDatabase::Instantiate(s, archive);
+    });
     // The timeline makes its camera and filter actions with staging's factories.
     qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();

@@ -2,8 +2,11 @@
 
 #include "content/LoadAnimationMetaData.h"
 #include "content/LoadAnimatorCommand.h"
+#include "content/LoadFacialAnimationData.h"
 #include "content/LoadPlotContentCommand.h"
 #include "content/LoadVideoContentCommand.h"
+#include "content/PackedFileBytes.h"
+#include "content/VoiceLoadCommands.h"
 
 #include <filesystem>
 
@@ -35,6 +38,40 @@ engine::Routine AnimationMetaDataRequest(Request* request, Request::CommandQueue
     ++request->PrioritizedJobs;
     ++request->DatabaseJobs;
     co_return;
+}
+
+engine::Routine FacialAnimationRequest(Request* request, Request::CommandQueue& queue, FileHandlePtr file,
+                                       std::shared_ptr<ICopyContentFile> copyHandler) {
+    auto content = std::make_shared<ContentFile>(file, "FacialAnimations", "0");
+    queue.Enqueue(std::make_shared<LoadFacialAnimationData>(std::make_shared<AsynchLoadHandler>(), std::move(copyHandler),
+                                                            std::move(content), LoadPriority::Highest),
+                  Request::kHighestQueue);
+    ++request->PrioritizedJobs;
+    ++request->DatabaseJobs;
+    co_return;
+}
+
+// Voice metas are small; a bigger file is not one.
+constexpr std::size_t kMaxVoiceMetaBytes = 1 << 20;
+
+engine::Routine VoiceRequest(Request::CommandQueue& queue, FileHandlePtr file, ContentLocation location,
+                             std::shared_ptr<ICopyContentFile> copyHandler) {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    if (file->Length() >= 0 && file->Length() <= static_cast<std::int64_t>(kMaxVoiceMetaBytes)) {
+        bytes = ReadPackedFileBytes(*file);
+    }
+    if (!bytes || bytes->size() > kMaxVoiceMetaBytes) {
+        engine::Log::Warning("Voice meta " + file->FullName() + " cannot be read");
+        co_return;
+    }
+    const engine::Json meta = engine::Json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (meta.is_discarded() || !meta.is_object()) {
+        engine::Log::Warning("Voice meta " + file->FullName() + " is not a JSON object");
+        co_return;
+    }
+    if (ContentLoadCommandPtr<ContentBase> command = VoiceLoadCommands::Make(file, meta, location, std::move(copyHandler))) {
+        queue.Enqueue(std::move(command), Request::kVoiceQueue);
+    }
 }
 
 engine::Routine VideoContentRequest(Request::CommandQueue& queue, FileHandlePtr file, ContentLocation location,
@@ -83,6 +120,14 @@ void AddCatalogueRequests(Request& request) {
     request.Handlers()[".animationdata"] = [self](Request::CommandQueue& q, FileHandlePtr f, ContentLocation,
                                                   std::shared_ptr<ICopyContentFile> c) {
         return AnimationMetaDataRequest(self, q, std::move(f), std::move(c));
+    };
+    request.Handlers()[".facialanimation"] = [self](Request::CommandQueue& q, FileHandlePtr f, ContentLocation,
+                                                    std::shared_ptr<ICopyContentFile> c) {
+        return FacialAnimationRequest(self, q, std::move(f), std::move(c));
+    };
+    request.Handlers()[".voicemeta"] = [](Request::CommandQueue& q, FileHandlePtr f, ContentLocation l,
+                                          std::shared_ptr<ICopyContentFile> c) {
+        return VoiceRequest(q, std::move(f), l, std::move(c));
     };
     request.Handlers()[".mp4"] = [](Request::CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                     std::shared_ptr<ICopyContentFile> c) {

@@ -48,6 +48,8 @@ public:
 // priority, queue 4). ".animator" and ".controller": an animator command (highest priority, queue 4, the content file
 // keeps BuiltinPath). ".mp4": a video command when the name follows the rule (queue 0).
 // ".quordoc": a template manuscript command with its packed thumbnail and recordings (queue 0).
+// ".facialanimation": the facial animation command under "FacialAnimations" (highest priority,
+// queue 4). ".voicemeta": the voice command the speech subsystem makes for the meta (queue 1).
 void AddCatalogueRequests(ContentLoadRequestWrapper::ContentLoadRequest<ContentBase>& request);
 
 template <class T>
@@ -73,13 +75,15 @@ public:
     static constexpr std::int32_t kVoiceQueue = 1;
     static constexpr std::int32_t kLowQueue = 0;
     inline static std::int32_t ZIP_BUFFER_SIZE = 32768;
+    // What a voice or language archive may hold.
+    inline static UnzipLimits ZipLimits{};
 
     explicit ContentLoadRequest(std::shared_ptr<const CachedAssetsPath> cachedPaths = nullptr, bool editorMode = false)
         : cachedPaths_(std::move(cachedPaths)), editorMode_(editorMode) {
         handlers_[".qcf"] = [this](CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                    std::shared_ptr<ICopyContentFile> c) { return ContentRequest(this, q, f, l, c); };
         handlers_[".zip"] = [this](CommandQueue&, FileHandlePtr f, ContentLocation l,
-                                   std::shared_ptr<ICopyContentFile> c) { return UnzipVoiceContent(loadPaths_, f, l, c); };
+                                   std::shared_ptr<ICopyContentFile> c) { return UnzipVoiceContent(loadPaths_, f, l, c, ZipLimits); };
         if constexpr (std::is_same_v<T, ContentBase>) {
             handlers_[".content"] = [this](CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                            std::shared_ptr<ICopyContentFile> c) {

@@ -41,6 +41,9 @@ public:
         (*registeredHandlers_)[id] = std::move(handler);
     }
 
+    // Sees every report of the update (accepted, refused or unchanged), before the id's handler.
+    void SetResultObserver(ContentUpdatedDelegate observer) { resultObserver_ = std::move(observer); }
+
     // The update; the database's update routine runs it to its end. The update must outlive it.
     engine::Routine Process() { return ProcessRoutine(this); }
 
@@ -58,6 +61,7 @@ public:
         if (id.empty()) return;
         if (totalNumTasks_ > 0) percent_ += 1.0f / static_cast<float>(totalNumTasks_);
         if (progressBarEvent_) progressBarEvent_(percent_);
+        if (resultObserver_) resultObserver_(id, record, valid);
         if (!registeredHandlers_) return;
         auto it = registeredHandlers_->find(id);
         if (it == registeredHandlers_->end()) return;
@@ -188,6 +192,7 @@ private:
     std::shared_ptr<Request> request_;
     std::function<void(float)> progressBarEvent_;
     std::function<void(bool)> contentReadyCallback_;
+    ContentUpdatedDelegate resultObserver_;
     ContentLoaderBase<T>* contentDatabase_ = nullptr;
     int maxJobs_;
     int prioritizedJobs_ = 0;

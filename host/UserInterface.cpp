@@ -8,7 +8,6 @@
 #include "host/CharacterCreatorController.h"
 #include "host/CharacterCreatorService.h"
 #include "host/CharacterItemManager.h"
-#include "host/ContentManager.h"
 #include "host/ContentServiceProvider.h"
 #include "host/CrashHelp.h"
 #include "host/CrashReporter.h"
@@ -367,27 +366,30 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     MainActivityWrapper::DisplayView();
 
     auto& object = GetObject();
-    contentManager_ = object.AddComponent<ContentManager>();
+    if (CreateContentDatabase.create) contentManager_ = CreateContentDatabase.create(object, cachedPaths_);
+    if (!contentManager_) engine::Log::Error("UserInterface: no content catalogue is installed");
     characterItemManager_ = object.AddComponent<CharacterItemManager>();
-    contentManager_->Setup(cachedPaths_, false);
     characterItemManager_->Setup(cachedPaths_, false);
     ContentServiceProvider::ProvideContentService(contentManager_);
     CharacterCreatorService::ProvideCreatorItemService(characterItemManager_);
 
     CharacterItemManager* creator = characterItemManager_;
-    ContentManager* content = contentManager_;
-    content->RegisterContentAddedEvent([creator](ContentBase* c) { creator->ListenForContentAdded(c); });
-    content->RegisterContentRemovedEvent([creator](const std::string& id) { creator->ListenForContentRemoved(id); });
-
-    hub_->RecievedBecameActive().Subscribe([content] { content->ApplicationBecameActive(); });
-    hub_->RecievedResignedActive().Subscribe([content] { content->ApplicationResignedActive(); });
-    hub_->RecievedTerminated().Subscribe([content] { content->ApplicationTerminated(); });
+    IContentManager<ContentBase>* content = contentManager_;
+    if (content) {
+        content->RegisterContentAddedEvent([creator](ContentBase* c) { creator->ListenForContentAdded(c); });
+        content->RegisterContentRemovedEvent([creator](const std::string& id) { creator->ListenForContentRemoved(id); });
+        hub_->RecievedBecameActive().Subscribe([content] { content->ApplicationBecameActive(); });
+        hub_->RecievedResignedActive().Subscribe([content] { content->ApplicationResignedActive(); });
+        hub_->RecievedTerminated().Subscribe([content] { content->ApplicationTerminated(); });
+    }
     hub_->RecievedBecameActive().Subscribe([creator] { creator->ApplicationBecameActive(); });
     hub_->RecievedResignedActive().Subscribe([creator] { creator->ApplicationResignedActive(); });
 
     if (splashScreen_) splashScreen_->SetTitle("Initializing Manuscript Editor...");
-    content->Initialize(*activeSetting_, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_Content(p); },
-                        nullptr, false);
+    if (content && CreateContentDatabase.initialize) {
+        CreateContentDatabase.initialize(
+            *content, *activeSetting_, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_Content(p); });
+    }
     while (ContentServiceProvider::ContentDatabase() && ContentServiceProvider::ContentDatabase()->IsLoadingContent()) {
         co_await engine::NextFrame{};
     }

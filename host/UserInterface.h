@@ -7,6 +7,7 @@
 #include "host/BuildSetting.h"
 #include "host/CachedAssetsPath.h"
 #include "host/IClipboard.h"
+#include "host/IContentManager.h"
 #include "host/IUIResourceServer.h"
 #include "host/IUrlOpener.h"
 #include "host/JSPromise.h"
@@ -35,7 +36,7 @@ namespace qv {
 class AdController;
 class AuthController;
 class CharacterCreatorController;
-class ContentManager;
+class ContentBase;
 class CharacterItemManager;
 class IUIEventInputHandler;
 class MainView;
@@ -100,6 +101,14 @@ public:
     // Makes the microphone device that start-up registers with MicrophoneService. Speech builds it
     // on the host, so the program installs it; without one start-up reports an error.
     static inline std::function<std::unique_ptr<IMicrophoneDevice>()> CreateMicrophoneDevice;
+    // The content catalogue: create adds it to the start-up object set up over the packed-asset
+    // index, initialize starts its load. Content builds on the host, so the program installs it;
+    // without one start-up reports an error and goes on without a catalogue.
+    struct ContentDatabaseHook {
+        std::function<IContentManager<ContentBase>*(engine::Object&, std::shared_ptr<const CachedAssetsPath>)> create;
+        std::function<void(IContentManager<ContentBase>&, const BuildSetting&, std::function<void(float)>)> initialize;
+    };
+    static inline ContentDatabaseHook CreateContentDatabase;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -223,7 +232,7 @@ private:
     MetricsHandler metricsHandler_;
     MainView* mainView_ = nullptr;
     ModalView* modalView_ = nullptr;
-    ContentManager* contentManager_ = nullptr;
+    IContentManager<ContentBase>* contentManager_ = nullptr;
     CharacterItemManager* characterItemManager_ = nullptr;
     std::chrono::steady_clock::time_point stopwatch_{};
     bool resourcesAndViewsDone_ = false;

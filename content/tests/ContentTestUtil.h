@@ -10,6 +10,7 @@
 #include "host/NormalFileHandle.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/qcf/QcfContentBuilder.h"
+#include "tools/qcf/QcfSceneActorFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,10 @@ struct ClipSpec {
 // Root > "Content" object with a MusicMeta or SoundMeta carrying the metadata text and one AUDIO
 // node per clip in its "AudioClips" collection.
 inline std::vector<std::uint8_t> AudioContentFile(const std::string& metaScript, const engine::Json& metadata,
-                                                  const std::vector<ClipSpec>& clips) {
+                                                  const std::vector<ClipSpec>& clips, bool stamped = false) {
     tools::QcfContentBuilder b(QCFfileType::None);
     const auto object = b.AddObject(b.Root(), "Content");
+    if (stamped) tools::AddBundleVersion(b, object, {});
     const auto script = b.AddScript(object, metaScript);
     b.AddPrimitive(script, "Data", metadata.dump());
     const auto list = b.AddCollection(script, "AudioClip", "engine", "AudioClips", static_cast<std::int32_t>(clips.size()));

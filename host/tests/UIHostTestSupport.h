@@ -3,6 +3,7 @@
 // and a kit that serves no sockets, driven frame by frame, with a fixed display.
 #include "host/CrashHelp.h"
 #include "host/CrashReporter.h"
+#include "host/EmptyCatalogue.h"
 #include "host/FilePaths.h"
 #include "host/INativeScreenSize.h"
 #include "host/MainView.h"
@@ -99,10 +100,19 @@ public:
 };
 
 // KitScene with the start-up objects: "UICamera" (UserInterface), "MainView", "ModalView".
+// The catalogue start-up adds in these tests: empty and loaded at once.
+class TestContentCatalogue : public EmptyCatalogue<ContentBase> {
+public:
+    TestContentCatalogue() : EmptyCatalogue("TestContentCatalogue") {}
+};
+
 class StartedHost : public KitScene {
 protected:
     void SetUp() override {
         UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<FakeMicrophoneDevice>(); };
+        UserInterface::CreateContentDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
+            return static_cast<IContentManager<ContentBase>*>(object.AddComponent<TestContentCatalogue>());
+        };
         camera = scene.CreateObject("UICamera");
         mainView = scene.CreateObject("MainView")->AddComponent<MainView>();
         modalView = scene.CreateObject("ModalView")->AddComponent<ModalView>();

@@ -9,7 +9,6 @@
 #include "host/AuthController.h"
 #include "host/CharacterCreatorController.h"
 #include "host/CharacterCreatorService.h"
-#include "host/ContentManager.h"
 #include "host/ContentServiceProvider.h"
 #include "host/ManuscriptController.h"
 #include "host/MicrophoneService.h"
@@ -75,7 +74,7 @@ TEST_F(StartedHost, FillsTheLocatorsAndEmptiesThemWhenDestroyed) {
     StartUntilView();
     EXPECT_EQ(ApplicationEventServiceProvider::ApplicationEventService(), ui->Hub());
     EXPECT_NE(MicrophoneService::Device(), nullptr);
-    EXPECT_EQ(ContentServiceProvider::ContentDatabase(), ContentManager::Instance());
+    EXPECT_EQ(ContentServiceProvider::ContentDatabase(), camera->GetComponent<testing::TestContentCatalogue>());
     EXPECT_NE(CharacterCreatorService::ContentDatabase(), nullptr);
     scene.DestroyImmediate(camera);
     EXPECT_EQ(ApplicationEventServiceProvider::ApplicationEventService(), nullptr);

@@ -1,0 +1,241 @@
+#pragma once
+// The real content catalogue over a packed-assets folder and a save folder in a temporary tree,
+// with content files written by the tools writers and voice archives written with libzip.
+#include "content/ContentManager.h"
+#include "content/tests/ContentTestUtil.h"
+#include "engine/FrameStepper.h"
+#include "engine/Loop.h"
+#include "engine/Scene.h"
+#include "host/CachedAssetsPath.h"
+#include "host/InternalFileHandle.h"
+#include "speech/VoiceContentHooks.h"
+#include "tools/qcf/QcfSceneActorFiles.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+namespace fs = std::filesystem;
+
+inline engine::Json SceneMetadata(const std::string& id) {
+    return {{"General", {{"ID", id}, {"DisplayName", "Shown " + id}}},
+            {"Locations", engine::Json::array({{{"locationID", "A"}, {"name", "A"}, {"displayName", "at A"},
+                                                {"stance", "StandingNormal"}, {"type", 0},
+                                                {"adjacents", engine::Json::array()},
+                                                {"Position", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                                                {"Rotation", {{"x", 0}, {"y", 0}, {"z", 0}}}}})},
+            {"CameraData", {{"Position", {{"x", 0}, {"y", 1.5}, {"z", -5}}}, {"Rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                            {"FOV", 35}}}};
+}
+
+inline engine::Json ActorMetadata(const std::string& id, bool extra = false) {
+    engine::Json j = {{"General", {{"ID", id}, {"DisplayName", "Shown " + id}, {"gender", "female"}}},
+                      {"Voice", {{"voice", "voice.calyra.en-us"}}}};
+    if (extra) {
+        j["IsExtra"] = true;
+        j["ExtraBias"] = {{"x", 0.1}, {"y", 0.1}};
+    }
+    return j;
+}
+
+inline engine::Json SoundMetadata(const std::string& id) {
+    return {{"General", {{"ID", id}, {"Name", id}, {"DisplayName", "Shown " + id}, {"Volume", 0.5}}},
+            {"Sound",
+             {{"AudioClips", engine::Json::array({{{"ClipName", "door"},
+                                                   {"Name", "door"},
+                                                   {"Properties", {{"Priority", 10}, {"Pitch", 1.0}, {"Intro", "false"}, {"Loop", "false"}, {"BeatMatch", "false"}}}}})}}}};
+}
+
+inline std::vector<std::uint8_t> SceneFile(const std::string& id, tools::VersionStamp stamp = {}) {
+    tools::SceneFileSpec spec;
+    spec.metadata = SceneMetadata(id);
+    spec.version = stamp;
+    return tools::SceneContentFile(spec);
+}
+
+inline std::vector<std::uint8_t> ActorFile(const std::string& id, bool extra = false, tools::VersionStamp stamp = {}) {
+    tools::ActorFileSpec spec;
+    spec.objectName = id;
+    spec.metadata = ActorMetadata(id, extra);
+    spec.version = stamp;
+    return tools::ActorContentFile(spec);
+}
+
+inline std::vector<std::uint8_t> MusicFile(const std::string& id) {
+    return AudioContentFile("MusicMeta", MusicMetadata(id, {{"calm", false, true}}), {{"calm", MakeOgg(4410)}}, true);
+}
+
+inline std::vector<std::uint8_t> SoundFile(const std::string& id) {
+    return AudioContentFile("SoundMeta", SoundMetadata(id), {{"door", MakeOgg(4410)}}, true);
+}
+
+// The meta of an embedded-engine voice; its icons go beside it.
+inline engine::Json VoiceMeta(const std::string& id, const std::string& name, const std::string& gender,
+                              const std::string& language) {
+    return {{"id", id},
+            {"engine", "calyra"},
+            {"name", name},
+            {"gender", gender},
+            {"language", language},
+            {"checksum", 0},
+            {"icon", "icon.png"},
+            {"variations", {{{"id", "low"}, {"pitch", -200}, {"icon", "low.png"}}}}};
+}
+
+struct ZipEntry {
+    enum Kind { File, Folder, Link } kind = File;
+    std::string name;
+    std::string data;
+};
+
+// Entries in order, names exactly as given; a Link entry is a symbolic link to its data.
+inline void WriteZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
+    fs::create_directories(path.parent_path());
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const ZipEntry& e : entries) {
+        zip_int64_t index = -1;
+        if (e.kind == ZipEntry::Folder) {
+            index = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(zip, e.data.data(), e.data.size(), 0);
+            ASSERT_NE(source, nullptr);
+            index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
+        }
+        ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
+        if (e.kind == ZipEntry::Link) {
+            const zip_uint32_t mode = (S_IFLNK | 0777u) << 16;
+            ASSERT_EQ(zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode), 0);
+        }
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+// A voice folder inside an archive: "<folder>/<folder>.voicemeta" and its two icons.
+inline std::vector<ZipEntry> VoiceEntries(const std::string& folder, const engine::Json& meta) {
+    return {{ZipEntry::Folder, folder + "/", ""},
+            {ZipEntry::File, folder + "/" + folder + ".voicemeta", meta.dump()},
+            {ZipEntry::File, folder + "/icon.png", "\x89PNG"},
+            {ZipEntry::File, folder + "/low.png", "\x89PNG"}};
+}
+
+// The index node of a folder tree, paths relative to the packed root.
+inline engine::Json IndexOf(const fs::path& root, const fs::path& folder) {
+    engine::Json entries = engine::Json::array();
+    std::vector<fs::path> children;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().lexically_relative(root) != "Index") children.push_back(e.path());
+    }
+    std::sort(children.begin(), children.end());
+    for (const fs::path& child : children) {
+        if (fs::is_directory(child)) {
+            entries.push_back(IndexOf(root, child));
+        } else {
+            entries.push_back({{"path", child.lexically_relative(root).generic_string()}, {"isDirectory", false},
+                               {"entries", engine::Json::array()}});
+        }
+    }
+    const std::string path = folder == root ? std::string() : folder.lexically_relative(root).generic_string();
+    return {{"path", path}, {"isDirectory", true}, {"entries", entries}};
+}
+
+class CatalogueFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterContentTypes();
+        InstallVoiceContentHooks();
+        packed = folder.path / "packed";
+        save = folder.path / "save";
+        fs::create_directories(packed);
+        fs::create_directories(save);
+        FilePaths::SetPersistentDataPath(save.string());
+        FilePaths::SetApplicationSavePath(save.string());
+        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        loop = std::make_unique<engine::Loop>(scene);
+        stepper = std::make_unique<engine::FrameStepper>(*loop);
+    }
+    void TearDown() override {
+        scene.DestroyAll();
+        stepper.reset();
+        loop.reset();
+        InternalFileHandle::SetPackedAssetsRoot("");
+        FilePaths::SetPersistentDataPath("");
+        ContentLoadRequest<ContentBase>::ZipLimits = UnzipLimits{};
+    }
+
+    fs::path Packed(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = packed / relative;
+        fs::create_directories(path.parent_path());
+        WriteBytes(path, bytes);
+        return path;
+    }
+    fs::path Stored(const std::string& folderGetterPath, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = fs::path(folderGetterPath) / name;
+        fs::create_directories(path.parent_path());
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    void Frames(int n = 1) { stepper->Step(n); }
+    // Archives unpack on a worker thread, so frames are given real time.
+    bool RunUntilIdle(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (catalogue && !catalogue->IsLoadingContent()) return true;
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return catalogue && !catalogue->IsLoadingContent();
+    }
+
+    // The catalogue over the packed tree as it is now, loaded to the end.
+    void Start(BuildSetting setting = {}) {
+        const engine::Json tree = IndexOf(packed, packed);
+        fs::create_directories(packed / "Index");
+        const std::string text = tree.dump();
+        WriteBytes(packed / InternalFileHandle::ASSETS_INDEX_FILE, std::vector<std::uint8_t>(text.begin(), text.end()));
+        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        index = CachedAssetsPath::FromJson(tree);
+        catalogue = scene.CreateObject("Catalogue")->AddComponent<ContentManager>();
+        catalogue->Setup(index, false);
+        catalogue->Initialize(setting, [this](float p) { lastProgress = p; }, nullptr, false);
+        ASSERT_TRUE(RunUntilIdle()) << "the start-up load did not end";
+    }
+
+    engine::Json Listing() {
+        engine::Json listing;
+        catalogue->GetContentAsJSON("female", [&](const engine::Json& j) { listing = j; });
+        return listing;
+    }
+
+    static std::vector<std::string> Ids(const engine::Json& list) {
+        std::vector<std::string> ids;
+        for (const auto& e : list) ids.push_back(e.value("id", std::string()));
+        return ids;
+    }
+
+    TempFolder folder;
+    fs::path packed;
+    fs::path save;
+    engine::Scene scene;
+    std::unique_ptr<engine::Loop> loop;
+    std::unique_ptr<engine::FrameStepper> stepper;
+    std::shared_ptr<CachedAssetsPath> index;
+    ContentManager* catalogue = nullptr;
+    float lastProgress = 0.0f;
+};
+
+} // namespace qv::test
