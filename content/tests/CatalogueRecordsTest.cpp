@@ -5,6 +5,8 @@
 #include "content/AnimatorInstance.h"
 #include "content/DatabaseContent.h"
 #include "content/ExpressionContent.h"
+#include "content/LoadFacialAnimationData.h"
+#include "content/VoiceLoadCommands.h"
 #include "content/PlotContent.h"
 #include "content/VideoContent.h"
 #include "content/tests/ContentTestUtil.h"
@@ -12,6 +14,10 @@
 #include "host/CRC32.h"
 #include "host/NormalFileWrapper.h"
 #include "manuscript/ManuscriptLoadState.h"
+#include "speech/LoadCloudTTSCommand.h"
+#include "speech/LoadNativeTTSCommand.h"
+#include "speech/LoadVoiceCommand.h"
+#include "speech/VoiceContentHooks.h"
 #include "tools/archive/AssetArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +282,95 @@ TEST_F(CatalogueFiles, AnimationMetadataArchiveGivesTheDatabaseRecord) {
         if (c.actions) {
             EXPECT_EQ(db->actions[0]->ID, "wave") << "the first of two with one id";
             EXPECT_EQ(db->actions[0]->DisplayName, "waves at");
+        }
+    }
+}
+
+TEST_F(CatalogueFiles, FacialAnimationArchiveMakesItsObjectAndNoRecord) {
+    int made = 0;
+    std::string firstAsset;
+    LoadFacialAnimationData::SetInstantiator([&](engine::Scene& s, const engine::AssetArchive& archive) {
+        ++made;
+        firstAsset = archive.GetAllAssetNames().front();
+        return s.CreateObject("FacialAnimations");
+    });
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int made;
+    };
+    const Case cases[] = {
+        {"an archive", tools::AssetArchiveWriter().AddText("Faces", "object", "{}").AddText("More", "object", "{}").Build(), 1},
+        {"an archive without assets", tools::AssetArchiveWriter().Build(), 0},
+        {"not an archive", {1, 2, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        made = 0;
+        const auto path = folder.path / "faces.facialanimation";
+        test::WriteBytes(path, c.bytes);
+        Request request;
+        auto queued = Handle(request, test::Handle(path), ContentLocation::DocumentsPath);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].queue, 4);
+        EXPECT_EQ(queued[0].command->Priority, LoadPriority::Highest);
+        EXPECT_EQ(request.PrioritizedJobs, 1);
+        EXPECT_EQ(request.DatabaseJobs, 1);
+        EXPECT_EQ(queued[0].command->FileHandle->DiskLocation, ContentLocation::BuiltinPath) << "the location does not reach it";
+        Reported r;
+        queued[0].command->ContentLoadedCompletionHandler(
+            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
+                ++r.calls, r.id = id, r.record = std::move(record), r.type = type;
+            });
+        engine::Routine routine = queued[0].command->LoadContent();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.id, "FacialAnimations");
+        EXPECT_EQ(r.type, ContentLoadType::FacialAnimation);
+        EXPECT_FALSE(r.record);
+        EXPECT_EQ(made, c.made);
+        if (c.made) {
+            EXPECT_EQ(firstAsset, "Faces");
+        }
+    }
+    LoadFacialAnimationData::SetInstantiator({});
+}
+
+TEST_F(CatalogueFiles, VoiceMetaFilesBecomeTheCommandsOfTheirEngines) {
+    InstallVoiceContentHooks();
+    struct Case {
+        const char* what;
+        std::string text;
+        const std::type_info* command; // null: nothing queued
+    };
+    const Case cases[] = {
+        {"a device voice list", R"({"engine": "native", "id": "voices.device"})", &typeid(LoadNativeTTSCommand)},
+        {"a cloud voice list", R"({"engine": "cloud", "id": "voices.cloud", "provider": "Merla"})", &typeid(LoadCloudTTSCommand)},
+        {"an embedded voice", R"({"engine": "calyra", "id": "voice.calyra.en-us", "checksum": 77})", &typeid(LoadVoiceCommand)},
+        {"an unknown engine", R"({"engine": "other", "id": "voice.x"})", &typeid(LoadVoiceCommand)},
+        {"not JSON", "{engine", nullptr},
+        {"a JSON array", "[1, 2]", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request request;
+        auto queued = Handle(request, File("v/v.voicemeta", c.text), ContentLocation::DocumentsPath);
+        if (!c.command) {
+            EXPECT_TRUE(queued.empty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].queue, 1);
+        EXPECT_EQ(typeid(*queued[0].command), *c.command);
+        if (*c.command == typeid(LoadVoiceCommand)) {
+            const Json meta = Json::parse(c.text);
+            EXPECT_EQ(queued[0].command->ID(), meta["id"]);
+            EXPECT_EQ(queued[0].command->Checksum(), meta.value("checksum", 0u));
+            EXPECT_EQ(queued[0].command->FileHandle->DiskLocation, ContentLocation::DocumentsPath);
         }
     }
 }

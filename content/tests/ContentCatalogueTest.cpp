@@ -129,6 +129,35 @@ TEST_F(ContentCatalogue, DefaultVoicesByGenderAndLanguage) {
     EXPECT_EQ(missing, Json::array({"voice.missing"}));
 }
 
+TEST_F(ContentCatalogue, SampleVoicesStandInUntilTheFullVoiceArrives) {
+    engine::Json sample = VoiceMeta("voice.calyra.en-us", "Sample", "female", "en");
+    sample["engine"] = "sample";
+    const std::string text = sample.dump();
+    Packed("Content/voicesamples/ava/ava.voicemeta", std::vector<std::uint8_t>(text.begin(), text.end()));
+    Packed("Content/voicesamples/ava/lipsync.female.en.sample.lipsync", {'{', '}'});
+    BuildSetting setting;
+    setting.DefaultFemaleVoice = "voice.calyra.en-us";
+    setting.DefaultMaleVoice = "voice.calyra.en-gb";
+    Start(setting);
+    ASSERT_TRUE(catalogue->GetContentData("voice.calyra.en-us"));
+    EXPECT_TRUE(ContentManager::IsSampleVoice(*catalogue->GetContentData("voice.calyra.en-us")));
+    EXPECT_EQ(Listing()["voices"], Json::array()) << "samples are not listed";
+    Json missing = Json::array();
+    EXPECT_FALSE(catalogue->IsDefaultVoicesInstalled(missing));
+    EXPECT_EQ(missing, Json::array({"voice.calyra.en-us", "voice.calyra.en-gb"}));
+
+    // At the next start the downloaded voice of the same id takes the sample's place.
+    scene.DestroyImmediate(&catalogue->GetObject());
+    WriteZip(fs::path(FilePaths::LocalVoicesPath()) / "ava.zip",
+             VoiceEntries("ava", VoiceMeta("voice.calyra.en-us", "Ava", "female", "en-US")));
+    Start(setting);
+    ContentBase* ava = catalogue->GetContentData("voice.calyra.en-us");
+    ASSERT_TRUE(ava);
+    EXPECT_FALSE(ContentManager::IsSampleVoice(*ava));
+    EXPECT_EQ(Ids(Listing()["voices"]), (std::vector<std::string>{"voice.calyra.en-us"}));
+    EXPECT_TRUE(fs::exists(packed / "Content/voicesamples/ava/ava.voicemeta")) << "the packed sample stays";
+}
+
 // An actor whose head is a skinned, blend-shaped, textured strip and a scene with two lights.
 std::vector<std::uint8_t> DressedActorFile(const std::string& id) {
     tools::QcfContentBuilder b(QCFfileType::Actor);
