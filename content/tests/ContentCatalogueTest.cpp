@@ -9,6 +9,7 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/tests/MeshShapes.h"
+#include "host/UserInterface.h"
 #include "manuscript/ManuscriptLoadState.h"
 #include "tools/qcf/QcfAssetBuilder.h"
 
@@ -98,6 +99,26 @@ TEST_F(ContentCatalogue, ListsInstalledContentByKindInThePagesShapes) {
     EXPECT_EQ(ContentManager::Instance(), nullptr);
     Start();
     EXPECT_EQ(Ids(Listing()["voices"]), (std::vector<std::string>{"voice.calyra.en-gb", "voice.calyra.en-us"}));
+}
+
+TEST_F(ContentCatalogue, StartUpAddsThisCatalogueThroughItsHook) {
+    WriteTree();
+    Start(); // writes the packed index; this catalogue is dropped again
+    scene.DestroyImmediate(&catalogue->GetObject());
+    UserInterface::CreateContentDatabase = {};
+    ContentManager::InstallStartupHook();
+    engine::Object* host = scene.CreateObject("UICamera");
+    IContentManager<ContentBase>* database = UserInterface::CreateContentDatabase.create(*host, index);
+    catalogue = ContentManager::Instance();
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(database, catalogue);
+    EXPECT_EQ(host->GetComponent<ContentManager>(), catalogue);
+    EXPECT_EQ(catalogue->MaxJobs() % ContentManager::kJobsPerCore, 0);
+    UserInterface::CreateContentDatabase.initialize(*database, BuildSetting{}, [this](float p) { lastProgress = p; });
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Ids(Listing()["scenes"]), (std::vector<std::string>{"scene.park"}));
+    EXPECT_EQ(Ids(Listing()["voices"]).size(), 2u);
+    UserInterface::CreateContentDatabase = {};
 }
 
 TEST_F(ContentCatalogue, DefaultVoicesByGenderAndLanguage) {
