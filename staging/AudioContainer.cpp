@@ -6,6 +6,8 @@
 #include "engine/Component.h"
 #include "engine/Time.h"
 
+#include <algorithm>
+
 namespace qv {
 
 AudioContainer::AudioContainer(engine::Component* parent, AudioSourceContainer* audioSource, AudioMetaData data,
@@ -91,7 +93,8 @@ engine::Routine AudioContainer::FadeIn(float duration) {
         if (!alive) co_return;
         AudioContainer* c = *alive;
         if (!c->Engine() || c->sourceVolume >= c->volume) co_return;
-        v += engine::Time::DeltaTime() / duration;
+        // Up to the target, never past it.
+        v = std::min(v + engine::Time::DeltaTime() / duration, c->volume);
         c->SetVolume(v);
         co_await engine::NextFrame{};
     }

@@ -85,8 +85,11 @@ void SoundInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
         const auto* record = database ? dynamic_cast<const SoundContent*>(database->GetContentData(id)) : nullptr;
         if (instance && instance->GetAudioSource()) {
             sound->hasInstance = true;
-            if (record && record->GetSoundData()) {
-                const AudioMetaData& meta = *record->GetSoundData();
+            // The record's settings; the instance's source was made with the same ones.
+            std::shared_ptr<AudioMetaData> settings =
+                record && record->GetSoundData() ? record->GetSoundData() : instance->GetAudioSource()->GetAudioData();
+            if (settings) {
+                const AudioMetaData& meta = *settings;
                 sound->defaultVolume = meta.Volume;
                 if (!sound->userOverrideVolume) sound->volume = meta.Volume;
                 if (meta.Animation) sound->responeAnimation = *meta.Animation;

@@ -207,6 +207,8 @@ void TextPlateInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoa
         // A copy: this plate's "audioEffects" stay with this plate.
         voiceEffect = std::make_shared<VoiceEffect>(actor->voiceEffect.value_or(VoiceEffect(0, 0, 0, 0, std::nullopt, 0)));
     } else if (voice.is_null()) {
+        // Nothing will speak: the timeline needs the length now, not once the plate plays.
+        CalculateInstructionLength(mainTrack);
         return;
     } else {
         voiceEffect = std::make_shared<VoiceEffect>(0.0f, 0.0f, 0.0f, 0.0f, std::nullopt, 0.0f);
@@ -239,6 +241,7 @@ void TextPlateInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoa
             }));
     } else {
         engine::Log::Warning("TextPlateInstruction: no voice \"" + voiceId + "\" in the catalogue; the plate stays silent");
+        CalculateInstructionLength(mainTrack);
     }
     text = ShapeRightToLeft(text);
 }
