@@ -86,7 +86,6 @@ void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
         if (!music) return;
         auto* piece = dynamic_cast<MusicInstance*>(instance);
         if (instance) music->countedInstance = true;
-        bool any = false;
         for (MusicClipType type : {MusicClipType::Intro, MusicClipType::Loop}) {
             AudioSourceContainer* source = piece ? piece->GetAudioSource(type) : nullptr;
             if (!source) continue;
@@ -97,9 +96,10 @@ void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
                                                               MusicalLength(meta, source->GetAudioLength()), FADE_SECONDS,
                                                               music->volume);
             (type == MusicClipType::Intro ? music->introContainer : music->loopContainer) = std::move(container);
-            any = true;
         }
-        music->hasContentInstance = any;
+        // A piece without sources (the "music stops" cue) is valid: it plays nothing, and starting
+        // it hands over from the music before it.
+        music->hasContentInstance = instance != nullptr;
         music->presentationTimeMS = 0;
         music->SetIsDoingAsynchronousWork(false);
     });

@@ -182,6 +182,8 @@ float TextPlateInstruction::PreviewFieldOfView() {
 
 void TextPlateInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState*, IFileWrapper*, AnimatorInstance*,
                                       AnimatorInstance*, AnimatorInstance*) {
+    if (stopListeningForAspectChange) stopListeningForAspectChange();
+    stopListeningForAspectChange = nullptr;
     if (TextPlateService* service = TextPlateService::Instance()) {
         textPlateGO = service->TextPlateGO();
         engine::Ref<TextPlateInstruction> self(this);

@@ -8,6 +8,7 @@
 
 #include "content/ActorContent.h"
 
+#include "engine/CanvasQuad.h"
 #include "engine/TextWidget.h"
 
 namespace qv::test {
@@ -36,6 +37,13 @@ TEST_F(MediaPlayback, MusicPlaysItsIntroThenLoopsAtItsMusicalLengthUnderLaterSce
     engine::AudioSource* loop = SourceOf(theme->LoopContainer());
     ASSERT_NE(intro, nullptr);
     ASSERT_NE(loop, nullptr);
+    // For the mix-down: the intro from the span's start, then the loop up to the next piece.
+    const auto curves = theme->GetAudioCurves(m->MainTrack());
+    ASSERT_EQ(curves.size(), 2u);
+    EXPECT_EQ(curves[0]->StartTime(), MIX_RATE / 2);
+    EXPECT_EQ(curves[0]->StopTime(), MIX_RATE * 3 / 2);
+    EXPECT_EQ(curves[1]->StartTime(), MIX_RATE * 3 / 2);
+    EXPECT_EQ(curves[1]->StopTime(), MIX_RATE * 9 / 2);
 
     m->StartPlayback(false, nullptr, nullptr);
     FramesUntil(600);
@@ -253,6 +261,95 @@ TEST_F(MediaPlayback, APlatesVoiceSettingsStayWithThatPlate) {
     EXPECT_EQ(high->GetPlayLengthMS(), TextPlateInstruction::CharacterTimeMS(12));
     EXPECT_EQ(m->MainTrack()->GetStartTime(2) - m->MainTrack()->GetStartTime(1), high->GetPlayLengthMS());
     EXPECT_FALSE(high->IsSilentTextPlate());
+}
+
+TEST_F(MediaPlayback, TheMusicStopsCueFadesOutTheMusicBeforeIt) {
+    AddMusic("theme", 0.0f, 2.0f, 2.0f, 0.6f);
+    AddStopCue("music.stop");
+    Manuscript* m = Open({Entry("scene", "S1", 500), Music("M", "theme"), Entry("scene", "S2", 1000),
+                          Music("Stop", "music.stop"), Entry("scene", "S3", 2000)});
+    auto* theme = At<MusicInstruction>(m, 1);
+    auto* cue = At<MusicInstruction>(m, 3);
+    ASSERT_TRUE(cue->IsValid(m->MainTrack()));
+    EXPECT_EQ(cue->LoopContainer(), nullptr);
+    engine::AudioSource* loop = SourceOf(theme->LoopContainer());
+    m->StartPlayback(false, nullptr, nullptr);
+    FramesUntil(1400);
+    EXPECT_TRUE(loop->IsPlaying());
+    FramesUntil(1500 + 500);
+    EXPECT_NEAR(loop->Volume(), 0.3f, 0.06f) << "fading";
+    FramesUntil(1500 + 1200);
+    EXPECT_FALSE(loop->IsPlaying());
+    m->StopPlayback();
+    for (int i = 0; i < 60 && m->IsPlaybackRunning; ++i) Frame();
+}
+
+TEST_F(MediaPlayback, APreviewResizeLaysThePlateOutAgain) {
+    TextPlateService* service = TextPlateService::Instance();
+    auto* plate = scene.CreateObject("Plates")->AddComponent<TextPlateInstruction>();
+    // 39 characters and the final blank: 40.
+    plate->SetParameters(std::make_shared<engine::Json>(engine::Json{{"text", "Forty characters of text on this plate."}}));
+    plate->InitializeParameters();
+    ASSERT_EQ(TextPlateInstruction::CharacterCount(plate->Text()), 40);
+    plate->Initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(service->ListenerCount(), 1u);
+    engine::TextWidget* text = plate->TextComponent();
+    ASSERT_NE(text, nullptr);
+
+    service->OnPreviewResize(0, 0, 360, 640);
+    EXPECT_EQ(plate->FontResizeCount(), 16);
+    EXPECT_FLOAT_EQ(text->Size().x, 380.0f);
+    EXPECT_FLOAT_EQ(text->AnchoredPosition().x, -190.0f);
+    auto* quad = service->TextPlateGO()->GetComponent<engine::CanvasQuad>();
+    EXPECT_FLOAT_EQ(quad->CanvasSize().x, 405.0f);
+    plate->EnableTextPlate(SelectionLayer::Front);
+    EXPECT_EQ(text->FontSize(), 48) << "portrait";
+
+    service->OnPreviewResize(0, 0, 1280, 720);
+    EXPECT_EQ(plate->FontResizeCount(), 32);
+    EXPECT_FLOAT_EQ(text->Size().x, 1200.0f);
+    plate->EnableTextPlate(SelectionLayer::Front);
+    EXPECT_EQ(text->FontSize(), 49) << "landscape";
+    plate->EnableTextPlate(SelectionLayer::Behind);
+    plate->DisableTextPlate();
+    EXPECT_FALSE(service->TextPlateGO()->ActiveSelf());
+    plate->EnableTextPlate(SelectionLayer::Behind);
+    EXPECT_FALSE(service->TextPlateGO()->ActiveSelf()) << "shown only at the front";
+
+    plate->Destroy(false, nullptr);
+    EXPECT_EQ(service->ListenerCount(), 0u);
+    service->OnPreviewResize(0, 0, 360, 640);
+}
+
+// Scrolling credits: the text climbs one step (a 550th of its rectangle's height) at each advance of
+// the clock, for as long as the whole text takes to pass.
+TEST_F(MediaPlayback, AnAnimatedPlateScrollsOneStepPerClockAdvance) {
+    auto* plate = scene.CreateObject("Plates")->AddComponent<TextPlateInstruction>();
+    plate->SetParameters(std::make_shared<engine::Json>(engine::Json{{"text", "/animated The end"}}));
+    plate->InitializeParameters();
+    ASSERT_TRUE(plate->Animated());
+    plate->Initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    plate->StartPlaying(nullptr, 0, 0, nullptr, nullptr);
+    engine::TextWidget* text = plate->TextComponent();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text(), "The end ");
+    EXPECT_EQ(text->FontSize(), 50);
+    ASSERT_EQ(text->LineCount(), 1);
+    // (640 + 1.5 x 50 x 2) / 30 / (640 / 550) s.
+    EXPECT_EQ(plate->GetPlayLengthMS(), 22630);
+    EXPECT_FLOAT_EQ(text->AnchoredPosition().y, 640.0f) << "above the plate until the clock moves";
+    // The clock moves after the frame's routines: the first step shows in the next frame.
+    Frame();
+    EXPECT_FLOAT_EQ(text->AnchoredPosition().y, 640.0f);
+    const float step = 640.0f / 550.0f;
+    for (int k = 1; k <= 5; ++k) {
+        Frame();
+        EXPECT_NEAR(text->AnchoredPosition().y, -673.0f + k * step, 1e-3f) << k;
+    }
+    plate->DisableTextPlate();
+    EXPECT_FLOAT_EQ(text->AnchoredPosition().y, -320.0f) << "back where the layout put it";
+    Frame(2);
+    EXPECT_FLOAT_EQ(text->AnchoredPosition().y, -320.0f) << "the scroll ended";
 }
 
 } // namespace

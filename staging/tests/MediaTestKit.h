@@ -128,6 +128,10 @@ protected:
             return music;
         };
     }
+    // A cue with no sources that ends the music before it.
+    void AddStopCue(const std::string& id) {
+        catalogue->makers[id] = [] { return std::make_unique<CustomMusicInstance>(ResourceType::Music); };
+    }
     void AddSound(const std::string& id, float seconds, float volume) {
         catalogue->makers[id] = [this, id, seconds, volume] {
             auto sound = std::make_unique<SoundInstance>(nullptr, ResourceType::Sound, nullptr);
