@@ -10,6 +10,7 @@
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
 #include "host/ContentServiceProvider.h"
+#include "host/CrashHelp.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/TrackType.h"
 
@@ -131,7 +132,7 @@ void MusicInstruction::ReadAudioFile(FileHandlePtr file) {
         engine::AudioSource* source = music->importedAudioSource.Get();
         if (!clip || !source) {
             music->importError = error.empty() ? "the imported audio has no source to play on" : error;
-            engine::Log::Error("MusicInstruction: the imported audio cannot be played: " + music->importError);
+            CrashHelp::Report("MusicInstruction", "the imported audio cannot be played: " + music->importError);
             if (clip) clip->Destroy();
             music->hasContentInstance = false;
             return;

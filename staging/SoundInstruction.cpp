@@ -11,6 +11,7 @@
 #include "content/ContentInstance.h"
 #include "content/MusicContent.h"
 #include "host/ContentServiceProvider.h"
+#include "host/CrashHelp.h"
 #include "manuscript/InstructionTrack.h"
 
 #include "engine/AudioSource.h"
@@ -130,7 +131,7 @@ void SoundInstruction::ReadAudioFile(FileHandlePtr file) {
         engine::AudioSource* source = sound->importedAudioSource.Get();
         if (!clip || !source) {
             sound->importError = error.empty() ? "the imported audio has no source to play on" : error;
-            engine::Log::Error("SoundInstruction: the imported audio cannot be played: " + sound->importError);
+            CrashHelp::Report("SoundInstruction", "the imported audio cannot be played: " + sound->importError);
             if (clip) clip->Destroy();
             return;
         }

@@ -3,6 +3,7 @@
 #include "staging/SoundInstruction.h"
 #include "staging/ImportedAudioFiles.h"
 
+#include "host/CrashHelp.h"
 #include "host/NormalFileHandle.h"
 #include "host/NormalFileWrapper.h"
 #include "manuscript/InstructionTrack.h"
@@ -53,8 +54,10 @@ protected:
         }
         }
         std::ofstream(root / "film" / (guid + ".phonemes")) << "phonemes";
+        CrashHelp::SetLogCallback([this](const std::string& from, const std::string&, const std::exception*) { reports.push_back(from); });
     }
     void TearDown() override {
+        CrashHelp::SetLogCallback(nullptr);
         scene.DestroyAll();
         engine::AudioMixer::Shutdown();
         std::filesystem::remove_all(root);
@@ -81,6 +84,10 @@ protected:
         EXPECT_EQ(instruction.Parameters()->at("playRecording"), false);
     }
 
+    // A file that is there but cannot be played is reported; a missing one is not.
+    std::size_t ExpectedReports() const { return GetParam().file != FileKind::Missing && !GetParam().valid ? 1u : 0u; }
+
+    std::vector<std::string> reports;
     std::filesystem::path root;
     std::unique_ptr<NormalFileWrapper> store;
     std::string guid;
@@ -95,6 +102,7 @@ TEST_P(ImportedAudio, SoundIsValidOnlyWithAClipAndSaysWhyNot) {
     auto* sound = Make<SoundInstruction>();
     EXPECT_EQ(sound->IsValid(tree.get()), c.valid);
     EXPECT_EQ(sound->ImportError().empty(), c.valid) << sound->ImportError();
+    EXPECT_EQ(reports, std::vector<std::string>(ExpectedReports(), "SoundInstruction"));
     EXPECT_FALSE(sound->DestroyRecordings());
     if (c.valid) {
         EXPECT_EQ(sound->GetPlayLengthMS(), 500);
@@ -118,6 +126,7 @@ TEST_P(ImportedAudio, MusicIsValidOnlyWithAClipAndSaysWhyNot) {
     auto* music = Make<MusicInstruction>();
     EXPECT_EQ(music->IsValid(tree.get()), c.valid);
     EXPECT_EQ(music->ImportError().empty(), c.valid) << music->ImportError();
+    EXPECT_EQ(reports, std::vector<std::string>(ExpectedReports(), "MusicInstruction"));
     if (c.valid) {
         ASSERT_NE(music->ImportedAudioSource(), nullptr);
         EXPECT_TRUE(music->ImportedAudioSource()->Loop());
