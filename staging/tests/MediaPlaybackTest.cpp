@@ -65,6 +65,7 @@ TEST_F(MediaPlayback, MusicPlaysItsIntroThenLoopsAtItsMusicalLengthUnderLaterSce
         latest = std::max(latest, loop->Time());
         ASSERT_TRUE(loop->IsPlaying()) << "at " << RenderTime::GetCurrentTimeMS();
     }
+    EXPECT_NEAR(MixLevel(), 0.25f * 0.6f, 0.01f) << "the loop alone, heard at the piece's volume";
     EXPECT_GT(latest, 1.9f);
     EXPECT_LT(latest, 2.0f + 2 * stepper.Delta()) << "wrapped at the musical length, not the clip's 3 s";
 
@@ -145,10 +146,12 @@ TEST_F(MediaPlayback, SoundPlaysAtItsIndexForItsWholeLengthWhileThePlayheadMoves
     EXPECT_LE(StartOf("S2"), StartOf("S1") + 570);
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_FLOAT_EQ(source->Volume(), 0.7f);
+    EXPECT_NEAR(MixLevel(), 0.25f * 0.7f, 0.01f) << "heard at the sound's volume";
     FramesUntil(1900);
     EXPECT_TRUE(source->IsPlaying()) << "still within its 1.5 s";
     FramesUntil(2200);
     EXPECT_FALSE(source->IsPlaying()) << "played to its end";
+    EXPECT_NEAR(MixLevel(), 0.0f, 1e-4f);
 
     auto curves = sound->GetAudioCurves(m->MainTrack());
     ASSERT_EQ(curves.size(), 1u);

@@ -17,6 +17,7 @@
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,12 +149,19 @@ protected:
     // A frame of the loop and the frame's samples of the mixer.
     void Frame(int frames = 1) {
         const int samples = static_cast<int>(stepper.Delta() * MIX_RATE);
-        std::vector<float> out(static_cast<std::size_t>(samples) * 2);
+        lastMix.assign(static_cast<std::size_t>(samples) * 2, 0.0f);
         for (int i = 0; i < frames; ++i) {
             stepper.Step(1);
-            engine::AudioMixer::Render(out.data(), samples);
+            engine::AudioMixer::Render(lastMix.data(), samples);
         }
     }
+    // The mean level of the last frame's mix, both sides.
+    float MixLevel() const {
+        double sum = 0.0;
+        for (float v : lastMix) sum += std::abs(v);
+        return lastMix.empty() ? 0.0f : static_cast<float>(sum / static_cast<double>(lastMix.size()));
+    }
+    std::vector<float> lastMix;
     // Frames until the clock reaches ms (at most limit frames).
     void FramesUntil(int ms, int limit = 2000) {
         for (int i = 0; i < limit && RenderTime::GetCurrentTimeMS() < ms; ++i) Frame();
