@@ -128,6 +128,28 @@ TEST_F(MediaPlayback, MusicJoinedLaterPlaysItsLoopFromTheSpanPositionWithAFadeIn
     for (int i = 0; i < 60 && m->IsPlaybackRunning; ++i) Frame();
 }
 
+TEST_F(MediaPlayback, MusicJoinedDuringItsIntroPlaysTheRestOfTheIntroThenTheLoop) {
+    AddMusic("theme", 4.0f, 8.0f, 9.0f, 0.6f);
+    // Playback begins 3 s into the span: one second of intro is left.
+    Manuscript* m = Open({Entry("scene", "S1", 500), Music("M", "theme"), Entry("scene", "S2", 3000),
+                          Entry("scene", "S3", 3000)},
+                         3);
+    auto* music = At<MusicInstruction>(m, 1);
+    engine::AudioSource* intro = SourceOf(music->IntroContainer());
+    engine::AudioSource* loop = SourceOf(music->LoopContainer());
+    m->StartPlayback(false, nullptr, nullptr);
+    Frame();
+    EXPECT_TRUE(intro->IsPlaying());
+    EXPECT_NEAR(intro->Time(), 3.0f, 0.1f);
+    EXPECT_FALSE(loop->IsPlaying());
+    Frame(33);
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_LT(loop->Time(), 0.2f);
+    EXPECT_FLOAT_EQ(loop->Volume(), 0.6f) << "no fade after the intro";
+    m->StopPlayback();
+    for (int i = 0; i < 60 && m->IsPlaybackRunning; ++i) Frame();
+}
+
 TEST_F(MediaPlayback, SoundPlaysAtItsIndexForItsWholeLengthWhileThePlayheadMovesOn) {
     AddSound("bell", 1.5f, 0.7f);
     Manuscript* m = Open({Entry("scene", "S1", 500), Sound("B", "bell"), Entry("scene", "S2", 3000)});
