@@ -17,6 +17,9 @@
 #include "render/Watermark.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
+#include "staging/MediaInstructionKinds.h"
+#include "staging/TextPlateService.h"
+#include "manuscript/InstructionKindRegistry.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
     captureCamera->AddComponent<engine::Camera>();
     captureCamera->AddComponent<qv::CaptureRenderer>();
     qv::Watermark::CreateIn(scene);
+    // Text plates show on one picture in front of the stage camera.
+    qv::TextPlateService::ProvideTextPlateService(
+        qv::TextPlateService::CreateTextPlateObject(scene, &previewCamera->GetTransform()));
+    qv::MediaInstructionKinds::Register(qv::InstructionKindRegistry::Shared());
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
     engine::Object* uiCamera = scene.CreateObject("UICamera");

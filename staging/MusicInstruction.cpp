@@ -1,0 +1,309 @@
+#include "staging/MusicInstruction.h"
+
+#include "staging/AudioCurve.h"
+#include "staging/CameraOptions.h"
+#include "staging/CameraTypes.h"
+#include "staging/ImportedAudioFiles.h"
+#include "staging/ParameterText.h"
+#include "staging/WavClipLoader.h"
+
+#include "content/AudioSourceContainer.h"
+#include "content/ContentInstance.h"
+#include "host/ContentServiceProvider.h"
+#include "host/CrashHelp.h"
+#include "manuscript/InstructionTrack.h"
+#include "manuscript/TrackType.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+#include <cmath>
+
+namespace qv {
+
+float MusicInstruction::MusicalLength(const AudioMetaData& data, float clipLength) {
+    if (data.BeatsPerMinute <= 0.0f) return clipLength;
+    return (data.BeatsPerBar * data.Bars + data.ExtraBeats) / data.BeatsPerMinute * 60.0f;
+}
+
+CameraDataList MusicInstruction::GetDefaultCameraData(InstructionTrack*) { return {}; }
+
+std::shared_ptr<CameraOptions> MusicInstruction::GetCameraOptions(InstructionTrack*) {
+    return std::make_shared<CameraOptions>(std::vector<CameraTypes>{CameraTypes::Default}, CameraOptions::LocationList{},
+                                           static_cast<int>(CameraTypes::Default), "Default", "");
+}
+
+engine::Json MusicInstruction::GetDefaultCameraAction() { return nullptr; }
+
+void MusicInstruction::SetCameraTime(CameraActionBase* cameraAction) {
+    timeOverrideCamera = cameraAction && cameraAction->OverridesTime() ? cameraAction : nullptr;
+}
+
+void MusicInstruction::InitType() {
+    SetInstructionType("music");
+    SetInstructionLayer(qv::InstructionLayer::Music);
+}
+
+std::string MusicInstruction::MusicId() const { return ParameterText::Id(Music); }
+
+void MusicInstruction::InitializeParameters() {
+    const JsonPtr parametersPtr = Parameters();
+    const engine::Json parameters = parametersPtr && parametersPtr->is_object() ? *parametersPtr : engine::Json::object();
+    SetGuid(parameters.contains("GUID") ? parameters["GUID"] : engine::Json());
+    Music = parameters.contains("music") ? parameters["music"] : engine::Json();
+    isRecorded = ParameterText::Bool(parameters, "isRecorded");
+    playRecording = ParameterText::Bool(parameters, "playRecording");
+    if (std::optional<float> given = ParameterText::Number(parameters, "volume")) {
+        userOverrideVolume = true;
+        volume = *given;
+    } else {
+        userOverrideVolume = false;
+    }
+    SetDestroyRecordings(!(isRecorded && playRecording));
+}
+
+void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
+                                  AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
+    if (isRecorded && playRecording) {
+        engine::Object* holder = GetObject().GetScene().CreateObject(ParameterText::Text(Guid()));
+        importedAudioObject = holder;
+        auto* source = holder->AddComponent<engine::AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetLoop(true);
+        importedAudioSource = source;
+        IntializeImportedAudio(mainTrack, fileWrapper);
+        return;
+    }
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (Music.is_null() || !catalogue) return;
+    SetIsDoingAsynchronousWork(true);
+    engine::Ref<MusicInstruction> self(this);
+    const std::string id = MusicId();
+    catalogue->InstantiateContent(loadState, id, [self, id](ContentInstance* instance) {
+        MusicInstruction* music = self.Get();
+        if (!music) return;
+        auto* piece = dynamic_cast<MusicInstance*>(instance);
+        if (instance) music->countedInstance = true;
+        for (MusicClipType type : {MusicClipType::Intro, MusicClipType::Loop}) {
+            AudioSourceContainer* source = piece ? piece->GetAudioSource(type) : nullptr;
+            if (!source) continue;
+            const AudioMetaData meta = source->GetAudioData() ? *source->GetAudioData() : AudioMetaData{};
+            music->defaultVolume = meta.Volume;
+            if (!music->userOverrideVolume) music->volume = meta.Volume;
+            auto container = std::make_unique<AudioContainer>(music, source, meta,
+                                                              MusicalLength(meta, source->GetAudioLength()), FADE_SECONDS,
+                                                              music->volume);
+            (type == MusicClipType::Intro ? music->introContainer : music->loopContainer) = std::move(container);
+        }
+        // A piece without sources (the "music stops" cue) is valid: it plays nothing, and starting
+        // it hands over from the music before it.
+        music->hasContentInstance = instance != nullptr;
+        music->presentationTimeMS = 0;
+        music->SetIsDoingAsynchronousWork(false);
+    });
+}
+
+void MusicInstruction::IntializeImportedAudio(InstructionTrack*, IFileWrapper* fileWrapper) {
+    FileHandlePtr file = ImportedAudioFiles::FindWav(fileWrapper, manuscriptID, Guid());
+    if (!file) {
+        importError = "no imported audio for " + ParameterText::Text(Guid());
+        engine::Log::Warning("MusicInstruction: " + importError);
+        return;
+    }
+    SetIsDoingAsynchronousWork(true);
+    ReadAudioFile(std::move(file));
+}
+
+void MusicInstruction::ReadAudioFile(FileHandlePtr file) {
+    if (importedAudio) importedAudio->Destroy();
+    importedAudio.reset();
+    engine::Ref<MusicInstruction> self(this);
+    StartRoutine(WavClipLoader::Load(file->FullName(), [self](engine::AudioClipPtr clip, const std::string& error) {
+        MusicInstruction* music = self.Get();
+        if (!music) {
+            if (clip) clip->Destroy();
+            return;
+        }
+        music->presentationTimeMS = 0;
+        music->SetIsDoingAsynchronousWork(false);
+        engine::AudioSource* source = music->importedAudioSource.Get();
+        if (!clip || !source) {
+            music->importError = error.empty() ? "the imported audio has no source to play on" : error;
+            CrashHelp::Report("MusicInstruction", "the imported audio cannot be played: " + music->importError);
+            if (clip) clip->Destroy();
+            music->hasContentInstance = false;
+            return;
+        }
+        music->importError.clear();
+        music->importedAudio = std::move(clip);
+        source->SetClip(music->importedAudio);
+        music->defaultVolume = source->Volume();
+        music->hasContentInstance = true;
+    }));
+}
+
+void MusicInstruction::StartPlaying(InstructionTrack*, std::int32_t, std::int32_t, CameraActionBase*, CameraActionBase*) {
+    timeToStopMS = presentationTimeMS;
+    if (introContainer) {
+        introContainer->SetVolume(volume);
+        introContainer->Play(0.0f, 0.0f, false, false);
+        if (loopContainer) {
+            loopContainer->SetVolume(volume);
+            loopContainer->Play(0.0f, introContainer->GetAudioLength(), false, true);
+        }
+    } else if (loopContainer) {
+        loopContainer->SetVolume(volume);
+        loopContainer->Play(0.0f, 0.0f, false, true);
+    } else if (engine::AudioSource* source = importedAudio ? importedAudioSource.Get() : nullptr) {
+        source->Stop();
+        source->SetTime(0.0f);
+        source->SetVolume(volume);
+        source->Play();
+    }
+    isPlayingMusic = true;
+}
+
+void MusicInstruction::PlayAtTime(InstructionTrack*, std::int32_t currentTimeMS, std::int32_t containerStartTimeMS) {
+    if (isPlayingMusic) return;
+    const float elapsed = static_cast<float>(std::abs(currentTimeMS - containerStartTimeMS)) / 1000.0f;
+    if (loopContainer) {
+        loopContainer->SetVolume(volume);
+        const float loopLength = loopContainer->GetAudioLength();
+        const float loopPosition = loopLength > 0.0f ? std::fmod(elapsed, loopLength) : 0.0f;
+        if (introContainer && elapsed < introContainer->GetAudioLength() + 0.001f) {
+            introContainer->SetVolume(volume);
+            introContainer->Play(elapsed, 0.0f, false, false);
+            loopContainer->Play(0.0f, introContainer->GetAudioLength() - elapsed, false, true);
+        } else {
+            // The fade-in rises from silence to the playing volume.
+            loopContainer->SetVolume(0.0f);
+            loopContainer->Play(loopPosition, 0.0f, true, true);
+        }
+    } else if (engine::AudioSource* source = importedAudio ? importedAudioSource.Get() : nullptr) {
+        const float length = importedAudio->Length();
+        source->Stop();
+        source->SetTime(length > 0.0f ? std::fmod(elapsed, length) : 0.0f);
+        source->SetVolume(volume);
+        source->Play();
+    }
+    isPlayingMusic = true;
+}
+
+void MusicInstruction::UnselectActivePlaying(InstructionBase* playsNext) {
+    std::string nextId;
+    if (playsNext) {
+        if (JsonPtr parameters = playsNext->Parameters(); parameters && parameters->is_object() && parameters->contains("music")) {
+            nextId = ParameterText::Id((*parameters)["music"]);
+        }
+    }
+    FadeOutMusic(MusicId() != nextId);
+}
+
+void MusicInstruction::FadeOutMusic(bool fade) {
+    if (introContainer) introContainer->Stop(fade);
+    if (loopContainer) loopContainer->Stop(fade);
+    if (importedAudio) {
+        if (fade) {
+            StartRoutine(FadeOutImported(FADE_SECONDS));
+        } else {
+            StopAllRoutines();
+            if (engine::AudioSource* source = importedAudioSource.Get()) source->Stop();
+        }
+    }
+    isPlayingMusic = false;
+}
+
+engine::Routine MusicInstruction::FadeOutImported(float duration) {
+    engine::AudioSource* source = importedAudioSource.Get();
+    const float start = source ? source->Volume() : 0.0f;
+    for (;;) {
+        source = importedAudioSource.Get();
+        if (!source) co_return;
+        if (source->Volume() <= 0.0f) {
+            source->Stop();
+            co_return;
+        }
+        const float next = source->Volume() - start * engine::Time::DeltaTime() / duration;
+        source->SetVolume(std::max(next, 0.0f));
+        if (next <= 0.0f) {
+            source->Stop();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine MusicInstruction::CheckMissingContent(engine::Json& missingContent) {
+    const std::string id = MusicId();
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (!Music.is_null() && !id.empty() && (!catalogue || !catalogue->ContainsContent(id)) && missingContent.is_array()) {
+        missingContent.push_back(id);
+    }
+    co_return;
+}
+
+std::int32_t MusicInstruction::CalculatePresentationTimeMS(InstructionTrack* mainTrack) {
+    if (IsValid(mainTrack) && timeOverrideCamera) presentationTimeMS = timeOverrideCamera->GetOverrideTimeMS();
+    return presentationTimeMS;
+}
+
+std::vector<std::shared_ptr<AudioCurve>> MusicInstruction::GetAudioCurves(InstructionTrack* mainTrack) {
+    std::vector<std::shared_ptr<AudioCurve>> curves;
+    InstructionTrack* track = InstructionTrack::FindTrackOfType(TrackType::Music, mainTrack);
+    if (!track || !mainTrack) return curves;
+    PlayableContainerPtr cell = track->GetActivePlayableContainer(Index());
+    const float startMS = cell ? static_cast<float>(cell->ContainerStartTime) : 0.0f;
+    float introMS = 0.0f;
+    if (introContainer) {
+        AudioSourceContainer* intro = introContainer->source();
+        const float length = introContainer->GetAudioLength();
+        introMS = std::nearbyint(length * 1000.0f);
+        curves.push_back(std::make_shared<AudioCurve>(startMS, startMS + introMS, intro->GetFrequency(), length, volume, false,
+                                                      false, true, [intro] { return intro->LoadAudioData(); }));
+    }
+    if (!loopContainer && !importedAudio) return curves;
+    float stopMS = 0.0f;
+    if (PlayableContainerPtr next = track->GetNextActualContainer(Index())) {
+        stopMS = static_cast<float>(next->ContainerStartTime);
+    } else if (mainTrack->GetNumberOfContainersInTrack() > 0) {
+        PlayableContainerPtr last = mainTrack->GetActivePlayableContainer(mainTrack->GetNumberOfContainersInTrack() - 1);
+        stopMS = last ? static_cast<float>(last->ContainerStopTime) : startMS;
+    }
+    if (importedAudio) {
+        engine::AudioClipPtr clip = importedAudio;
+        curves.push_back(std::make_shared<AudioCurve>(startMS + introMS, stopMS, clip->Frequency(), clip->Length(), volume, false,
+                                                      true, false, [clip] { return clip; }));
+    } else {
+        AudioSourceContainer* loop = loopContainer->source();
+        curves.push_back(std::make_shared<AudioCurve>(startMS + introMS, stopMS, loop->GetFrequency(),
+                                                      loopContainer->GetAudioLength(), volume, false, true, true,
+                                                      [loop] { return loop->LoadAudioData(); }));
+    }
+    return curves;
+}
+
+void MusicInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) {
+    introContainer.reset();
+    loopContainer.reset();
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (!importedAudio && countedInstance && catalogue) catalogue->UnloadContentInstance(MusicId());
+    countedInstance = false;
+    hasContentInstance = false;
+    if (importedAudio) {
+        importedAudio->Destroy();
+        importedAudio.reset();
+    }
+    if (engine::Object* holder = importedAudioObject.Get()) GetScene().DestroyImmediate(holder);
+    if (destroyData) {
+        if (JsonPtr parameters = Parameters(); parameters && parameters->is_object()) {
+            (*parameters)["isRecorded"] = false;
+            (*parameters)["playRecording"] = false;
+        }
+        ImportedAudioFiles::Delete(fileWrapper, manuscriptID, Guid());
+    }
+}
+
+} // namespace qv

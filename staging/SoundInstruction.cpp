@@ -1,0 +1,249 @@
+#include "staging/SoundInstruction.h"
+
+#include "staging/AudioCurve.h"
+#include "staging/CameraOptions.h"
+#include "staging/CameraTypes.h"
+#include "staging/ImportedAudioFiles.h"
+#include "staging/ParameterText.h"
+#include "staging/WavClipLoader.h"
+
+#include "content/AudioSourceContainer.h"
+#include "content/ContentInstance.h"
+#include "content/MusicContent.h"
+#include "host/ContentServiceProvider.h"
+#include "host/CrashHelp.h"
+#include "manuscript/InstructionTrack.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+std::int32_t RoundMS(double seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds * 1000.0)); }
+} // namespace
+
+CameraDataList SoundInstruction::GetDefaultCameraData(InstructionTrack*) { return {}; }
+
+std::shared_ptr<CameraOptions> SoundInstruction::GetCameraOptions(InstructionTrack*) {
+    return std::make_shared<CameraOptions>(std::vector<CameraTypes>{CameraTypes::Default}, CameraOptions::LocationList{},
+                                           static_cast<int>(CameraTypes::Default), "Default", "");
+}
+
+engine::Json SoundInstruction::GetDefaultCameraAction() { return nullptr; }
+
+void SoundInstruction::SetCameraTime(CameraActionBase* cameraAction) {
+    timeOverrideCamera = cameraAction && cameraAction->OverridesTime() ? cameraAction : nullptr;
+}
+
+void SoundInstruction::InitType() {
+    SetInstructionType("sound");
+    SetInstructionLayer(qv::InstructionLayer::Sound);
+}
+
+void SoundInstruction::InitializeParameters() {
+    const JsonPtr parametersPtr = Parameters();
+    const engine::Json parameters = parametersPtr && parametersPtr->is_object() ? *parametersPtr : engine::Json::object();
+    SetGuid(parameters.contains("GUID") ? parameters["GUID"] : engine::Json());
+    Sound = parameters.contains("sound") ? parameters["sound"] : engine::Json();
+    isRecorded = ParameterText::Bool(parameters, "isRecorded");
+    playRecording = ParameterText::Bool(parameters, "playRecording");
+    if (std::optional<float> given = ParameterText::Number(parameters, "volume")) {
+        userOverrideVolume = true;
+        volume = *given;
+    } else {
+        userOverrideVolume = false;
+        volume = defaultVolume;
+    }
+    SetDestroyRecordings(!(isRecorded && playRecording));
+}
+
+void SoundInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
+                                  AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
+    if (isRecorded && playRecording) {
+        engine::Object* holder = GetObject().GetScene().CreateObject(ParameterText::Text(Guid()));
+        importedSoundObject = holder;
+        auto* source = holder->AddComponent<engine::AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetLoop(false);
+        importedAudioSource = source;
+        IntializeImportedAudio(mainTrack, fileWrapper);
+        return;
+    }
+    const std::string id = ParameterText::Id(Sound);
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (Sound.is_null() || !catalogue) return;
+    SetIsDoingAsynchronousWork(true);
+    engine::Ref<SoundInstruction> self(this);
+    catalogue->InstantiateContent(loadState, id, [self, id](ContentInstance* instance) {
+        SoundInstruction* sound = self.Get();
+        if (!sound) return;
+        IContentManager<ContentBase>* database = ContentServiceProvider::ContentDatabase();
+        const auto* record = database ? dynamic_cast<const SoundContent*>(database->GetContentData(id)) : nullptr;
+        if (instance && instance->GetAudioSource()) {
+            sound->hasInstance = true;
+            // The record's settings; the instance's source was made with the same ones.
+            std::shared_ptr<AudioMetaData> settings =
+                record && record->GetSoundData() ? record->GetSoundData() : instance->GetAudioSource()->GetAudioData();
+            if (settings) {
+                const AudioMetaData& meta = *settings;
+                sound->defaultVolume = meta.Volume;
+                if (!sound->userOverrideVolume) sound->volume = meta.Volume;
+                if (meta.Animation) sound->responeAnimation = *meta.Animation;
+            }
+            sound->audioSource = instance->GetAudioSource();
+            sound->presentationTimeMS = 0;
+        } else if (instance) {
+            // Counted for us, but with nothing to play.
+            if (database) database->UnloadContentInstance(id);
+        }
+        sound->SetIsDoingAsynchronousWork(false);
+    });
+}
+
+void SoundInstruction::IntializeImportedAudio(InstructionTrack*, IFileWrapper* fileWrapper) {
+    FileHandlePtr file = ImportedAudioFiles::FindWav(fileWrapper, manuscriptID, Guid());
+    if (!file) {
+        importError = "no imported audio for " + ParameterText::Text(Guid());
+        engine::Log::Warning("SoundInstruction: " + importError);
+        return;
+    }
+    SetIsDoingAsynchronousWork(true);
+    ReadAudioFile(std::move(file));
+}
+
+void SoundInstruction::ReadAudioFile(FileHandlePtr file) {
+    if (importedAudio) importedAudio->Destroy();
+    importedAudio.reset();
+    engine::Ref<SoundInstruction> self(this);
+    StartRoutine(WavClipLoader::Load(file->FullName(), [self](engine::AudioClipPtr clip, const std::string& error) {
+        SoundInstruction* sound = self.Get();
+        if (!sound) {
+            if (clip) clip->Destroy();
+            return;
+        }
+        sound->presentationTimeMS = 0;
+        sound->SetIsDoingAsynchronousWork(false);
+        engine::AudioSource* source = sound->importedAudioSource.Get();
+        if (!clip || !source) {
+            sound->importError = error.empty() ? "the imported audio has no source to play on" : error;
+            CrashHelp::Report("SoundInstruction", "the imported audio cannot be played: " + sound->importError);
+            if (clip) clip->Destroy();
+            return;
+        }
+        sound->importError.clear();
+        sound->importedAudio = std::move(clip);
+        source->SetClip(sound->importedAudio);
+        sound->defaultVolume = source->Volume();
+    }));
+}
+
+engine::AudioSource* SoundInstruction::PlayingSource() const {
+    if (audioSource) return audioSource->GetAudioSource();
+    return importedAudio ? importedAudioSource.Get() : nullptr;
+}
+
+float SoundInstruction::SoundLength() const {
+    if (audioSource) return audioSource->GetAudioLength();
+    return importedAudio ? importedAudio->Length() : 0.0f;
+}
+
+void SoundInstruction::Play(float position) {
+    engine::AudioSource* source = PlayingSource();
+    if (!source) return;
+    source->Stop();
+    source->SetVolume(volume);
+    source->SetTime(position);
+    source->Play();
+}
+
+void SoundInstruction::StartPlaying(InstructionTrack*, std::int32_t, std::int32_t, CameraActionBase*, CameraActionBase*) {
+    timeToStopMS = timeOverrideCamera ? timeOverrideCamera->GetOverrideTimeMS() : presentationTimeMS;
+    Play(0.0f);
+    isPlayingSound = true;
+}
+
+void SoundInstruction::PlayAtTime(InstructionTrack*, std::int32_t currentTimeMS, std::int32_t containerStartTimeMS) {
+    if (isPlayingSound) return;
+    const float length = SoundLength();
+    const float elapsed = static_cast<float>(std::abs(currentTimeMS - containerStartTimeMS)) / 1000.0f;
+    Play(length > 0.0f ? std::fmod(elapsed, length) : 0.0f);
+    isPlayingSound = true;
+}
+
+void SoundInstruction::OnPlaybackStopped(InstructionTrack*) {
+    if (audioSource) {
+        if (engine::AudioSource* source = audioSource->GetAudioSource()) {
+            source->SetVolume(0.0f);
+            source->Pause();
+        }
+    } else if (engine::AudioSource* source = importedAudioSource.Get()) {
+        source->Stop();
+    }
+    isPlayingSound = false;
+}
+
+bool SoundInstruction::IsValid(InstructionTrack* mainTrack) {
+    return mainTrack && (audioSource || importedAudio);
+}
+
+engine::Routine SoundInstruction::CheckMissingContent(engine::Json& missingContent) {
+    const std::string id = ParameterText::Id(Sound);
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (!Sound.is_null() && !id.empty() && (!catalogue || !catalogue->ContainsContent(id)) && missingContent.is_array()) {
+        missingContent.push_back(id);
+    }
+    co_return;
+}
+
+std::int32_t SoundInstruction::CalculatePresentationTimeMS(InstructionTrack*) {
+    if (timeOverrideCamera) presentationTimeMS = timeOverrideCamera->GetOverrideTimeMS();
+    return presentationTimeMS;
+}
+
+std::int32_t SoundInstruction::GetPlayLengthMS() {
+    if (audioSource) return RoundMS(audioSource->GetAudioLength());
+    if (importedAudio) return RoundMS(importedAudio->Length());
+    return presentationTimeMS;
+}
+
+std::vector<std::shared_ptr<AudioCurve>> SoundInstruction::GetAudioCurves(InstructionTrack* mainTrack) {
+    if ((!audioSource && !importedAudio) || !mainTrack) return {};
+    PlayableContainerPtr cell = mainTrack->GetActivePlayableContainer(Index());
+    const float startMS = cell ? static_cast<float>(cell->ContainerStartTime) : 0.0f;
+    const float length = SoundLength();
+    const float stopMS = startMS + static_cast<float>(RoundMS(length)) - 16.0f;
+    if (importedAudio) {
+        engine::AudioClipPtr clip = importedAudio;
+        return {std::make_shared<AudioCurve>(startMS, stopMS, clip->Frequency(), length, volume, false, false, false,
+                                             [clip] { return clip; })};
+    }
+    AudioSourceContainer* container = audioSource;
+    return {std::make_shared<AudioCurve>(startMS, stopMS, container->GetFrequency(), length, volume, false, false, true,
+                                         [container] { return container->LoadAudioData(); })};
+}
+
+void SoundInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) {
+    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
+    if (!importedAudio && hasInstance && catalogue) catalogue->UnloadContentInstance(ParameterText::Id(Sound));
+    audioSource = nullptr;
+    hasInstance = false;
+    if (importedAudio) {
+        importedAudio->Destroy();
+        importedAudio.reset();
+    }
+    if (engine::Object* holder = importedSoundObject.Get()) GetScene().DestroyImmediate(holder);
+    if (destroyData) {
+        if (JsonPtr parameters = Parameters(); parameters && parameters->is_object()) {
+            (*parameters)["isRecorded"] = false;
+            (*parameters)["playRecording"] = false;
+        }
+        ImportedAudioFiles::Delete(fileWrapper, manuscriptID, Guid());
+    }
+}
+
+} // namespace qv
