@@ -13,6 +13,9 @@
 #include "render/Watermark.h"
 #include "staging/TimelineActionFactory.h"
 #include "staging/AnimationManager.h"
+#include "staging/SceneInstruction.h"
+#include "animation/actors/SceneIdleCommandFactory.h"
+#include "manuscript/InstructionKindRegistry.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
     qv::RegisterContentTypes();
+    qv::SceneInstruction::Register(qv::InstructionKindRegistry::Shared());
+    qv::IIdleCommandFactory::Provide(&qv::SceneIdleCommandFactory::Shared());
     // Every program variant is compiled now, so that no frame waits for one.
     engine::Graphics::WarmUpShaders();
 

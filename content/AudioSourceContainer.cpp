@@ -39,6 +39,52 @@ engine::AudioClipPtr AudioSourceContainer::LoadAudioData() const {
     return node ? node->LoadAudioClip() : nullptr;
 }
 
+void AudioSourceContainer::PlayAudio(float time) {
+    if (isPlaying_) StopAudio();
+    IsAudioAlive();
+    engine::AudioSource* source = GetAudioSource();
+    if (!source) return;
+    if (source->IsPlaying()) source->Pause();
+    source->SetVolume(volume_);
+    source->SetTime(time);
+    source->Play();
+    isPlaying_ = true;
+}
+
+void AudioSourceContainer::StopAudio() {
+    if (engine::AudioSource* source = GetAudioSource(); source && source->IsPlaying()) {
+        source->SetVolume(0.0f);
+        source->Pause();
+    }
+    isPlaying_ = false;
+}
+
+void AudioSourceContainer::SetVolume(float volume) {
+    if (engine::AudioSource* source = GetAudioSource()) source->SetVolume(volume);
+    volume_ = volume;
+}
+
+float AudioSourceContainer::GetAudioTime() const {
+    engine::AudioSource* source = GetAudioSource();
+    return source ? source->Time() : 0.0f;
+}
+
+void AudioSourceContainer::SetAudioTime(float time) {
+    if (engine::AudioSource* source = GetAudioSource()) source->SetTime(time);
+}
+
+bool AudioSourceContainer::IsAudioAlive() {
+    engine::AudioSource* source = GetAudioSource();
+    if (!source) return false;
+    const engine::AudioClipPtr& current = source->Clip();
+    if (current && current->Length() >= 0.05f) return true;
+    if (auto* node = dynamic_cast<EngineAudioNode*>(audioNode_)) {
+        node->Reconstruct();
+        source->SetClip(node->GetAudioClip());
+    }
+    return false;
+}
+
 void AudioSourceContainer::Destroy() {
     if (engine::AudioSource* source = GetAudioSource()) source->GetObject().GetScene().DestroyImmediate(source);
     audioSource_ = nullptr;

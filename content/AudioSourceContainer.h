@@ -42,6 +42,21 @@ public:
     // Removes the engine audio source when it still exists.
     void Destroy();
 
+    // Plays from `time` seconds at the stored volume. A clip whose data was lost is rebuilt from
+    // the audio node first.
+    void PlayAudio(float time);
+    // Silences and pauses the source; the stored volume stays.
+    void StopAudio();
+    // Sets the source's volume (when it still exists) and stores it.
+    void SetVolume(float volume);
+    bool IsPlayingAudio() const { return isPlaying_; }
+    // The source's position in seconds; 0 and nothing once the source is gone.
+    float GetAudioTime() const;
+    void SetAudioTime(float time);
+    // False when the source's clip is shorter than 0.05 s: its data is taken as lost and the clip
+    // is rebuilt from the audio node when there is one.
+    bool IsAudioAlive();
+
 private:
     // Held weakly: the instance's objects may be destroyed before the container.
     engine::Ref<engine::Object> parentGO_;
@@ -52,6 +67,7 @@ private:
     engine::Ref<engine::AudioSource> audioSource_;
     float audioLength_ = 0.0f;
     float volume_ = 0.0f;
+    bool isPlaying_ = false;
 };
 
 } // namespace qv
