@@ -1,5 +1,6 @@
 #include "content/AudioSourceContainer.h"
 
+#include "content/PlaybackTracking.h"
 #include "contentfile/EngineAudioNode.h"
 #include "engine/AudioSource.h"
 #include "engine/Scene.h"
@@ -26,6 +27,18 @@ AudioSourceContainer::AudioSourceContainer(engine::Object* parentGO, engine::Com
     audioSource_ = source;
     audioLength_ = clip_ ? clip_->Length() : 0.0f;
     volume_ = settings.Volume;
+    if (parentGO) {
+        PlaybackTracking* tracker = parentGO->AddComponent<PlaybackTracking>();
+        tracker->SetAudioSource(this);
+        tracker_ = tracker;
+    }
+}
+
+AudioSourceContainer::~AudioSourceContainer() {
+    if (PlaybackTracking* tracker = tracker_.Get()) {
+        tracker->StopTracking();
+        tracker->SetAudioSource(nullptr);
+    }
 }
 
 engine::AudioSource* AudioSourceContainer::GetAudioSource() const {
@@ -39,7 +52,7 @@ engine::AudioClipPtr AudioSourceContainer::LoadAudioData() const {
     return node ? node->LoadAudioClip() : nullptr;
 }
 
-void AudioSourceContainer::PlayAudio(float time) {
+void AudioSourceContainer::PlayAudio(float time, std::function<void(bool)> onComplete) {
     if (isPlaying_) StopAudio();
     IsAudioAlive();
     engine::AudioSource* source = GetAudioSource();
@@ -49,6 +62,9 @@ void AudioSourceContainer::PlayAudio(float time) {
     source->SetTime(time);
     source->Play();
     isPlaying_ = true;
+    if (onComplete) {
+        if (PlaybackTracking* tracker = tracker_.Get()) tracker->StartTracking(time, std::move(onComplete));
+    }
 }
 
 void AudioSourceContainer::StopAudio() {
@@ -57,6 +73,7 @@ void AudioSourceContainer::StopAudio() {
         source->Pause();
     }
     isPlaying_ = false;
+    if (PlaybackTracking* tracker = tracker_.Get()) tracker->StopTracking();
 }
 
 void AudioSourceContainer::SetVolume(float volume) {

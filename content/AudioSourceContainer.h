@@ -6,6 +6,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Ref.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -17,6 +18,7 @@ class Object;
 namespace qv {
 
 class EngineNodeBase;
+class PlaybackTracking;
 
 class AudioSourceContainer {
 public:
@@ -24,6 +26,7 @@ public:
     // and pitch, the clip and the loop flag; keeps the settings' volume and the clip's length.
     AudioSourceContainer(engine::Object* parentGO, engine::Component* parentScript, EngineNodeBase* audioNode,
                          std::shared_ptr<AudioMetaData> audioData, engine::AudioClipPtr clip, bool loop);
+    ~AudioSourceContainer();
     AudioSourceContainer(const AudioSourceContainer&) = delete;
     AudioSourceContainer& operator=(const AudioSourceContainer&) = delete;
 
@@ -43,9 +46,10 @@ public:
     void Destroy();
 
     // Plays from `time` seconds at the stored volume. A clip whose data was lost is rebuilt from
-    // the audio node first.
-    void PlayAudio(float time);
-    // Silences and pauses the source; the stored volume stays.
+    // the audio node first. With onComplete, reports (whether it still plays) once the clip has
+    // played to its end.
+    void PlayAudio(float time, std::function<void(bool)> onComplete = nullptr);
+    // Silences and pauses the source; the stored volume stays. No completion is reported.
     void StopAudio();
     // Sets the source's volume (when it still exists) and stores it.
     void SetVolume(float volume);
@@ -68,6 +72,7 @@ private:
     float audioLength_ = 0.0f;
     float volume_ = 0.0f;
     bool isPlaying_ = false;
+    engine::Ref<PlaybackTracking> tracker_;
 };
 
 } // namespace qv

@@ -6,6 +6,7 @@
 // background its ambience loops while later indexes play. Main thread only.
 #include "manuscript/InstructionBase.h"
 #include "staging/ActorData.h"
+#include "staging/LogicalGrid.h"
 
 #include "engine/Json.h"
 #include "engine/Ref.h"
@@ -30,7 +31,6 @@ class AudioSourceContainer;
 class ContentInstance;
 class InstructionKindRegistry;
 class LocationContent;
-class LogicalGrid;
 class SceneInstance;
 struct AudioMetaData;
 

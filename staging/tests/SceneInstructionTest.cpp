@@ -4,6 +4,7 @@
 #include "SceneFixture.h"
 
 #include "staging/AnimationManager.h"
+#include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
 #include "staging/IIdleCommandFactory.h"
 #include "staging/LogicalGrid.h"
@@ -43,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -312,6 +315,21 @@ TEST_F(SceneStage, ASceneOfTwoActorsOpensActivatesAndPutsItsStageTogether) {
     EXPECT_EQ(s->GetTargetToLookAt()->GetObject().Name(), "TargetToLookAt");
     EXPECT_FLOAT_EQ(s->GetVolume(), SceneContent::AMBIENCE_VOLUME);
     EXPECT_FLOAT_EQ(s->GetDefaultVolume(), SceneContent::AMBIENCE_VOLUME);
+
+    // The ambience on the film's sound track: from the scene's start to the end of the film, at
+    // the clip's rate and the scene's volume, its clip decoded afresh for the mix-down.
+    const auto curves = m->GatherAudioCurves();
+    ASSERT_EQ(curves.size(), 1u);
+    const std::int32_t stopMS = m->MainTrack()->GetContainerAtIndex(0)->ContainerStopTime;
+    EXPECT_EQ(stopMS, 2000);
+    EXPECT_EQ(curves[0]->SampleRate(), test::AMBIENCE_RATE);
+    EXPECT_EQ(curves[0]->StartTime(), 0);
+    EXPECT_EQ(curves[0]->StopTime(), stopMS * test::AMBIENCE_RATE / 1000);
+    ASSERT_TRUE(curves[0]->IsReadyToPlay(0));
+    float loudest = 0.0f;
+    for (int t = 0; t < test::AMBIENCE_RATE * 3 / 2; ++t) loudest = std::max(loudest, std::fabs(curves[0]->Evaluate(t).first));
+    EXPECT_GT(loudest, 0.1f * SceneContent::AMBIENCE_VOLUME) << "the ambience is heard, looping past its one second";
+    EXPECT_LE(loudest, SceneContent::AMBIENCE_VOLUME * 1.01f);
 
     // The camera choices: the grid allows the moving and still shots.
     auto options = s->GetCameraOptions(m->MainTrack());
