@@ -1,7 +1,7 @@
 #pragma once
 // Content files of the stage tests, written with the container writers: "scene.yard" (a floor and
-// a backdrop, its own camera, a key light, a look-at target, an ambience clip, two standing places
-// A and B, a place for an extra and the fixture grid) and boxy actors and extras.
+// a backdrop, its own camera, a key light, a look-at target, a picture surface, an ambience clip,
+// two standing places A and B, a place for an extra and the fixture grid) and boxy actors and extras.
 #include "GridFixture.h"
 
 #include "tools/ogg/OggWriter.h"
@@ -34,8 +34,8 @@ inline engine::Json Place(const std::string& id, int type, float x, float z, std
     return l;
 }
 
-inline engine::Json YardMetadata() {
-    return {{"General", {{"ID", "scene.yard"}, {"DisplayName", "The Yard"}}},
+inline engine::Json YardMetadata(const std::string& id) {
+    return {{"General", {{"ID", id}, {"DisplayName", "The Yard"}}},
             {"Locations", engine::Json::array({Place("A", 0, 0.6f, 0.2f, {"B"}), Place("B", 0, 1.4f, 0.2f, {"A"}),
                                                Place("X1", 2, 1.0f, 0.6f, {})})},
             {"CameraData",
@@ -71,14 +71,14 @@ inline std::vector<std::uint8_t> AmbienceOgg() {
     return tools::EncodeOggVorbis(tools::SineWave(AMBIENCE_FRAMES, 1, AMBIENCE_RATE, 220.0f), options);
 }
 
-inline std::vector<std::uint8_t> YardFile() {
+inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard") {
     tools::QcfContentBuilder b(QCFfileType::Scene);
     tools::QcfAssetBuilder a(b);
     const auto main = b.AddObject(b.Root(), "Yard");
     b.AddTransform(main, {}, {});
     tools::AddBundleVersion(b, main, tools::VersionStamp{});
     const auto meta = b.AddScript(main, "SceneMeta");
-    b.AddPrimitive(meta, "Data", YardMetadata().dump());
+    b.AddPrimitive(meta, "Data", YardMetadata(id).dump());
     {
         engine::Json audio = {{"fieldName", "AmbienceAudio"}, {"name", "yard-birds"}, {"arrayItem", false},
                               {"samples", AMBIENCE_FRAMES}, {"streamed", false}};
@@ -106,6 +106,9 @@ inline std::vector<std::uint8_t> YardFile() {
     b.AddTransform(key, {0, 3, -2}, {50, 20, 0});
     a.AddLight(key, {1, 1, 1, 1}, 1.0f, 0.5f);
     b.AddTransform(b.AddObject(main, "TargetToLookAt"), {1.0f, 1.2f, 0.2f}, {});
+    const auto poster = b.AddObject(main, "Poster");
+    b.AddTransform(poster, {1.0f, 1.2f, 0.85f}, {}, {1.0f, 0.6f, 1.0f});
+    b.AddScript(poster, "UserTexture");
 
     const auto floorMesh = engine::testshapes::MakeBox(engine::Vector3(3.0f, 0.1f, 2.0f));
     AddShape(b, a, main, "Floor", {1.0f, -0.05f, 0.2f}, *floorMesh,

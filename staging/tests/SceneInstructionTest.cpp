@@ -19,6 +19,7 @@
 #include "content/ExtraCharacterDatabase.h"
 #include "content/SceneContent.h"
 #include "content/SceneInstance.h"
+#include "content/UserTexture.h"
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/InstructionTrack.h"
@@ -35,6 +36,7 @@
 #include "engine/Light.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
+#include "engine/Image.h"
 #include "engine/PngCodec.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -145,6 +147,7 @@ protected:
         stepper.Step(1);
 
         Install("scene.yard.11.qcf", test::YardFile());
+    Install("scene.court.15.qcf", test::YardFile("scene.court"));
         Install("actor.kim.12.qcf", test::BoxActorFile("actor.kim", 0.9f, 0.2f, 0.2f));
         Install("actor.lee.13.qcf", test::BoxActorFile("actor.lee", 0.2f, 0.3f, 0.9f));
         Install("extra.one.14.qcf", test::BoxActorFile("extra.one", 0.6f, 0.6f, 0.6f, true));
@@ -182,8 +185,8 @@ protected:
     }
 
     // Writes the document, opens, prepares and activates it; the manuscript is active on return.
-    Manuscript* Open(const std::vector<Json>& instructions) {
-        const std::string id = engine::Guid::NewGuid().ToString('D');
+    Manuscript* Open(const std::vector<Json>& instructions, std::string id = {}) {
+        if (id.empty()) id = engine::Guid::NewGuid().ToString('D');
         Json document = {{"id", id}, {"name", "Yard"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""},
                          {"lengthSeconds", nullptr}, {"aspectRatio", "1"}};
         Json header = document;
@@ -378,8 +381,10 @@ TEST_F(SceneStage, PlayingHoldsTheSceneIdlesTheActorsAndFadesTheAmbienceInAndOut
     EXPECT_TRUE(ambience->IsPlayingAudio());
     EXPECT_GT(ambience->GetVolume(), 0.0f);
 
+    const std::int32_t startMS = RenderTime::GetCurrentTimeMS();
     for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
     EXPECT_FALSE(m->IsPlaybackRunning);
+    EXPECT_GE(RenderTime::GetCurrentTimeMS() - startMS, 1900) << "the scene holds the playhead for 2 s";
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), PlayHeadState::Stopped);
     EXPECT_NE(std::find(states.begin(), states.end(), PlayHeadState::Running), states.end());
@@ -442,6 +447,73 @@ TEST_F(SceneStage, AMissingSceneLeavesTheInstructionInvalidAndReported) {
     EXPECT_FALSE(s->IsValid(nullptr));
     EXPECT_EQ(s->GetCameraOptions(nullptr), nullptr);
     EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << "no actor is loaded without its scene";
+}
+
+TEST_F(SceneStage, TheAmbienceFadesAtTheHandOverOnlyToAnotherScene) {
+    struct Case {
+        const char* what;
+        const char* nextScene;
+        bool fades;
+    };
+    for (const Case& c : {Case{"the same scene goes on", "scene.yard", false}, Case{"another scene", "scene.court", true}}) {
+        Json next = SceneEntry();
+        next["parameters"]["GUID"] = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+        next["parameters"]["scene"]["id"] = c.nextScene;
+        Manuscript* m = Open({SceneEntry(), next});
+        SceneInstruction* first = SceneAt(*m, 0);
+        SceneInstruction* second = SceneAt(*m, 1);
+        ASSERT_TRUE(first && second) << c.what;
+        m->StartPlayback(false, nullptr, nullptr);
+        bool handedOver = false;
+        for (int i = 0; i < 200 && !handedOver; ++i) {
+            stepper.Step(1);
+            handedOver = second->IsPlaying();
+        }
+        ASSERT_TRUE(handedOver) << c.what;
+        EXPECT_EQ(first->IsFadingAmbience(), c.fades) << c.what;
+        EXPECT_FALSE(first->GetSceneInstance()->IsActive() && c.fades) << c.what << ": the first scene is hidden";
+        EXPECT_TRUE(second->GetSceneInstance()->IsActive()) << c.what;
+        m->StopPlayback();
+        for (int i = 0; i < 200 && m->IsPlaybackRunning; ++i) stepper.Step(1);
+        m->Unload(&loadState);
+        stepper.Step(2);
+        EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << c.what;
+    }
+}
+
+TEST_F(SceneStage, TheUserPictureIsShownOnThePictureSurfaces) {
+    struct Case {
+        const char* what;
+        const char* extension;
+        bool shown;
+    };
+    for (const Case& c : {Case{"a PNG", ".png", true}, Case{"a JPEG under .jpg", ".jpg", true}, Case{"none", "", false}}) {
+        Json entry = SceneEntry();
+        entry["parameters"]["hasUserTexture"] = "true";
+        // The picture goes in the manuscript's folder, which is named by its id: written once the
+        // id is known, before activation loads it.
+        const std::string id = engine::Guid::NewGuid().ToString('D');
+        fs::create_directories(root / id);
+        if (*c.extension) {
+            const engine::Image image(4, 2, engine::Color32{200, 40, 40, 255});
+            const std::string name = kGuid + c.extension;
+            if (std::string(c.extension) == ".png") {
+                ASSERT_TRUE(engine::PngCodec::Save(image, root / id / name));
+            } else {
+                ASSERT_TRUE(engine::PngCodec::Save(image, root / id / (kGuid + ".png.tmp")));
+                fs::rename(root / id / (kGuid + ".png.tmp"), root / id / name);  // PNG bytes under .jpg: the loader reads bytes
+            }
+        }
+        Manuscript* m = Open({entry}, id);
+        SceneInstruction* s = SceneAt(*m, 0);
+        ASSERT_NE(s, nullptr) << c.what;
+        SceneInstance* yard = s->GetSceneInstance();
+        ASSERT_EQ(yard->userTextures.size(), 1u) << c.what;
+        EXPECT_EQ(yard->userTextureEnabled, c.shown) << c.what;
+        EXPECT_EQ(yard->userTextures[0]->GetObject().ActiveSelf(), c.shown) << c.what;
+        m->Unload(&loadState);
+        stepper.Step(2);
+    }
 }
 
 // ---- the user picture's files ----
