@@ -32,6 +32,7 @@
 #include "animation/AnimationUtilities.h"
 #include "content/AnimatorInstance.h"
 #include "engine/Animator.h"
+#include "engine/Avatar.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
 #include "engine/Log.h"
@@ -447,19 +448,41 @@ void SceneInstruction::AdjustActorPosByStance(ActorData& actor) {
         actor.Position.y += actor.GetYOffset();
         return;
     }
-    float scoot = 0.0f;
-    if (Contains(actor.Stance, "SittingBed")) {
-        scoot = BASE_SITTING_BED_SCOOT_DISTANCE;
-    } else if (Contains(actor.Stance, "Sitting")) {
-        scoot = BASE_SITTING_SCOOT_DISTANCE;
-    } else {
-        return;
-    }
-    // Without a measured pose the seat takes the height difference alone.
     const float height = actor.ActorInstance ? actor.ActorInstance->GetHeightValue() : 1.0f;
-    const float vertical = std::fabs(1.0f - height) - 0.04f;
+    const float feet = actor.ActorInstance ? actor.ActorInstance->GetFeetHeight() : 0.0f;
+    // "SittingBed" before "Sitting": the bed stance contains both.
+    if (Contains(actor.Stance, "SittingBed")) {
+        GetStanceAdjustedPosition(actor, feet * height + HIPS_SITTING_BED_Y, BASE_SITTING_BED_SCOOT_DISTANCE);
+    } else if (Contains(actor.Stance, "Sitting")) {
+        GetStanceAdjustedPosition(actor, feet * height + HIPS_SITTING_Y, BASE_SITTING_SCOOT_DISTANCE);
+    }
+}
+
+void SceneInstruction::GetStanceAdjustedPosition(ActorData& actor, float hips, float scoot) {
+    const engine::Vector3 p = actor.Position;
+    const float height = actor.ActorInstance ? actor.ActorInstance->GetHeightValue() : 1.0f;
+    engine::Object* object = actor.ActorObject.Get();
+    engine::Animator* animator = object ? object->GetComponent<engine::Animator>() : nullptr;
+    if (object && !animator) animator = object->GetComponentInChildren<engine::Animator>(true);
+    // The hips' world height in a pose, with the actor standing at its place.
+    auto hipsIn = [&](const std::string& stance) -> std::optional<float> {
+        if (!object || !animator) return std::nullopt;
+        object->GetTransform().SetPosition(p);
+        object->GetTransform().SetEulerAngles(actor.Rotation);
+        ActorData::RestoreAction restore = ActorData::PoseActor("neutral", stance, animator, actor.ActorInstance.get());
+        engine::Transform* bone = animator->GetBoneTransform(engine::HumanBodyBones::Hips);
+        std::optional<float> y;
+        if (bone) y = bone->Position().y;
+        restore();
+        return y;
+    };
+    const std::optional<float> standing = hipsIn("StandingNormal");
+    const std::optional<float> seated = hipsIn(actor.Stance);
+    // Without two different measurements the seat takes the height difference alone.
+    const float vertical = standing && seated && *standing != *seated ? hips - (*seated - p.y)
+                                                                       : std::fabs(1.0f - height) - 0.04f;
     const engine::Vector3 forward = engine::Quaternion::Euler(actor.Rotation) * engine::Vector3::Forward();
-    actor.Position = actor.Position + engine::Vector3::Up() * vertical + forward * ((1.0f - height) * scoot);
+    actor.Position = p + engine::Vector3::Up() * vertical + forward * ((1.0f - height) * scoot);
 }
 
 void SceneInstruction::AddActor(const std::string& id, std::shared_ptr<ActorData> actor) {

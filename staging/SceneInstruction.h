@@ -122,6 +122,7 @@ private:
     void MoveActorToLocation(ActorData& actor);
     engine::Vector3 AdjustPositionForInteractions(const ActorData& actor, const LocationContent& location) const;
     void AdjustActorPosByStance(ActorData& actor);
+    void GetStanceAdjustedPosition(ActorData& actor, float hips, float scoot);
     void PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction);
     void SetPreviewCameraBackground(bool sceneColour);
     engine::Routine LoadUserTexture(IFileWrapper* fileWrapper);

@@ -37,7 +37,7 @@ inline engine::Json Place(const std::string& id, int type, float x, float z, std
 inline engine::Json YardMetadata(const std::string& id) {
     return {{"General", {{"ID", id}, {"DisplayName", "The Yard"}}},
             {"Locations", engine::Json::array({Place("A", 0, 0.6f, 0.2f, {"B"}), Place("B", 0, 1.4f, 0.2f, {"A"}),
-                                               Place("X1", 2, 1.0f, 0.6f, {})})},
+                                               Place("X1", 2, 1.0f, 0.6f, {}), Place("Bed", 0, 2.0f, 0.2f, {}, "SittingBed")})},
             {"CameraData",
              {{"Position", {{"x", 1.0}, {"y", 1.4}, {"z", -3.8}}}, {"Rotation", {{"x", 12}, {"y", 0}, {"z", 0}}}, {"FOV", 40}}},
             {"Light",

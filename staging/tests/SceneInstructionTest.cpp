@@ -16,6 +16,8 @@
 #include "content/ContentLoaderBase.h"
 #include "content/ContentLoaderFactory.h"
 #include "content/ContentMeta.h"
+#include "content/DovinaCCInstance.h"
+#include "content/IDovinaActor.h"
 #include "content/ExtraCharacterDatabase.h"
 #include "content/SceneContent.h"
 #include "content/SceneInstance.h"
@@ -69,6 +71,53 @@ public:
     void ContentLoadComplete() override {}
     void UpdateDatabase(UpdatePtr) override {}
     bool DatabaseReady() const override { return true; }
+};
+
+// An avatar-platform character: a host object with the avatar below it.
+class FakeDovinaActor : public IDovinaActor {
+public:
+    FakeDovinaActor(engine::Scene& scene, const std::string& name, float height, float feet)
+        : height(height), feet(feet) {
+        host = scene.CreateObject(name + " host");
+        avatar = scene.CreateObject(name, &host->GetTransform());
+    }
+    engine::Object* HostObject() const override { return host.Get(); }
+    engine::Object* AvatarObject() const override { return avatar.Get(); }
+    float HeightScalar() const override { return height; }
+    float FootHeight() const override { return feet; }
+    void Destroy() override {
+        if (engine::Object* h = host.Get()) h->GetScene().Destroy(h);
+    }
+
+private:
+    engine::Ref<engine::Object> host;
+    engine::Ref<engine::Object> avatar;
+    float height;
+    float feet;
+};
+
+class DovinaRecord : public ContentBase {
+public:
+    DovinaRecord(engine::Scene& scene, const std::string& id, float height, float feet)
+        : scene(scene), height(height), feet(feet) {
+        ID = id;
+        Type = ResourceType::Actor;
+    }
+    bool Validate() const override { return true; }
+    Json GetJsonRepresentation() const override { return nullptr; }
+    ResourceType GetContentType() const override { return ResourceType::Actor; }
+    engine::Routine CreateContentInstance(ManuscriptLoadState*, InstanceCallback callback) override {
+        return Deliver(std::make_shared<FakeDovinaActor>(scene, ID, height, feet), std::move(callback));
+    }
+
+private:
+    static engine::Routine Deliver(std::shared_ptr<IDovinaActor> actor, InstanceCallback callback) {
+        callback(std::make_unique<DovinaCCInstance>(std::move(actor), ResourceType::Actor));
+        co_return;
+    }
+    engine::Scene& scene;
+    float height;
+    float feet;
 };
 
 // What the scene asked to play on whom, in order.
@@ -447,6 +496,41 @@ TEST_F(SceneStage, AMissingSceneLeavesTheInstructionInvalidAndReported) {
     EXPECT_FALSE(s->IsValid(nullptr));
     EXPECT_EQ(s->GetCameraOptions(nullptr), nullptr);
     EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << "no actor is loaded without its scene";
+}
+
+TEST_F(SceneStage, AvatarPlatformActorsStandOnTheirFeetAndSitByTheirHeight) {
+    catalogue->AddContentToDatabase("dovina.ann", std::make_shared<DovinaRecord>(scene, "dovina.ann", 0.8f, 0.05f));
+    catalogue->AddContentToDatabase("dovina.bo", std::make_shared<DovinaRecord>(scene, "dovina.bo", 1.0f, 0.1f));
+    struct Case {
+        const char* what;
+        const char* actor;
+        const char* location;
+        Vector3 at;
+    };
+    const Case cases[] = {
+        // Raised by |1 - 0.8| - 0.04 and moved forward (-z at 180 degrees) by (1 - 0.8) x 0.25.
+        {"an unmeasured avatar on a bed", "dovina.ann", "Bed", {2.0f, 0.16f, 0.15f}},
+        {"a standing avatar on its feet", "dovina.bo", "A", {0.6f, -0.1f, 0.2f}},
+        {"an own character keeps the place", "actor.kim", "Bed", {2.0f, 0.0f, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        Json entry = SceneEntry();
+        entry["parameters"]["actor1"]["id"] = c.actor;
+        entry["parameters"]["location1"]["id"] = c.location;
+        entry["parameters"].erase("actor2");
+        Manuscript* m = Open({entry});
+        SceneInstruction* s = SceneAt(*m, 0);
+        ASSERT_NE(s, nullptr) << c.what;
+        ActorData* actor = s->GetActor(c.actor);
+        ASSERT_NE(actor, nullptr) << c.what;
+        EXPECT_EQ(actor->Type(), std::string(c.actor).rfind("dovina", 0) == 0 ? QCDCharacterType::Dovina
+                                                                               : QCDCharacterType::Quorvane)
+            << c.what;
+        EXPECT_LT(Vector3::Distance(actor->Position, c.at), 1e-4f) << c.what;
+        EXPECT_LT(Vector3::Distance(actor->ActorObject->GetTransform().Position(), c.at), 1e-4f) << c.what;
+        m->Unload(&loadState);
+        stepper.Step(2);
+    }
 }
 
 TEST_F(SceneStage, TheAmbienceFadesAtTheHandOverOnlyToAnotherScene) {
