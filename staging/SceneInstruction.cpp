@@ -555,8 +555,8 @@ void SceneInstruction::SetPreviewCameraBackground(bool sceneColour) {
                                                             : engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer /*layer*/, std::int32_t currentTimeMS,
-                                      std::int32_t relativeStartTimeMS) {
+void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer /*layer*/,
+                                      std::int32_t /*currentTimeMS*/, std::int32_t /*relativeStartTimeMS*/) {
     if (!sceneInstance) return;
     try {
         if (engine::Object* group = gridVisualizerGroup.Get()) group->SetActive(true);
@@ -579,8 +579,6 @@ void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLa
                 if (c.r != 0.0f || c.g != 0.0f || c.b != 0.0f || c.a != 0.0f) component->SetColor(c);
             }
         }
-        (void)currentTimeMS;
-        (void)relativeStartTimeMS;
 
         const float walkingStep = Actors.empty() ? 0.0f : 1.0f / static_cast<float>(Actors.size());
         float walkingOffset = 0.0f;
