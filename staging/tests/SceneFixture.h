@@ -71,7 +71,7 @@ inline std::vector<std::uint8_t> AmbienceOgg() {
     return tools::EncodeOggVorbis(tools::SineWave(AMBIENCE_FRAMES, 1, AMBIENCE_RATE, 220.0f), options);
 }
 
-inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard") {
+inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard", bool withGrid = true) {
     tools::QcfContentBuilder b(QCFfileType::Scene);
     tools::QcfAssetBuilder a(b);
     const auto main = b.AddObject(b.Root(), "Yard");
@@ -90,10 +90,12 @@ inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard") 
         record.resourceData = AmbienceOgg();
         b.AddNode(meta, QCFResourceType::AUDIO, "yard-birds", record);
     }
-    const auto grid = b.AddScript(main, "LogicalGrid");
-    const auto clusters = b.AddCollection(grid, "GridCluster", "qv", "clusters", 2);
-    b.AddGridCluster(clusters, "", ReadFixture("grid_main.bin"), true);
-    b.AddGridCluster(clusters, "", ReadFixture("grid_island.bin"), true);
+    if (withGrid) {
+        const auto grid = b.AddScript(main, "LogicalGrid");
+        const auto clusters = b.AddCollection(grid, "GridCluster", "qv", "clusters", 2);
+        b.AddGridCluster(clusters, "", ReadFixture("grid_main.bin"), true);
+        b.AddGridCluster(clusters, "", ReadFixture("grid_island.bin"), true);
+    }
 
     const auto locations = b.AddObject(main, "Locations");
     b.AddTransform(locations, {}, {});

@@ -197,6 +197,7 @@ protected:
 
         Install("scene.yard.11.qcf", test::YardFile());
     Install("scene.court.15.qcf", test::YardFile("scene.court"));
+    Install("scene.flat.16.qcf", test::YardFile("scene.flat", false));
         Install("actor.kim.12.qcf", test::BoxActorFile("actor.kim", 0.9f, 0.2f, 0.2f));
         Install("actor.lee.13.qcf", test::BoxActorFile("actor.lee", 0.2f, 0.3f, 0.9f));
         Install("extra.one.14.qcf", test::BoxActorFile("extra.one", 0.6f, 0.6f, 0.6f, true));
@@ -496,6 +497,52 @@ TEST_F(SceneStage, AMissingSceneLeavesTheInstructionInvalidAndReported) {
     EXPECT_FALSE(s->IsValid(nullptr));
     EXPECT_EQ(s->GetCameraOptions(nullptr), nullptr);
     EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << "no actor is loaded without its scene";
+}
+
+TEST_F(SceneStage, CameraChoicesFollowTheGridAndTheCameraParameter) {
+    const std::vector<CameraTypes> withoutGrid{CameraTypes::Skip, CameraTypes::Establishing};
+    const std::vector<CameraTypes> withGrid{CameraTypes::Skip,        CameraTypes::Establishing, CameraTypes::PanRight,
+                                            CameraTypes::PanLeft,     CameraTypes::MoveForward,  CameraTypes::MoveBack,
+                                            CameraTypes::Still};
+    struct Case {
+        const char* what;
+        const char* sceneId;
+        Json camera;  // null: no "camera" member
+        std::vector<CameraTypes> types;
+        int type;
+        std::string position, target;
+    };
+    const Case cases[] = {
+        {"no camera: Skip from the establishing spot", "scene.flat", nullptr, withoutGrid, 10, "EstablishingLocation", "A"},
+        {"a still type alone", "scene.yard", {{"type", {{"id", 9}}}}, withGrid, 9, "EstablishingLocation", "A"},
+        {"places given", "scene.yard", {{"type", {{"id", 9}}}, {"position", {{"id", "B"}}}, {"target", {{"id", "A"}}}},
+         withGrid, 9, "B", "A"},
+        {"a type that is no object", "scene.flat", {{"type", 4}}, withoutGrid, 0, "EstablishingLocation", "A"},
+    };
+    for (const Case& c : cases) {
+        Json entry = SceneEntry();
+        entry["parameters"]["scene"]["id"] = c.sceneId;
+        entry["parameters"].erase("camera");
+        SceneInstruction* s = scene.CreateObject("choices")->AddComponent<SceneInstruction>();
+        s->SetParameters(std::make_shared<Json>(entry["parameters"]));
+        s->InitializeParameters();
+        s->InitType();
+        s->Initialize(nullptr, nullptr, store.get(), nullptr, nullptr, nullptr);
+        for (int i = 0; i < 20 && s->IsDoingAsynchronousWork(); ++i) stepper.Step(1);
+        ASSERT_TRUE(s->IsValid(nullptr)) << c.what;
+        if (!c.camera.is_null()) (*s->Parameters())["camera"] = c.camera;
+        auto options = s->GetCameraOptions(nullptr);
+        ASSERT_TRUE(options) << c.what;
+        EXPECT_EQ(options->GetTypes(), c.types) << c.what;
+        EXPECT_EQ(options->GetSelectedType(), c.type) << c.what;
+        EXPECT_EQ(options->GetSelectedLocation(), c.position) << c.what;
+        EXPECT_EQ(options->GetSelectedLookat(), c.target) << c.what;
+        const Json skip = {{"type", {{"id", 10}, {"name", *CameraOptions::GetNiceNameForType(10)}}}};
+        EXPECT_EQ(s->GetDefaultCameraAction(), skip) << c.what;
+        s->Destroy(false, store.get());
+        stepper.Step(1);
+    }
+    EXPECT_EQ(catalogue->ContentInstances.Size(), 0u);
 }
 
 TEST_F(SceneStage, AvatarPlatformActorsStandOnTheirFeetAndSitByTheirHeight) {
