@@ -217,15 +217,23 @@ void SceneInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
         AddContentRequest();
         engine::Ref<SceneInstruction> self(this);
         catalogue->InstantiateContent(loadState, SceneID(),
-                                      [self, mainTrack, loadState, fileWrapper, animator, extrasAnimator, dovinaAnimator,
-                                       pending = std::move(pending)](ContentInstance* instance) {
+                                      [self, sceneId = SceneID(), mainTrack, loadState, fileWrapper, animator,
+                                       extrasAnimator, dovinaAnimator, pending = std::move(pending)](ContentInstance* instance) {
                                           SceneInstruction* scene = self.Get();
-                                          if (!scene) return;
+                                          if (!scene) {
+                                              // Arrived for an instruction that is gone: handed straight back.
+                                              auto* c = ContentServiceProvider::ContentDatabase();
+                                              if (instance && c) c->UnloadContentInstance(sceneId);
+                                              return;
+                                          }
                                           scene->OnSceneInstantiated(instance, mainTrack, loadState, fileWrapper, animator,
                                                                      extrasAnimator, dovinaAnimator, pending);
                                       });
     } catch (const std::exception& e) {
         ReportFailure(e);
+        // The manuscript waits while this is set: a failed start must not hold it for ever.
+        pendingContentRequests = 0;
+        SetIsDoingAsynchronousWork(false);
     }
 }
 
