@@ -19,6 +19,8 @@
 #include "staging/AnimationManager.h"
 #include "staging/MediaInstructionKinds.h"
 #include "staging/TextPlateService.h"
+#include "staging/SceneInstruction.h"
+#include "animation/actors/SceneIdleCommandFactory.h"
 #include "manuscript/InstructionKindRegistry.h"
 
 #include "engine/Camera.h"
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
     qv::RegisterContentTypes();
+    qv::SceneInstruction::Register(qv::InstructionKindRegistry::Shared());
+    qv::IIdleCommandFactory::Provide(&qv::SceneIdleCommandFactory::Shared());
     // Every program variant is compiled now, so that no frame waits for one.
     engine::Graphics::WarmUpShaders();
 

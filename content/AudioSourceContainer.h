@@ -6,6 +6,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Ref.h"
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -17,6 +18,7 @@ class Object;
 namespace qv {
 
 class EngineNodeBase;
+class PlaybackTracking;
 
 class AudioSourceContainer {
 public:
@@ -24,6 +26,7 @@ public:
     // and pitch, the clip and the loop flag; keeps the settings' volume and the clip's length.
     AudioSourceContainer(engine::Object* parentGO, engine::Component* parentScript, EngineNodeBase* audioNode,
                          std::shared_ptr<AudioMetaData> audioData, engine::AudioClipPtr clip, bool loop);
+    ~AudioSourceContainer();
     AudioSourceContainer(const AudioSourceContainer&) = delete;
     AudioSourceContainer& operator=(const AudioSourceContainer&) = delete;
 
@@ -42,6 +45,22 @@ public:
     // Removes the engine audio source when it still exists.
     void Destroy();
 
+    // Plays from `time` seconds at the stored volume. A clip whose data was lost is rebuilt from
+    // the audio node first. With onComplete, reports (whether it still plays) once the clip has
+    // played to its end.
+    void PlayAudio(float time, std::function<void(bool)> onComplete = nullptr);
+    // Silences and pauses the source; the stored volume stays. No completion is reported.
+    void StopAudio();
+    // Sets the source's volume (when it still exists) and stores it.
+    void SetVolume(float volume);
+    bool IsPlayingAudio() const { return isPlaying_; }
+    // The source's position in seconds; 0 and nothing once the source is gone.
+    float GetAudioTime() const;
+    void SetAudioTime(float time);
+    // False when the source's clip is shorter than 0.05 s: its data is taken as lost and the clip
+    // is rebuilt from the audio node when there is one.
+    bool IsAudioAlive();
+
 private:
     // Held weakly: the instance's objects may be destroyed before the container.
     engine::Ref<engine::Object> parentGO_;
@@ -52,6 +71,8 @@ private:
     engine::Ref<engine::AudioSource> audioSource_;
     float audioLength_ = 0.0f;
     float volume_ = 0.0f;
+    bool isPlaying_ = false;
+    engine::Ref<PlaybackTracking> tracker_;
 };
 
 } // namespace qv

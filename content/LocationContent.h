@@ -2,6 +2,7 @@
 // One mark of a scene: where an actor stands, a point of interest, or a place for a background
 // extra, with the weights by which the extra groups compete for it.
 #include "content/ContentBase.h"
+#include "content/LocationDescription.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 
@@ -13,11 +14,6 @@ namespace qv {
 
 class ExtraCharacterDatabase;
 
-enum class LocationDescription : std::int32_t {
-    SceneLocation = 0,
-    PointOfInterest = 1,
-    Extra = 2,
-};
 
 class LocationContent : public ContentBase {
 public:

@@ -1,7 +1,3 @@
 #pragma once
-// The kind of a location of a scene.
-namespace qv {
-
-enum class LocationDescription : int { SceneLocation = 0, PointOfInterest = 1, Extra = 2 };
-
-} // namespace qv
+// The kind of a location of a scene, as the content records carry it.
+#include "content/LocationDescription.h"

@@ -93,7 +93,7 @@ void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
             const AudioMetaData meta = source->GetAudioData() ? *source->GetAudioData() : AudioMetaData{};
             music->defaultVolume = meta.Volume;
             if (!music->userOverrideVolume) music->volume = meta.Volume;
-            auto container = std::make_unique<AudioContainer>(music, source, meta,
+            auto container = std::make_unique<AudioContainer>(nullptr, music, source, std::make_shared<AudioMetaData>(meta),
                                                               MusicalLength(meta, source->GetAudioLength()), FADE_SECONDS,
                                                               music->volume);
             (type == MusicClipType::Intro ? music->introContainer : music->loopContainer) = std::move(container);

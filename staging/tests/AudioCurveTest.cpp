@@ -106,6 +106,46 @@ TEST(AudioCurveTest, FadeOutFallsOverTheLastSecondBeforeTheStop) {
     EXPECT_NEAR(curve.Evaluate(299).first, 0.01f, 1e-6f);
 }
 
+TEST(AudioCurveTest, SampleMathsTable) {
+    // A constant stereo clip of 0.5 / -0.25 at 100 Hz over a curve from 1 s to 4 s.
+    auto clip = engine::AudioClip::Create("level", 100, 2, 100, false);
+    std::vector<float> data;
+    for (int n = 0; n < 100; ++n) {
+        data.push_back(0.5f);
+        data.push_back(-0.25f);
+    }
+    clip->SetData(data, 0);
+    struct Case {
+        const char* what;
+        bool fadeIn, fadeOut;
+        float volume;
+        int sample;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"first sample, no fades", false, false, 1.0f, 100, 0.5f, -0.25f},
+        {"volume scales both sides", false, false, 0.4f, 250, 0.2f, -0.1f},
+        {"fade-in: the first sample is 1/rate up", true, false, 1.0f, 100, 0.005f, -0.0025f},
+        {"fade-in: full one second after the start", true, false, 1.0f, 200, 0.5f, -0.25f},
+        {"fade-out: full until its last second", false, true, 1.0f, 300, 0.5f, -0.25f},
+        {"fade-out: half way through its last second", false, true, 1.0f, 350, 0.25f, -0.125f},
+        {"fade-out: the last sample before the stop", false, true, 1.0f, 399, 0.005f, -0.0025f},
+        {"both fades and a volume", true, true, 0.5f, 350, 0.125f, -0.0625f},
+    };
+    for (const Case& c : cases) {
+        AudioCurve curve(1000.0f, 4000.0f, 100, 1.0f, c.volume, c.fadeIn, c.fadeOut, false, [clip] { return clip; });
+        ASSERT_EQ(curve.StartTime(), 100) << c.what;
+        ASSERT_EQ(curve.StopTime(), 400) << c.what;
+        ASSERT_TRUE(curve.IsReadyToPlay(100)) << c.what;
+        std::pair<float, float> got;
+        for (int t = 100; t <= c.sample; ++t) got = curve.Evaluate(t);
+        EXPECT_NEAR(got.first, c.left, 1e-4f) << c.what;
+        EXPECT_NEAR(got.second, c.right, 1e-4f) << c.what;
+        EXPECT_FALSE(curve.IsDonePlaying(399)) << c.what;
+        EXPECT_TRUE(curve.IsDonePlaying(400)) << c.what;
+    }
+}
+
 TEST(AudioCurveTest, DoneDropsTheBufferAndUnloadsTheClipWhenAsked) {
     auto kept = Ramp(10, 1, 1000);
     AudioCurve keep = MakeCurve(0.0f, 5.0f, 1000, 0.01f, kept);

@@ -1,0 +1,32 @@
+#include "staging/AudioSourceExtension.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+
+namespace qv {
+namespace {
+
+engine::Routine FadeOutRoutine(engine::Ref<engine::AudioSource> source, float duration) {
+    const float start = source ? source->Volume() : 0.0f;
+    while (source && source->Volume() > 0.0f) {
+        const float step = duration > 0.0f ? start * engine::Time::DeltaTime() / duration : start;
+        const float next = source->Volume() - step;
+        source->SetVolume(next);
+        if (next <= 0.0f) {
+            source->Stop();
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+} // namespace
+
+void AudioSourceExtension::FadeOut(engine::AudioSource* source, float duration, engine::Component& mono) {
+    mono.StartRoutine(FadeOutRoutine(source, duration));
+}
+
+} // namespace qv
