@@ -16,6 +16,7 @@ namespace qv {
 FacialClipPtr ActorAnimations::ConstructFacialClip(ActorData& actor, const std::string& type, const std::string& actionID,
                                                    const std::string& stance, InteractionAnimationType role) {
     auto* face = dynamic_cast<FacialAnimation*>(actor.FacialAnim.Get());
+    if (!face && actor.ActorObject) face = actor.ActorObject->GetComponent<FacialAnimation>();
     if (!face) return nullptr;
     return face->ConstructFacialAnimationClip(type, actionID, stance, role);
 }

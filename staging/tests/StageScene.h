@@ -4,6 +4,7 @@
 // extras were asked to look at. "ms" of its parameters is its length.
 #include "staging/ActorData.h"
 #include "staging/DefaultCameraBehaviour.h"
+#include "staging/IFacialAnimation.h"
 #include "staging/ISceneInForce.h"
 
 #include "manuscript/InstructionBase.h"
@@ -33,6 +34,7 @@ public:
                                                 QCDCharacterType::Quorvane);
         data->Stance = stance;
         if (object) {
+            data->FacialAnim = object->GetComponent<IFacialAnimation>();
             data->Position = object->GetTransform().Position();
             data->Rotation = object->GetTransform().Rotation().EulerAngles();
         }
