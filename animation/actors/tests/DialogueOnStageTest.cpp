@@ -19,6 +19,7 @@
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptLoadState.h"
 #include "speech/CalyraAndroidTTS.h"
+#include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"
 #include "staging/SubtitleParser.h"
 #include "staging/TimelineActionFactory.h"
@@ -62,6 +63,7 @@ public:
     std::vector<MetaInfoItem> ReadList(std::string_view list) const override {
         if (list == "dialogueDatabase") return {Meta("talk", "calm", 90)};
         if (list == "listenDatabase") return {Meta("nod", "calm", 90)};
+        if (list == "actionDatabase") return {Meta("hug", "", 75)};
         return {};
     }
 };
@@ -134,10 +136,12 @@ protected:
             auto* s = o.AddComponent<StageScene>();
             s->Place("ann", "A", ann.root);
             s->Place("bob", "B", bob.root);
+            s->adjacency = {{"A", {"B"}}, {"B", {"A"}}};
             stage = s;
             return s;
         });
         DialogueInstruction::RegisterKind(kinds);
+        ActionInstruction::RegisterKind(kinds);
         loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
     }
     void TearDown() override {
@@ -219,9 +223,10 @@ protected:
         return m;
     }
 
-    DialogueInstruction* LineOf(Manuscript* m) const {
+    template <class T = DialogueInstruction>
+    T* LineOf(Manuscript* m) const {
         PlayableContainerPtr cell = m->GetPlayableContainerAtIndex(1);
-        return cell ? dynamic_cast<DialogueInstruction*>(cell->instruction.Get()) : nullptr;
+        return cell ? dynamic_cast<T*>(cell->instruction.Get()) : nullptr;
     }
 
     std::map<std::string, float> Mouth() const {
@@ -231,14 +236,16 @@ protected:
     }
 
     // Plays the whole film, one sample per frame.
-    std::vector<Sample> Play(Manuscript* m, DialogueInstruction* line) {
+    std::vector<Sample> Play(Manuscript* m, DialogueInstruction* line = nullptr) {
         std::vector<Sample> samples;
         m->StartPlayback(false, &drawer, nullptr);
         for (int i = 0; i < 600 && (m->IsPlaybackRunning || m->IsUpdating); ++i) {
             // The clock the frame's updates see; the render at its end moves it on.
             const std::int32_t clock = RenderTime::GetCurrentTimeMS();
             stepper.Step(1);
-            engine::AudioSource* source = line->GetAudioSource();
+            engine::AudioSource* source = line ? line->GetAudioSource() : nullptr;
+            if (m->IsPlaybackRunning) lastRunningClockMS = clock;
+            annBodyStates.push_back(ann.InState(0, HUG_ACTOR));
             samples.push_back({clock, source && source->IsPlaying(), source ? source->Time() : 0.0f,
                                Mouth(), previewCamera.object->GetTransform().Position(),
                                bob.gaze->IsLooking(),
@@ -297,6 +304,8 @@ protected:
     StageScene* stage = nullptr;
     ManuscriptLoadState loadState;
     NotingDrawer drawer;
+    std::int32_t lastRunningClockMS = -1;
+    std::vector<bool> annBodyStates;
     const std::string documentId = engine::Guid::NewGuid().ToString('D');
     const std::string lineGuid = engine::Guid::NewGuid().ToString('D');
 };
@@ -411,6 +420,35 @@ TEST_F(DialogueOnStageTest, ARecordedLinePlaysItsRecordingWithTheLipSyncOfItsPho
     // The recording stays with its line.
     EXPECT_TRUE(fs::exists(folder / (lineGuid + ".wav")));
     EXPECT_TRUE(fs::exists(folder / (lineGuid + ".phonemes")));
+}
+
+TEST_F(DialogueOnStageTest, AnActionPlaysBothRolesAndEndsWithItsAnimation) {
+    const engine::Json hug = {{"type", "action"},
+                              {"parameters",
+                               {{"character", {{"id", "ann"}}}, {"action", {{"id", "hug"}}}, {"target", {{"id", "bob"}}}}}};
+    Manuscript* m = Open(hug);
+    auto* action = LineOf<ActionInstruction>(m);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->IsValid(m->MainTrack()));
+    EXPECT_EQ(action->GetPlayLengthMS(), 2500);  // 75 frames at 30 a second
+    const std::int32_t startMS = m->MainTrack()->GetStartTime(1);
+    EXPECT_EQ(m->GetPlayTimeMS(), startMS + 2500);
+
+    const std::vector<Sample> samples = Play(m);
+    ASSERT_EQ(samples.size(), annBodyStates.size());
+    bool performed = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].clockMS > startMS && samples[i].clockMS < startMS + 2500) {
+            EXPECT_TRUE(annBodyStates[i]) << "the actor's role plays at " << samples[i].clockMS;
+            performed = true;
+        }
+    }
+    EXPECT_TRUE(performed);
+    EXPECT_EQ(manager->GetActor("ann")->ActiveCommand->State(), HUG_ACTOR);
+    EXPECT_EQ(manager->GetActor("bob")->ActiveCommand->State(), "InteractionStandingNormal.hug_target");
+    // The last frame of the film is the one whose clock reaches the end of the animation.
+    EXPECT_GE(lastRunningClockMS, startMS + 2500 - 34);
+    EXPECT_LE(lastRunningClockMS, startMS + 2500 + 34);
 }
 
 } // namespace
