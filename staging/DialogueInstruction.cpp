@@ -236,7 +236,7 @@ void DialogueInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoad
     }
     if (!ttsVoice) return;
 
-    SetIsDoingAsynchronousWork(true);
+    BeginAsynchronousWork();
     TTSObject* tts = GetObject().AddComponent<TTSObject>();
     ttsRequest = engine::Ref<TTSObject>(tts);
     std::string cacheDir;
@@ -259,18 +259,28 @@ void DialogueInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoad
 
 void DialogueInstruction::TTSCallback(std::vector<std::shared_ptr<IAnimationChannel>> channels,
                                       engine::AudioClipPtr clip) {
-    SetIsDoingAsynchronousWork(false);
+    EndAsynchronousWork();
     if (IsDestroyed()) return;
+    if (TTSObject* tts = ttsRequest.Get()) GetScene().Destroy(tts);
+    ttsRequest = {};
     if (clip) {
         SetLipSyncChannels(std::move(channels));
         speechClip = std::move(clip);
         if (engine::AudioSource* source = GetAudioSource()) source->SetClip(speechClip);
-        if (TTSObject* tts = ttsRequest.Get()) GetScene().Destroy(tts);
-        ttsRequest = {};
     }
     CalculateInstructionLength();
     // The track asked for subtitles before the speech existed.
     if (lastAspectRatio) CalculateSubtitles(*lastAspectRatio);
+}
+
+void DialogueInstruction::BeginAsynchronousWork() {
+    ++asynchronousJobs;
+    SetIsDoingAsynchronousWork(true);
+}
+
+void DialogueInstruction::EndAsynchronousWork() {
+    asynchronousJobs = std::max(0, asynchronousJobs - 1);
+    SetIsDoingAsynchronousWork(asynchronousJobs > 0);
 }
 
 void DialogueInstruction::EnsureAudioSource() {
@@ -330,13 +340,13 @@ void DialogueInstruction::IntializeVoiceRecording(IFileWrapper* fileWrapper) {
     if (!fileWrapper || wavName.empty()) return;
     FileHandlePtr recording = fileWrapper->FindFile(manuscriptID, wavName);
     if (recording) {
-        SetIsDoingAsynchronousWork(true);
+        BeginAsynchronousWork();
         EnsureAudioSource();
         StartRoutine(ReadRecordedVoiceFile(recording->FullName()));
     }
     FileHandlePtr phonemes = fileWrapper->FindFile(manuscriptID, phonemeName);
     if (!phonemes) {
-        SetIsDoingAsynchronousWork(true);
+        BeginAsynchronousWork();
         StartRoutine(CalculatePhonemesFromRecording(recording ? recording->FullName() : std::string(), fileWrapper));
         return;
     }
@@ -349,13 +359,12 @@ void DialogueInstruction::IntializeVoiceRecording(IFileWrapper* fileWrapper) {
 }
 
 engine::Routine DialogueInstruction::ReadRecordedVoiceFile(std::string recordingPath) {
-    SetIsDoingAsynchronousWork(true);
     if (speechClip) speechClip->Destroy();
     speechClip = nullptr;
     engine::Object* holder = audioObject.Get();
     TTSObject* reader = holder ? holder->AddComponent<TTSObject>() : nullptr;
     if (!reader) {
-        SetIsDoingAsynchronousWork(false);
+        EndAsynchronousWork();
         co_return;
     }
     engine::Ref<TTSObject> readerRef(reader);
@@ -365,7 +374,7 @@ engine::Routine DialogueInstruction::ReadRecordedVoiceFile(std::string recording
     engine::AudioClipPtr firstClip = original->has_value() ? **original : nullptr;
     if (!firstClip) {
         if (TTSObject* r = readerRef.Get()) GetScene().Destroy(r);
-        SetIsDoingAsynchronousWork(false);
+        EndAsynchronousWork();
         co_return;
     }
 
@@ -405,17 +414,16 @@ engine::Routine DialogueInstruction::ReadRecordedVoiceFile(std::string recording
     }
     if (TTSObject* r = readerRef.Get()) GetScene().Destroy(r);
     if (engine::AudioSource* source = GetAudioSource()) source->SetClip(speechClip);
-    SetIsDoingAsynchronousWork(false);
+    EndAsynchronousWork();
     CalculateInstructionLength();
     if (lastAspectRatio) CalculateSubtitles(*lastAspectRatio);
 }
 
 engine::Routine DialogueInstruction::CalculatePhonemesFromRecording(std::string recordingPath, IFileWrapper* fileWrapper) {
-    SetIsDoingAsynchronousWork(true);
     IMicrophoneDevice* device = MicrophoneService::Device();
     if (recordingPath.empty() || !std::filesystem::exists(recordingPath) || !device) {
         if (!device) engine::Log::Error(std::string(CLASS_NAME) + ": no microphone device for the phonemes of a recording");
-        SetIsDoingAsynchronousWork(false);
+        EndAsynchronousWork();
         co_return;
     }
     auto answer = std::make_shared<std::optional<std::pair<std::vector<PhonemeContainer>, bool>>>();
@@ -444,7 +452,7 @@ engine::Routine DialogueInstruction::CalculatePhonemesFromRecording(std::string 
     } else if (!answer->has_value()) {
         engine::Log::Error(std::string(CLASS_NAME) + ": the microphone device did not answer for " + recordingPath);
     }
-    SetIsDoingAsynchronousWork(false);
+    EndAsynchronousWork();
 }
 
 // ---- subtitles, length, validity ----
@@ -719,6 +727,8 @@ void DialogueInstruction::OnPlaybackStopped(InstructionTrack* /*mainTrack*/) {
 }
 
 void DialogueInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) {
+    if (TTSObject* tts = ttsRequest.Get()) GetScene().Destroy(tts);
+    ttsRequest = {};
     if (speechClip) speechClip->Destroy();
     speechClip = nullptr;
     if (engine::AudioSource* source = GetAudioSource()) GetScene().Destroy(source);

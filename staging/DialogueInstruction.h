@@ -111,6 +111,9 @@ private:
     engine::Routine CalculatePhonemesFromRecording(std::string recordingPath, IFileWrapper* fileWrapper);
     void TTSCallback(std::vector<std::shared_ptr<IAnimationChannel>> channels, engine::AudioClipPtr clip);
     void EnsureAudioSource();
+    // Speech, the recording and its phonemes may be under way at once; the flag holds until all end.
+    void BeginAsynchronousWork();
+    void EndAsynchronousWork();
     void TriggerAnimations(ISceneInForce& scene, const std::shared_ptr<FacialAnimationClip>& actorClip,
                            CameraActionBase* previousAction, CameraActionBase* cameraAction, std::int32_t lookatLengthMS);
     std::int32_t CalculateLookAtLengthMS(InstructionTrack* mainTrack) const;
@@ -146,6 +149,7 @@ private:
     std::optional<float> fovBehaviour;
     std::optional<AspectRatio> lastAspectRatio;
     PipelineFactory pipelineFactory;
+    int asynchronousJobs = 0;
 };
 
 } // namespace qv

@@ -313,5 +313,26 @@ TEST_F(DialogueInstructionTest, DeletingALineDeletesItsRecordingOnlyUnderItsGuid
     EXPECT_TRUE(fs::exists(root / "film" / "other.wav"));
 }
 
+TEST_F(DialogueInstructionTest, MissingContentNamesOnlyCatalogueIdsItLacks) {
+    struct Case {
+        std::string id;
+        bool missing;
+    };
+    const std::vector<Case> cases = {{"ann", false}, {"actor.gone", true}, {engine::Guid::NewGuid().ToString('D'), false}};
+    for (const Case& c : cases) {
+        Line* line = MakeLine({{"character", {{"id", c.id}}}, {"text", {{"text", "Hi"}}}});
+        engine::Json missing = engine::Json::array();
+        engine::Routine check = line->CheckMissingContent(missing);
+        while (check.Step()) {
+        }
+        EXPECT_EQ(missing, c.missing ? engine::Json::array({c.id}) : engine::Json::array()) << c.id;
+    }
+}
+
+TEST_F(DialogueInstructionTest, TheSpeechGoesIntoTheMixDownJustAfterTheLineStarts) {
+    Line* silent = Initialised({{"text", {{"text", "/settime 2"}}}});
+    EXPECT_TRUE(silent->GetAudioCurves(stageTree.tree.get()).empty()) << "no speech, no curve";
+}
+
 } // namespace
 } // namespace qv::test

@@ -21,6 +21,7 @@
 #include "speech/CalyraAndroidTTS.h"
 #include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"
+#include "staging/AudioCurve.h"
 #include "staging/SubtitleParser.h"
 #include "staging/TimelineActionFactory.h"
 
@@ -377,6 +378,15 @@ TEST_F(DialogueOnStageTest, ASpokenLinePlaysVoiceLipSyncGazeSubtitlesAndItsShot)
         EXPECT_EQ(drawer.shown[i].duration, parser.packets[i].duration);
     }
     EXPECT_NEAR(drawer.startMS, startMS, 34) << "within the frame the line starts in";
+
+    // The exported sound track carries the speech from just after the line's start.
+    const auto curves = line->GetAudioCurves(m->MainTrack());
+    ASSERT_EQ(curves.size(), 1u);
+    const int rate = line->SpeechClip()->Frequency();
+    EXPECT_EQ(curves[0]->SampleRate(), rate);
+    EXPECT_NEAR(curves[0]->StartTime(), (startMS + 175) * static_cast<double>(rate) / 1000.0, 1.0);
+    EXPECT_NEAR(curves[0]->StopTime(),
+                (startMS + MathHelp::ConvertTimeToMS(speechSeconds) + 159) * static_cast<double>(rate) / 1000.0, 1.0);
 
     // The line ends on the clock at its length; the voice stops with the film.
     EXPECT_FALSE(line->GetAudioSource()->IsPlaying());
