@@ -21,6 +21,9 @@
 #include "staging/TextPlateService.h"
 #include "staging/SceneInstruction.h"
 #include "animation/actors/SceneIdleCommandFactory.h"
+#include "staging/ActionInstruction.h"
+#include "staging/DialogueInstruction.h"
+#include "animation/actors/ActorAnimations.h"
 #include "manuscript/InstructionKindRegistry.h"
 
 #include "engine/Camera.h"
@@ -122,6 +125,10 @@ int main(int argc, char** argv) {
     });
     // The timeline makes its camera and filter actions with staging's factories.
     qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
+    // Lines and actions play their commands on the actors through the character animation.
+    qv::IActorAnimations::Provide(&qv::ActorAnimations::Shared());
+    qv::DialogueInstruction::RegisterKind(qv::InstructionKindRegistry::Shared());
+    qv::ActionInstruction::RegisterKind(qv::InstructionKindRegistry::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
     bool announced = false;
     ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {

@@ -8,6 +8,7 @@
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptEvents.h"
 #include "manuscript/ManuscriptLoadState.h"
 #include "manuscript/RenderTime.h"
 
@@ -184,7 +185,7 @@ protected:
     }
 
     // Writes the document, opens and activates it; the manuscript is active on return.
-    Manuscript* Open(const std::vector<engine::Json>& instructions, int selectedIndex = 0) {
+    Manuscript* Open(const std::vector<engine::Json>& instructions, int selectedIndex = 0, ManuscriptEvents* events = nullptr) {
         const std::string id = engine::Guid::NewGuid().ToString('D');
         engine::Json document = {{"id", id}, {"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""},
                                  {"lengthSeconds", nullptr}, {"aspectRatio", "1"}};
@@ -197,7 +198,7 @@ protected:
         m->SetInstructionKinds(&kinds);
         stepper.Step(1);
         m->Initialize(std::make_shared<engine::Json>(header), store->FindFile("", id + ".quordoc"), nullptr, {}, {},
-                      store.get(), nullptr, nullptr);
+                      store.get(), events, nullptr);
         m->OnQuorvaneAnimatorLoaded(nullptr);
         m->OnDovinaAnimatorLoaded(nullptr);
         m->OnExtrasLoaded(nullptr, nullptr);
