@@ -1,18 +1,20 @@
 // quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
 // runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
-// exists, for a browser to open.
+// exists, for a browser to open. Its read-only data is found beside the executable
+// (ProgramFolders) and every service is installed by ProgramServices before the first frame.
+#include "app/ProgramFolders.h"
+#include "app/ProgramServices.h"
+
 #include "content/ContentMeta.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
+#include "host/ScreenPresenter.h"
 #include "host/UserInterface.h"
 #include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
-#include "speech/StreamedMicrophone.h"
 #include "render/Watermark.h"
-#include "staging/TimelineActionFactory.h"
-#include "staging/AnimationManager.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!qv::ProgramFolders::Apply()) return 1;
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
@@ -82,6 +86,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    qv::ProgramServices services(scene);
+    services.Install();
+
     // The stage camera and the off-screen capture camera exist from scene load; the preview
     // controller sizes them and gives them their material.
     engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
@@ -94,14 +101,26 @@ int main(int argc, char** argv) {
     qv::Watermark::CreateIn(scene);
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
+    // What is drawn on the screen goes to the page's canvas.
     engine::Object* uiCamera = scene.CreateObject("UICamera");
+    uiCamera->AddComponent<qv::ScreenPresenter>();
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
-    qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
-    qv::UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<qv::StreamedMicrophone>(); };
-    // The timeline makes its camera and filter actions with staging's factories.
-    qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
+    services.Configure(*ui);
+    if (const std::vector<std::string> missing = services.Missing(*ui); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        engine::Log::Error("quorvane: cannot start: nobody installed the service(s): " + names);
+        kit.Shutdown();
+        native::QuitSignal::Uninstall();
+        return 1;
+    }
+    {
+        std::string names;
+        for (const std::string& name : services.Installed(*ui)) names += (names.empty() ? "" : ", ") + name;
+        engine::Log::Info("quorvane: services installed: " + names);
+    }
     bool announced = false;
     ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {
         if (announced) return;
