@@ -44,7 +44,8 @@ function near(actual, expected, tolerance = 14) {
 }
 
 test('the canvas shows the splash, then the cameras\' picture, at the window\'s size', async () => {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
   await page.goto(program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
@@ -64,7 +65,8 @@ test('the canvas shows the splash, then the cameras\' picture, at the window\'s 
 });
 
 test('the program\'s screen follows the window: new size, and "OrientationChanged" on a turn', async () => {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
   await page.goto(program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
@@ -79,5 +81,20 @@ test('the program\'s screen follows the window: new size, and "OrientationChange
   await page.waitForFunction(() => window.quorvaneEvents.filter((e) => e.name === 'OrientationChanged').length === 2);
   const back = await page.evaluate(() => window.quorvaneEvents.filter((e) => e.name === 'OrientationChanged').pop());
   assert.deepEqual(back.args, ['LandscapeLeft']);
+  await page.close();
+});
+
+test('at a pixel ratio of 2 the pictures come in device pixels', async () => {
+  const page = await browser.newPage();
+  await page.addInitScript(recordFrames);
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  const cdp = await browser.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 700, height: 400, deviceScaleFactor: 2, mobile: false });
+  await page.waitForFunction(() => window.devicePixelRatio === 2 && window.innerWidth === 700);
+  await page.waitForFunction(() => window.__frames.some((f) => f.width === 1400 && f.height === 800 &&
+    f.canvas[0] === 1400 && f.canvas[1] === 800), null, { timeout: 15000 });
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: 500, height: 300, deviceScaleFactor: 2, mobile: false });
+  await page.waitForFunction(() => window.__frames.some((f) => f.width === 1000 && f.height === 600), null, { timeout: 15000 });
   await page.close();
 });
