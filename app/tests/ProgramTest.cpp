@@ -54,7 +54,7 @@ struct TempFolder {
 
 // The program for some frames with its data in data; run in folder cwd.
 Outcome Program(const fs::path& binary, const fs::path& data, const fs::path& cwd, int frames = 60) {
-    return Shell("cd " + Quote(cwd.string()) + " && env DISPLAY= XDG_DATA_HOME=" + Quote(data.string()) +
+    return Shell("cd " + Quote(cwd.string()) + " && env -u QV_TEST DISPLAY= XDG_DATA_HOME=" + Quote(data.string()) +
                  " XDG_CACHE_HOME=" + Quote(data.string()) + " " + Quote(binary.string()) + " --frames " +
                  std::to_string(frames));
 }
