@@ -1,30 +1,21 @@
 // quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
 // runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
-// exists, for a browser to open.
-#include "animation/actors/FacialAnimationDatabase.h"
-#include "content/ContentManager.h"
+// exists, for a browser to open. Its read-only data is found beside the executable
+// (ProgramFolders) and every service is installed by ProgramServices before the first frame.
+#include "app/ProgramFolders.h"
+#include "app/ProgramServices.h"
+
 #include "content/ContentMeta.h"
-#include "content/LoadFacialAnimationData.h"
 #include "host/MainView.h"
 #include "host/ModalView.h"
+#include "host/ScreenPresenter.h"
 #include "host/UserInterface.h"
 #include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
-#include "speech/StreamedMicrophone.h"
-#include "speech/VoiceContentHooks.h"
 #include "render/Watermark.h"
-#include "staging/TimelineActionFactory.h"
-#include "staging/AnimationManager.h"
-#include "staging/MediaInstructionKinds.h"
 #include "staging/TextPlateService.h"
-#include "staging/SceneInstruction.h"
-#include "animation/actors/SceneIdleCommandFactory.h"
-#include "staging/ActionInstruction.h"
-#include "staging/DialogueInstruction.h"
-#include "animation/actors/ActorAnimations.h"
-#include "manuscript/InstructionKindRegistry.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -42,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,12 +68,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!qv::ProgramFolders::Apply()) return 1;
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
     qv::RegisterContentTypes();
-    qv::SceneInstruction::Register(qv::InstructionKindRegistry::Shared());
-    qv::IIdleCommandFactory::Provide(&qv::SceneIdleCommandFactory::Shared());
     // Every program variant is compiled now, so that no frame waits for one.
     engine::Graphics::WarmUpShaders();
 
@@ -96,6 +87,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    qv::ProgramServices services(scene);
+    services.Install();
+
     // The stage camera and the off-screen capture camera exist from scene load; the preview
     // controller sizes them and gives them their material.
     engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
@@ -109,27 +103,28 @@ int main(int argc, char** argv) {
     // Text plates show on one picture in front of the stage camera.
     qv::TextPlateService::ProvideTextPlateService(
         qv::TextPlateService::CreateTextPlateObject(scene, &previewCamera->GetTransform()));
-    qv::MediaInstructionKinds::Register(qv::InstructionKindRegistry::Shared());
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
+    // What is drawn on the screen goes to the page's canvas.
     engine::Object* uiCamera = scene.CreateObject("UICamera");
+    uiCamera->AddComponent<qv::ScreenPresenter>();
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
-    qv::UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<qv::AnimationManager>(); };
-    qv::UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<qv::StreamedMicrophone>(); };
-    // The catalogue loads voices and the facial animation data through the subsystems above it.
-    qv::ContentManager::InstallStartupHook();
-    qv::InstallVoiceContentHooks();
-    qv::LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
-        return qv::FacialAnimationDatabase::Instantiate(s, archive);
-    });
-    // The timeline makes its camera and filter actions with staging's factories.
-    qv::ITimelineActionFactory::Provide(&qv::TimelineActionFactory::Shared());
-    // Lines and actions play their commands on the actors through the character animation.
-    qv::IActorAnimations::Provide(&qv::ActorAnimations::Shared());
-    qv::DialogueInstruction::RegisterKind(qv::InstructionKindRegistry::Shared());
-    qv::ActionInstruction::RegisterKind(qv::InstructionKindRegistry::Shared());
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
+    services.Configure(*ui);
+    if (const std::vector<std::string> missing = services.Missing(*ui); !missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        engine::Log::Error("quorvane: cannot start: nobody installed the service(s): " + names);
+        kit.Shutdown();
+        native::QuitSignal::Uninstall();
+        return 1;
+    }
+    {
+        std::string names;
+        for (const std::string& name : services.Installed(*ui)) names += (names.empty() ? "" : ", ") + name;
+        engine::Log::Info("quorvane: services installed: " + names);
+    }
     bool announced = false;
     ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {
         if (announced) return;

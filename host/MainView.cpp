@@ -51,6 +51,11 @@ float MainView::ScreenDpi() { return gScreenDpi.load(); }
 void MainView::SetScreenDpi(float dpi) { gScreenDpi.store(dpi); }
 
 DeviceOrientation MainView::CurrentDeviceOrientation() {
+    const std::string reported = NativeScreenUtils::GetNativeOrientation();
+    for (DeviceOrientation o : {DeviceOrientation::Portrait, DeviceOrientation::PortraitUpsideDown, DeviceOrientation::LandscapeLeft,
+                                DeviceOrientation::LandscapeRight, DeviceOrientation::FaceUp, DeviceOrientation::FaceDown}) {
+        if (reported == DeviceOrientationName(o)) return o;
+    }
     const ScreenData d = NativeScreenUtils::GetNativeDisplayData(false);
     if (d.pointWidth <= 0 || d.pointHeight <= 0) return DeviceOrientation::Unknown;
     return d.pointWidth > d.pointHeight ? DeviceOrientation::LandscapeLeft : DeviceOrientation::Portrait;

@@ -52,7 +52,7 @@ public:
     // The display's dots per inch; the desktop reports the CSS reference resolution.
     static float ScreenDpi();
     static void SetScreenDpi(float dpi);
-    // The orientation the display is in, from its pixel size (a desktop has no sensor).
+    // The orientation the display reports, or else the one of its pixel size.
     static DeviceOrientation CurrentDeviceOrientation();
     // The page file of the build setting for the platform.
     static std::string PageFile(const BuildSetting& setting, RuntimePlatform platform, bool isChromebook, bool isTablet);

@@ -1,6 +1,8 @@
 #include "host/MathHelp.h"
 
+#include "engine/Collider.h"
 #include "engine/Mathf.h"
+#include "engine/Physics.h"
 #include "engine/Transform.h"
 #include "host/CrashHelp.h"
 
@@ -126,8 +128,10 @@ std::optional<Vector3> MathHelp::RayIntersect(const Vector3& start, const Vector
             std::lock_guard lock(RaycastMutex());
             raycast = RaycastSlot();
         }
-        if (!raycast) return std::nullopt;
-        return raycast(engine::Ray(start, direction), distance);
+        if (raycast) return raycast(engine::Ray(start, direction), distance);
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(engine::Ray(start, direction), hit, distance)) return std::nullopt;
+        return hit.point;
     } catch (const std::exception& e) {
         CrashHelp::Report("MathHelp", e.what(), &e);
         return std::nullopt;

@@ -58,8 +58,8 @@ public:
     static float FindHorizontalDirection(const engine::Transform& start, const engine::Transform& stop);
     static bool IsQuaternionNone(const engine::Quaternion& q);
 
-    // The scene's ray cast: (ray, maximum distance) -> hit point. Until the physics layer installs
-    // one, nothing is ever hit.
+    // Replaces the scene's ray cast, (ray, maximum distance) -> hit point, which is the engine's
+    // physics (the colliders of the current scene); nullptr restores it.
     using RaycastFn = std::function<std::optional<engine::Vector3>(const engine::Ray&, float)>;
     static void SetRaycast(RaycastFn raycast);
 };

@@ -25,6 +25,11 @@ ScreenData NativeScreenUtils::GetNativeDisplayData(bool forceNative) {
     return Provider()->GetSize(forceNative);
 }
 
+std::string NativeScreenUtils::GetNativeOrientation() {
+    std::lock_guard lock(ProviderMutex());
+    return Provider()->GetOrientation();
+}
+
 engine::Rect NativeScreenUtils::ConvertPointsToPixels(const ScreenData& data) {
     return engine::Rect(0.0f, 0.0f, data.scaleFactor * static_cast<float>(data.pointWidth),
                         data.scaleFactor * static_cast<float>(data.pointHeight));

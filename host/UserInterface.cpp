@@ -31,8 +31,10 @@
 #include "host/UITouchEventInputHandler.h"
 #include "host/UserLanguage.h"
 
+#include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Texture.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "viewkit/ViewKit.h"
@@ -200,10 +202,24 @@ void UserInterface::OnPostRender() {
     if (!splashScreen_) return;
     if (!isUIInitialized) {
         splashScreen_->Draw();
+        ShowSplash();
     } else {
         splashScreen_->Unload();
         splashScreen_.reset();
+        splashPicture_.reset();
     }
+}
+
+void UserInterface::ShowSplash() {
+    const auto* simple = dynamic_cast<const SimpleSplashScreen*>(splashScreen_.get());
+    if (!simple || simple->Frame().Empty()) return;
+    const engine::Image& frame = simple->Frame();
+    if (!splashPicture_) {
+        splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+    }
+    splashPicture_->SetFromImage(frame);
+    splashPicture_->Apply(false);
+    engine::Graphics::Blit(splashPicture_.get(), nullptr);
 }
 
 void UserInterface::OnApplicationQuit() {
@@ -329,7 +345,7 @@ void UserInterface::WireUp() {
     StaticUIAssetsProcessor::Settings page;
     page.buildSetting = *activeSetting_;
     page.packagedFolder = UIFolder().string();
-    uiFileProcessor_ = object.AddComponent<qv::FileProcessor>(std::move(page));
+    uiFileProcessor_ = object.AddComponent<qv::FileProcessor>(std::move(page), resourceSources);
     uiFileProcessor_->RegisterProcessors();
 
     viewkit::ViewKit* kit = viewkit::ViewKit::Instance();

@@ -6,6 +6,7 @@
 #include "host/ApplicationEventHandler.h"
 #include "host/BuildSetting.h"
 #include "host/CachedAssetsPath.h"
+#include "host/FileProcessor.h"
 #include "host/IClipboard.h"
 #include "host/IContentManager.h"
 #include "host/IUIResourceServer.h"
@@ -30,6 +31,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace engine {
+class Texture2D;
+}
 
 namespace qv {
 
@@ -93,6 +98,9 @@ public:
     // Where the page files are served from; empty: the build setting's folder beside the built-in
     // resources. Set before the component starts.
     std::filesystem::path uiFolder;
+    // Where the resource server finds thumbnails, captures and creator icons. Set before the
+    // component starts.
+    UIResourceSources resourceSources = UIResourceSources::Default();
     // Pump the view kit in this component's frame update (the program has no other pump).
     bool pumpViewKit = true;
     // Adds the animation manager to the start-up object once the catalogues are set up. The stage
@@ -215,12 +223,15 @@ private:
     void BindControllers();
     std::filesystem::path UIFolder() const;
     void Unpublish();
+    // The splash's last drawing over the whole screen.
+    void ShowSplash();
 
     std::shared_ptr<QuorvaneBuildSettings> buildSettings_;
     BuildSetting* activeSetting_ = nullptr;
     std::shared_ptr<const CachedAssetsPath> cachedPaths_;
     std::unique_ptr<ShaderLibrary> shaderLibrary_;
     std::unique_ptr<SplashScreen> splashScreen_;
+    std::unique_ptr<engine::Texture2D> splashPicture_;
     std::unique_ptr<ApplicationEventHandler> hub_;
     std::unique_ptr<IMicrophoneDevice> microphone_;
     UIEventQueue* eventQueue_ = nullptr;

@@ -19,6 +19,9 @@ public:
     virtual ~PageConnection() = default;
     // One JSON message to the page. Called from the main thread; must not block.
     virtual void Send(std::string text) = 0;
+    // One binary message (a frame of the 3D view). Any thread; must not block. A transport
+    // without binary messages drops it.
+    virtual void SendBinary(std::string bytes) { (void)bytes; }
     // Ends the connection from the kit's side.
     virtual void Close() = 0;
     // The page has shown the access token; a transport lifts what it keeps for strangers.
@@ -41,6 +44,7 @@ public:
     bool IsClosed() const { return closed_.load(); }
     std::uint64_t Serial() const { return serial_; }
     PageConnection& Connection() { return *connection_; }
+    const std::shared_ptr<PageConnection>& SharedConnection() const { return connection_; }
 
     // Alive bookkeeping: a ping that has had no answer for too long means the page hangs.
     void NotePingSent(std::int64_t nowMs);

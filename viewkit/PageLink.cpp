@@ -81,6 +81,10 @@ void PageLink::Receive(const std::string& text)
     if (type == "hello") {
         message.erase("token"); // the secret goes no further
     }
+    if (type == "frameShown") {
+        ViewKit::FrameShown(serial_);
+        return;
+    }
     if (type == "touch") {
         for (const auto& t : message["touches"]) {
             TouchRecord r;

@@ -146,6 +146,24 @@ std::string CheckKeyboard(const Json& m)
     return {};
 }
 
+std::string CheckViewport(const Json& m)
+{
+    constexpr int kMaxSide = 16384;
+    for (const char* side : {"width", "height"}) {
+        const auto v = m.contains(side) ? IntegerOf<std::int32_t>(m[side]) : std::nullopt;
+        if (!v || *v < 1 || *v > kMaxSide) return std::string("\"") + side + "\" must be an integer of 1 to 16384";
+    }
+    const auto ratio = m.contains("ratio") ? FloatOf<double>(m["ratio"]) : std::nullopt;
+    if (!ratio || *ratio < 0.25 || *ratio > 8.0) return "\"ratio\" must be a number of 0.25 to 8";
+    if (*IntegerOf<std::int32_t>(m["width"]) * *ratio > kMaxSide || *IntegerOf<std::int32_t>(m["height"]) * *ratio > kMaxSide) {
+        return "the viewport is over 16384 device pixels";
+    }
+    if (m.contains("orientation") && (!m["orientation"].is_string() || m["orientation"].get_ref<const std::string&>().size() > 64)) {
+        return "\"orientation\" must be a short text";
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<Json> PageMessage::Parse(std::string_view text, std::string& error, const Limits& limits)
@@ -192,6 +210,8 @@ std::string PageMessage::Check(const Json& m)
     if (type == "pong") return {};
     if (type == "touch") return CheckTouch(m);
     if (type == "keyboard") return CheckKeyboard(m);
+    if (type == "viewport") return CheckViewport(m);
+    if (type == "frameShown") return {};
     if (type == "navigate") {
         if (!m.contains("id") || !IsId(m["id"])) return "\"id\" must be an integer";
         if (!IsText(m, "url")) return "\"url\" must be a text";

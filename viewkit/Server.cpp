@@ -35,6 +35,9 @@
 //   {"type":"gone"}                                        the page's view no longer exists
 //   {"type":"replaced","view":ID}                          a newer page (another tab) took the view over
 //   {"type":"error","message":S}                           a page message was refused
+//   binary frame: one JPEG picture of the 3D view, at the main page's device-pixel size
+// Page to program, besides: {"type":"viewport","width","height","ratio","orientation"} (the main
+// page's window, CSS pixels) and {"type":"frameShown"} (the last picture is drawn).
 #include "viewkit/Server.h"
 
 #include "viewkit/RequestGuard.h"
@@ -141,11 +144,14 @@ public:
           limit_(limit)
     {
     }
-    void Send(std::string text) override;
+    void Send(std::string text) override { Post(std::move(text), false); }
+    void SendBinary(std::string bytes) override { Post(std::move(bytes), true); }
     void Close() override;
     void Authenticated() override;
 
 private:
+    void Post(std::string data, bool binary);
+
     std::weak_ptr<WsSession> session_;
     std::shared_ptr<Gate> gate_;
     // The plain executor owns nothing, so this may outlive the server (a strand would not).
@@ -168,13 +174,13 @@ public:
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
-    void Queue(std::string text)
+    void Queue(std::string text, bool binary)
     {
         if (closing_) {
             Written(text.size());
             return;
         }
-        out_.push_back(std::move(text));
+        out_.push_back(Message{std::move(text), binary});
         if (out_.size() == 1) DoWrite();
     }
 
@@ -193,7 +199,7 @@ public:
         engine::Log::Warning("viewkit: a page did not read its messages (over " +
                              std::to_string(server_.hooks.outgoingLimit) + " bytes waiting); its connection is closed");
         while (out_.size() > (writing_ ? 1u : 0u)) {
-            Written(out_.back().size());
+            Written(out_.back().data.size());
             out_.pop_back();
         }
         beast::error_code ignored;
@@ -254,14 +260,14 @@ private:
 
     void DoWrite()
     {
-        ws_.text(true);
+        ws_.binary(out_.front().binary);
         writing_ = true;
-        ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        ws_.async_write(net::buffer(out_.front().data), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->writing_ = false;
-            self->Written(self->out_.front().size());
+            self->Written(self->out_.front().data.size());
             self->out_.pop_front();
             if (ec) {
-                for (const auto& t : self->out_) self->Written(t.size());
+                for (const auto& t : self->out_) self->Written(t.data.size());
                 self->out_.clear();
                 return;
             }
@@ -283,15 +289,20 @@ private:
     std::unique_ptr<StrangerTicket> ticket_;
     net::steady_timer helloTimer_;
     std::shared_ptr<Outgoing> outgoing_ = std::make_shared<Outgoing>();
+    struct Message {
+        std::string data;
+        bool binary = false;
+    };
+
     beast::flat_buffer buffer_;
-    std::deque<std::string> out_;
+    std::deque<Message> out_;
     std::shared_ptr<PageLink> link_;
     bool closing_ = false;
     bool aborted_ = false;
     bool writing_ = false;
 };
 
-void WsConnection::Send(std::string text)
+void WsConnection::Post(std::string text, bool binary)
 {
     std::lock_guard lock(gate_->mutex);
     if (!gate_->open || outgoing_->overflowed.load()) return;
@@ -304,9 +315,9 @@ void WsConnection::Send(std::string text)
         });
         return;
     }
-    net::post(ex_, [weak = session_, outgoing = outgoing_, text = std::move(text)]() mutable {
+    net::post(ex_, [weak = session_, outgoing = outgoing_, text = std::move(text), binary]() mutable {
         if (auto s = weak.lock()) {
-            s->Queue(std::move(text));
+            s->Queue(std::move(text), binary);
         } else {
             outgoing->bytes.fetch_sub(text.size());
         }
@@ -555,6 +566,9 @@ void Server::Impl::DoAccept()
             beast::error_code ignored;
             socket.close(ignored);
         } else {
+            // Frames and answers go at once: waiting to fill a segment costs a frame's time.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<HttpSession>(std::move(socket), *this)->Run();
         }
         DoAccept();

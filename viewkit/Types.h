@@ -30,6 +30,18 @@ struct KeyboardArea {
     int height = 0;
 };
 
+// The browser window the main page is shown in, as the page reports it: CSS pixels, the device
+// pixel ratio and the screen orientation's type ("landscape-primary", ...; empty when unknown).
+struct Viewport {
+    int width = 0;
+    int height = 0;
+    double ratio = 1.0;
+    std::string orientation;
+    int PixelWidth() const { return static_cast<int>(width * ratio); }
+    int PixelHeight() const { return static_cast<int>(height * ratio); }
+    bool operator==(const Viewport&) const = default;
+};
+
 // What the kit reads when it creates a view.
 struct ViewSettings {
     std::string page;       // "qvui://UserInterface/..." or any http(s) address

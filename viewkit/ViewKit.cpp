@@ -327,6 +327,8 @@ void ViewKit::Handle(const std::shared_ptr<PageLink>& link, const engine::Json& 
         for (const auto& h : handlers) {
             h.second(name, args);
         }
+    } else if (type == "viewport") {
+        HandleViewport(*view, message);
     } else if (type == "keyboard") {
         KeyboardArea area;
         if (message.contains("area")) {
@@ -351,6 +353,48 @@ void ViewKit::Handle(const std::shared_ptr<PageLink>& link, const engine::Json& 
             still->Send({{"type", "navigateAnswer"}, {"id", id}, {"allow", answer.IsAllowed()}});
         }
     }
+}
+
+void ViewKit::HandleViewport(View& view, const engine::Json& message)
+{
+    // Only the main page's window is the screen; views shown inside it report nothing of it.
+    if (&view != TopView()) return;
+    Viewport v;
+    v.width = *IntegerOf<std::int32_t>(message["width"]);
+    v.height = *IntegerOf<std::int32_t>(message["height"]);
+    v.ratio = *FloatOf<double>(message["ratio"]);
+    v.orientation = message.value("orientation", std::string());
+    {
+        std::lock_guard lock(viewportMutex_);
+        if (viewport_ == v) return;
+        viewport_ = v;
+    }
+    ViewportChanged.Raise(v);
+}
+
+void ViewKit::FrameShown(std::uint64_t linkSerial)
+{
+    // Only the link a frame went to can release it.
+    if (ViewKit* kit = g_instance.load()) kit->frames_.Shown(linkSerial);
+}
+
+std::optional<Viewport> ViewKit::CurrentViewport() const
+{
+    std::lock_guard lock(viewportMutex_);
+    return viewport_;
+}
+
+bool ViewKit::WantsFrame() const
+{
+    const View* top = TopView();
+    return top && top->link_ && !top->link_->IsClosed() && frames_.Wants(top->link_->Serial());
+}
+
+bool ViewKit::PresentFrame(int width, int height, std::span<const std::uint8_t> rgba)
+{
+    View* top = TopView();
+    if (!top || !top->link_ || top->link_->IsClosed()) return false;
+    return frames_.Present(top->link_->SharedConnection(), top->link_->Serial(), width, height, rgba);
 }
 
 void ViewKit::HandleHello(const std::shared_ptr<PageLink>& link, const engine::Json& message)

@@ -3,6 +3,7 @@
 // the main thread. Page calls, page events and view notifications run inside Update(); network
 // I/O, resource requests and touches run on the kit's own thread.
 #include "viewkit/Event.h"
+#include "viewkit/FrameStream.h"
 #include "viewkit/PageConnection.h"
 #include "viewkit/ResourceResponse.h"
 #include "viewkit/Types.h"
@@ -14,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,21 @@ public:
     // Any thread: true once, for the next page load after ClearCache.
     bool TakeCacheClearRequest();
 
+    // The browser window of the main page (the first view's), once its page has reported it.
+    // Any thread.
+    std::optional<Viewport> CurrentViewport() const;
+    // Raised in Update when the main page reports a new size, pixel ratio or orientation.
+    Event<const Viewport&> ViewportChanged;
+
+    // The 3D view under the main page. WantsFrame: a page is there and no frame is in flight.
+    // PresentFrame: RGBA rows bottom first; false when nothing was sent (see FrameStream).
+    bool WantsFrame() const;
+    bool PresentFrame(int width, int height, std::span<const std::uint8_t> rgba);
+    FrameStream::Stats FrameStats() const { return frames_.GetStats(); }
+    // The kit's thread: the page of this link drew its picture (heard there, so that the next
+    // picture need not wait for an update).
+    static void FrameShown(std::uint64_t linkSerial);
+
     // The native touch callback; called on the kit's thread with each touch on a click-through part.
     static void SetTouchEventCallback(TouchCallback callback);
     static void DeliverTouch(const TouchRecord& record);
@@ -110,8 +128,13 @@ private:
     void SyncChild(View& view, bool open);
     std::int64_t NowMs() const;
 
+    void HandleViewport(View& view, const engine::Json& message);
+
     Options options_;
     std::string token_;
+    mutable std::mutex viewportMutex_;
+    std::optional<Viewport> viewport_;
+    FrameStream frames_;
     std::shared_ptr<detail::Inbox> inbox_;
     std::unique_ptr<Server> server_;
     bool started_ = false;

@@ -1,7 +1,9 @@
 #include "host/MathHelp.h"
 #include "host/MoodState.h"
 
+#include "engine/Collider.h"
 #include "engine/Log.h"
+#include "engine/Object.h"
 #include "engine/Scene.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +156,7 @@ TEST(MathHelp, VerticalDirectionIsTheSineOfTheRaisedElevation) {
 }
 
 TEST(MathHelp, RayIntersectUsesTheInstalledRaycast) {
-    EXPECT_FALSE(MathHelp::RayIntersect({0, 0, 0}, {0, 0, 10}));
+    EXPECT_FALSE(MathHelp::RayIntersect({0, 0, 0}, {0, 0, 10})) << "no scene, nothing to hit";
     engine::Ray seen;
     float seenDistance = 0;
     MathHelp::SetRaycast([&](const engine::Ray& ray, float distance) -> std::optional<Vector3> {
@@ -175,6 +177,18 @@ TEST(MathHelp, RayIntersectUsesTheInstalledRaycast) {
     ASSERT_EQ(cap.Texts(engine::LogLevel::Error).size(), 1u);
     EXPECT_EQ(cap.Texts(engine::LogLevel::Error)[0].rfind("[MathHelp] no world OS: ", 0), 0u);
     MathHelp::SetRaycast(nullptr);
+}
+
+TEST(MathHelp, RayIntersectHitsTheSceneColliders) {
+    engine::Scene scene;
+    engine::Object* wall = scene.CreateObject("Wall");
+    wall->GetTransform().SetPosition({0, 0, 5});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({4, 4, 1});
+    auto hit = MathHelp::RayIntersect({0, 0, 0}, {0, 0, 10});
+    ASSERT_TRUE(hit);
+    ExpectNear(*hit, {0, 0, 4.5f});
+    EXPECT_FALSE(MathHelp::RayIntersect({0, 0, 0}, {0, 0, 4})) << "the wall is beyond the end";
+    EXPECT_FALSE(MathHelp::RayIntersect({3, 0, 0}, {3, 0, 10})) << "beside the wall";
 }
 
 TEST(MathHelp, AngleAxisToQuaternionEachBranch) {

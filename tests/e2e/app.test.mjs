@@ -3,42 +3,17 @@
 // program's server refuses requests without the token, from another origin and outside the page folder.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchBrowser, rawRequest, root } from './support.mjs';
-
-const binary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
-
-function startProgram() {
-  return new Promise((resolve, reject) => {
-    // The program keeps its data (the page folder's copy, local storage) in a folder of the test's own.
-    const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir };
-    const child = spawn(binary, [], { stdio: ['ignore', 'pipe', 'pipe'], env });
-    let out = '';
-    let err = '';
-    const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);
-    child.on('error', reject);
-    child.stderr.on('data', (chunk) => { err += chunk; });
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/^UI address: (\S+)$/m);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ child, address: m[1], stderr: () => err });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`the program ended (${code}) before printing an address:\n${err}`)));
-  });
-}
+import { launchBrowser, programBinary as binary, rawRequest, startProgram } from './support.mjs';
 
 let program, browser, userDir, dataDir;
 
 before(async () => {
   assert.ok(existsSync(binary), `build ${binary} first`);
   dataDir = mkdtempSync(join(tmpdir(), 'qv-app-data-'));
-  program = await startProgram();
+  program = await startProgram(dataDir);
   ({ browser, userDir } = await launchBrowser('qv-app-e2e-'));
 });
 

@@ -1,5 +1,5 @@
 // What the browser tests share: the system's Chromium, a fresh headless profile, raw requests.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -40,4 +40,36 @@ export function rawRequest(url, headers) {
     req.on('error', reject);
     req.end();
   });
+}
+
+export const programBinary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
+
+// Starts the program with its data in dataDir; resolves with { child, address, stderr } once it
+// has printed its page address.
+export function startProgram(dataDir, args = []) {
+  return new Promise((resolve, reject) => {
+    const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir };
+    const child = spawn(programBinary, args, { stdio: ['ignore', 'pipe', 'pipe'], env });
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);
+    child.on('error', reject);
+    child.stderr.on('data', (chunk) => { err += chunk; });
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/^UI address: (\S+)$/m);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, address: m[1], stderr: () => err, stdout: () => out });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`the program ended (${code}) before printing an address:\n${err}`)));
+  });
+}
+
+// Sends SIGTERM and resolves with the exit code.
+export function stopProgram(program) {
+  const exited = new Promise((r) => program.child.once('exit', (code) => r(code)));
+  program.child.kill('SIGTERM');
+  return exited;
 }

@@ -9,6 +9,8 @@
 //   qv.navigate(url)        asks the program before leaving the page (when it intercepts navigation)
 //   qv.drawFrame(image)     draws one frame of the 3D view (ImageBitmap, ImageData, image or canvas)
 //   qv.canvas               the 3D view's full-window canvas under the page
+//   qv.frames               { count, width, height } of the 3D view's pictures drawn so far; a
+//                           "qv-frame" event on window follows each one, the canvas already drawn
 //
 // The page's address is ORIGIN/TOKEN/HOST/rest?query: the first path segment is the run's access
 // token, which the page hands to the program in the socket's first message. The address (and its
@@ -24,6 +26,8 @@
 //                                                     device pixels from the top left
 //   {"type":"keyboard","visible":B,"area":[x,y,w,h]}
 //   {"type":"navigate","id":N,"url":S}
+//   {"type":"viewport","width":W,"height":H,"ratio":R,"orientation":S}  the window, CSS pixels (main page only)
+//   {"type":"frameShown"}                          the last picture of the 3D view is drawn
 // Program to page:
 //   {"type":"settings",...}  {"type":"ready","view":ID}
 //   {"type":"result","id":N,"value":V} or {"type":"result","id":N,"error":S}
@@ -33,6 +37,7 @@
 //   {"type":"script","code":S}
 //   {"type":"openView","view":ID,"url":S,"x","y","width","height","show","transparent"}  {"type":"closeView","view":ID}
 //   {"type":"gone"}  {"type":"replaced","view":ID}  {"type":"error","message":S}
+//   binary: one JPEG picture of the 3D view; the next comes after "frameShown"
 (function () {
   'use strict';
   if (window.qv) return;
@@ -191,11 +196,52 @@
     }
   }
 
+  // The main page's window is the program's screen; frames inside other pages report nothing.
+  const isMainPage = window === window.top;
+  // The window is the program's screen, so its shape decides portrait or landscape; the device's
+  // orientation adds which way round when it agrees with that shape.
+  function viewportMessage() {
+    const width = Math.max(1, Math.round(window.innerWidth));
+    const height = Math.max(1, Math.round(window.innerHeight));
+    const shape = width >= height ? 'landscape' : 'portrait';
+    const type = screen.orientation && screen.orientation.type;
+    const orientation = type && type.startsWith(shape) ? type : shape + '-primary';
+    return { type: 'viewport', width, height, ratio: window.devicePixelRatio || 1, orientation };
+  }
+  function reportViewport() {
+    if (isMainPage) send(viewportMessage());
+  }
+
+  // One picture at a time: decode, draw, then ask for the next.
+  const frames = { count: 0, width: 0, height: 0 };
+  async function showFrame(blob) {
+    try {
+      const bitmap = await createImageBitmap(blob);
+      drawFrame(bitmap);
+      frames.count += 1;
+      frames.width = bitmap.width;
+      frames.height = bitmap.height;
+      bitmap.close();
+      window.dispatchEvent(new CustomEvent('qv-frame', { detail: { ...frames } }));
+    } catch (e) {
+      console.warn('qv: a frame could not be drawn', e);
+    }
+    send({ type: 'frameShown' });
+  }
+
   function connect() {
     const url = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/__qv/ws';
     socket = new WebSocket(url);
-    socket.onopen = () => send({ type: 'hello', view: viewId, path: location.pathname, token });
+    socket.binaryType = 'blob';
+    socket.onopen = () => {
+      send({ type: 'hello', view: viewId, path: location.pathname, token });
+      reportViewport();
+    };
     socket.onmessage = (e) => {
+      if (typeof e.data !== 'string') {
+        showFrame(e.data);
+        return;
+      }
       let m;
       try {
         m = JSON.parse(e.data);
@@ -298,7 +344,11 @@
   function start() {
     sizeCanvas();
     document.body.prepend(canvas);
-    window.addEventListener('resize', sizeCanvas);
+    window.addEventListener('resize', () => {
+      sizeCanvas();
+      reportViewport();
+    });
+    if (screen.orientation) screen.orientation.addEventListener('change', reportViewport);
     watchPointers();
     watchKeyboard();
     watchLinks();
@@ -343,6 +393,7 @@
     },
     navigate: askNavigation,
     drawFrame,
+    frames,
     ready,
     canvas,
     get connected() { return isReady; },

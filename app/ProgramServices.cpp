@@ -1,0 +1,132 @@
+#include "app/ProgramServices.h"
+
+#include "app/ContentAnimationMetaDataLookup.h"
+#include "app/PostProcessingVolumes.h"
+
+#include "animation/actors/ActorAnimations.h"
+#include "animation/actors/FacialAnimationDatabase.h"
+#include "animation/actors/SceneIdleCommandFactory.h"
+#include "content/ContentManager.h"
+#include "content/LoadFacialAnimationData.h"
+#include "host/CaptureRenderingService.h"
+#include "host/NativeScreenUtils.h"
+#include "host/PageScreenSize.h"
+#include "host/UserInterface.h"
+#include "manuscript/IAnimationMetaDataLookup.h"
+#include "manuscript/ITimelineActionFactory.h"
+#include "manuscript/InstructionKindRegistry.h"
+#include "render/RenderCaptureStorage.h"
+#include "speech/StreamedMicrophone.h"
+#include "speech/VoiceContentHooks.h"
+#include "staging/ActionInstruction.h"
+#include "staging/AnimationManager.h"
+#include "staging/DialogueInstruction.h"
+#include "staging/IActorAnimations.h"
+#include "staging/IIdleCommandFactory.h"
+#include "staging/IPostProcessingVolumeSource.h"
+#include "staging/MediaInstructionKinds.h"
+#include "staging/SceneInstruction.h"
+#include "staging/TextPlateService.h"
+#include "staging/TimelineActionFactory.h"
+
+#include "engine/AudioMixer.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+
+namespace qv {
+
+ProgramServices::ProgramServices(engine::Scene& scene)
+    : scene_(scene),
+      volumes_(std::make_unique<PostProcessingVolumes>(scene)),
+      metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()),
+      captureStorage_(std::make_unique<RenderCaptureStorage>()) {}
+
+ProgramServices::~ProgramServices() { Uninstall(); }
+
+void ProgramServices::Install() {
+    // The screen is the browser window of the main page.
+    NativeScreenUtils::SetProvider(std::make_unique<PageScreenSize>());
+    // Sound: the default device, or SDL's driver without sound, or the clock alone.
+    if (engine::AudioMixer::Start()) {
+        engine::Log::Info("quorvane: audio mixer on \"" + engine::AudioMixer::DriverName() + "\" at " +
+                          std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
+    }
+    UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
+    UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
+    // The timeline makes its camera and filter actions with staging's factories; the filters
+    // switch the renderer's volumes.
+    ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
+    IPostProcessingVolumeSource::Provide(volumes_.get());
+    IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
+    CaptureRenderingService::ProvidePreviewCaptureStorage(captureStorage_.get());
+    // The catalogue loads voices and the facial animation data through the subsystems above it.
+    ContentManager::InstallStartupHook();
+    InstallVoiceContentHooks();
+    LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
+        return FacialAnimationDatabase::Instantiate(s, archive);
+    });
+    // Scenes, lines and actions play their commands on the actors through the character animation.
+    IIdleCommandFactory::Provide(&SceneIdleCommandFactory::Shared());
+    IActorAnimations::Provide(&ActorAnimations::Shared());
+    InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
+    SceneInstruction::Register(kinds);
+    DialogueInstruction::RegisterKind(kinds);
+    ActionInstruction::RegisterKind(kinds);
+    MediaInstructionKinds::Register(kinds);
+}
+
+void ProgramServices::Configure(UserInterface& ui) {
+    ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
+}
+
+const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
+    static const std::vector<Check> checks = {
+        {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
+        {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
+        {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
+        {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
+        {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
+        {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
+        {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase); }},
+        {"idle command factory", [](const UserInterface&) { return IIdleCommandFactory::Current() != nullptr; }},
+        {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
+        {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
+        {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
+        {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
+        {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
+    };
+    return checks;
+}
+
+std::vector<std::string> ProgramServices::Missing(const UserInterface& ui) const {
+    std::vector<std::string> missing;
+    for (const Check& check : Checks()) {
+        if (!check.installed(ui)) missing.emplace_back(check.name);
+    }
+    return missing;
+}
+
+std::vector<std::string> ProgramServices::Installed(const UserInterface& ui) const {
+    std::vector<std::string> installed;
+    for (const Check& check : Checks()) {
+        if (check.installed(ui)) installed.emplace_back(check.name);
+    }
+    return installed;
+}
+
+void ProgramServices::Uninstall() {
+    if (IPostProcessingVolumeSource::Current() == volumes_.get()) IPostProcessingVolumeSource::Provide(nullptr);
+    if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
+    if (CaptureRenderingService::GetCaptureStorage() == captureStorage_.get()) {
+        CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
+    }
+    if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
+    if (IIdleCommandFactory::Current() == &SceneIdleCommandFactory::Shared()) IIdleCommandFactory::Provide(nullptr);
+    if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
+    UserInterface::CreateAnimationManager = nullptr;
+    UserInterface::CreateMicrophoneDevice = nullptr;
+    UserInterface::CreateContentDatabase = nullptr;
+    engine::AudioMixer::Shutdown();
+}
+
+} // namespace qv

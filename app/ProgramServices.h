@@ -1,0 +1,52 @@
+#pragma once
+// The composition root: every service that one subsystem needs of another is installed here, at
+// start-up, and checked before the first frame. A service that nobody installed stops the start
+// with its name, instead of leaving a subsystem to do nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+
+namespace qv {
+
+class ContentAnimationMetaDataLookup;
+class PostProcessingVolumes;
+class RenderCaptureStorage;
+class UserInterface;
+
+class ProgramServices {
+public:
+    explicit ProgramServices(engine::Scene& scene);
+    ~ProgramServices();
+    ProgramServices(const ProgramServices&) = delete;
+    ProgramServices& operator=(const ProgramServices&) = delete;
+
+    // Everything that must be in place before the start-up component exists: the screen, the
+    // sound, the subsystems' factories and sources.
+    void Install();
+    // What the start-up component takes from the program (its resource sources).
+    void Configure(UserInterface& ui);
+    // The names of the services nobody installed; empty when the program can start.
+    std::vector<std::string> Missing(const UserInterface& ui) const;
+    // The names of the services in place, for the log.
+    std::vector<std::string> Installed(const UserInterface& ui) const;
+    // Withdraws what Install published.
+    void Uninstall();
+
+private:
+    struct Check {
+        const char* name;
+        bool (*installed)(const UserInterface& ui);
+    };
+    static const std::vector<Check>& Checks();
+
+    engine::Scene& scene_;
+    std::unique_ptr<PostProcessingVolumes> volumes_;
+    std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
+    std::unique_ptr<RenderCaptureStorage> captureStorage_;
+};
+
+} // namespace qv

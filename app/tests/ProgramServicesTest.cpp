@@ -1,0 +1,66 @@
+// The composition root in-process: what it installs, what it names when a service is missing,
+// and the filters' volumes it provides.
+#include "app/PostProcessingVolumes.h"
+#include "app/ProgramServices.h"
+
+#include "host/UserInterface.h"
+#include "staging/IPostProcessingVolumeSource.h"
+
+#include "engine/Loop.h"
+#include "engine/PostProcessVolume.h"
+#include "engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
+    engine::Scene scene;
+    engine::Loop loop(scene);
+    UserInterface* ui = scene.CreateObject("UICamera")->AddComponent<UserInterface>();
+    {
+        ProgramServices services(scene);
+        const std::vector<std::string> before = services.Missing(*ui);
+        for (const char* name : {"animation manager", "microphone device", "timeline action factory",
+                                 "post-processing volume source", "animation metadata lookup", "capture storage",
+                                 "audio mixer", "capture thumbnail source"}) {
+            EXPECT_TRUE(Has(before, name)) << name;
+        }
+        services.Install();
+        services.Configure(*ui);
+        EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
+        EXPECT_EQ(services.Installed(*ui).size(), 9u);
+        EXPECT_NE(IPostProcessingVolumeSource::Current(), nullptr);
+    }
+    EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
+    EXPECT_FALSE(UserInterface::CreateAnimationManager);
+    loop.Quit();
+}
+
+TEST(PostProcessingVolumes, EachFilterVolumeIsMadeOnceSwitchedOff) {
+    engine::Scene scene;
+    PostProcessingVolumes volumes(scene);
+    engine::PostProcessVolume* sepia = volumes.GetVolume("SepiaFilter");
+    ASSERT_NE(sepia, nullptr);
+    EXPECT_FALSE(sepia->Enabled());
+    EXPECT_EQ(sepia->GetObject().Name(), "SepiaFilter");
+    EXPECT_EQ(volumes.GetVolume("SepiaFilter"), sepia);
+    EXPECT_NE(volumes.GetVolume("VignetteFilter"), sepia);
+    EXPECT_EQ(volumes.GetVolume("NoSuchFilter"), nullptr);
+    // A volume destroyed with its object is made again.
+    scene.DestroyImmediate(&sepia->GetObject());
+    engine::PostProcessVolume* again = volumes.GetVolume("SepiaFilter");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetObject().Name(), "SepiaFilter");
+    EXPECT_FALSE(again->Enabled());
+}
+
+} // namespace
+} // namespace qv
