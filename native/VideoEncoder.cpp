@@ -140,7 +140,7 @@ bool VideoEncoder::EncodeFrame(const std::uint8_t* rgba) {
         Fail("encoder: frame buffer lost");
         return false;
     }
-    // Rows arrive bottom first: start at the last row and walk up. An odd last column or top row
+    // Rows arrive bottom first: start at the last row and walk up. An odd last column or bottom row
     // is left out (yuv420p needs even sides).
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(Width()) * 4;
     const std::uint8_t* top = rgba + static_cast<std::ptrdiff_t>(Height() - 1) * stride;
