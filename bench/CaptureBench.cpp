@@ -1,8 +1,9 @@
 // Recording speed: 300 frames at 1280 x 720 rendered by the capture renderer, read back and
 // encoded to H.264 through the frame capture, beside a render-only run (render and read back)
 // and an encode-only run (the read-back frames through the encoder) in the same process.
-// Counters: seconds of each run, capture / max(render, encode) (pipelining makes it near 1), and
-// how many times faster than real time the capture runs (300 frames are 10 s of film).
+// Counters: seconds of each run, capture / max(render, encode) (pipelining makes it near 1), how
+// many times faster than real time the capture runs (300 frames are 10 s of film), and the CPU
+// seconds each run took over all threads.
 #include "CrowdStage.h"
 #include "native/QuorvaneCapture.h"
 #include "render/AndroidScreenCapture.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -35,16 +37,24 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// CPU seconds of every thread of the process (renderer, encoder and x264 threads included): on a
+// loaded machine the phases' CPU tells more than their wall time.
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct RecordingScene : bench::CrowdStage {
     RecordingScene() {
         AddCapture();
         RunPreview(160, 90, 1);
         capture->Initialize(W, H);
         Step(2);
-        // Only the capture camera films while a recording runs.
+        // Only the capture camera films while a recording runs. Its own frame grab stays off, as
+        // in a recording: the frame capture reads each frame back itself.
         preview->TogglePreview(false);
         capture->TogglePreview(true);
-        capture->StartCapturing();
         Step();
     }
 };
@@ -61,6 +71,7 @@ void BM_RecordFilm(benchmark::State& state) {
         Texture2D readBack(W, H, TextureFormat::RGBA32, false);
         kept.clear();
         auto start = Clock::now();
+        double cpu = ProcessCpu();
         for (int i = 0; i < FRAMES; ++i) {
             s.Frame();
             RenderTexture::SetActive(s.capture->ActiveOutput());
@@ -68,10 +79,12 @@ void BM_RecordFilm(benchmark::State& state) {
             if (i % (FRAMES / KEPT) == 0) kept.push_back(readBack.GetRawTextureData());
         }
         const double render = Since(start);
+        const double renderCpu = ProcessCpu() - cpu;
 
         // Encode only: the same frames straight into the encoder.
         const auto encodeOnly = (folder / "encode.mp4").string();
         start = Clock::now();
+        cpu = ProcessCpu();
         native::CreateEncoder(encodeOnly.c_str(), W, H, qv::ScreenCaptureBase::FILM_FRAME_RATE,
                               qv::ScreenCaptureBase::FILM_BIT_RATE, qv::ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
         native::StartEncoding();
@@ -87,9 +100,11 @@ void BM_RecordFilm(benchmark::State& state) {
         native::StopEncoding("");
         native::DestroyEncoder();
         const double encode = Since(start);
+        const double encodeCpu = ProcessCpu() - cpu;
 
         // Captured and encoded: the recorder's frame loop over the frame capture.
         start = Clock::now();
+        cpu = ProcessCpu();
         {
             qv::AndroidScreenCapture capture("tempVideo.mp4", "tempAudio.wav");
             capture.InitCapturer(W, H, qv::ScreenCaptureBase::FILM_FRAME_RATE, qv::ScreenCaptureBase::FILM_BIT_RATE,
@@ -106,12 +121,16 @@ void BM_RecordFilm(benchmark::State& state) {
             while (s.capture->IsRoutineRunning(handle)) s.stepper.Step();
         }
         const double captured = Since(start);
+        const double capturedCpu = ProcessCpu() - cpu;
 
         state.counters["render_s"] = render;
         state.counters["encode_s"] = encode;
         state.counters["capture_s"] = captured;
         state.counters["capture_vs_parts"] = captured / std::max(render, encode);
         state.counters["x_realtime"] = FILM_SECONDS / captured;
+        state.counters["render_cpu_s"] = renderCpu;
+        state.counters["encode_cpu_s"] = encodeCpu;
+        state.counters["capture_cpu_s"] = capturedCpu;
     }
     state.SetLabel(Graphics::DeviceName());
     qv::FilePaths::SetPersistentDataPath("");

@@ -4,6 +4,7 @@
 #include "native/EspeakSpeech.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -130,13 +131,18 @@ void SpeakLine(std::string voice, std::string text, std::string outputPath, Resu
         WriteFailure("cannot speak with the voice \"" + voice + "\"");
     } else {
         std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-        std::vector<char> bytes(utterance->samples.size() * 2);
-        for (std::size_t i = 0; i < utterance->samples.size(); ++i) {
-            const auto v = static_cast<std::uint16_t>(utterance->samples[i]);
-            bytes[i * 2] = static_cast<char>(v & 0xFF);
-            bytes[i * 2 + 1] = static_cast<char>(v >> 8);
+        const auto& samples = utterance->samples;
+        if constexpr (std::endian::native == std::endian::little) {
+            out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        } else {
+            std::vector<char> bytes(samples.size() * 2);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const auto v = static_cast<std::uint16_t>(samples[i]);
+                bytes[i * 2] = static_cast<char>(v & 0xFF);
+                bytes[i * 2 + 1] = static_cast<char>(v >> 8);
+            }
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             WriteFailure("cannot write " + outputPath);

@@ -1,6 +1,7 @@
 #include "native/SoxWrapper.h"
 
 #include "engine/Log.h"
+#include "native/SoxrRateEffect.h"
 
 #include <sox.h>
 
@@ -201,10 +202,10 @@ int CloseChain(bool discardOutput) {
     return result;
 }
 
-// Adds one effect by name. The effect structure is the caller's to free once added; libsox keeps
+// Adds one effect through its handler. The effect structure is the caller's to free once added; libsox keeps
 // its own copy in the chain.
-int AddToChain(const char* name, std::vector<std::string> args, const sox_signalinfo_t& out) {
-    const sox_effect_handler_t* handler = sox_find_effect(name);
+int AddToChain(const sox_effect_handler_t* handler, const char* name, std::vector<std::string> args,
+               const sox_signalinfo_t& out) {
     if (handler == nullptr) {
         Report(std::string("libsox has no effect ") + name);
         return SOX_WRAPPER_ERROR;
@@ -387,7 +388,7 @@ extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, cons
     // libsox passes these through untouched, yet setting them up costs a good part of a short
     // line's chain; every voice effect carries them at zero.
     if (IsNeutral(name, args)) return SOX_WRAPPER_OK;
-    return AddToChain(name.c_str(), std::move(args), g_state.inputSignal);
+    return AddToChain(sox_find_effect(name.c_str()), name.c_str(), std::move(args), g_state.inputSignal);
 }
 
 extern "C" int sox_wrapper_end_effects_chain(void) {
@@ -397,7 +398,7 @@ extern "C" int sox_wrapper_end_effects_chain(void) {
         return SOX_WRAPPER_STATE;
     }
     const sox_signalinfo_t outSignal = g_state.out->signal;
-    if (AddToChain("rate", {}, outSignal) != SOX_WRAPPER_OK ||
+    if (AddToChain(SoxrRateEffect(), "rate", {}, outSignal) != SOX_WRAPPER_OK ||
         AddEndpoint("output", g_state.out, outSignal) != SOX_WRAPPER_OK) {
         CloseChain(true);
         return SOX_WRAPPER_ERROR;

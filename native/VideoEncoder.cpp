@@ -3,6 +3,7 @@
 #include "native/AvError.h"
 #include "native/CaptureLog.h"
 #include "native/MediaDecoder.h"
+#include "native/RgbaToI420.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,12 +32,10 @@ struct VideoEncoder::Impl {
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
     std::int64_t nextPts = 0;
     bool headerWritten = false;
 
     ~Impl() {
-        sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -132,12 +131,6 @@ bool VideoEncoder::Open(std::string& error) {
         error = "out of memory";
         return false;
     }
-    m.scaler = sws_getContext(Width(), Height(), AV_PIX_FMT_RGBA, m.outWidth, m.outHeight, AV_PIX_FMT_YUV420P,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m.scaler) {
-        error = "cannot convert RGBA to yuv420p";
-        return false;
-    }
     return true;
 }
 
@@ -147,12 +140,11 @@ bool VideoEncoder::EncodeFrame(const std::uint8_t* rgba) {
         Fail("encoder: frame buffer lost");
         return false;
     }
-    // Rows arrive bottom first: start at the last row and walk up.
-    const int stride = Width() * 4;
-    const std::uint8_t* top = rgba + static_cast<std::size_t>(Height() - 1) * static_cast<std::size_t>(stride);
-    const std::uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
-    const int strides[4] = {-stride, 0, 0, 0};
-    sws_scale(m.scaler, planes, strides, 0, Height(), m.frame->data, m.frame->linesize);
+    // Rows arrive bottom first: start at the last row and walk up. An odd last column or bottom row
+    // is left out (yuv420p needs even sides).
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(Width()) * 4;
+    const std::uint8_t* top = rgba + static_cast<std::ptrdiff_t>(Height() - 1) * stride;
+    RgbaToI420(top, -stride, m.outWidth, m.outHeight, m.frame->data, m.frame->linesize);
     m.frame->pts = m.nextPts++;
     if (!m.Send(m.frame)) {
         Fail("encoder: H.264 encoding failed at frame " + std::to_string(m.frame->pts));

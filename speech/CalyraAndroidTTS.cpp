@@ -162,22 +162,25 @@ std::string CalyraAndroidTTS::ConvertEngineOutput(const std::string& enginePath)
     // Large even blocks: a few system calls per line instead of one per 4 KiB written.
     constexpr std::size_t kBlock = 64 * 1024;
     std::vector<char> block(kBlock + 1);
-    std::vector<char> floats;
+    std::vector<float> floats(kBlock / 2 + 1);
     std::size_t carried = 0; // a byte of the previous block that still waits for its pair
     while (in) {
         in.read(block.data() + carried, static_cast<std::streamsize>(kBlock));
         const std::size_t bytes = carried + static_cast<std::size_t>(in.gcount());
         const std::size_t pairs = bytes / 2;
-        floats.resize(pairs * 4);
+        // A plain loop over whole samples, which the compiler turns into vector code.
         for (std::size_t i = 0; i < pairs; ++i) {
             const auto lo = static_cast<std::uint8_t>(block[i * 2]);
             const auto hi = static_cast<std::uint8_t>(block[i * 2 + 1]);
             const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-            const float value = static_cast<float>(s) / 32767.0f * VOLUME_CALIBRATION;
-            const auto bits = std::bit_cast<std::uint32_t>(value);
-            for (int b = 0; b < 4; ++b) floats[i * 4 + static_cast<std::size_t>(b)] = static_cast<char>(bits >> (8 * b));
+            floats[i] = static_cast<float>(s) / 32767.0f * VOLUME_CALIBRATION;
         }
-        out.write(floats.data(), static_cast<std::streamsize>(floats.size()));
+        if constexpr (std::endian::native != std::endian::little) {
+            for (std::size_t i = 0; i < pairs; ++i) {
+                floats[i] = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(floats[i])));
+            }
+        }
+        out.write(reinterpret_cast<const char*>(floats.data()), static_cast<std::streamsize>(pairs * sizeof(float)));
         carried = bytes % 2;
         if (carried != 0) block[0] = block[bytes - 1];
     }

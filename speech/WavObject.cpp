@@ -266,7 +266,7 @@ void WavObject::ReadSamples(Stream& fileStream, WavFileData& d) {
     if (bytesPerSample < 2 || bytesPerSample > 4) return; // other sizes are not decoded
 
     const bool integer32 = IntegerPcm(d);
-    constexpr std::size_t kBlockSamples = 8192;
+    constexpr std::size_t kBlockSamples = 64 * 1024;
     std::vector<std::uint8_t> block(kBlockSamples * bytesPerSample);
     std::size_t done = 0;
     while (done < count) {
@@ -278,21 +278,26 @@ void WavObject::ReadSamples(Stream& fileStream, WavFileData& d) {
             got += n;
         }
         const std::size_t whole = got / bytesPerSample;
-        for (std::size_t i = 0; i < whole; ++i) {
-            const std::uint8_t* p = &block[i * bytesPerSample];
-            float v = 0.0f;
-            if (bytesPerSample == 2) {
-                v = static_cast<float>(static_cast<std::int16_t>(U16(p))) / INT16_RESCALE_FACTOR;
-            } else if (bytesPerSample == 3) {
-                std::int32_t x = p[0] | (p[1] << 8) | (p[2] << 16);
-                if (x & 0x800000) x -= 0x1000000;
-                v = static_cast<float>(x) / INT24_RESCALE_FACTOR;
-            } else if (integer32) {
-                v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p))) / INT32_RESCALE_FACTOR);
-            } else {
-                v = std::bit_cast<float>(U32(p));
+        const std::uint8_t* p = block.data();
+        float* out = d.SAMPLES.data() + done;
+        // One plain loop per sample size: the 16-bit one, by far the most common, becomes vector code.
+        if (bytesPerSample == 2) {
+            for (std::size_t i = 0; i < whole; ++i) {
+                out[i] = static_cast<float>(static_cast<std::int16_t>(U16(p + i * 2))) / INT16_RESCALE_FACTOR;
             }
-            d.SAMPLES[done + i] = v;
+        } else if (bytesPerSample == 3) {
+            for (std::size_t i = 0; i < whole; ++i) {
+                const std::uint8_t* q = p + i * 3;
+                std::int32_t x = q[0] | (q[1] << 8) | (q[2] << 16);
+                if (x & 0x800000) x -= 0x1000000;
+                out[i] = static_cast<float>(x) / INT24_RESCALE_FACTOR;
+            }
+        } else if (integer32) {
+            for (std::size_t i = 0; i < whole; ++i) {
+                out[i] = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p + i * 4))) / INT32_RESCALE_FACTOR);
+            }
+        } else {
+            for (std::size_t i = 0; i < whole; ++i) out[i] = std::bit_cast<float>(U32(p + i * 4));
         }
         done += whole;
         if (whole < want) break;

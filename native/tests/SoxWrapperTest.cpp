@@ -57,6 +57,18 @@ Wav ReadPcm16(const fs::path& path) {
     return wav;
 }
 
+// Amplitude of the frequency in every channels-th sample from first, by a single-bin DFT.
+double ToneAmplitude(const std::vector<float>& s, int channels, int first, double rate, double frequency) {
+    double re = 0.0, im = 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = static_cast<std::size_t>(first); i < s.size(); i += static_cast<std::size_t>(channels), ++n) {
+        const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(n) / rate;
+        re += s[i] * std::cos(phase);
+        im -= s[i] * std::sin(phase);
+    }
+    return n == 0 ? 0.0 : 2.0 * std::hypot(re, im) / static_cast<double>(n);
+}
+
 double Rms(const std::vector<float>& s) {
     double sum = 0.0;
     for (float v : s) sum += static_cast<double>(v) * v;
@@ -101,6 +113,71 @@ TEST_F(SoxWrapperTest, RawFloatsBecomeA16BitWavAtTheDestinationRate) {
     EXPECT_NEAR(Rms(wav.samples), 0.2 / std::sqrt(2.0), 0.005);
 }
 
+// The last step of every chain brings the sound to the destination rate: tones keep their level,
+// the images a rate change leaves above the old band are gone, every channel is kept, and an equal
+// rate changes no sample.
+TEST_F(SoxWrapperTest, ResamplingKeepsTonesDropsImagesAndKeepsEveryChannel) {
+    struct Case {
+        int rate;
+        int channels;
+        int precision;
+        std::vector<double> tones;  // one per channel, Hz
+    };
+    const Case cases[] = {
+        {22050, 1, 32, {5000.0}},
+        {11025, 1, 32, {3000.0}},
+        {48000, 2, 16, {1000.0, 9000.0}},
+        {44100, 1, 16, {440.0}},
+    };
+    constexpr double kLevel = 0.5;
+    constexpr double kSeconds = 0.5;
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels";
+        const auto frames = static_cast<int>(c.rate * kSeconds);
+        std::vector<float> written;
+        {
+            std::ofstream raw(input_, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < frames; ++i) {
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    const double v = kLevel * std::sin(2.0 * std::numbers::pi * c.tones[static_cast<std::size_t>(ch)] * i / c.rate);
+                    if (c.precision == 32) {
+                        const auto f = static_cast<float>(v);
+                        raw.write(reinterpret_cast<const char*>(&f), sizeof f);
+                    } else {
+                        const auto q = static_cast<std::int16_t>(std::lround(v * 32767.0));
+                        const char bytes[2] = {static_cast<char>(q & 0xff), static_cast<char>((q >> 8) & 0xff)};
+                        raw.write(bytes, 2);
+                        written.push_back(static_cast<float>(q) / 32768.0f);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(sox_wrapper_begin_effects_chain(input_.c_str(), output_.c_str(), c.rate, c.channels, c.precision, 44100),
+                  SOX_WRAPPER_OK) << label;
+        ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK) << label;
+        const Wav wav = ReadPcm16(output_);
+        ASSERT_EQ(wav.rate, 44100) << label;
+        ASSERT_EQ(wav.channels, c.channels) << label;
+        EXPECT_NEAR(static_cast<double>(wav.samples.size()) / c.channels, 44100.0 * kSeconds, 2.0) << label;
+        for (int ch = 0; ch < c.channels; ++ch) {
+            const double tone = c.tones[static_cast<std::size_t>(ch)];
+            EXPECT_NEAR(ToneAmplitude(wav.samples, c.channels, ch, 44100.0, tone), kLevel, 0.005) << label << ", " << tone << " Hz";
+            if (c.rate < 44100) {
+                // The image of the tone mirrored at the old rate, 80 dB down at least.
+                EXPECT_LT(ToneAmplitude(wav.samples, c.channels, ch, 44100.0, c.rate - tone), kLevel * 1e-4) << label;
+            }
+            if (c.channels > 1) {
+                // Nothing of the other channel's tone.
+                const double other = c.tones[static_cast<std::size_t>(1 - ch)];
+                EXPECT_LT(ToneAmplitude(wav.samples, c.channels, ch, 44100.0, other), kLevel * 1e-4) << label;
+            }
+        }
+        if (c.rate == 44100) {
+            EXPECT_EQ(wav.samples, written) << label;
+        }
+    }
+}
+
 TEST_F(SoxWrapperTest, GainChangesTheLevelByItsDecibels) {
     ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
     ASSERT_EQ(sox_wrapper_add_effect("gain", "6", nullptr, nullptr, nullptr), SOX_WRAPPER_OK);
@@ -108,8 +185,8 @@ TEST_F(SoxWrapperTest, GainChangesTheLevelByItsDecibels) {
     EXPECT_NEAR(Rms(ReadPcm16(output_).samples) / (0.2 / std::sqrt(2.0)), std::pow(10.0, 6.0 / 20.0), 0.02);
 }
 
-// The golden file is libsox's own output for this input with pitch, bass, treble, overdrive and
-// gain all at 0 in the chain, written before the wrapper began leaving them out.
+// The golden file is the chain's output for this input with pitch, bass, treble, overdrive and
+// gain all at 0 handed to libsox, written with the wrapper made to keep them in.
 TEST_F(SoxWrapperTest, NeutralEffectsLeftOutGiveTheBytesTheLibraryGaveWithThem) {
     const auto readAll = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);

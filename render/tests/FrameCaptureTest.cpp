@@ -29,6 +29,7 @@
 #include <fstream>
 #include <numbers>
 #include <thread>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -40,7 +41,8 @@ class FrameCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("qv_framecapture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("qv_framecapture_" + std::to_string(::getpid()) + "_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         FilePaths::SetPersistentDataPath(folder.string());
