@@ -629,6 +629,12 @@ PlayableContainerPtr ManuscriptManager::GetSelectedContainer() const {
     return m->GetPlayableContainerAtIndex(m->SelectedIndex);
 }
 
+PlayableContainerPtr ManuscriptManager::GetContainerAtIndex(std::int32_t index) const {
+    Manuscript* m = GetActiveManuscript();
+    if (!m || index < 0 || index >= m->TrackLength()) return nullptr;
+    return m->GetPlayableContainerAtIndex(index);
+}
+
 void ManuscriptManager::StartPlayback(bool isSharingExport, ISubtitleDrawer* subtitleDrawer, PlayHeadCallback UIUpdate) {
     if (Manuscript* m = GetActiveManuscript()) m->StartPlayback(isSharingExport, subtitleDrawer, std::move(UIUpdate));
 }

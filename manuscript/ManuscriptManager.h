@@ -95,6 +95,8 @@ public:
     std::int32_t GetInstructionsCount() const;
     std::int32_t GetPlayLength() const;
     PlayableContainerPtr GetSelectedContainer() const;
+    // The active manuscript's container at the index; none for -1 or beyond the timeline.
+    PlayableContainerPtr GetContainerAtIndex(std::int32_t index) const;
 
     void StartPlayback(bool isSharingExport, ISubtitleDrawer* subtitleDrawer, PlayHeadCallback UIUpdate);
     void StopPlayback();
