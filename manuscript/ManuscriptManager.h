@@ -7,6 +7,7 @@
 // manuscript or character that exists (a taken id imports under a new one), and its files must lie
 // inside the unpack folder within the package bounds (ManuscriptPackageArchive::Limits);
 // otherwise nothing is written.
+#include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/IManuscriptTransfer.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/Manuscript.h"
@@ -37,7 +38,6 @@ class IExternalCharacterLibrary;
 class IFileWrapper;
 class IManuscriptMedia;
 class IManuscriptPackage;
-class IManuscriptSubscriber;
 class ISubtitleDrawer;
 class ManuscriptEvents;
 class ManuscriptLoadState;
