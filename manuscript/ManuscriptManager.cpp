@@ -412,9 +412,15 @@ engine::Routine ManuscriptManager::ListingRoutine(IFileWrapper* wrapper, ListCal
     auto job = std::make_shared<ListingJob>();
     job->store = wrapper;
     job->templates = TemplateManuscripts();
-    std::thread worker(&ManuscriptManager::ListingWorker, job);
+    // Joined also when the routine is dropped with its library: the worker's wait is bounded.
+    struct Joiner {
+        std::thread thread;
+        ~Joiner() {
+            if (thread.joinable()) thread.join();
+        }
+    } worker{std::thread(&ManuscriptManager::ListingWorker, job)};
     while (!job->done) co_await engine::NextFrame{};
-    worker.join();
+    worker.thread.join();
 
     std::vector<FileHandlePtr> thumbnails, documents;
     {
@@ -876,6 +882,55 @@ void ManuscriptManager::RemoveManuscript(const std::string& id) {
 void ManuscriptManager::ClearManuscripts() {
     allManuscripts.clear();
     order.clear();
+}
+
+void ManuscriptManager::MovePlots(const std::string& sourceDirectory, IFileWrapper* target) { MovePlotsIn(sourceDirectory, target, 0); }
+
+void ManuscriptManager::MovePlotsIn(const std::string& sourceDirectory, IFileWrapper* target, int depth) {
+    namespace fs = std::filesystem;
+    if (!target || depth > MaxMoveDepth) return;
+    std::error_code ec;
+    if (!fs::is_directory(sourceDirectory, ec)) return;
+    const auto moveInto = [target](const fs::path& from, const std::string& name) {
+        FileHandlePtr destination = target->CreateFile(name);
+        NormalFileHandle source(from);
+        source.CopyFile(*destination);
+        source.Delete();
+    };
+    std::vector<fs::path> documents, folders;
+    for (const auto& item : fs::directory_iterator(sourceDirectory, ec)) {
+        if (item.is_regular_file() && item.path().extension() == Manuscript::ManuscriptObjectDefix) documents.push_back(item.path());
+        if (item.is_directory() && !item.is_symlink()) folders.push_back(item.path());
+    }
+    std::sort(documents.begin(), documents.end());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& document : documents) {
+        const std::string id = document.stem().string();
+        if (!IsSafeRelativePath(id, false)) continue;
+        try {
+            if (target->FindFile("", document.filename().string())) {
+                engine::Log::Warning("Not moving " + document.string() + ": the store has that manuscript");
+                continue;
+            }
+            moveInto(document, document.filename().string());
+            const fs::path thumbnail = fs::path(document).replace_extension(Manuscript::ManuscriptThumbnailDefix);
+            if (fs::is_regular_file(thumbnail, ec)) moveInto(thumbnail, thumbnail.filename().string());
+            const fs::path folder = document.parent_path() / id;
+            if (!fs::is_directory(folder, ec)) continue;
+            target->CreateDirectory(id);
+            for (const auto& item : fs::directory_iterator(folder, ec)) {
+                const std::string extension = item.path().extension().string();
+                if (item.is_regular_file() && (extension == ".wav" || extension == ".phonemes")) {
+                    moveInto(item.path(), id + "/" + item.path().filename().string());
+                }
+            }
+            fs::remove_all(folder, ec);
+            folders.erase(std::remove(folders.begin(), folders.end(), folder), folders.end());
+        } catch (const std::exception& e) {
+            CrashHelp::Report(CLASS_NAME, "Unable to move " + document.string() + ": " + e.what(), e);
+        }
+    }
+    for (const fs::path& folder : folders) MovePlotsIn(folder.string(), target, depth + 1);
 }
 
 // ---- requests from the page ----

@@ -133,6 +133,11 @@ public:
     void DuplicateManuscript(const std::string& id, JSPromise promise);
     void RemoveManuscript(const std::string& id);
     void ClearManuscripts();
+    // Moves the documents of a local folder and its sub-folders, each with its thumbnail and its
+    // folder's recordings and phoneme files, into the store. A document the store has already is
+    // left where it is.
+    void MovePlots(const std::string& sourceDirectory, IFileWrapper* fileWrapper);
+    static constexpr int MaxMoveDepth = 16;
 
     // ---- Requests from the page ----
     void AddManuscriptAction(const UpdatePacketPtr& packet);
@@ -153,6 +158,7 @@ public:
 private:
     struct ListingJob;
 
+    void MovePlotsIn(const std::string& sourceDirectory, IFileWrapper* target, int depth);
     engine::Routine ListingRoutine(IFileWrapper* wrapper, ListCallback onComplete);
     static void ListingWorker(std::shared_ptr<ListingJob> job);
     engine::Transform* ManuscriptsParent();

@@ -473,3 +473,33 @@ TEST(ManuscriptHeader, ReadsTokenByTokenAndStopsBeforeTheInstructions) {
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(LibraryTest, OldPlotsMoveIntoTheStoreWithoutReplacingAny) {
+    const fs::path old = base / "old";
+    WriteText(old / "p1.quordoc", Doc("p1", "Moved"));
+    WriteText(old / "p1.png", "thumb");
+    WriteText(old / "p1" / "r.wav", "wave");
+    WriteText(old / "p1" / "r.phonemes", "ph");
+    WriteText(old / "p1" / "keep.txt", "other");
+    WriteText(old / "nested" / "p2.quordoc", Doc("p2", "Deep"));
+    WriteText(old / (HARBOUR + ".quordoc"), Doc(HARBOUR, "Stale"));
+    const std::string harbour = ReadText(root / (HARBOUR + ".quordoc"));
+
+    manager->MovePlots(old.string(), store.get());
+    EXPECT_EQ(engine::Json::parse(ReadText(root / "p1.quordoc"))["name"], "Moved");
+    EXPECT_EQ(ReadText(root / "p1.png"), "thumb");
+    EXPECT_EQ(ReadText(root / "p1" / "r.wav"), "wave");
+    EXPECT_EQ(ReadText(root / "p1" / "r.phonemes"), "ph");
+    EXPECT_FALSE(fs::exists(root / "p1" / "keep.txt"));
+    EXPECT_FALSE(fs::exists(old / "p1")) << "the old folder goes";
+    EXPECT_FALSE(fs::exists(old / "p1.quordoc"));
+    EXPECT_EQ(engine::Json::parse(ReadText(root / "p2.quordoc"))["name"], "Deep");
+    EXPECT_EQ(ReadText(root / (HARBOUR + ".quordoc")), harbour) << "the store's own manuscript stays";
+    EXPECT_TRUE(fs::exists(old / (HARBOUR + ".quordoc")));
+}
+
+} // namespace
+} // namespace qv::test
