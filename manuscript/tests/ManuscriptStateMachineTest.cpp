@@ -320,6 +320,19 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     }
     EXPECT_EQ(manager->GetActiveManuscript(), manuscript);
     Until([&] { return manager->IsManuscriptActive(); });
+    {
+        engine::LogCapture activation;
+        ManuscriptLoadState second(ID, manuscript);
+        second.state = ManuscriptLoadingState::ManuscriptLoading;
+        EXPECT_FALSE(manager->ActivateManuscript(ID, &second));
+        EXPECT_EQ(second.GetState(), ManuscriptLoadingState::ManuscriptInactive);
+        EXPECT_TRUE(activation.Contains("Trying to activate already active manuscript"));
+        EXPECT_EQ(manager->GetActiveManuscriptID(), ID);
+        EXPECT_EQ(manager->GetManuscriptName(), "Session");
+        EXPECT_EQ(manager->GetInstructionsCount(), 2);
+        EXPECT_EQ(manager->GetPlayLength(), 200);
+        EXPECT_NE(manager->GetSelectedContainer(), nullptr);
+    }
 
     JSPromise play = P();
     Send(A::Play, play);
@@ -366,6 +379,18 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     Send(A::Edit, late);
     EXPECT_EQ(Outcome(late), R"(rejected {"error":"invalid_transition","action":"Edit"})");
     EXPECT_TRUE(log.Contains("Manuscript in invalid state!"));
+    ExpectNonePending();
+}
+
+TEST_F(StateMachineTest, ClosingWithAnInvalidSelectionTakesNoThumbnail) {
+    OpenToEdit();
+    manuscript->SelectedIndex = 7;
+    JSPromise close = P();
+    Send(A::Close, close);
+    Until([&] { return machine.IsFinished(); });
+    EXPECT_EQ(Outcome(close), "resolved {}");
+    for (const auto& line : host.journal) EXPECT_NE(line.rfind("capture", 0), 0u) << line;
+    EXPECT_FALSE(fs::exists(root / "store" / (ID + ".png")));
     ExpectNonePending();
 }
 
