@@ -1,0 +1,19 @@
+#pragma once
+// Where the custom characters that come with an imported package go.
+#include "host/IFileHandle.h"
+
+#include <string>
+
+namespace qv {
+
+class IExternalCharacterLibrary {
+public:
+    virtual ~IExternalCharacterLibrary() = default;
+    // Whether the character store already holds a character data file of that name.
+    virtual bool HasCharacterFile(const std::string& fileName) = 0;
+    // Copies the data file (and the thumbnail, when given and present) into the character store
+    // under their own names and adds the character.
+    virtual void AddCharacterFileExternal(const FileHandlePtr& file, const FileHandlePtr& thumbnail) = 0;
+};
+
+} // namespace qv

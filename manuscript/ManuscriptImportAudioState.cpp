@@ -1,0 +1,46 @@
+#include "manuscript/ManuscriptImportAudioState.h"
+
+#include "manuscript/IManuscriptStateHost.h"
+#include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptManager.h"
+#include "manuscript/PlayableContainer.h"
+
+#include "engine/Log.h"
+
+#include <filesystem>
+
+namespace qv {
+
+void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::Json&, const engine::Json& arguments) {
+    if (!host->HasFileDialog()) {
+        Reject(promise, engine::Json::object());
+        return;
+    }
+    const std::int32_t index = IntArgument(arguments, 0, -1);
+    ManuscriptManager* library = manager;
+    ChangeManuscriptStateFn feed = changeState;
+    std::shared_ptr<bool> stateAlive = alive;
+    const auto backToEditing = [feed, stateAlive] {
+        if (*stateAlive && feed) feed(ManuscriptAction::Edit, std::nullopt, engine::Json::object(), engine::Json::array());
+    };
+    host->OpenFileDialog("Import audio file", {"wav", "aif", "aiff", "aac", "mp3", "m4a"},
+                         [library, index, promise, backToEditing](const std::string& path, const std::string&) mutable {
+                             std::error_code ec;
+                             if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+                                 engine::Log::Info("Failed to open audio file");
+                                 Reject(promise, engine::Json::object());
+                                 backToEditing();
+                                 return;
+                             }
+                             library->ImportAudioFile(index, path, [promise, backToEditing](bool success, const std::string& text) mutable {
+                                 if (success) {
+                                     Resolve(promise, {{"message", "Success"}, {"fileName", text}});
+                                 } else {
+                                     Reject(promise, {{"message", text}, {"displayError", true}});
+                                 }
+                                 backToEditing();
+                             });
+                         });
+}
+
+} // namespace qv
