@@ -75,6 +75,10 @@ void ProgramServices::Install() {
     MediaInstructionKinds::Register(kinds);
 }
 
+void ProgramServices::InstallTextPlates(engine::Transform& stageCamera) {
+    TextPlateService::ProvideTextPlateService(TextPlateService::CreateTextPlateObject(scene_, &stageCamera));
+}
+
 void ProgramServices::Configure(UserInterface& ui) {
     ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
 }
@@ -87,7 +91,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
-        {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase); }},
+        {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"idle command factory", [](const UserInterface&) { return IIdleCommandFactory::Current() != nullptr; }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
@@ -125,7 +129,7 @@ void ProgramServices::Uninstall() {
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
-    UserInterface::CreateContentDatabase = nullptr;
+    UserInterface::CreateContentDatabase = {};
     engine::AudioMixer::Shutdown();
 }
 

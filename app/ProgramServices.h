@@ -8,7 +8,8 @@
 
 namespace engine {
 class Scene;
-}
+class Transform;
+} // namespace engine
 
 namespace qv {
 
@@ -29,6 +30,8 @@ public:
     void Install();
     // What the start-up component takes from the program (its resource sources).
     void Configure(UserInterface& ui);
+    // Text plates show on one picture in front of the stage camera.
+    void InstallTextPlates(engine::Transform& stageCamera);
     // The names of the services nobody installed; empty when the program can start.
     std::vector<std::string> Missing(const UserInterface& ui) const;
     // The names of the services in place, for the log.

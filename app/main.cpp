@@ -15,7 +15,6 @@
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 #include "render/Watermark.h"
-#include "staging/TextPlateService.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -101,8 +100,7 @@ int main(int argc, char** argv) {
     captureCamera->AddComponent<qv::CaptureRenderer>();
     qv::Watermark::CreateIn(scene);
     // Text plates show on one picture in front of the stage camera.
-    qv::TextPlateService::ProvideTextPlateService(
-        qv::TextPlateService::CreateTextPlateObject(scene, &previewCamera->GetTransform()));
+    services.InstallTextPlates(previewCamera->GetTransform());
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
     // What is drawn on the screen goes to the page's canvas.
