@@ -1,0 +1,291 @@
+// The shipped content: made the same way every time, read by the catalogue's own load commands,
+// and a living room with both characters drawn like its reference picture.
+#include "tools/builtin_content/BuiltinContent.h"
+
+#include "animation/actors/FacialAnimation.h"
+#include "content/ActorContent.h"
+#include "content/AnimatorContent.h"
+#include "content/AnimatorInstance.h"
+#include "content/ContentLoaderFactory.h"
+#include "content/DatabaseContent.h"
+#include "content/MusicContent.h"
+#include "content/SceneContent.h"
+#include "content/SceneInstance.h"
+#include "content/tests/DatabaseTestUtil.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Light.h"
+#include "engine/PngCodec.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "host/InternalFileHandle.h"
+#include "manuscript/ManuscriptLoadState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::BuiltinContent;
+
+const char* kReference = QV_TEST_FIXTURES "/living_room_reference.png";
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class BuiltinContentTest : public test::DatabaseFixture {
+protected:
+    void SetUp() override {
+        RegisterContentTypes();
+        DatabaseFixture::SetUp();
+        InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
+    }
+    void TearDown() override {
+        InternalFileHandle::SetPackedAssetsRoot("");
+        DatabaseFixture::TearDown();
+    }
+
+    // The packed file of the content id in that folder, as the catalogue lists it.
+    std::shared_ptr<ContentFile> Packed(const std::string& folder, const std::string& id) {
+        for (const tools::BuiltinFile& f : files) {
+            if (f.path.rfind(folder + "/" + id + ".", 0) == 0) {
+                auto file = ContentFile::ParseContentFile(std::make_shared<InternalFileHandle>(f.path));
+                if (file) file->SetContentLocation(ContentLocation::BuiltinPath);
+                return file;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<ContentBase> Load(const std::shared_ptr<ContentFile>& file) {
+        ContentLoaderFactory factory;
+        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
+        std::shared_ptr<ContentBase> got;
+        command->ContentLoadedCompletionHandler(
+            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        while (routine.Step()) Frames();
+        return got;
+    }
+
+    // Runs a record's instance routine to its end, within a frame limit.
+    ContentInstancePtr Instantiate(ContentBase& record) {
+        ContentInstancePtr made;
+        bool called = false;
+        engine::Routine routine = record.CreateContentInstance(nullptr, [&](ContentInstancePtr i) {
+            called = true;
+            made = std::move(i);
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(called) << record.ID;
+        return made;
+    }
+
+    std::vector<tools::BuiltinFile> files = BuiltinContent::Files();
+};
+
+TEST_F(BuiltinContentTest, RebuildingGivesTheSameBytesAsTheShippedFolder) {
+    const auto again = BuiltinContent::Files();
+    ASSERT_EQ(again.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(again[i].path, files[i].path);
+        EXPECT_TRUE(again[i].bytes == files[i].bytes) << files[i].path;
+        EXPECT_TRUE(ReadFile(fs::path(QV_BUILTIN_ASSETS) / files[i].path) == files[i].bytes) << files[i].path << " as built";
+    }
+    // The index lists every shipped file under its packed path.
+    InternalFileHandle index(InternalFileHandle::ASSETS_INDEX_FILE);
+    const std::optional<std::string> text = index.GetText();
+    ASSERT_TRUE(text);
+    for (const auto& f : files) EXPECT_NE(text->find("\"" + f.path + "\""), std::string::npos) << f.path;
+}
+
+TEST_F(BuiltinContentTest, ContentFilesGiveValidPreinstalledRecords) {
+    struct Case {
+        const char* folder;
+        const char* id;
+        ResourceType type;
+    };
+    const Case cases[] = {
+        {"Content/scenes", BuiltinContent::kScene, ResourceType::Scene},
+        {"Content/characters", BuiltinContent::kFemaleActor, ResourceType::Actor},
+        {"Content/characters", BuiltinContent::kMaleActor, ResourceType::Actor},
+        {"Content/extracharacters", BuiltinContent::kExtra, ResourceType::Actor},
+        {"Content/music", "music.morninglight", ResourceType::Music},
+        {"Content/music", "music.quietevening", ResourceType::Music},
+        {"Content/sounds", "sound.doorbell", ResourceType::Sound},
+        {"Content/sounds", "sound.doorknock", ResourceType::Sound},
+        {"Content/sounds", "sound.phonering", ResourceType::Sound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto file = Packed(c.folder, c.id);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->ID, c.id);
+        auto record = Load(file);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ID, c.id);
+        EXPECT_EQ(record->GetContentType(), c.type);
+        EXPECT_TRUE(record->Validate());
+        const engine::Json entry = record->GetJsonRepresentation();
+        ASSERT_TRUE(entry.is_object());
+        EXPECT_EQ(entry.value("preInstalled", false), true);
+    }
+    auto scene = std::dynamic_pointer_cast<SceneContent>(Load(Packed("Content/scenes", BuiltinContent::kScene)));
+    ASSERT_TRUE(scene);
+    for (const char* id : {"TwoLeft", "TwoRight", "ThreeLeft", "ThreeCentre", "ThreeRight"}) EXPECT_TRUE(scene->GetLocation(id)) << id;
+    EXPECT_TRUE(scene->CameraMeta);
+    EXPECT_TRUE(scene->LightMeta);
+    auto mira = std::dynamic_pointer_cast<ActorContent>(Load(Packed("Content/characters", BuiltinContent::kFemaleActor)));
+    ASSERT_TRUE(mira);
+    EXPECT_EQ(mira->VoiceID, BuiltinContent::kFemaleVoice);
+    EXPECT_EQ(mira->Gender, "female");
+}
+
+TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
+    Request request;
+    request.SetHandlerFactory(std::make_shared<ContentLoaderFactory>());
+    for (const char* path : {"Animation/Android/animationmetadata.animationdata", "AnimatorBundle/Android/ManuscriptAnimatorController.animator",
+                             "AnimatorBundle/Android/ExtrasAnimatorController.animator"}) {
+        request.PushPath(ContentLocation::BuiltinPath, std::make_shared<InternalFileHandle>(path), 1);
+    }
+    engine::Routine listing = request.Execute();
+    while (listing.Step()) Frames();
+    std::map<std::string, std::shared_ptr<ContentBase>> records;
+    while (request.GetLoadCommands()->NumItems() > 0) {
+        ContentLoadCommandPtr<ContentBase> command;
+        std::int32_t queue = 0;
+        request.GetLoadCommands()->Dequeue(command, queue);
+        command->ContentLoadedCompletionHandler([&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType,
+                                                    LoadPriority) { records[id] = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    auto database = std::dynamic_pointer_cast<DatabaseContent>(records["AnimationDatabase"]);
+    ASSERT_TRUE(database);
+    const engine::Json entry = database->GetJsonRepresentation();
+    EXPECT_EQ(entry["actions"].size(), 1u) << entry.dump();
+    EXPECT_EQ(entry["expressions"].size(), 2u) << entry.dump();
+    for (const char* id : {"ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(records[id]);
+        ContentInstancePtr instance = Instantiate(*records[id]);
+        auto* animator = dynamic_cast<AnimatorInstance*>(instance.get());
+        ASSERT_TRUE(animator);
+        ASSERT_TRUE(animator->AnimatorController);
+        EXPECT_EQ(animator->AnimatorController->layers.size(), 8u);
+        animator->Destroy();
+    }
+}
+
+// The room drawn by its own camera with both characters at the two-actor marks, the woman's mouth
+// open as a line of dialogue has it.
+class LivingRoomFrame : public BuiltinContentTest {
+protected:
+    engine::Image RenderRoom() {
+        auto sceneRecord = Load(Packed("Content/scenes", BuiltinContent::kScene));
+        auto miraRecord = Load(Packed("Content/characters", BuiltinContent::kFemaleActor));
+        auto tomasRecord = Load(Packed("Content/characters", BuiltinContent::kMaleActor));
+        EXPECT_TRUE(sceneRecord && miraRecord && tomasRecord);
+        if (!sceneRecord || !miraRecord || !tomasRecord) return engine::Image(1, 1);
+        room = Instantiate(*sceneRecord);
+        mira = Instantiate(*miraRecord);
+        tomas = Instantiate(*tomasRecord);
+        auto* scene = dynamic_cast<SceneInstance*>(room.get());
+        EXPECT_TRUE(scene && mira && tomas);
+        if (!scene || !mira || !tomas) return engine::Image(1, 1);
+        scene->SetActive(true);
+        const std::pair<ContentInstance*, const char*> placed[] = {{mira.get(), "TwoLeft"}, {tomas.get(), "TwoRight"}};
+        for (const auto& [actor, where] : placed) {
+            const LocationContent* location = scene->GetLocationByID(where);
+            EXPECT_TRUE(location) << where;
+            if (!location) continue;
+            actor->SetActive(true);
+            actor->Instance->GetTransform().SetPosition(location->Position);
+            actor->Instance->GetTransform().SetRotation(engine::Quaternion::Euler(location->Rotation));
+        }
+        // A spoken vowel: the jaw down and the lips apart.
+        engine::Object* miraObject = mira->Instance.Get();
+        for (engine::Transform* t : miraObject->GetComponentsInChildren<engine::Transform>(true)) {
+            if (t->GetObject().Name() == "Mid_Head_Jnt_03") t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, 12));
+        }
+        for (auto* face : miraObject->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
+            const engine::Mesh* mesh = face->SharedMesh();
+            const int lower = mesh ? mesh->GetBlendShapeIndex("Lip_LowerDown") : -1;
+            if (lower >= 0) face->SetBlendShapeWeight(lower, 60.0f);
+        }
+
+        engine::RenderSettings::SetAmbientLight({0.42f, 0.4f, 0.38f, 1.0f});
+        engine::Object* cameraObject = scene->Instance->GetScene().Find("Camera", true);
+        EXPECT_TRUE(cameraObject);
+        if (!cameraObject) return engine::Image(1, 1);
+        cameraObject->SetActive(true);
+        engine::Camera* camera = cameraObject->GetComponent<engine::Camera>();
+        constexpr int W = 320, H = 180;
+        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
+        camera->SetTargetTexture(&target);
+        camera->SetAspect(static_cast<float>(W) / H);
+        camera->Render();
+        camera->SetTargetTexture(nullptr);
+        cameraObject->SetActive(false);
+        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
+        engine::RenderTexture* previous = engine::RenderTexture::Active();
+        engine::RenderTexture::SetActive(&target);
+        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
+        engine::RenderTexture::SetActive(previous);
+        return out.ToImage();
+    }
+    void TearDown() override {
+        for (ContentInstancePtr* i : {&room, &mira, &tomas}) {
+            if (*i) (*i)->Destroy();
+            i->reset();
+        }
+        BuiltinContentTest::TearDown();
+    }
+    ContentInstancePtr room, mira, tomas;
+};
+
+// Regenerates the stored picture; look at it before keeping it. Run: builtin_content_tests
+// --gtest_also_run_disabled_tests --gtest_filter='LivingRoomFrame.DISABLED_WriteReference'
+TEST_F(LivingRoomFrame, DISABLED_WriteReference) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_TRUE(engine::PngCodec::Save(RenderRoom(), kReference));
+}
+
+TEST_F(LivingRoomFrame, BothCharactersStandLitInTheRoomLikeTheReference) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    const engine::Image picture = RenderRoom();
+    if (const char* dir = std::getenv("QV_TEST_OUTPUT")) engine::PngCodec::Save(picture, fs::path(dir) / "living_room.png");
+    auto reference = engine::PngCodec::Load(kReference);
+    ASSERT_TRUE(reference.has_value()) << "missing " << kReference;
+    ASSERT_EQ(reference->Width(), picture.Width());
+    ASSERT_EQ(reference->Height(), picture.Height());
+    int far = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const engine::Color32 p = picture.GetPixel(x, y), r = reference->GetPixel(x, y);
+            if (std::max({std::abs(p.r - r.r), std::abs(p.g - r.g), std::abs(p.b - r.b)}) > 8) ++far;
+        }
+    }
+    EXPECT_LE(far, picture.Width() * picture.Height() / 100) << far << " pixels differ by more than 8";
+}
+
+} // namespace
+} // namespace qv
