@@ -40,12 +40,12 @@ const Joint kJoints[BoneCount] = {
     {"Mid_Neck_Jnt_00", Chest, {0, 1.44f, 0}, {}},
     {"Mid_Head_Jnt_00", Neck, {0, 1.53f, 0}, {}},
     {"Mid_Head_Jnt_03", Head, {0, 1.64f, 0.0f}, {0, 90, 0}},
-    {"L_Eyeball_Jnt_00", Head, {-0.037f, 1.675f, 0.0905f}, {}},
-    {"R_Eyeball_Jnt_00", Head, {0.037f, 1.675f, 0.0905f}, {}},
-    {"L_UpEyelid_Jnt_00", Head, {-0.037f, 1.675f, 0.0905f}, {}},
-    {"R_UpEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0905f}, {}},
-    {"L_LowEyelid_Jnt_00", Head, {-0.037f, 1.675f, 0.0905f}, {}},
-    {"R_LowEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0905f}, {}},
+    {"L_Eyeball_Jnt_00", Head, {-0.037f, 1.675f, 0.0895f}, {}},
+    {"R_Eyeball_Jnt_00", Head, {0.037f, 1.675f, 0.0895f}, {}},
+    {"L_UpEyelid_Jnt_00", Head, {-0.037f, 1.675f, 0.0895f}, {}},
+    {"R_UpEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0895f}, {}},
+    {"L_LowEyelid_Jnt_00", Head, {-0.037f, 1.675f, 0.0895f}, {}},
+    {"R_LowEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0895f}, {}},
     {"L_Shoulder_Jnt_00", Chest, {-0.19f, 1.39f, 0}, {}},
     {"L_Elbow_Jnt_00", LShoulder, {-0.22f, 1.11f, -0.01f}, {}},
     {"L_Wrist_Jnt_00", LElbow, {-0.24f, 0.86f, 0.01f}, {}},
@@ -131,10 +131,10 @@ engine::Mesh BodyMesh(const ActorLook& look, const Figure& f) {
     const PartMesh::Look shoes = Paint(look.shoes, 0.5f, 0.5f, 0.5f);
 
     // Torso, pelvis and shoulders.
-    m.AddTube(f.P(0, 0.90f, 0), f.P(0, 1.43f, 0), f.S(0.15f * b), f.S(0.16f * b), 0.62f, depth, 14, 18, shirt, SpineWeights(f));
+    m.AddTube(f.P(0, 1.02f, 0), f.P(0, 1.32f, 0), f.S(0.15f * b), f.S(0.16f * b), 0.62f, depth, 14, 18, shirt, SpineWeights(f));
     if (look.skirt) {
         m.AddTube(f.P(0, 1.02f, 0), f.P(0, 0.52f, 0), f.S(0.155f * b), f.S(0.25f * b), 0.78f, depth, 10, 20,
-                  Paint(look.trousers, 0.5f, 0.0f, 0.5f), PartMesh::OnBone(Hips));
+                  Paint(look.trousers, 0.5f, 0.0f, 0.5f), PartMesh::OnBone(Hips), false);
     } else {
         m.AddEllipsoid(f.P(0, 0.92f, 0), Vector3(0.157f * b, 0.11f, 0.1f) * look.height, Quaternion::Identity(), 10, 18,
                        trousers, PartMesh::OnBone(Hips));
@@ -157,7 +157,7 @@ engine::Mesh BodyMesh(const ActorLook& look, const Figure& f) {
                        Quaternion::Euler(-20, 0, 0), 6, 8, skin, PartMesh::OnBone(wrist));
     }
     // Neck.
-    m.AddTube(f.P(0, 1.39f, 0), f.P(0, 1.58f, 0.0f), f.S(0.047f), f.S(0.045f), 0.95f, depth, 8, 12, skin,
+    m.AddTube(f.P(0, 1.42f, 0), f.P(0, 1.56f, 0.0f), f.S(0.052f), f.S(0.05f), 0.95f, depth, 8, 12, skin,
               PartMesh::Between(Neck, Head, f.At(Neck), f.At(Head), 0.6f, 1.0f));
     // Legs and shoes.
     for (int side : {0, 1}) {
@@ -176,7 +176,7 @@ engine::Mesh BodyMesh(const ActorLook& look, const Figure& f) {
 engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
     PartMesh m;
     const Vector3 headCentre = f.P(0, 1.655f, 0.005f);
-    const Vector3 headRadii = Vector3(0.095f, 0.118f, 0.105f) * look.height;
+    const Vector3 headRadii = Vector3(0.095f, 0.113f, 0.103f) * look.height;
     const float mouthY = f.S(1.606f);
     const Color mouthColour = Scaled(look.lips, 0.35f);
 
@@ -186,7 +186,7 @@ engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
     face.uvSize = {1, 1};
     face.paint = [=](const Vector3& p, const Vector3&) {
         const float x = std::abs(p.x) / look.height, y = p.y / look.height - 1.606f, z = p.z / look.height;
-        if (z > 0.07f && x < 0.03f && std::abs(y) < 0.0045f) return mouthColour;
+        if (z > 0.06f && x < 0.032f && std::abs(y) < 0.009f) return mouthColour;
         if (z > 0.05f && std::abs(x) > 0.045f && std::abs(x) < 0.07f && y > 0.015f && y < 0.04f) {
             return Scaled(look.skin, 0.97f + 0.02f * std::cos(x * 90.0f));  // cheeks
         }
@@ -199,6 +199,9 @@ engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
     };
     m.AddEllipsoid(headCentre, headRadii, Quaternion::Identity(), 30, 36, face, jawWeights);
 
+    // The chin and jaw line, on the jaw.
+    m.AddEllipsoid(f.P(0, 1.578f, 0.03f), Vector3(0.072f, 0.05f, 0.068f) * look.height, Quaternion::Identity(), 14, 20,
+                   Paint(look.skin, 0.0f, 0.0f, 0.25f), PartMesh::OnBone(Jaw));
     // Lips.
     const PartMesh::Look lips = Paint(look.lips, 0.0f, 0.0f, 0.25f);
     m.AddEllipsoid(f.P(0, 1.6115f, 0.0965f), Vector3(0.03f, 0.0065f, 0.011f) * look.height, Quaternion::Identity(), 8, 16,
@@ -225,7 +228,7 @@ engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
             if (front > 0.84f) return iris;
             return Color(0.96f, 0.95f, 0.93f, 1);
         };
-        m.AddEllipsoid(f.At(eye), Vector3(0.019f, 0.019f, 0.019f) * look.height, Quaternion::Euler(90, 0, 0), 12, 16, ball,
+        m.AddEllipsoid(f.At(eye), Vector3(0.0175f, 0.0175f, 0.0175f) * look.height, Quaternion::Euler(90, 0, 0), 12, 16, ball,
                        PartMesh::OnBone(eye));
     }
     // Hair: a cap over the crown and the back of the head, and for long hair a fall to the shoulders.

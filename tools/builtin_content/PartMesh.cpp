@@ -83,11 +83,12 @@ void PartMesh::AddEllipsoid(const Vector3& centre, const Vector3& radii, const e
 }
 
 void PartMesh::AddTube(const Vector3& a, const Vector3& b, float ra, float rb, float depth, const Vector3& depthAxis,
-                       int rings, int sectors, const Look& look, const Weigher& weigh) {
-    const Vector3 along = b - a;
-    const float length = along.Magnitude();
-    if (length <= 0.0f) throw std::invalid_argument("part mesh: a tube of no length");
-    const Vector3 axis = along / length;
+                       int rings, int sectors, const Look& look, const Weigher& weigh, bool rounded) {
+    if ((b - a).SqrMagnitude() <= 0.0f) throw std::invalid_argument("part mesh: a tube of no length");
+    const Vector3 axis = (b - a).Normalized();
+    // Rounded ends are centred on a and b, so tubes meeting at a joint overlap there.
+    const Vector3 start = rounded ? a - axis * ra : a;
+    const float length = (b - a).Magnitude() + (rounded ? ra + rb : 0.0f);
     Vector3 u, v;
     Basis(axis, u, v);
     // Squeeze the section along the depth axis's part at right angles to the tube.
@@ -97,10 +98,18 @@ void PartMesh::AddTube(const Vector3& a, const Vector3& b, float ra, float rb, f
     const Vector3 wide = Vector3::Cross(axis, squeeze).Normalized();
 
     // Profile: a quarter circle of ra at a, the straight side, a quarter circle of rb at b.
-    struct Ring {
-        float offset, radius, slope;  // slope: d radius / d offset, for the normal
-    };
     std::vector<Ring> profile;
+    if (!rounded) {
+        // Flat discs at both ends, the side straight between them.
+        profile.push_back({0.0f, 0.0f, 0.0f});
+        for (int i = 0; i <= rings; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(rings);
+            profile.push_back({length * t, ra + (rb - ra) * t, (rb - ra) / length});
+        }
+        profile.push_back({length, 0.0f, 0.0f});
+        AddProfile(start, axis, wide, squeeze, depth, length, profile, sectors, look, weigh, true);
+        return;
+    }
     const int cap = std::max(2, rings / 4);
     for (int i = 0; i <= cap; ++i) {
         const float t = 0.5f * kPi * static_cast<float>(i) / static_cast<float>(cap);  // 0 at the tip
@@ -119,6 +128,12 @@ void PartMesh::AddTube(const Vector3& a, const Vector3& b, float ra, float rb, f
         profile.back().slope = -std::cos(t) / std::max(std::sin(t), 1e-3f);
     }
 
+    AddProfile(start, axis, wide, squeeze, depth, length, profile, sectors, look, weigh, false);
+}
+
+void PartMesh::AddProfile(const Vector3& a, const Vector3& axis, const Vector3& wide, const Vector3& squeeze, float depth,
+                          float length, const std::vector<Ring>& profile, int sectors, const Look& look, const Weigher& weigh,
+                          bool flat) {
     const auto base = static_cast<std::uint32_t>(positions_.size());
     const auto count = static_cast<int>(profile.size());
     for (int r = 0; r < count; ++r) {
@@ -133,12 +148,34 @@ void PartMesh::AddTube(const Vector3& a, const Vector3& b, float ra, float rb, f
             if (r == count - 1) n = axis;
             AddVertex(p, n, {static_cast<float>(s) / static_cast<float>(sectors), ring.offset / length}, look, weigh);
         }
+        // A flat end needs its own ring of side vertices with the disc's normal.
+        if (flat && (r == 1 || r == count - 2)) {
+            for (int s = 0; s <= sectors; ++s) {
+                const float phi = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(sectors);
+                const Vector3 radial = wide * std::cos(phi) + squeeze * (std::sin(phi) * depth);
+                AddVertex(a + axis * ring.offset + radial * ring.radius, r == 1 ? axis * -1.0f : axis,
+                          {static_cast<float>(s) / static_cast<float>(sectors), ring.offset / length}, look, weigh);
+            }
+        }
     }
+    // Rows of vertices; with flat ends the disc rows pair with their own copies of the end rings.
     const auto row = static_cast<std::uint32_t>(sectors + 1);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> strips;
+    std::uint32_t at = base;
+    std::vector<std::uint32_t> rowStart;
+    for (int r = 0; r < count; ++r) {
+        rowStart.push_back(at);
+        at += row;
+        if (flat && (r == 1 || r == count - 2)) at += row;
+    }
     for (int r = 0; r + 1 < count; ++r) {
+        std::uint32_t from = rowStart[static_cast<std::size_t>(r)], to = rowStart[static_cast<std::size_t>(r + 1)];
+        if (flat && r == 0) to += row;                 // the start disc meets the copy of ring 1
+        if (flat && r == 1) from = rowStart[1];        // the side starts at ring 1 itself
+        if (flat && r == count - 2) from += row;       // the end disc starts at the copy of the last ring
         for (int s = 0; s < sectors; ++s) {
-            const std::uint32_t i = base + static_cast<std::uint32_t>(r) * row + static_cast<std::uint32_t>(s);
-            AddQuad(i, i + 1, i + row + 1, i + row);
+            const std::uint32_t i = from + static_cast<std::uint32_t>(s), j = to + static_cast<std::uint32_t>(s);
+            AddQuad(i, i + 1, j + 1, j);
         }
     }
 }

@@ -32,10 +32,12 @@ public:
     void AddEllipsoid(const engine::Vector3& centre, const engine::Vector3& radii, const engine::Quaternion& rotation,
                       int rings, int sectors, const Look& look, const Weigher& weigh,
                       const std::function<bool(const engine::Vector3&)>& keep = nullptr);
-    // A closed tube from a to b whose radius runs from ra to rb, rounded at both ends; its cross
-    // section is squeezed to `depth` times the radius along `depthAxis`.
+    // A closed tube from a to b whose radius runs from ra to rb, rounded at both ends (half balls
+    // centred on a and b); its cross
+    // section is squeezed to `depth` times the radius along `depthAxis`. Not rounded: flat ends.
     void AddTube(const engine::Vector3& a, const engine::Vector3& b, float ra, float rb, float depth,
-                 const engine::Vector3& depthAxis, int rings, int sectors, const Look& look, const Weigher& weigh);
+                 const engine::Vector3& depthAxis, int rings, int sectors, const Look& look, const Weigher& weigh,
+                 bool rounded = true);
     // A box centred at `centre`, turned by `rotation`.
     void AddBox(const engine::Vector3& centre, const engine::Vector3& size, const engine::Quaternion& rotation,
                 const Look& look, const Weigher& weigh);
@@ -57,6 +59,12 @@ public:
     static Painter Plain(const engine::Color& color);
 
 private:
+    struct Ring {
+        float offset, radius, slope;  // slope: d radius / d offset, for the normal
+    };
+    void AddProfile(const engine::Vector3& a, const engine::Vector3& axis, const engine::Vector3& wide,
+                    const engine::Vector3& squeeze, float depth, float length, const std::vector<Ring>& profile, int sectors,
+                    const Look& look, const Weigher& weigh, bool flat);
     void AddVertex(const engine::Vector3& p, const engine::Vector3& n, const engine::Vector2& uv, const Look& look,
                    const Weigher& weigh);
     void AddQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);

@@ -181,14 +181,14 @@ private:
         for (float x : {-0.44f, 0.44f}) {
             for (float z : {-0.22f, 0.22f}) table.AddBox({x, 0.2f, z}, {0.05f, 0.4f, 0.05f}, Quaternion::Identity(), Tint(oak), nullptr);
         }
-        table.AddTube({0.2f, 0.445f, 0.05f}, {0.2f, 0.53f, 0.05f}, 0.04f, 0.045f, 1.0f, Vector3::Forward(), 6, 12, Tint(Color(0.95f, 0.95f, 0.92f)), nullptr);
+        table.AddTube({0.2f, 0.445f, 0.05f}, {0.2f, 0.53f, 0.05f}, 0.04f, 0.045f, 1.0f, Vector3::Forward(), 6, 12, Tint(Color(0.95f, 0.95f, 0.92f)), nullptr, false);
         table.AddEllipsoid({-0.2f, 0.47f, -0.05f}, {0.12f, 0.025f, 0.12f}, Quaternion::Identity(), 6, 14, Tint(Color(0.85f, 0.35f, 0.2f)), nullptr);
         Solid(props, "CoffeeTable", table, WoodTexture(id_ + ".table"), {-1.5f, 0, 0.7f});
         // Floor lamp.
         PartMesh lamp;
         lamp.AddEllipsoid({0, 0.02f, 0}, {0.18f, 0.02f, 0.18f}, Quaternion::Identity(), 4, 16, Tint(Color(0.2f, 0.2f, 0.2f)), nullptr);
         lamp.AddTube({0, 0.02f, 0}, {0, 1.55f, 0}, 0.015f, 0.015f, 1.0f, Vector3::Forward(), 6, 8, Tint(Color(0.2f, 0.2f, 0.2f)), nullptr);
-        lamp.AddTube({0, 1.45f, 0}, {0, 1.75f, 0}, 0.2f, 0.13f, 1.0f, Vector3::Forward(), 6, 18, Tint(Color(1.0f, 0.9f, 0.7f)), nullptr);
+        lamp.AddTube({0, 1.45f, 0}, {0, 1.75f, 0}, 0.2f, 0.13f, 1.0f, Vector3::Forward(), 6, 18, Tint(Color(1.0f, 0.9f, 0.7f)), nullptr, false);
         Solid(props, "FloorLamp", lamp, GrainTexture(id_ + ".lamp"), {1.6f, 0, 2.3f});
         // Bookshelf on the right wall, with books.
         PartMesh shelf;
@@ -211,7 +211,7 @@ private:
         Solid(props, "Bookshelf", shelf, GrainTexture(id_ + ".shelf"), {2.8f, 0, 0.3f});
         // A plant in the corner by the window.
         PartMesh plant;
-        plant.AddTube({0, 0, 0}, {0, 0.4f, 0}, 0.15f, 0.19f, 1.0f, Vector3::Forward(), 6, 14, Tint(Color(0.75f, 0.4f, 0.25f)), nullptr);
+        plant.AddTube({0, 0, 0}, {0, 0.4f, 0}, 0.15f, 0.19f, 1.0f, Vector3::Forward(), 6, 14, Tint(Color(0.75f, 0.4f, 0.25f)), nullptr, false);
         const Vector3 leaves[] = {{0, 0.75f, 0}, {0.15f, 0.65f, 0.05f}, {-0.13f, 0.7f, -0.06f}, {0.03f, 0.9f, -0.1f}, {-0.05f, 0.62f, 0.14f}};
         for (const Vector3& l : leaves) plant.AddEllipsoid(l, {0.16f, 0.2f, 0.16f}, Quaternion::Identity(), 8, 10, Tint(Color(0.2f, 0.55f, 0.25f)), nullptr);
         Solid(props, "Plant", plant, GrainTexture(id_ + ".plant"), {-1.3f, 0, 2.6f});

@@ -7,6 +7,7 @@
 #include "content/AnimatorContent.h"
 #include "content/AnimatorInstance.h"
 #include "content/ContentLoaderFactory.h"
+#include "content/ContentMeta.h"
 #include "content/DatabaseContent.h"
 #include "content/MusicContent.h"
 #include "content/SceneContent.h"
@@ -41,6 +42,14 @@ const char* kReference = QV_TEST_FIXTURES "/living_room_reference.png";
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+engine::Transform* FindBone(engine::Transform& under, const std::string& name) {
+    for (engine::Transform* child : under.Children()) {
+        if (child->GetObject().Name() == name) return child;
+        if (engine::Transform* found = FindBone(*child, name)) return found;
+    }
+    return nullptr;
 }
 
 class BuiltinContentTest : public test::DatabaseFixture {
@@ -107,9 +116,8 @@ TEST_F(BuiltinContentTest, RebuildingGivesTheSameBytesAsTheShippedFolder) {
         EXPECT_TRUE(ReadFile(fs::path(QV_BUILTIN_ASSETS) / files[i].path) == files[i].bytes) << files[i].path << " as built";
     }
     // The index lists every shipped file under its packed path.
-    InternalFileHandle index(InternalFileHandle::ASSETS_INDEX_FILE);
-    const std::optional<std::string> text = index.GetText();
-    ASSERT_TRUE(text);
+    const std::vector<std::uint8_t> indexBytes = ReadFile(fs::path(QV_BUILTIN_ASSETS) / InternalFileHandle::ASSETS_INDEX_FILE);
+    const std::optional<std::string> text = std::string(indexBytes.begin(), indexBytes.end());
     for (const auto& f : files) EXPECT_NE(text->find("\"" + f.path + "\""), std::string::npos) << f.path;
 }
 
@@ -223,8 +231,8 @@ protected:
         }
         // A spoken vowel: the jaw down and the lips apart.
         engine::Object* miraObject = mira->Instance.Get();
-        for (engine::Transform* t : miraObject->GetComponentsInChildren<engine::Transform>(true)) {
-            if (t->GetObject().Name() == "Mid_Head_Jnt_03") t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, 12));
+        if (engine::Transform* jaw = FindBone(miraObject->GetTransform(), "Mid_Head_Jnt_03")) {
+            jaw->SetLocalRotation(jaw->LocalRotation() * engine::Quaternion::Euler(0, 0, 14));
         }
         for (auto* face : miraObject->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
             const engine::Mesh* mesh = face->SharedMesh();
@@ -232,13 +240,22 @@ protected:
             if (lower >= 0) face->SetBlendShapeWeight(lower, 60.0f);
         }
 
+        return Shot(320, 180);
+    }
+
+    // The picture of the scene's camera, moved when a place is given.
+    engine::Image Shot(int W, int H, std::optional<engine::Vector3> at = std::nullopt, engine::Vector3 euler = {}, float fov = 40) {
         engine::RenderSettings::SetAmbientLight({0.42f, 0.4f, 0.38f, 1.0f});
-        engine::Object* cameraObject = scene->Instance->GetScene().Find("Camera", true);
+        engine::Object* cameraObject = room->Instance->GetScene().Find("Camera", true);
         EXPECT_TRUE(cameraObject);
         if (!cameraObject) return engine::Image(1, 1);
         cameraObject->SetActive(true);
         engine::Camera* camera = cameraObject->GetComponent<engine::Camera>();
-        constexpr int W = 320, H = 180;
+        if (at) {
+            cameraObject->GetTransform().SetPosition(*at);
+            cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(euler));
+            camera->SetFieldOfView(fov);
+        }
         engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
         camera->SetTargetTexture(&target);
         camera->SetAspect(static_cast<float>(W) / H);
@@ -267,6 +284,16 @@ protected:
 TEST_F(LivingRoomFrame, DISABLED_WriteReference) {
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     ASSERT_TRUE(engine::PngCodec::Save(RenderRoom(), kReference));
+}
+
+TEST_F(LivingRoomFrame, DISABLED_CloseUps) {
+    const char* dir = std::getenv("QV_TEST_OUTPUT");
+    if (!dir) GTEST_SKIP();
+    RenderRoom();
+    engine::PngCodec::Save(Shot(640, 360), fs::path(dir) / "wide.png");
+    engine::PngCodec::Save(Shot(480, 480, engine::Vector3(-0.25f, 1.55f, -0.35f), {0, -15, 0}, 30), fs::path(dir) / "mira.png");
+    engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.35f, 1.65f, -0.35f), {0, 15, 0}, 30), fs::path(dir) / "tomas.png");
+    engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.0f, 1.0f, -1.8f), {0, 0, 0}, 55), fs::path(dir) / "bodies.png");
 }
 
 TEST_F(LivingRoomFrame, BothCharactersStandLitInTheRoomLikeTheReference) {
