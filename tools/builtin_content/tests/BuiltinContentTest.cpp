@@ -13,7 +13,14 @@
 #include "content/SceneContent.h"
 #include "content/SceneInstance.h"
 #include "content/tests/DatabaseTestUtil.h"
+#include "animation/AnimationUtilities.h"
+#include "animation/MorphChannel.h"
+#include "animation/RotationChannel.h"
+#include "animation/actors/FacialAnimationDatabase.h"
+#include "engine/AnimatorController.h"
+#include "engine/AssetArchive.h"
 #include "engine/Animator.h"
+#include "manuscript/RenderTime.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Light.h"
@@ -207,6 +214,14 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
 // open as a line of dialogue has it.
 class LivingRoomFrame : public BuiltinContentTest {
 protected:
+    void SetUp() override {
+        BuiltinContentTest::SetUp();
+        // What the program installs for its own characters: the face player bound to the head.
+        ActorContent::SetActorDecorator([](engine::Object& actor, engine::SkinnedMeshRenderer* faceMesh, const AdditiveAnimationMeta*) {
+            actor.AddComponent<FacialAnimation>()->SetTargetMesh(faceMesh, QCDCharacterType::Quorvane);
+        });
+    }
+
     engine::Image RenderRoom() {
         auto sceneRecord = Load(Packed("Content/scenes", BuiltinContent::kScene));
         auto miraRecord = Load(Packed("Content/characters", BuiltinContent::kFemaleActor));
@@ -229,17 +244,49 @@ protected:
             actor->Instance->GetTransform().SetPosition(location->Position);
             actor->Instance->GetTransform().SetRotation(engine::Quaternion::Euler(location->Rotation));
         }
-        // A spoken vowel: the jaw down and the lips apart.
-        engine::Object* miraObject = mira->Instance.Get();
-        if (engine::Transform* jaw = FindBone(miraObject->GetTransform(), "Mid_Head_Jnt_03")) {
-            jaw->SetLocalRotation(jaw->LocalRotation() * engine::Quaternion::Euler(0, 0, 14));
+        // The shipped controller poses the bodies: she talks, he listens.
+        const auto controllerBytes = ReadFile(fs::path(QV_BUILTIN_ASSETS) / "AnimatorBundle/Android/ManuscriptAnimatorController.animator");
+        engine::AssetArchivePtr controllerArchive = engine::AssetArchive::LoadFromMemory(controllerBytes, "controller");
+        EXPECT_TRUE(controllerArchive);
+        if (!controllerArchive) return engine::Image(1, 1);
+        const auto controllerText = controllerArchive->LoadText(controllerArchive->GetAllAssetNames().front());
+        auto controller = engine::AnimatorController::FromJson(engine::Json::parse(controllerText.value_or("{}")));
+        EXPECT_TRUE(controller);
+        const std::pair<ContentInstance*, const char*> states[] = {{mira.get(), "DialogueStandingNormal.talk"},
+                                                                   {tomas.get(), "DialogueStandingNormal.listen"}};
+        for (const auto& [actor, state] : states) {
+            auto* animator = actor->Instance->GetComponent<engine::Animator>();
+            EXPECT_TRUE(animator) << actor->Instance->Name();
+            if (!animator || !controller) continue;
+            animator->SetController(controller);
+            animator->Play(state, 0, 0.25f);
         }
-        for (auto* face : miraObject->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
-            const engine::Mesh* mesh = face->SharedMesh();
-            const int lower = mesh ? mesh->GetBlendShapeIndex("Lip_LowerDown") : -1;
-            if (lower >= 0) face->SetBlendShapeWeight(lower, 60.0f);
+        // Her face plays the shipped talk record with a spoken vowel as lip sync: jaw down, lips apart.
+        const auto facesBytes = ReadFile(fs::path(QV_BUILTIN_ASSETS) / "Animation/Android/facialanimations.facialanimation");
+        engine::AssetArchivePtr faces = engine::AssetArchive::LoadFromMemory(facesBytes, "faces");
+        EXPECT_TRUE(faces && FacialAnimationDatabase::Instantiate(mira->Instance->GetScene(), *faces));
+        FacialAnimation* face = mira->Instance->GetComponent<FacialAnimation>();
+        EXPECT_TRUE(face) << "the decorator adds the face player";
+        if (face) {
+            FacialAnimationClipPtr clip = face->ConstructFacialAnimationClip("dialogue", "talk", "StandingNormal", InteractionAnimationType::Null);
+            EXPECT_TRUE(clip);
+            if (clip) {
+                for (const auto& channel : AnimationUtilities::CreateLipsynchChannels(false)) {
+                    for (int f = 0; f < 60; ++f) {
+                        if (auto jaw = std::dynamic_pointer_cast<RotationChannel>(channel)) jaw->AddKeyframe({0, 0, -12});  // lip sync opens the jaw with negative keys
+                        if (auto shape = std::dynamic_pointer_cast<MorphChannel>(channel)) {
+                            shape->AddKeyframe(channel->GetChannelName() == "Lip_LowerDown" ? 60.0f : channel->GetChannelName() == "I" ? 30.0f : 0.0f);
+                        }
+                    }
+                    clip->AddAnimationChannel(channel);
+                }
+                face->PlayFacialAnimation(clip, false, 0, 0);
+            }
         }
-
+        for (int frame = 1; frame <= 10; ++frame) {
+            RenderTime::SetCurrentTimeMS(frame * 33);
+            Frames();
+        }
         return Shot(320, 180);
     }
 
@@ -270,6 +317,8 @@ protected:
         return out.ToImage();
     }
     void TearDown() override {
+        ActorContent::SetActorDecorator({});
+        RenderTime::SetCurrentTimeMS(0);
         for (ContentInstancePtr* i : {&room, &mira, &tomas}) {
             if (*i) (*i)->Destroy();
             i->reset();
