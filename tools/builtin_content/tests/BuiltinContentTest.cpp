@@ -10,6 +10,10 @@
 #include "content/ContentMeta.h"
 #include "content/DatabaseContent.h"
 #include "content/MusicContent.h"
+#include "content/PlotContent.h"
+#include "content/VoiceContent.h"
+#include "host/CachedAssetsPath.h"
+#include "speech/LoadVoiceCommand.h"
 #include "content/SceneContent.h"
 #include "content/SceneInstance.h"
 #include "content/tests/DatabaseTestUtil.h"
@@ -36,6 +40,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace qv {
@@ -207,6 +212,103 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
         ASSERT_TRUE(animator->AnimatorController);
         EXPECT_EQ(animator->AnimatorController->layers.size(), 8u);
         animator->Destroy();
+    }
+}
+
+// The template manuscript names only shipped content, and all of it.
+TEST_F(BuiltinContentTest, TheTemplateUsesEveryShippedItem) {
+    engine::Json document;
+    std::set<std::string> shipped;
+    for (const auto& f : files) {
+        const std::string name = fs::path(f.path).filename().string();
+        if (f.path.ends_with(".quordoc")) document = engine::Json::parse(std::string(f.bytes.begin(), f.bytes.end()));
+        if (f.path.ends_with(".qcf") && f.path.rfind("Content/extracharacters", 0) != 0) shipped.insert(name.substr(0, name.find('.', name.find('.') + 1)));
+    }
+    ASSERT_TRUE(document.is_object());
+    std::set<std::string> used;
+    std::set<std::string> kinds;
+    for (const auto& instruction : document["contents"]["instructions"]) {
+        kinds.insert(instruction["type"].get<std::string>());
+        for (const char* key : {"scene", "actor1", "actor2", "character", "music", "sound"}) {
+            if (instruction["parameters"].contains(key)) used.insert(instruction["parameters"][key]["id"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(used, shipped);
+    EXPECT_EQ(kinds, (std::set<std::string>{"scene", "dialogue", "action", "music", "sound"}));
+}
+
+// The packed folders listed into one load request, as the catalogue does at start-up: every file
+// finds its handler and every command reports its record.
+TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
+    std::shared_ptr<const CachedAssetsPath> index = CachedAssetsPath::RebuildFromFile(InternalFileHandle::ASSETS_INDEX_FILE);
+    ASSERT_TRUE(index);
+    Request request(index);
+    request.SetHandlerFactory(std::make_shared<ContentLoaderFactory>());
+    const std::vector<std::pair<const char*, std::vector<std::string>>> folders = {
+        {"Content/characters", {".qcf"}}, {"Content/extracharacters", {".qcf"}}, {"Content/scenes", {".qcf"}},
+        {"Content/music", {".qcf"}},      {"Content/sounds", {".qcf"}},          {"Content/plots", {".quordoc"}},
+        {"Animation/Android", {".animationdata"}}, {"AnimatorBundle/Android", {".animator"}}};
+    for (const auto& [folder, extensions] : folders) {
+        const CachedAssetsPath* node = index->FindAssetPath(folder);
+        ASSERT_TRUE(node) << folder;
+        std::vector<FileHandlePtr> found;
+        node->FindContentInternal(found, extensions);
+        EXPECT_FALSE(found.empty()) << folder;
+        for (FileHandlePtr& file : found) request.PushPath(ContentLocation::BuiltinPath, std::move(file), 3);
+    }
+    engine::Routine listing = request.Execute();
+    while (listing.Step()) Frames();
+
+    std::map<std::string, std::shared_ptr<ContentBase>> records;
+    while (request.GetLoadCommands()->NumItems() > 0) {
+        ContentLoadCommandPtr<ContentBase> command;
+        std::int32_t queue = 0;
+        request.GetLoadCommands()->Dequeue(command, queue);
+        command->ContentLoadedCompletionHandler([&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType,
+                                                    LoadPriority) { records[id] = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
+                           "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
+                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
+        ASSERT_TRUE(records[id]) << id;
+        EXPECT_TRUE(records[id]->Validate()) << id;
+        EXPECT_EQ(records[id]->LoadLocation, ContentLocation::BuiltinPath) << id;
+    }
+    EXPECT_EQ(records.size(), 13u);
+    auto plot = std::dynamic_pointer_cast<PlotContent>(records[BuiltinContent::kTemplate]);
+    ASSERT_TRUE(plot);
+    EXPECT_TRUE(plot->thumbnailFile) << "the template's picture is found beside it";
+}
+
+// The two voices load through the embedded engine's voice command and speak English.
+TEST_F(BuiltinContentTest, VoicesAreEmbeddedEngineVoicesOfBothGenders) {
+    const std::pair<const char*, const char*> voices[] = {{"lena", "female"}, {"owen", "male"}};
+    for (const auto& [name, gender] : voices) {
+        SCOPED_TRACE(name);
+        auto handle = std::make_shared<InternalFileHandle>(std::string("Content/voices/") + name + ".voicemeta");
+        const std::optional<std::string> text = handle->GetText();
+        ASSERT_TRUE(text);
+        auto command = std::make_shared<LoadVoiceCommand>(nullptr, nullptr, std::make_shared<ContentFile>(handle, name, "0"),
+                                                          engine::Json::parse(*text), LoadPriority::Normal);
+        std::shared_ptr<ContentBase> got;
+        command->ContentLoadedCompletionHandler(
+            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        while (routine.Step()) Frames();
+        auto voice = std::dynamic_pointer_cast<VoiceContent>(got);
+        ASSERT_TRUE(voice);
+        const engine::Json entry = voice->GetJsonRepresentation();
+        EXPECT_EQ(entry.value("gender", ""), gender);
+        EXPECT_TRUE(entry.value("preInstalled", false));
+        EXPECT_TRUE(voice->GetVoiceEffects("bright"));
+        voice->ReleaseExternalResources();
+        voice->Destroy();
     }
 }
 
