@@ -277,9 +277,8 @@ private:
                 }
             }
         }
-        const Handle grid = b_.AddObject(main_, "WalkableGrid");
-        b_.AddTransform(grid, {}, {});
-        const Handle script = b_.AddScript(grid, "LogicalGrid");
+        // On the main object, where the scene instruction takes its copy from.
+        const Handle script = b_.AddScript(main_, "LogicalGrid");
         const Handle clusters = b_.AddCollection(script, "GridCluster", "qv", "clusters", 1);
         b_.AddGridCluster(clusters, "", ProtocolBufferSerializer::SerializeGridUnit(*at(0, 0)), true);
     }
@@ -288,6 +287,8 @@ private:
         const Handle locations = b_.AddObject(main_, "Locations");
         b_.AddTransform(locations, {}, {});
         for (const Place& p : Places()) b_.AddTransform(b_.AddObject(locations, p.id), p.position, {0, p.yaw, 0}, Vector3::One(), p.id);
+        // What the actors look at when the scene asks for an object: the window.
+        b_.AddTransform(b_.AddObject(main_, "TargetToLookAt"), {0, 1.5f, 2.9f}, {}, Vector3::One(), "TargetToLookAt");
         const Handle cameras = b_.AddObject(main_, "Cameras");
         b_.AddTransform(cameras, {}, {});
         b_.AddTransform(b_.AddObject(cameras, "Establishing"), {0, 1.55f, -3.2f}, {6, 0, 0}, Vector3::One(), "Establishing");

@@ -445,6 +445,17 @@ TEST_F(LivingRoomFrame, DISABLED_CloseUps) {
     engine::PngCodec::Save(Shot(480, 480, engine::Vector3(-0.25f, 1.55f, -0.35f), {0, -15, 0}, 30), fs::path(dir) / "mira.png");
     engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.35f, 1.65f, -0.35f), {0, 15, 0}, 30), fs::path(dir) / "tomas.png");
     engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.0f, 1.0f, -1.8f), {0, 0, 0}, 55), fs::path(dir) / "bodies.png");
+    auto extraRecord = Load(Packed("Content/extracharacters", BuiltinContent::kExtra));
+    ASSERT_TRUE(extraRecord);
+    ContentInstancePtr extra = Instantiate(*extraRecord);
+    ASSERT_TRUE(extra);
+    const LocationContent* corner = dynamic_cast<SceneInstance*>(room.get())->GetLocationByID("ExtraCorner");
+    ASSERT_TRUE(corner);
+    extra->SetActive(true);
+    extra->Instance->GetTransform().SetPosition(corner->Position);
+    extra->Instance->GetTransform().SetRotation(engine::Quaternion::Euler(corner->Rotation));
+    engine::PngCodec::Save(Shot(480, 480, engine::Vector3(-1.5f, 1.3f, 0.2f), {5, -20, 0}, 50), fs::path(dir) / "extra.png");
+    extra->Destroy();
 }
 
 TEST_F(LivingRoomFrame, BothCharactersStandLitInTheRoomLikeTheReference) {
