@@ -35,6 +35,7 @@
 #include "manuscript/ManuscriptLoadState.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -213,6 +214,23 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
         EXPECT_EQ(animator->AnimatorController->layers.size(), 8u);
         animator->Destroy();
     }
+}
+
+// Every file's size and CRC-32 against the stored list, so a change to what ships is seen and
+// deliberate: regenerate the list from the built folder (path, size, CRC-32 in decimal, sorted).
+TEST_F(BuiltinContentTest, FilesMatchTheGoldenList) {
+    std::ifstream in(QV_TEST_FIXTURES "/builtin_files.txt");
+    ASSERT_TRUE(in) << "missing builtin_files.txt";
+    std::map<std::string, std::pair<std::size_t, std::uint32_t>> golden;
+    std::string path;
+    std::size_t size = 0;
+    std::uint32_t crc = 0;
+    while (in >> path >> size >> crc) golden[path] = {size, crc};
+    std::map<std::string, std::pair<std::size_t, std::uint32_t>> made;
+    for (const auto& f : files) {
+        made[f.path] = {f.bytes.size(), static_cast<std::uint32_t>(crc32(0L, f.bytes.data(), static_cast<uInt>(f.bytes.size())))};
+    }
+    EXPECT_EQ(made, golden);
 }
 
 // The template manuscript names only shipped content, and all of it.
