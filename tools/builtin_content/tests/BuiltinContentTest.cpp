@@ -473,6 +473,11 @@ TEST_F(LivingRoomFrame, DISABLED_CloseUps) {
     extra->Instance->GetTransform().SetPosition(corner->Position);
     extra->Instance->GetTransform().SetRotation(engine::Quaternion::Euler(corner->Rotation));
     engine::PngCodec::Save(Shot(480, 480, engine::Vector3(-1.5f, 1.3f, 0.2f), {5, -20, 0}, 50), fs::path(dir) / "extra.png");
+    // The wave and the walk, half way through.
+    tomas->Instance->GetComponent<engine::Animator>()->Play("InteractionStandingNormal.wave", 0, 0.5f);
+    mira->Instance->GetComponent<engine::Animator>()->Play("walking", 0, 0.3f);
+    Frames(2);
+    engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.0f, 1.0f, -1.8f), {0, 0, 0}, 55), fs::path(dir) / "actions.png");
     extra->Destroy();
 }
 
