@@ -257,10 +257,12 @@ engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
     const float lipLine = mouthY;
     shape("Corner_In", [&](const Vector3& p) { return Vector3(-p.x / look.height * 0.35f, 0, 0.004f); });
     shape("I", [&](const Vector3& p) { return Vector3(p.x / look.height * 0.3f, 0.002f, -0.001f); });
-    shape("Lip_UpperUp", [&](const Vector3& p) { return Vector3(0, p.y > lipLine ? 0.006f : 0.0f, 0.001f); });
+    // The face rig drives these two with negative weights (as the avatar bindings' -1 say): their
+    // full shapes move the other way.
+    shape("Lip_UpperUp", [&](const Vector3& p) { return Vector3(0, p.y > lipLine ? -0.006f : 0.0f, -0.001f); });
     shape("Lip_UpperDown", [&](const Vector3& p) { return Vector3(0, p.y > lipLine ? -0.003f : 0.0f, 0); });
     shape("Lip_LowerUp", [&](const Vector3& p) { return Vector3(0, p.y < lipLine ? 0.003f : 0.0f, 0); });
-    shape("Lip_LowerDown", [&](const Vector3& p) { return Vector3(0, p.y < lipLine ? -0.006f : 0.0f, 0.001f); });
+    shape("Lip_LowerDown", [&](const Vector3& p) { return Vector3(0, p.y < lipLine ? 0.006f : 0.0f, -0.001f); });
     return mesh;
 }
 

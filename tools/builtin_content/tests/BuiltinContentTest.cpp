@@ -395,7 +395,7 @@ protected:
                     for (int f = 0; f < 60; ++f) {
                         if (auto jaw = std::dynamic_pointer_cast<RotationChannel>(channel)) jaw->AddKeyframe({0, 0, -12});  // lip sync opens the jaw with negative keys
                         if (auto shape = std::dynamic_pointer_cast<MorphChannel>(channel)) {
-                            shape->AddKeyframe(channel->GetChannelName() == "Lip_LowerDown" ? 60.0f : channel->GetChannelName() == "I" ? 30.0f : 0.0f);
+                            shape->AddKeyframe(channel->GetChannelName() == "Lip_LowerDown" ? -60.0f : channel->GetChannelName() == "I" ? 30.0f : 0.0f);
                         }
                     }
                     clip->AddAnimationChannel(channel);
