@@ -153,10 +153,15 @@ private:
         trim.AddBox({kRoomHalfWidth - 0.02f, 2.12f, 2.5f}, {0.06f, 0.08f, 1.05f}, Quaternion::Identity(), Tint(wood), nullptr);
         Solid(walls, "Trim", trim, GrainTexture(id_ + ".trim"));
         // The picture frame shows the user's picture when the film has one.
-        PartMesh frame;
-        frame.AddBox({0, 0, 0.02f}, {1.0f, 0.75f, 0.03f}, Quaternion::Identity(), Tint(Color(0.3f, 0.2f, 0.12f)), nullptr);
-        frame.AddBox({0, 0, 0}, {0.88f, 0.63f, 0.03f}, Quaternion::Identity(), Tint(Color(0.9f, 0.88f, 0.82f)), nullptr);
-        const Handle picture = Solid(walls, "PictureFrame", frame, GrainTexture(id_ + ".frame"), {-kRoomHalfWidth + 0.04f, 1.6f, 0.6f}, {0, -90, 0});
+        // Only the canvas takes the picture; without one it is hidden and the frame shows the wall.
+        const Vector3 framePlace{-1.9f, 1.55f, kBackWall - 0.03f}, frameTurn{0, 0, 0};
+        PartMesh frame, canvas;
+        const Color oak(0.3f, 0.2f, 0.12f);
+        for (float y : {-0.34f, 0.34f}) frame.AddBox({0, y, 0.0f}, {1.0f, 0.07f, 0.04f}, Quaternion::Identity(), Tint(oak), nullptr);
+        for (float x : {-0.465f, 0.465f}) frame.AddBox({x, 0, 0.0f}, {0.07f, 0.75f, 0.04f}, Quaternion::Identity(), Tint(oak), nullptr);
+        Solid(walls, "PictureFrameBorder", frame, GrainTexture(id_ + ".frame"), framePlace, frameTurn);
+        canvas.AddBox({0, 0, -0.005f}, {0.88f, 0.63f, 0.01f}, Quaternion::Identity(), Tint(Color(1, 1, 1)), nullptr);
+        const Handle picture = Solid(walls, "PictureFrame", canvas, GrainTexture(id_ + ".canvas"), framePlace, frameTurn);
         b_.AddScript(picture, "UserTexture");
     }
 
