@@ -1,0 +1,39 @@
+#pragma once
+// Everything the program ships in its packed assets: the living-room scene, two characters and an
+// extra, two music loops, three sounds, two embedded-engine voices, the animator controllers, the
+// animation metadata, the facial animations and a template manuscript that uses them all. The files
+// are laid out under the packed folders the catalogue lists; content files carry the CRC-32 of
+// their bytes in their names.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/qcf/QcfWriter.h"
+
+namespace qv::tools {
+
+struct BuiltinFile {
+    std::string path;  // relative to the packed-assets root, "/"-separated
+    Bytes bytes;
+};
+
+class BuiltinContent {
+public:
+    // The content ids.
+    static constexpr const char* kScene = "scene.livingroom";
+    static constexpr const char* kFemaleActor = "actor.mira";
+    static constexpr const char* kMaleActor = "actor.tomas";
+    static constexpr const char* kExtra = "extra.neighbour";
+    static constexpr const char* kFemaleVoice = "voice.calyra.en-us";
+    static constexpr const char* kMaleVoice = "voice.calyra.en-gb";
+    static constexpr const char* kTemplate = "template.welcome";
+
+    // Every file, in a fixed order; the same bytes on every call and machine.
+    static std::vector<BuiltinFile> Files();
+    // Replaces the content folders under root with Files() (other files stay).
+    static void Write(const std::filesystem::path& root);
+    // The folders Write owns.
+    static const std::vector<std::string>& Folders();
+};
+
+} // namespace qv::tools
