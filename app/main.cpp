@@ -8,6 +8,8 @@
 #include "host/UserInterface.h"
 #include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
+#include "render/InOutTransitionController.h"
+#include "render/PostProcessingController.h"
 #include "render/PreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "render/Watermark.h"
@@ -92,6 +94,9 @@ int main(int argc, char** argv) {
     captureCamera->AddComponent<engine::Camera>();
     captureCamera->AddComponent<qv::CaptureRenderer>();
     qv::Watermark::CreateIn(scene);
+    // The named post-processing volumes of filters and transitions, before any scene asks for one.
+    qv::PostProcessingController::GetInstanceAtLoad();
+    qv::InOutTransitionController::ProvideToTimeline();
     loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
 
     engine::Object* uiCamera = scene.CreateObject("UICamera");

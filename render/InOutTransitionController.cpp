@@ -2,6 +2,8 @@
 
 #include "render/TransitionFactory.h"
 
+#include "manuscript/InstructionTrack.h"
+
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -47,6 +49,13 @@ InOutTransitionController::InOutTransitionController(const TransitionOptions& in
 }
 
 InOutTransitionController::~InOutTransitionController() = default;
+
+void InOutTransitionController::ProvideToTimeline() {
+    InstructionTrack::SetTransitionControllerFactory(
+        [](const engine::Json& in, const engine::Json& out, std::int32_t length) -> std::shared_ptr<IInOutTransitionController> {
+            return std::make_shared<InOutTransitionController>(TransitionOptions(in), TransitionOptions(out), length);
+        });
+}
 
 void InOutTransitionController::ResetAndSetup(TransitionBase* toReset, TransitionBase* toSetup) {
     if (toReset && toReset->IsSetup()) toReset->Reset();

@@ -21,6 +21,8 @@ public:
     void ResetTransitions() override;
     // Resets the one when set up, then sets up the other when not; either may be null.
     static void ResetAndSetup(TransitionBase* toReset, TransitionBase* toSetup);
+    // Makes the instruction track build one of these for every playing instruction.
+    static void ProvideToTimeline();
 
     bool HasDuration() const { return hasDuration; }
     TransitionBase* InTransition() const { return inTransition.get(); }
