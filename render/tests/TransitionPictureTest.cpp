@@ -10,6 +10,7 @@
 #include "render/QuorvanePixelFade.h"
 
 #include "host/ShaderService.h"
+#include "manuscript/InstructionTrack.h"
 
 #include "engine/PostProcessVolume.h"
 
@@ -178,6 +179,54 @@ TEST(TransitionPictures, EachTransitionAtChosenTimes) {
         EXPECT_NEAR(Detail(set.Grab()) / plainDetail, 1.0, 0.02);
     }
     EXPECT_NEAR(PixelSize(set.Grab()) / plainPixel, 1.0, 0.1);
+}
+
+// Two shots one after the other, their choices stored as the manuscript stores them and their
+// controllers made by the factory the instruction track uses.
+TEST(TransitionPictures, TwoShotsThroughTheTracksFactory) {
+    QV_REQUIRE_GL();
+    PictureStage set;
+    InOutTransitionController::ProvideToTimeline();
+    const TransitionControllerFactory& factory = InstructionTrack::GetTransitionControllerFactory();
+    ASSERT_TRUE(factory);
+    struct Shot {
+        engine::Json in, out;
+        std::int32_t length;
+    };
+    const Shot shots[] = {
+        {engine::Json::parse(R"({"id": 6, "value": 0.2})"), engine::Json::parse(R"({"id": 1, "value": 0.2})"), 1000},
+        {engine::Json::parse(R"({"id": 4})"), engine::Json::parse(R"({"id": 7, "value": 0.25})"), 2000},
+    };
+    struct Look {
+        int shot;
+        std::int32_t ms;
+        Property property;
+        double low, high;
+    };
+    const double white = 255.0 / MeanLuma(set.plain);
+    const Look looks[] = {
+        {0, 0, PIXEL, 4.0, 100.0},  {0, 500, WEIGHT_BLACK, 0.99, 1.01}, {0, 500, PIXEL, 0.9, 1.1},
+        {0, 1000, WEIGHT_BLACK, 0.0, 0.01},
+        {1, 0, WEIGHT_BLACK, white - 0.02, white + 0.02}, {1, 100, WEIGHT_BLACK, (1 + white) / 2 - 0.03, (1 + white) / 2 + 0.03},
+        {1, 1000, WEIGHT_BLACK, 0.99, 1.01}, {1, 1000, BLUR, 0.98, 1.02}, {1, 2000, BLUR, 0.0, 0.4},
+    };
+    int current = -1;
+    std::shared_ptr<IInOutTransitionController> controller;
+    for (const Look& look : looks) {
+        if (look.shot != current) {
+            // The track resets the finished shot's transitions before the next one plays.
+            if (controller) controller->ResetTransitions();
+            current = look.shot;
+            controller = factory(shots[current].in, shots[current].out, shots[current].length);
+            ASSERT_TRUE(controller);
+        }
+        controller->UpdateTransitions(look.ms);
+        const double share = look.property.measure(set.Grab()) / look.property.measure(set.plain);
+        EXPECT_GE(share, look.low) << "shot " << look.shot << " at " << look.ms << " ms: " << look.property.name;
+        EXPECT_LE(share, look.high) << "shot " << look.shot << " at " << look.ms << " ms: " << look.property.name;
+    }
+    controller->ResetTransitions();
+    InstructionTrack::SetTransitionControllerFactory(nullptr);
 }
 
 struct EffectCase {
