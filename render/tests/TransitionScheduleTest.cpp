@@ -105,7 +105,7 @@ struct VolumeState {
     float value;
 };
 
-TEST(InOutTransitionController, TheScheduleOfTheSpecExamples) {
+TEST(InOutTransitionController, TheScheduleOfTwoSpansAndOfOverlappingOnes) {
     Catalogue catalogue;
     engine::PostProcessVolume* black = PostProcessingController::GetVolume("BlackTransition");
     engine::PostProcessVolume* white = PostProcessingController::GetVolume("WhiteTransition");
