@@ -1,7 +1,6 @@
 #include "app/ProgramServices.h"
 
 #include "app/ContentAnimationMetaDataLookup.h"
-#include "app/PostProcessingVolumes.h"
 
 #include "animation/actors/ActorAnimations.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -14,7 +13,10 @@
 #include "host/UserInterface.h"
 #include "manuscript/IAnimationMetaDataLookup.h"
 #include "manuscript/ITimelineActionFactory.h"
+#include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
+#include "render/InOutTransitionController.h"
+#include "render/PostProcessingController.h"
 #include "render/RenderCaptureStorage.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
@@ -37,7 +39,6 @@ namespace qv {
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
-      volumes_(std::make_unique<PostProcessingVolumes>(scene)),
       metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()),
       captureStorage_(std::make_unique<RenderCaptureStorage>()) {}
 
@@ -53,10 +54,11 @@ void ProgramServices::Install() {
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
-    // The timeline makes its camera and filter actions with staging's factories; the filters
-    // switch the renderer's volumes.
+    // The timeline makes its camera and filter actions with staging's factories; the filters and
+    // transitions switch the named post-processing volumes, made before any scene asks for one.
     ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
-    IPostProcessingVolumeSource::Provide(volumes_.get());
+    PostProcessingController::GetInstanceAtLoad();
+    InOutTransitionController::ProvideToTimeline();
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
     CaptureRenderingService::ProvidePreviewCaptureStorage(captureStorage_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
@@ -89,6 +91,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
+        {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
@@ -119,7 +122,8 @@ std::vector<std::string> ProgramServices::Installed(const UserInterface& ui) con
 }
 
 void ProgramServices::Uninstall() {
-    if (IPostProcessingVolumeSource::Current() == volumes_.get()) IPostProcessingVolumeSource::Provide(nullptr);
+    PostProcessingController::Unload();
+    InstructionTrack::SetTransitionControllerFactory(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
     if (CaptureRenderingService::GetCaptureStorage() == captureStorage_.get()) {
         CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);

@@ -14,7 +14,6 @@ class Transform;
 namespace qv {
 
 class ContentAnimationMetaDataLookup;
-class PostProcessingVolumes;
 class RenderCaptureStorage;
 class UserInterface;
 
@@ -47,7 +46,6 @@ private:
     static const std::vector<Check>& Checks();
 
     engine::Scene& scene_;
-    std::unique_ptr<PostProcessingVolumes> volumes_;
     std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
     std::unique_ptr<RenderCaptureStorage> captureStorage_;
 };

@@ -75,6 +75,7 @@ public:
     static void SetTransitionControllerFactory(TransitionControllerFactory factory) {
         transitionFactory = std::move(factory);
     }
+    static const TransitionControllerFactory& GetTransitionControllerFactory() { return transitionFactory; }
 
     qv::TrackType TrackType;
     const std::vector<std::unique_ptr<InstructionTrack>>& SubTracks() const { return subTracks; }

@@ -1,6 +1,7 @@
 #include "render/PreviewRenderer.h"
 
 #include "render/CaptureRenderer.h"
+#include "render/PostProcessingStack.h"
 
 #include "host/CrashHelp.h"
 #include "host/RuntimePlatform.h"
@@ -287,6 +288,7 @@ void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engi
         passOutput = engine::RenderTexture::GetTemporary(outWidth, outHeight);
     }
     engine::Graphics::Blit(input, passOutput, *postProcessingMaterial);
+    PostProcessingStack::Apply(*passOutput);
 
     activeOutputTexture = passOutput;
     NotifyInternalPostRender();

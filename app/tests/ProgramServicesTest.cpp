@@ -1,6 +1,5 @@
 // The composition root in-process: what it installs, what it names when a service is missing,
 // and the filters' volumes it provides.
-#include "app/PostProcessingVolumes.h"
 #include "app/ProgramServices.h"
 
 #include "host/UserInterface.h"
@@ -29,7 +28,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         ProgramServices services(scene);
         const std::vector<std::string> before = services.Missing(*ui);
         for (const char* name : {"animation manager", "microphone device", "timeline action factory",
-                                 "post-processing volume source", "animation metadata lookup", "capture storage",
+                                 "post-processing volume source", "transition controller factory", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
                                  "idle command factory", "actor animations", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
@@ -38,30 +37,13 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 13u);
-        EXPECT_NE(IPostProcessingVolumeSource::Current(), nullptr);
+        EXPECT_EQ(services.Installed(*ui).size(), 14u);
+        ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
+        EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     loop.Quit();
-}
-
-TEST(PostProcessingVolumes, EachFilterVolumeIsMadeOnceSwitchedOff) {
-    engine::Scene scene;
-    PostProcessingVolumes volumes(scene);
-    engine::PostProcessVolume* sepia = volumes.GetVolume("SepiaFilter");
-    ASSERT_NE(sepia, nullptr);
-    EXPECT_FALSE(sepia->Enabled());
-    EXPECT_EQ(sepia->GetObject().Name(), "SepiaFilter");
-    EXPECT_EQ(volumes.GetVolume("SepiaFilter"), sepia);
-    EXPECT_NE(volumes.GetVolume("VignetteFilter"), sepia);
-    EXPECT_EQ(volumes.GetVolume("NoSuchFilter"), nullptr);
-    // A volume destroyed with its object is made again.
-    scene.DestroyImmediate(&sepia->GetObject());
-    engine::PostProcessVolume* again = volumes.GetVolume("SepiaFilter");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->GetObject().Name(), "SepiaFilter");
-    EXPECT_FALSE(again->Enabled());
 }
 
 } // namespace
