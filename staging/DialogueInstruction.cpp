@@ -9,7 +9,7 @@
 #include "staging/DefaultCameraBehaviour.h"
 #include "staging/IActorAnimations.h"
 #include "staging/ISceneInForce.h"
-#include "staging/SubtitleParser.h"
+#include "manuscript/SubtitleParser.h"
 
 #include "animation/AnimationUtilities.h"
 #include "content/ActorContent.h"
@@ -462,7 +462,7 @@ void DialogueInstruction::CalculateSubtitles(AspectRatio aspectRatio) {
     if (!text.is_object() || cleanText.empty() || !speechClip) return;
     SubtitleParser parser(cleanText, speechClip->Length(), aspectRatio == AspectRatio::w16h9 ? 32 : 16);
     parser.Parse();
-    subtitles = std::make_shared<std::vector<SubtitlePacket>>(std::move(parser.packets));
+    subtitles = std::make_shared<std::vector<SubtitlePacket>>(parser.GetPackets());
 }
 
 std::int32_t DialogueInstruction::CalculatePresentationTimeMS(InstructionTrack* /*mainTrack*/) {

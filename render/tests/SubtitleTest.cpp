@@ -1,9 +1,9 @@
 // Cutting dialogue lines into cues and writing them as SRT and WebVTT, judged against fixtures
 // and by FFmpeg's own reader.
-#include "render/ArabicLetterShaper.h"
+#include "manuscript/ArabicLetterShaper.h"
 #include "render/SubtitleExporter.h"
-#include "render/SubtitleParser.h"
-#include "render/Utf16Text.h"
+#include "manuscript/SubtitleParser.h"
+#include "manuscript/Utf16Text.h"
 
 #include "native/tests/MediaProbe.h"
 

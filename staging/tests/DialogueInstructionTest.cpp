@@ -3,7 +3,7 @@
 #include "staging/CameraExtension.h"
 #include "staging/CameraOptions.h"
 #include "staging/DialogueInstruction.h"
-#include "staging/SubtitleParser.h"
+#include "manuscript/SubtitleParser.h"
 
 #include "content/ActorContent.h"
 #include "engine/AudioClip.h"
@@ -84,7 +84,7 @@ TEST(DialogueRulesTest, SubtitlesCutAtSentencesAndPastTheMaximumLength) {
         parser.Parse();
         std::vector<std::string> pieces;
         int pts = 0;
-        for (const SubtitlePacket& p : parser.packets) {
+        for (const SubtitlePacket& p : parser.GetPackets()) {
             pieces.push_back(p.subtitle);
             EXPECT_EQ(p.index, static_cast<int>(pieces.size()) - 1);
             EXPECT_EQ(p.pts, pts);
@@ -95,10 +95,10 @@ TEST(DialogueRulesTest, SubtitlesCutAtSentencesAndPastTheMaximumLength) {
     // Durations are shares of the spoken length by characters of the text without its tags.
     SubtitleParser parser("Hello there. How are you?", 2.5f, 32);
     parser.Parse();
-    ASSERT_EQ(parser.packets.size(), 2u);
-    EXPECT_EQ(parser.packets[0].duration, 1200);  // 12 of 25 characters
-    EXPECT_EQ(parser.packets[1].duration, 1200);
-    EXPECT_EQ(parser.packets[1].pts, 1200);
+    ASSERT_EQ(parser.GetPackets().size(), 2u);
+    EXPECT_EQ(parser.GetPackets()[0].duration, 1200);  // 12 of 25 characters
+    EXPECT_EQ(parser.GetPackets()[1].duration, 1200);
+    EXPECT_EQ(parser.GetPackets()[1].pts, 1200);
 }
 
 class DialogueInstructionTest : public ::testing::Test {

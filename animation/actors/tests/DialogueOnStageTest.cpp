@@ -22,7 +22,7 @@
 #include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"
 #include "staging/AudioCurve.h"
-#include "staging/SubtitleParser.h"
+#include "manuscript/SubtitleParser.h"
 #include "staging/TimelineActionFactory.h"
 
 #include "engine/AudioSource.h"
@@ -369,13 +369,13 @@ TEST_F(DialogueOnStageTest, ASpokenLinePlaysVoiceLipSyncGazeSubtitlesAndItsShot)
     // The subtitles: the spoken text cut for 16:9 over the speech's length, from the line's start.
     SubtitleParser parser(line->CleanText(), speechSeconds, 32);
     parser.Parse();
-    ASSERT_EQ(drawer.shown.size(), parser.packets.size());
+    ASSERT_EQ(drawer.shown.size(), parser.GetPackets().size());
     ASSERT_EQ(drawer.shown.size(), 2u);
     EXPECT_EQ(drawer.shown[0].subtitle, "Hello there, my friend.");
     EXPECT_EQ(drawer.shown[1].subtitle, "How are you today?");
     for (std::size_t i = 0; i < drawer.shown.size(); ++i) {
-        EXPECT_EQ(drawer.shown[i].pts, parser.packets[i].pts);
-        EXPECT_EQ(drawer.shown[i].duration, parser.packets[i].duration);
+        EXPECT_EQ(drawer.shown[i].pts, parser.GetPackets()[i].pts);
+        EXPECT_EQ(drawer.shown[i].duration, parser.GetPackets()[i].duration);
     }
     EXPECT_NEAR(drawer.startMS, startMS, 34) << "within the frame the line starts in";
 

@@ -1,7 +1,7 @@
-#include "render/SubtitleParser.h"
+#include "manuscript/SubtitleParser.h"
 
-#include "render/ArabicLetterShaper.h"
-#include "render/Utf16Text.h"
+#include "manuscript/ArabicLetterShaper.h"
+#include "manuscript/Utf16Text.h"
 
 #include "engine/Regex.h"
 

@@ -1,4 +1,4 @@
-#include "render/Utf16Text.h"
+#include "manuscript/Utf16Text.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "render/ArabicLetterShaper.h"
+#include "manuscript/ArabicLetterShaper.h"
 
-#include "render/Utf16Text.h"
+#include "manuscript/Utf16Text.h"
 
 #include <array>
 #include <cstdint>
