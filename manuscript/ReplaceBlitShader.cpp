@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 
 #include <charconv>
+#include <limits>
+#include <cmath>
 #include <cstring>
 
 namespace qv {
@@ -70,8 +72,14 @@ std::optional<double> ReplaceBlitShader::ParseNumber(std::string_view word) {
     if (t.empty() || t.front() == '+') return std::nullopt;
     double value = 0.0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+std::optional<float> ReplaceBlitShader::ParseFloat(std::string_view word) {
+    const std::optional<double> value = ParseNumber(word);
+    if (!value || std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 std::string ReplaceBlitShader::CleanTextFromCommands(std::string_view text) {

@@ -38,8 +38,10 @@ public:
 
     // Runs of spaces count as one separator.
     static std::vector<std::string> SplitWords(std::string_view text);
-    // A decimal floating-point number once trimmed of white space.
+    // A finite decimal floating-point number once trimmed of white space.
     static std::optional<double> ParseNumber(std::string_view word);
+    // The same, and within the range of a float.
+    static std::optional<float> ParseFloat(std::string_view word);
 
     // {"name", "id"}, in table order, not text order.
     static std::vector<engine::Json> GetFilters(const std::vector<std::string>& words);

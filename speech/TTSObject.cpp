@@ -1,5 +1,7 @@
 #include "speech/TTSObject.h"
 
+#include "speech/WavClipLoader.h"
+
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
@@ -192,31 +194,10 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
 }
 
 engine::Routine TTSObject::ReadAudioClip(std::string file, ClipCallback OnDone) {
-    if (!FileExists(file)) {
-        engine::Log::Info("File missing: " + file);
-        if (OnDone) OnDone(nullptr);
-        co_return;
-    }
-    // Loading completes in a later frame.
-    co_await engine::NextFrame{};
-
-    WavObject wav(std::make_shared<NormalFileHandle>(file), WavFileMode::ReadWav);
-    std::string error;
-    if (!wav.ReadWav()) {
-        error = "cannot read " + file;
-    } else if (wav.FileData()->CHANNELS == 0 || wav.FileData()->SAMPLE_RATE == 0) {
-        error = "no channels or no rate in " + file;
-    }
-    if (!error.empty()) {
-        engine::Log::Info("Error getting audio clip: " + error);
-        if (OnDone) OnDone(nullptr);
-        co_return;
-    }
-    // The samples move into the clip: a second buffer and a copy cost more than the read itself.
-    WavFileData& data = *wav.FileData();
-    auto clip = engine::AudioClip::CreateWithData(std::filesystem::path(file).stem().string(), data.CHANNELS,
-                                                  static_cast<int>(data.SAMPLE_RATE), std::move(data.SAMPLES));
-    if (OnDone) OnDone(clip);
+    return WavClipLoader::Load(std::move(file), [OnDone = std::move(OnDone)](engine::AudioClipPtr clip, const std::string& error) {
+        if (!error.empty()) engine::Log::Info("Error getting audio clip: " + error);
+        if (OnDone) OnDone(std::move(clip));
+    });
 }
 
 } // namespace qv

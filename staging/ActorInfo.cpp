@@ -1,7 +1,7 @@
 #include "staging/ActorInfo.h"
 
 #include "staging/IAdditiveAnimation.h"
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/ILookAtAnimation.h"
 
 #include "engine/Animator.h"

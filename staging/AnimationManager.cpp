@@ -1,6 +1,6 @@
 #include "staging/AnimationManager.h"
 
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/IInteractionsManager.h"
 #include "staging/ILookAtAnimation.h"
 

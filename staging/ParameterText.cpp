@@ -1,6 +1,6 @@
 #include "staging/ParameterText.h"
 
-#include "staging/SlashCommandCleaner.h"
+#include "manuscript/ReplaceBlitShader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +31,7 @@ std::optional<float> ParameterText::Number(const engine::Json& object, const cha
     auto it = object.find(name);
     if (it == object.end()) return std::nullopt;
     if (it->is_number()) return it->get<float>();
-    float value = 0.0f;
-    if (it->is_string() && SlashCommandCleaner::ParseNumber(it->get<std::string>(), value)) return value;
+    if (it->is_string()) return ReplaceBlitShader::ParseFloat(it->get<std::string>());
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "staging/PlateTextCommands.h"
 
-#include "staging/SlashCommandCleaner.h"
+#include "manuscript/ReplaceBlitShader.h"
 
 #include "engine/Log.h"
 
@@ -49,10 +49,8 @@ std::optional<float> TakeNumberAfter(std::string& text, std::string_view command
     if (logIndex) engine::Log::Info("transparentIndex: " + std::to_string(index));
     if (index < 0 || static_cast<std::size_t>(index) + 1 >= words.size()) return std::nullopt;
     const Word next = words[static_cast<std::size_t>(index) + 1];
-    float value = 0.0f;
-    if (!SlashCommandCleaner::ParseNumber(std::string_view(text).substr(next.offset, next.length), value)) {
-        return std::nullopt;
-    }
+    const std::optional<float> value = ReplaceBlitShader::ParseFloat(std::string_view(text).substr(next.offset, next.length));
+    if (!value) return std::nullopt;
     text.erase(next.offset, next.length);
     return value;
 }
@@ -78,7 +76,7 @@ PlateTextCommands PlateTextCommands::Read(std::string text) {
         if (std::optional<float> seconds = TakeNumberAfter(text, "/settime", false)) out.userDuration = *seconds;
         RemoveAll(text, "/settime");
     }
-    out.text = SlashCommandCleaner::CleanTextFromCommands(text);
+    out.text = ReplaceBlitShader::CleanTextFromCommands(text);
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include "staging/DefaultCameraBehaviour.h"
 #include "staging/FrontFacingBehaviour.h"
 #include "staging/FrontLockedBehaviour.h"
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/IIdleCommandFactory.h"
 #include "staging/LogicalGrid.h"
 #include "staging/Pathfinder.h"

@@ -5,7 +5,7 @@
 #include "staging/CameraTypes.h"
 #include "staging/ImportedAudioFiles.h"
 #include "staging/ParameterText.h"
-#include "staging/WavClipLoader.h"
+#include "speech/WavClipLoader.h"
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"

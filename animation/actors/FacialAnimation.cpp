@@ -163,6 +163,15 @@ void FacialAnimation::StopFacialAnimation() {
     if (currentClip != nullptr) currentClip->StopAnimation();
 }
 
+void FacialAnimation::PlayFacialAnimation(const std::shared_ptr<IFacialAnimationClip>& clip, bool transition,
+                                          std::int32_t transitionMS, std::int32_t playTimeMS) {
+    PlayFacialAnimation(std::dynamic_pointer_cast<FacialAnimationClip>(clip), transition, transitionMS, playTimeMS);
+}
+
+void FacialAnimation::StopFacialAnimation(const std::shared_ptr<IFacialAnimationClip>& clip) {
+    if (clip != nullptr && clip.get() == static_cast<IFacialAnimationClip*>(currentClip.get())) StopFacialAnimation();
+}
+
 engine::Quaternion FacialAnimation::GetLastRotationForChannel(const std::string& channelName) const {
     if (previousClip != nullptr) {
         auto rotation = std::dynamic_pointer_cast<RotationChannel>(previousClip->GetAnimationChannel(channelName));

@@ -13,7 +13,7 @@
 #include "engine/Quaternion.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/QCDCharacterType.h"
 
 #include <string>
@@ -21,7 +21,7 @@
 
 namespace qv {
 
-class FacialAnimation : public engine::Component, public IFacialAnimation {
+class FacialAnimation : public IFacialAnimation {
 public:
     // Frames per second of every facial clip and channel.
     static constexpr int FRAMERATE = 30;
@@ -48,6 +48,11 @@ public:
     void PreviewFacialAnimation(const FacialAnimationClipPtr& animationClip, int previewTimeMS);
     // The face keeps its last pose.
     void StopFacialAnimation();
+    // The live lip sync's road: clips of this player only; stopping a clip that is not current
+    // leaves the face as it is.
+    void PlayFacialAnimation(const std::shared_ptr<IFacialAnimationClip>& clip, bool transition, std::int32_t transitionMS,
+                             std::int32_t playTimeMS) override;
+    void StopFacialAnimation(const std::shared_ptr<IFacialAnimationClip>& clip) override;
     void SetSpeed(float value) override { speed = value; }
     engine::Quaternion GetLastRotationForChannel(const std::string& channelName) const;
 

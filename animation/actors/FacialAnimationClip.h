@@ -7,6 +7,7 @@
 #include "animation/actors/BindingData.h"
 #include "animation/actors/TransformBindings.h"
 #include "engine/Vector3.h"
+#include "speech/IFacialAnimationClip.h"
 #include "staging/QCDCharacterType.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace qv {
 
-class FacialAnimationClip {
+class FacialAnimationClip : public IFacialAnimationClip {
 public:
     // Face-rig name to handle, in insertion order.
     using HandleMap = std::vector<std::pair<std::string, std::shared_ptr<TransformBase>>>;
@@ -32,7 +33,7 @@ public:
 
     // Replaces the first channel of the same name. A plain rotation channel whose name the kind
     // binds to blend shapes becomes a rotation-to-morph channel on the same keys.
-    void AddAnimationChannel(const std::shared_ptr<IAnimationChannel>& channel);
+    void AddAnimationChannel(const std::shared_ptr<IAnimationChannel>& channel) override;
     void RemoveAnimationChannel(const std::string& channelName);
     // The first channel of that name, or nullptr.
     std::shared_ptr<IAnimationChannel> GetAnimationChannel(const std::string& channelName) const;

@@ -27,6 +27,8 @@ public:
         played.push_back({clip, transition, transitionMS, playTimeMS});
     }
     void StopFacialAnimation(const std::shared_ptr<IFacialAnimationClip>& clip) override { stopped.push_back(clip); }
+    void SetSpeed(float value) override { speed = value; }
+    float speed = 1.0f;
 
     std::vector<Play> played;
     std::vector<std::shared_ptr<IFacialAnimationClip>> stopped;

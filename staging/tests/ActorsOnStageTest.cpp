@@ -4,7 +4,7 @@
 #include "staging/ActorInfo.h"
 #include "staging/AnimationManager.h"
 #include "staging/IAdditiveAnimation.h"
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/IInteractionsManager.h"
 #include "staging/ILookAtAnimation.h"
 
@@ -78,10 +78,12 @@ std::shared_ptr<engine::AnimatorController> ActorController() {
     return engine::AnimatorController::FromJson(json);
 }
 
-class FakeFace : public engine::Component, public IFacialAnimation {
+class FakeFace : public IFacialAnimation {
 public:
     float speed = 0.0f;
     void SetSpeed(float value) override { speed = value; }
+    void PlayFacialAnimation(const std::shared_ptr<IFacialAnimationClip>&, bool, std::int32_t, std::int32_t) override {}
+    void StopFacialAnimation(const std::shared_ptr<IFacialAnimationClip>&) override {}
 };
 
 class FakeGaze : public engine::Component, public ILookAtAnimation {

@@ -1,6 +1,6 @@
 // The text plate's inline commands, its text cleaning and its length and size rules.
 #include "staging/PlateTextCommands.h"
-#include "staging/SlashCommandCleaner.h"
+#include "manuscript/ReplaceBlitShader.h"
 #include "staging/TextPlateInstruction.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{"Hi /old there /fadeinb 2 now", "Hi  there   now ", -1.0f, false, false},
                       CommandCase{"/fadeinw 2.5 /settime 1.5 Go", "  Go ", 1.5f, false, false}));
 
-TEST(SlashCommandCleaner, LeavesAnEmptyWordForEachCommand) {
-    EXPECT_EQ(SlashCommandCleaner::CleanTextFromCommands("Hi /old there"), "Hi  there ");
-    EXPECT_EQ(SlashCommandCleaner::CleanTextFromCommands("/fadeinw 2.5 hello"), "  hello ");
-    EXPECT_EQ(SlashCommandCleaner::CleanTextFromCommands("/fadeinb soon"), " soon ");
-    EXPECT_EQ(SlashCommandCleaner::CleanTextFromCommands("/Old /unknown a  b"), "/Old /unknown a b ");
-    float value = 0.0f;
-    EXPECT_TRUE(SlashCommandCleaner::ParseNumber(" 4.5 ", value));
-    EXPECT_FLOAT_EQ(value, 4.5f);
-    for (const char* word : {"", "4B", "nan", "inf", "0x10", "1e999"}) EXPECT_FALSE(SlashCommandCleaner::ParseNumber(word, value)) << word;
+TEST(PlateCommandNumbers, OnlyFiniteDecimalsWithinAFloat) {
+    EXPECT_EQ(ReplaceBlitShader::CleanTextFromCommands("/Old /unknown a  b"), "/Old /unknown a b ");
+    EXPECT_EQ(ReplaceBlitShader::ParseFloat(" 4.5 "), std::optional<float>(4.5f));
+    for (const char* word : {"", "4B", "nan", "inf", "-inf", "0x10", "1e999", "1e300"}) {
+        EXPECT_FALSE(ReplaceBlitShader::ParseFloat(word)) << word;
+    }
 }
 
 TEST(TextPlateLength, FollowsTheCharacterCount) {

@@ -4,7 +4,7 @@
 // extras were asked to look at. "ms" of its parameters is its length.
 #include "staging/ActorData.h"
 #include "staging/DefaultCameraBehaviour.h"
-#include "staging/IFacialAnimation.h"
+#include "speech/IFacialAnimation.h"
 #include "staging/ISceneInForce.h"
 
 #include "manuscript/InstructionBase.h"

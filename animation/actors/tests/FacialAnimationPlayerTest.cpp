@@ -143,7 +143,7 @@ TEST_F(FacialAnimationPlayerTest, PreviewShowsOneFrameWithoutBecomingCurrent) {
     EXPECT_GT(played->GetCurrentFrame(), 0);
 
     engine::LogCapture log;
-    rig.face->PlayFacialAnimation(nullptr, false, 0, 0);
+    rig.face->PlayFacialAnimation(FacialAnimationClipPtr{}, false, 0, 0);
     rig.face->PreviewFacialAnimation(nullptr, 0);
     EXPECT_TRUE(log.Contains("Cannot play animation clip"));
     EXPECT_TRUE(log.Contains("Cannot preview animation clip"));

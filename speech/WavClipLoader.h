@@ -1,7 +1,8 @@
 #pragma once
-// Loads a user's imported WAV file into a buffered audio clip, in a later frame, the way the
-// platform's audio-file loading does for "file:///" addresses. The callback gets null, and the
-// reason is logged, when the file is missing or is no readable WAV.
+// Loads a WAV file (a spoken line, a recording, a user's imported sound) into a buffered audio
+// clip, in a later frame, the way the platform's audio-file loading does for "file:///"
+// addresses. The callback gets null and the reason when the file is missing (at once) or is no
+// readable WAV.
 #include "engine/AudioClip.h"
 #include "engine/Routine.h"
 

@@ -1,4 +1,4 @@
-#include "staging/WavClipLoader.h"
+#include "speech/WavClipLoader.h"
 
 #include "host/NormalFileHandle.h"
 #include "speech/WavObject.h"
@@ -9,13 +9,13 @@
 namespace qv {
 
 engine::Routine WavClipLoader::Load(std::string fullPath, Callback onDone) {
-    // The load completes in a later frame, as the platform's does.
-    co_await engine::NextFrame{};
     std::error_code code;
     if (!std::filesystem::is_regular_file(fullPath, code)) {
-        if (onDone) onDone(nullptr, "no file at " + AddressOf(fullPath));
+        if (onDone) onDone(nullptr, "File missing: " + fullPath);
         co_return;
     }
+    // The load completes in a later frame, as the platform's does.
+    co_await engine::NextFrame{};
     WavObject wav(std::make_shared<NormalFileHandle>(fullPath), WavFileMode::ReadWav);
     if (!wav.ReadWav()) {
         if (onDone) onDone(nullptr, "not a readable WAV file: " + AddressOf(fullPath));
