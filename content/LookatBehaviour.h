@@ -1,12 +1,11 @@
 #pragma once
 // Names the look-at behaviour a scene asks for (a LookatBehaviourTypes value).
+#include "content/LookatBehaviourTypes.h"
 #include "engine/Component.h"
 
 #include <string>
 
 namespace qv {
-
-enum class LookatBehaviourTypes : int { Default = 0, LookatCamera = 1, LookatObject = 2 };
 
 class LookatBehaviour : public engine::Component {
 public:

@@ -2,7 +2,7 @@
 // A gaze command: how far an actor turns its head (horizontal, -1 left to 1 right) and raises it
 // (vertical, about -1 to 1) towards a target, and for how long. The weights are computed once, when
 // the command is made; the command keeps no reference to the actors or objects it measured.
-#include "animation/actors/LookatBehaviourTypes.h"
+#include "content/LookatBehaviourTypes.h"
 #include "engine/Vector3.h"
 
 #include <memory>
