@@ -1,6 +1,11 @@
 #include "staging/ImportedAudioFiles.h"
 
+#include "host/CrashHelp.h"
 #include "host/IFileWrapper.h"
+#include "speech/WavClipLoader.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Component.h"
 
 #include "engine/Guid.h"
 
@@ -29,6 +34,27 @@ void ImportedAudioFiles::Delete(IFileWrapper* fileWrapper, const std::string& fo
         if (!name) continue;
         if (FileHandlePtr file = fileWrapper->FindFile(folder, *name); file && file->Exists()) file->Delete();
     }
+}
+
+engine::Routine ImportedAudioFiles::LoadOnto(FileHandlePtr file, engine::Ref<engine::Component> owner,
+                                             engine::Ref<engine::AudioSource> source, std::string who, Loaded onDone) {
+    return WavClipLoader::Load(file->FullName(), [owner, source, who = std::move(who), onDone = std::move(onDone)](
+                                                     engine::AudioClipPtr clip, const std::string& error) {
+        if (!owner.Get()) {
+            if (clip) clip->Destroy();
+            return;
+        }
+        engine::AudioSource* target = source.Get();
+        if (!clip || !target) {
+            const std::string reason = error.empty() ? "the imported audio has no source to play on" : error;
+            CrashHelp::Report(who, "the imported audio cannot be played: " + reason);
+            if (clip) clip->Destroy();
+            if (onDone) onDone(nullptr, reason);
+            return;
+        }
+        target->SetClip(clip);
+        if (onDone) onDone(std::move(clip), "");
+    });
 }
 
 } // namespace qv

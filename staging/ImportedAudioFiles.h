@@ -2,15 +2,25 @@
 // The files a music or sound instruction keeps for imported audio in its manuscript's folder:
 // its "GUID" followed by ".wav" and ".phonemes". Only a text in GUID form names a file, so a
 // document's "GUID" can never reach outside the folder.
+#include "engine/AudioClip.h"
 #include "engine/Json.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "host/IFileHandle.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace qv {
 
 class IFileWrapper;
+}
+namespace engine {
+class AudioSource;
+class Component;
+}
+namespace qv {
 
 class ImportedAudioFiles {
 public:
@@ -20,6 +30,13 @@ public:
     static FileHandlePtr FindWav(IFileWrapper* fileWrapper, const std::string& folder, const engine::Json& guid);
     // Deletes the ".wav" and ".phonemes" of the GUID from the folder where they exist.
     static void Delete(IFileWrapper* fileWrapper, const std::string& folder, const engine::Json& guid);
+
+    // Reads the WAV in a later frame and, while the owner is still there, sets the clip on the
+    // source and hands it on; a file that cannot be played is reported for `who` and answered with
+    // a null clip and its reason.
+    using Loaded = std::function<void(engine::AudioClipPtr clip, const std::string& error)>;
+    static engine::Routine LoadOnto(FileHandlePtr file, engine::Ref<engine::Component> owner,
+                                    engine::Ref<engine::AudioSource> source, std::string who, Loaded onDone);
 };
 
 } // namespace qv

@@ -5,7 +5,6 @@
 #include "staging/CameraTypes.h"
 #include "staging/ImportedAudioFiles.h"
 #include "staging/ParameterText.h"
-#include "speech/WavClipLoader.h"
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
@@ -121,26 +120,18 @@ void MusicInstruction::ReadAudioFile(FileHandlePtr file) {
     if (importedAudio) importedAudio->Destroy();
     importedAudio.reset();
     engine::Ref<MusicInstruction> self(this);
-    StartRoutine(WavClipLoader::Load(file->FullName(), [self](engine::AudioClipPtr clip, const std::string& error) {
+    StartRoutine(ImportedAudioFiles::LoadOnto(std::move(file), engine::Ref<engine::Component>(this), importedAudioSource,
+                                              "MusicInstruction", [self](engine::AudioClipPtr clip, const std::string& error) {
         MusicInstruction* music = self.Get();
-        if (!music) {
-            if (clip) clip->Destroy();
-            return;
-        }
         music->presentationTimeMS = 0;
         music->SetIsDoingAsynchronousWork(false);
-        engine::AudioSource* source = music->importedAudioSource.Get();
-        if (!clip || !source) {
-            music->importError = error.empty() ? "the imported audio has no source to play on" : error;
-            CrashHelp::Report("MusicInstruction", "the imported audio cannot be played: " + music->importError);
-            if (clip) clip->Destroy();
+        music->importError = error;
+        if (!clip) {
             music->hasContentInstance = false;
             return;
         }
-        music->importError.clear();
         music->importedAudio = std::move(clip);
-        source->SetClip(music->importedAudio);
-        music->defaultVolume = source->Volume();
+        music->defaultVolume = music->importedAudioSource.Get()->Volume();
         music->hasContentInstance = true;
     }));
 }

@@ -5,7 +5,6 @@
 #include "staging/CameraTypes.h"
 #include "staging/ImportedAudioFiles.h"
 #include "staging/ParameterText.h"
-#include "speech/WavClipLoader.h"
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
@@ -120,25 +119,17 @@ void SoundInstruction::ReadAudioFile(FileHandlePtr file) {
     if (importedAudio) importedAudio->Destroy();
     importedAudio.reset();
     engine::Ref<SoundInstruction> self(this);
-    StartRoutine(WavClipLoader::Load(file->FullName(), [self](engine::AudioClipPtr clip, const std::string& error) {
+    StartRoutine(ImportedAudioFiles::LoadOnto(std::move(file), engine::Ref<engine::Component>(this), importedAudioSource,
+                                              "SoundInstruction", [self](engine::AudioClipPtr clip, const std::string& error) {
         SoundInstruction* sound = self.Get();
-        if (!sound) {
-            if (clip) clip->Destroy();
-            return;
-        }
         sound->presentationTimeMS = 0;
         sound->SetIsDoingAsynchronousWork(false);
-        engine::AudioSource* source = sound->importedAudioSource.Get();
-        if (!clip || !source) {
-            sound->importError = error.empty() ? "the imported audio has no source to play on" : error;
-            CrashHelp::Report("SoundInstruction", "the imported audio cannot be played: " + sound->importError);
-            if (clip) clip->Destroy();
+        sound->importError = error;
+        if (!clip) {
             return;
         }
-        sound->importError.clear();
         sound->importedAudio = std::move(clip);
-        source->SetClip(sound->importedAudio);
-        sound->defaultVolume = source->Volume();
+        sound->defaultVolume = sound->importedAudioSource.Get()->Volume();
     }));
 }
 
