@@ -9,7 +9,6 @@
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
 #include "host/ContentServiceProvider.h"
-#include "host/CrashHelp.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/TrackType.h"
 

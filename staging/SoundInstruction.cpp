@@ -10,7 +10,6 @@
 #include "content/ContentInstance.h"
 #include "content/MusicContent.h"
 #include "host/ContentServiceProvider.h"
-#include "host/CrashHelp.h"
 #include "manuscript/InstructionTrack.h"
 
 #include "engine/AudioSource.h"
