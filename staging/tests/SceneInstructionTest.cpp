@@ -315,7 +315,7 @@ TEST_F(SceneStage, ASceneOfTwoActorsOpensActivatesAndPutsItsStageTogether) {
     EXPECT_EQ(catalogue->GetContentInstance<SceneInstance>("scene.yard"), yard);
 
     // Both actors at their locations, shown, standing, registered with the animation manager.
-    ASSERT_EQ(s->ActorCount(), 2);
+    ASSERT_EQ(s->ActorCount(), 2u);
     struct Expected {
         const char* id;
         const char* location;
@@ -470,7 +470,7 @@ TEST_F(SceneStage, TheSameActorOrPlaceTwiceLoadsTheFirstActorOnlyAndAVolumeOverr
     for (int index : {0, 1}) {
         SceneInstruction* s = SceneAt(*m, index);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->ActorCount(), 1) << index;
+        ASSERT_EQ(s->ActorCount(), 1u) << index;
         EXPECT_EQ(s->IterateActors()[0].first, "actor.kim");
     }
     EXPECT_FLOAT_EQ(SceneAt(*m, 0)->GetVolume(), 0.3f);
