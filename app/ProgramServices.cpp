@@ -5,7 +5,6 @@
 
 #include "animation/actors/ActorAnimations.h"
 #include "animation/actors/FacialAnimationDatabase.h"
-#include "animation/actors/SceneIdleCommandFactory.h"
 #include "content/ContentManager.h"
 #include "content/LoadFacialAnimationData.h"
 #include "host/CaptureRenderingService.h"
@@ -22,7 +21,6 @@
 #include "staging/AnimationManager.h"
 #include "staging/DialogueInstruction.h"
 #include "staging/IActorAnimations.h"
-#include "staging/IIdleCommandFactory.h"
 #include "staging/IPostProcessingVolumeSource.h"
 #include "staging/MediaInstructionKinds.h"
 #include "staging/SceneInstruction.h"
@@ -66,7 +64,6 @@ void ProgramServices::Install() {
         return FacialAnimationDatabase::Instantiate(s, archive);
     });
     // Scenes, lines and actions play their commands on the actors through the character animation.
-    IIdleCommandFactory::Provide(&SceneIdleCommandFactory::Shared());
     IActorAnimations::Provide(&ActorAnimations::Shared());
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
     SceneInstruction::Register(kinds);
@@ -92,7 +89,6 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
-        {"idle command factory", [](const UserInterface&) { return IIdleCommandFactory::Current() != nullptr; }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -125,7 +121,6 @@ void ProgramServices::Uninstall() {
         CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
     }
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
-    if (IIdleCommandFactory::Current() == &SceneIdleCommandFactory::Shared()) IIdleCommandFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;

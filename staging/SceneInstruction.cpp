@@ -9,7 +9,7 @@
 #include "staging/FrontFacingBehaviour.h"
 #include "staging/FrontLockedBehaviour.h"
 #include "staging/IFacialAnimation.h"
-#include "staging/IIdleCommandFactory.h"
+#include "staging/IActorAnimations.h"
 #include "staging/LogicalGrid.h"
 #include "staging/Pathfinder.h"
 #include "staging/SceneLocationOption.h"
@@ -669,12 +669,10 @@ void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLa
 
 void SceneInstruction::SetAnimationPreview(InstructionBase* /*previousScene*/, float previewTime) {
     AnimationManager* animations = AnimationManager::Instance();
-    IIdleCommandFactory* idles = IIdleCommandFactory::Current();
-    if (!animations || !idles) return;
+    if (!animations) return;
     for (const auto& [id, actor] : Actors) {
-        engine::Object* object = actor ? actor->ActorObject.Get() : nullptr;
-        if (!object) continue;
-        if (AnimationCommandPtr idle = idles->CreateSceneIdle(*object, idleAnimationName, actor->Stance, previewTime)) {
+        if (!actor || !actor->ActorObject.Get()) continue;
+        if (AnimationCommandPtr idle = MakeSceneIdle(*actor, previewTime)) {
             animations->PlayPreview(actor->ActorID, idle, AnimationMetaData().get());
         }
     }
@@ -709,9 +707,16 @@ void SceneInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t cu
     }
 }
 
+AnimationCommandPtr SceneInstruction::MakeSceneIdle(ActorData& actor, float offset) const {
+    IActorAnimations* made = IActorAnimations::Current();
+    if (!made) return nullptr;
+    // An actor without a face player still idles with its body.
+    FacialClipPtr clip = made->ConstructFacialClip(actor, "idle", "neutral", actor.Stance, InteractionAnimationType::Null);
+    return made->MakeIdleCommand(idleAnimationName, actor.Stance, clip, offset, true);
+}
+
 void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction) {
     AnimationManager* animations = AnimationManager::Instance();
-    IIdleCommandFactory* idles = IIdleCommandFactory::Current();
     if (!animations) return;
     try {
         animations->SetCurrentlyPlayingInstructionIndex(Index());
@@ -721,8 +726,8 @@ void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, Camera
         for (const auto& [id, actor] : Actors) {
             engine::Object* object = actor ? actor->ActorObject.Get() : nullptr;
             const float offset = static_cast<float>(i++) / count;
-            if (!object || !idles) continue;
-            if (AnimationCommandPtr idle = idles->CreateSceneIdle(*object, idleAnimationName, actor->Stance, offset)) {
+            if (!object) continue;
+            if (AnimationCommandPtr idle = MakeSceneIdle(*actor, offset)) {
                 animations->PlayAnimation(actor->ActorID, idle, nullptr, AnimationMetaData().get(), cameraMoved);
             }
         }

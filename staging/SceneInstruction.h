@@ -6,6 +6,7 @@
 // background its ambience loops while later indexes play. Main thread only.
 #include "manuscript/InstructionBase.h"
 #include "staging/ActorData.h"
+#include "staging/IAnimationCommand.h"
 #include "staging/ISceneInForce.h"
 #include "staging/LogicalGrid.h"
 
@@ -143,6 +144,7 @@ private:
     engine::Vector3 AdjustPositionForInteractions(const ActorData& actor, const LocationContent& location) const;
     void AdjustActorPosByStance(ActorData& actor);
     void GetStanceAdjustedPosition(ActorData& actor, float hips, float scoot);
+    AnimationCommandPtr MakeSceneIdle(ActorData& actor, float offset) const;
     void PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction);
     void SetPreviewCameraBackground(bool sceneColour);
     engine::Routine LoadUserTexture(IFileWrapper* fileWrapper);

@@ -31,14 +31,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "timeline action factory",
                                  "post-processing volume source", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
-                                 "idle command factory", "actor animations", "text plate service"}) {
+                                 "actor animations", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 13u);
+        EXPECT_EQ(services.Installed(*ui).size(), 12u);
         EXPECT_NE(IPostProcessingVolumeSource::Current(), nullptr);
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
