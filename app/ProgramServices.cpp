@@ -4,7 +4,9 @@
 #include "app/PostProcessingVolumes.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimationDatabase.h"
+#include "content/ActorContent.h"
 #include "content/ContentManager.h"
 #include "content/LoadFacialAnimationData.h"
 #include "host/CaptureRenderingService.h"
@@ -65,6 +67,8 @@ void ProgramServices::Install() {
     });
     // Scenes, lines and actions play their commands on the actors through the character animation.
     IActorAnimations::Provide(&ActorAnimations::Shared());
+    // The catalogue's built-in actors get their gaze and face players as they are instantiated.
+    ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
     SceneInstruction::Register(kinds);
     DialogueInstruction::RegisterKind(kinds);
@@ -90,6 +94,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
+        {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
@@ -122,6 +127,7 @@ void ProgramServices::Uninstall() {
     }
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
+    ActorContent::SetActorDecorator({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::CreateContentDatabase = {};

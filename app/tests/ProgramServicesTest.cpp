@@ -3,6 +3,7 @@
 #include "app/PostProcessingVolumes.h"
 #include "app/ProgramServices.h"
 
+#include "content/ActorContent.h"
 #include "host/UserInterface.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
@@ -31,18 +32,19 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "timeline action factory",
                                  "post-processing volume source", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
-                                 "actor animations", "text plate service"}) {
+                                 "actor animations", "actor decorator", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 12u);
+        EXPECT_EQ(services.Installed(*ui).size(), 13u);
         EXPECT_NE(IPostProcessingVolumeSource::Current(), nullptr);
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
+    EXPECT_FALSE(ActorContent::HasActorDecorator());
     loop.Quit();
 }
 
