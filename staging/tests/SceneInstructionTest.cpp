@@ -339,6 +339,23 @@ TEST_F(SceneStage, ASceneOfTwoActorsOpensActivatesAndPutsItsStageTogether) {
     EXPECT_TRUE(yard->IsActive());
     EXPECT_EQ(catalogue->GetContentInstance<SceneInstance>("scene.yard"), yard);
 
+    // What the lines and actions after it find in the scene in force.
+    ISceneInForce* inForce = ISceneInForce::At(m->MainTrack(), 0);
+    ASSERT_EQ(inForce, static_cast<ISceneInForce*>(s));
+    EXPECT_TRUE(inForce->HasSceneInstance());
+    EXPECT_NE(inForce->CameraBehaviour(), nullptr);
+    EXPECT_EQ(inForce->Locations().size(), yard->GetAllLocationsInScene().size());
+    EXPECT_EQ(inForce->GetAdjacentLocations("A"), std::optional<std::vector<std::string>>(std::vector<std::string>{"B"}));
+    EXPECT_EQ(inForce->GetOppositeCharacterID("actor.kim"), std::optional<std::string>("actor.lee"));
+    EXPECT_EQ(inForce->LookatOverrideBehaviour(), static_cast<int>(yard->LookatOverrideBehaviour));
+    EXPECT_TRUE(inForce->ShowSceneInstance(false)) << "it was shown";
+    EXPECT_FALSE(yard->IsActive());
+    EXPECT_FALSE(inForce->ShowSceneInstance(true));
+    EXPECT_TRUE(yard->IsActive());
+    inForce->SetIsVoiceRecording(true);
+    EXPECT_TRUE(s->IsVoiceRecording()) << "the ambience stays silent while a line is recorded";
+    inForce->SetIsVoiceRecording(false);
+
     // Both actors at their locations, shown, standing, registered with the animation manager.
     ASSERT_EQ(s->ActorCount(), 2u);
     struct Expected {
@@ -522,6 +539,12 @@ TEST_F(SceneStage, AMissingSceneLeavesTheInstructionInvalidAndReported) {
     EXPECT_FALSE(s->IsValid(nullptr));
     EXPECT_EQ(s->GetCameraOptions(nullptr), nullptr);
     EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << "no actor is loaded without its scene";
+    ISceneInForce& inForce = *s;
+    EXPECT_FALSE(inForce.HasSceneInstance());
+    EXPECT_EQ(inForce.CameraBehaviour(), nullptr);
+    EXPECT_TRUE(inForce.Locations().empty());
+    EXPECT_EQ(inForce.GetAdjacentLocations("A"), std::nullopt);
+    EXPECT_FALSE(inForce.ShowSceneInstance(true));
 }
 
 TEST_F(SceneStage, CameraChoicesFollowTheGridAndTheCameraParameter) {
