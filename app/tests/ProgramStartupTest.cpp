@@ -33,6 +33,7 @@
 #include "engine/Camera.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
@@ -293,6 +294,11 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
     // The preview's after-render step moves the playback clock on; it is not in the program yet.
     loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
     NoSubtitles subtitles;
+    // Every clip the scene, the line and the wave ask the face players for is shipped.
+    std::vector<std::string> missingClips;
+    const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string& text) {
+        if (text.find("animation clip") != std::string::npos) missingClips.push_back(text);
+    });
     m->StartPlayback(false, &subtitles, nullptr);
     const std::int32_t lineStart = m->MainTrack()->GetStartTime(1);
     bool clipPlayed = false;
@@ -315,6 +321,8 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
             it->second.second = std::max(it->second.second, w);
         }
     }
+    engine::Log::RemoveSink(sink);
+    EXPECT_EQ(missingClips, std::vector<std::string>{});
     EXPECT_TRUE(clipPlayed) << "the line's speech clip plays";
     EXPECT_TRUE(wavePlayed) << "the playhead reaches the wave";
     EXPECT_FALSE(m->IsPlaybackRunning) << "the film plays to its end";
