@@ -3,8 +3,9 @@
 #include "app/ContentAnimationMetaDataLookup.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimationDatabase.h"
-#include "animation/actors/SceneIdleCommandFactory.h"
+#include "content/ActorContent.h"
 #include "content/ContentManager.h"
 #include "content/LoadFacialAnimationData.h"
 #include "host/CaptureRenderingService.h"
@@ -24,7 +25,6 @@
 #include "staging/AnimationManager.h"
 #include "staging/DialogueInstruction.h"
 #include "staging/IActorAnimations.h"
-#include "staging/IIdleCommandFactory.h"
 #include "staging/IPostProcessingVolumeSource.h"
 #include "staging/MediaInstructionKinds.h"
 #include "staging/SceneInstruction.h"
@@ -68,8 +68,9 @@ void ProgramServices::Install() {
         return FacialAnimationDatabase::Instantiate(s, archive);
     });
     // Scenes, lines and actions play their commands on the actors through the character animation.
-    IIdleCommandFactory::Provide(&SceneIdleCommandFactory::Shared());
     IActorAnimations::Provide(&ActorAnimations::Shared());
+    // The catalogue's built-in actors get their gaze and face players as they are instantiated.
+    ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
     SceneInstruction::Register(kinds);
     DialogueInstruction::RegisterKind(kinds);
@@ -95,8 +96,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
-        {"idle command factory", [](const UserInterface&) { return IIdleCommandFactory::Current() != nullptr; }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
+        {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
@@ -129,8 +130,8 @@ void ProgramServices::Uninstall() {
         CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
     }
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
-    if (IIdleCommandFactory::Current() == &SceneIdleCommandFactory::Shared()) IIdleCommandFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
+    ActorContent::SetActorDecorator({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::CreateContentDatabase = {};

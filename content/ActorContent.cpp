@@ -24,6 +24,8 @@ ActorContent::ActorDecorator& Decorator() {
 
 void ActorContent::SetActorDecorator(ActorDecorator decorator) { Decorator() = std::move(decorator); }
 
+bool ActorContent::HasActorDecorator() { return static_cast<bool>(Decorator()); }
+
 ActorContent::ActorContent(FileHandlePtr file, const engine::Json& metadata, const BundleVersion* version,
                            std::uint32_t crc32Checksum, ContentLocation loadLocation)
     : ContentBase(std::move(file), version, crc32Checksum, loadLocation) {

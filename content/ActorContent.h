@@ -46,6 +46,7 @@ public:
     inline static std::string MALE_VOICE_NAME;
 
     static void SetActorDecorator(ActorDecorator decorator);
+    static bool HasActorDecorator();
 
     void PatchGender();
     bool Validate() const override;

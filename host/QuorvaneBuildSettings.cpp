@@ -95,6 +95,9 @@ void QuorvaneBuildSettings::ResetAllActiveStates() {
 BuildSetting QuorvaneBuildSettings::ConstructDefaultBuildSetting() {
     BuildSetting s;
     s.Active = true;
+    // The voices shipped with the program are the default voice of each gender.
+    s.DefaultFemaleVoice = "voice.calyra.en-us";
+    s.DefaultMaleVoice = "voice.calyra.en-gb";
     return s;
 }
 

@@ -9,7 +9,7 @@
 #include "staging/FrontFacingBehaviour.h"
 #include "staging/FrontLockedBehaviour.h"
 #include "speech/IFacialAnimation.h"
-#include "staging/IIdleCommandFactory.h"
+#include "staging/IActorAnimations.h"
 #include "staging/LogicalGrid.h"
 #include "staging/Pathfinder.h"
 #include "staging/SceneLocationOption.h"
@@ -252,6 +252,7 @@ void SceneInstruction::OnSceneInstantiated(ContentInstance* instance, Instructio
     }
     try {
         sceneInstance = scene;
+        cameraBehaviour = BehaviourFor(scene->CameraBehaviourType);
         IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
         engine::Ref<SceneInstruction> self(this);
 
@@ -493,6 +494,9 @@ void SceneInstruction::GetStanceAdjustedPosition(ActorData& actor, float hips, f
     actor.Position = p + engine::Vector3::Up() * vertical + forward * ((1.0f - height) * scoot);
 }
 
+SceneInstruction::SceneInstruction() = default;
+SceneInstruction::~SceneInstruction() = default;
+
 void SceneInstruction::AddActor(const std::string& id, std::shared_ptr<ActorData> actor) {
     if (GetActor(id)) throw std::invalid_argument("An actor with the id " + id + " is on stage already");
     Actors.emplace_back(id, std::move(actor));
@@ -511,6 +515,52 @@ std::optional<std::string> SceneInstruction::GetOppositeCharacterID(const std::s
         if (key != id && actor) return actor->ActorID;
     }
     return std::nullopt;
+}
+
+ActorData* SceneInstruction::GetActor(const std::string& id) {
+    return static_cast<const SceneInstruction*>(this)->GetActor(id);
+}
+
+std::optional<std::string> SceneInstruction::GetOppositeCharacterID(const std::string& id) {
+    return static_cast<const SceneInstruction*>(this)->GetOppositeCharacterID(id);
+}
+
+void SceneInstruction::TriggerExtraLookAt(engine::Object* /*target*/, const engine::Vector3& /*targetCenterOfMass*/,
+                                          std::int32_t /*durationMS*/) {
+    if (!extrasEnabled || !extrasAttentive || !sceneInstance) return;
+    // The loaded extras idle without a gaze component to hand the target to.
+}
+
+DefaultCameraBehaviour* SceneInstruction::CameraBehaviour() { return sceneInstance ? cameraBehaviour.get() : nullptr; }
+
+CameraData SceneInstruction::SceneCameraMeta() const {
+    const SceneContent* record = sceneInstance ? sceneInstance->GetContentData() : nullptr;
+    return record && record->CameraMeta ? *record->CameraMeta : CameraData{};
+}
+
+bool SceneInstruction::ShowSceneInstance(bool shown) {
+    if (!sceneInstance) return false;
+    const bool before = sceneInstance->IsActive();
+    sceneInstance->SetActive(shown);
+    return before;
+}
+
+CameraOptions::LocationList SceneInstruction::Locations() const {
+    CameraOptions::LocationList locations;
+    if (!sceneInstance) return locations;
+    for (const auto& location : sceneInstance->GetAllLocationsInScene()) {
+        if (location) locations.push_back(std::make_shared<SceneLocationOption>(location));
+    }
+    return locations;
+}
+
+std::optional<std::vector<std::string>> SceneInstruction::GetAdjacentLocations(const std::string& locationID) const {
+    if (!sceneInstance) return std::nullopt;
+    return sceneInstance->GetAdjacentLocations(locationID);
+}
+
+int SceneInstruction::LookatOverrideBehaviour() const {
+    return sceneInstance ? static_cast<int>(sceneInstance->LookatOverrideBehaviour) : 0;
 }
 
 ActorData* SceneInstruction::GetActorAtLocation(const std::string& locationId) const {
@@ -619,12 +669,10 @@ void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLa
 
 void SceneInstruction::SetAnimationPreview(InstructionBase* /*previousScene*/, float previewTime) {
     AnimationManager* animations = AnimationManager::Instance();
-    IIdleCommandFactory* idles = IIdleCommandFactory::Current();
-    if (!animations || !idles) return;
+    if (!animations) return;
     for (const auto& [id, actor] : Actors) {
-        engine::Object* object = actor ? actor->ActorObject.Get() : nullptr;
-        if (!object) continue;
-        if (AnimationCommandPtr idle = idles->CreateSceneIdle(*object, idleAnimationName, actor->Stance, previewTime)) {
+        if (!actor || !actor->ActorObject.Get()) continue;
+        if (AnimationCommandPtr idle = MakeSceneIdle(*actor, previewTime)) {
             animations->PlayPreview(actor->ActorID, idle, AnimationMetaData().get());
         }
     }
@@ -659,9 +707,16 @@ void SceneInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t cu
     }
 }
 
+AnimationCommandPtr SceneInstruction::MakeSceneIdle(ActorData& actor, float offset) const {
+    IActorAnimations* made = IActorAnimations::Current();
+    if (!made) return nullptr;
+    // An actor without a face player still idles with its body.
+    FacialClipPtr clip = made->ConstructFacialClip(actor, "idle", "neutral", actor.Stance, InteractionAnimationType::Null);
+    return made->MakeIdleCommand(idleAnimationName, actor.Stance, clip, offset, true);
+}
+
 void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction) {
     AnimationManager* animations = AnimationManager::Instance();
-    IIdleCommandFactory* idles = IIdleCommandFactory::Current();
     if (!animations) return;
     try {
         animations->SetCurrentlyPlayingInstructionIndex(Index());
@@ -671,8 +726,8 @@ void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, Camera
         for (const auto& [id, actor] : Actors) {
             engine::Object* object = actor ? actor->ActorObject.Get() : nullptr;
             const float offset = static_cast<float>(i++) / count;
-            if (!object || !idles) continue;
-            if (AnimationCommandPtr idle = idles->CreateSceneIdle(*object, idleAnimationName, actor->Stance, offset)) {
+            if (!object) continue;
+            if (AnimationCommandPtr idle = MakeSceneIdle(*actor, offset)) {
                 animations->PlayAnimation(actor->ActorID, idle, nullptr, AnimationMetaData().get(), cameraMoved);
             }
         }
@@ -777,7 +832,8 @@ CameraDataList SceneInstruction::GetDefaultCameraData(InstructionTrack* /*mainTr
     if (!sceneInstance) return nullptr;
     const SceneContent* record = sceneInstance->GetContentData();
     if (!record || !record->CameraMeta) return nullptr;
-    cachedCameraData = BehaviourFor(sceneInstance->CameraBehaviourType)->CalculateSceneCamera(*record->CameraMeta);
+    if (!cameraBehaviour) cameraBehaviour = BehaviourFor(sceneInstance->CameraBehaviourType);
+    cachedCameraData = cameraBehaviour->CalculateSceneCamera(*record->CameraMeta);
     return cachedCameraData;
 }
 
@@ -790,10 +846,7 @@ std::shared_ptr<CameraOptions> SceneInstruction::GetCameraOptions(InstructionTra
             types.push_back(t);
         }
     }
-    CameraOptions::LocationList locations;
-    for (const auto& location : sceneInstance->GetAllLocationsInScene()) {
-        if (location) locations.push_back(std::make_shared<SceneLocationOption>(location));
-    }
+    CameraOptions::LocationList locations = Locations();
     const LocationContent* cameraLocation = sceneInstance->GetLocationByID(SceneInstance::CAMERA_LOCATION_ID);
     const std::string cameraLocationId = cameraLocation ? cameraLocation->ID : std::string();
     const LocationContent* second = sceneInstance->GetLocationByIndex(1);

@@ -6,6 +6,8 @@
 // background its ambience loops while later indexes play. Main thread only.
 #include "manuscript/InstructionBase.h"
 #include "staging/ActorData.h"
+#include "staging/IAnimationCommand.h"
+#include "staging/ISceneInForce.h"
 #include "staging/LogicalGrid.h"
 
 #include "engine/Json.h"
@@ -28,13 +30,14 @@ class Transform;
 namespace qv {
 
 class AudioSourceContainer;
+class DefaultCameraBehaviour;
 class ContentInstance;
 class InstructionKindRegistry;
 class LocationContent;
 class SceneInstance;
 struct AudioMetaData;
 
-class SceneInstruction : public InstructionBase {
+class SceneInstruction : public InstructionBase, public ISceneInForce {
 public:
     static constexpr const char* TYPE = "scene";
     static constexpr float HIPS_SITTING_Y = 0.5f;
@@ -47,6 +50,9 @@ public:
     static constexpr const char* USER_TEXTURE_EXTENSIONS[] = {".png", ".jpeg", ".jpg", ".heic"};
 
     using ActorEntry = std::pair<std::string, std::shared_ptr<ActorData>>;
+
+    SceneInstruction();
+    ~SceneInstruction() override;
 
     // Registers the kind (and the grid component the content files carry); idempotent.
     static void Register(InstructionKindRegistry& registry);
@@ -78,18 +84,33 @@ public:
     std::int32_t CalculatePresentationTimeMS(InstructionTrack* mainTrack) override;
     std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* mainTrack) override;
 
+    // ISceneInForce: what the dialogue lines and actions in its span use.
+    ActorData* GetActor(const std::string& id) override;
+    std::optional<std::string> GetOppositeCharacterID(const std::string& id) override;
+    std::size_t ActorCount() const override { return Actors.size(); }
+    void TriggerExtraLookAt(engine::Object* target, const engine::Vector3& targetCenterOfMass,
+                            std::int32_t durationMS) override;
+    void UpdateActorPositions() override;
+    void OrientCharacters() override;
+    DefaultCameraBehaviour* CameraBehaviour() override;
+    CameraData SceneCameraMeta() const override;
+    bool ShowSceneInstance(bool shown) override;
+    bool HasSceneInstance() const override { return sceneInstance != nullptr; }
+    bool HasWalkableGrid() const override { return gridInstance.Get() != nullptr; }
+    CameraOptions::LocationList Locations() const override;
+    std::optional<std::vector<std::string>> GetAdjacentLocations(const std::string& locationID) const override;
+    int LookatOverrideBehaviour() const override;
+    engine::Transform* GetTargetToLookAt() const override { return targetToLookAt.Get(); }
+    void SetIsVoiceRecording(bool recording) override { InstructionBase::SetIsVoiceRecording(recording); }
+
     // What the other instructions and the camera actions use.
-    int ActorCount() const { return static_cast<int>(Actors.size()); }
     const std::vector<ActorEntry>& IterateActors() const { return Actors; }
     // A duplicate id throws std::invalid_argument.
     void AddActor(const std::string& id, std::shared_ptr<ActorData> actor);
     ActorData* GetActor(const std::string& id) const;
     std::optional<std::string> GetOppositeCharacterID(const std::string& id) const;
     ActorData* GetActorAtLocation(const std::string& locationId) const;
-    void UpdateActorPositions();
-    void OrientCharacters();
     LogicalGrid* GetLogicalGrid() const { return gridInstance.Get(); }
-    engine::Transform* GetTargetToLookAt() const { return targetToLookAt.Get(); }
     engine::Transform* GetKeyLight() const { return keyLight.Get(); }
     SceneInstance* GetSceneInstance() const { return sceneInstance; }
     engine::Object* GetGridVisualizerGroup() const { return gridVisualizerGroup.Get(); }
@@ -123,6 +144,7 @@ private:
     engine::Vector3 AdjustPositionForInteractions(const ActorData& actor, const LocationContent& location) const;
     void AdjustActorPosByStance(ActorData& actor);
     void GetStanceAdjustedPosition(ActorData& actor, float hips, float scoot);
+    AnimationCommandPtr MakeSceneIdle(ActorData& actor, float offset) const;
     void PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction);
     void SetPreviewCameraBackground(bool sceneColour);
     engine::Routine LoadUserTexture(IFileWrapper* fileWrapper);
@@ -134,6 +156,8 @@ private:
 
     std::string idleAnimationName = "idle";
     SceneInstance* sceneInstance = nullptr;
+    // The shot computation the scene instance names, made when it arrives.
+    std::unique_ptr<DefaultCameraBehaviour> cameraBehaviour;
     engine::Json sceneJtoken;
     engine::Json actor1JToken;
     engine::Json actor2JToken;

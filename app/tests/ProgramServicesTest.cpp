@@ -2,6 +2,7 @@
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
 
+#include "content/ActorContent.h"
 #include "host/UserInterface.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
@@ -30,7 +31,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
-                                 "idle command factory", "actor animations", "text plate service"}) {
+                                 "actor animations", "actor decorator", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
@@ -43,6 +44,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
+    EXPECT_FALSE(ActorContent::HasActorDecorator());
     loop.Quit();
 }
 

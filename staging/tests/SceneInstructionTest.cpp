@@ -6,7 +6,7 @@
 #include "staging/AnimationManager.h"
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
-#include "staging/IIdleCommandFactory.h"
+#include "staging/IActorAnimations.h"
 #include "staging/LogicalGrid.h"
 #include "staging/SceneInstruction.h"
 #include "staging/TimelineActionFactory.h"
@@ -120,8 +120,8 @@ private:
     float feet;
 };
 
-// What the scene asked to play on whom, in order.
-class RecordingIdles : public IIdleCommandFactory {
+// What the scene asked to play on whom, in order: each idle follows the facial clip of its actor.
+class RecordingIdles : public IActorAnimations {
 public:
     struct Call {
         std::string actor;
@@ -129,12 +129,37 @@ public:
         std::string stance;
         float offset;
     };
-    AnimationCommandPtr CreateSceneIdle(engine::Object& actorObject, const std::string& action, const std::string& stance,
-                                        float offset) override {
-        calls.push_back({actorObject.Name(), action, stance, offset});
+    FacialClipPtr ConstructFacialClip(ActorData& actor, const std::string& type, const std::string& actionID,
+                                      const std::string&, InteractionAnimationType) override {
+        clipActor = actor.ActorObject.Get() ? actor.ActorObject->Name() : std::string();
+        clipKind = type + "/" + actionID;
+        return nullptr;
+    }
+    void AddChannels(const FacialClipPtr&, const std::vector<std::shared_ptr<IAnimationChannel>>&) override {}
+    void MirrorClip(const FacialClipPtr&, const engine::Vector3&) override {}
+    AnimationCommandPtr MakeIdleCommand(const std::string& action, const std::string& stance, const FacialClipPtr&,
+                                        float offset, bool isScene) override {
+        EXPECT_TRUE(isScene);
+        EXPECT_EQ(clipKind, "idle/neutral");
+        calls.push_back({clipActor, action, stance, offset});
+        return nullptr;
+    }
+    AnimationCommandPtr MakeDialogueCommand(const std::string&, const std::string&, const FacialClipPtr&, float) override {
+        return nullptr;
+    }
+    AnimationCommandPtr MakeInteractionCommand(const std::string&, const std::string&, const FacialClipPtr&, float, bool,
+                                               InteractionAnimationType, engine::Object*, engine::Object*, int) override {
+        return nullptr;
+    }
+    LookatCommandPtr MakeLookatCommand(int, ActorData*, ActorData*, const engine::Transform*, const engine::Transform*,
+                                       int) override {
         return nullptr;
     }
     std::vector<Call> calls;
+
+private:
+    std::string clipActor;
+    std::string clipKind;
 };
 
 std::set<std::pair<int, int>> DisabledCells(const LogicalGrid& grid) {
@@ -187,7 +212,7 @@ protected:
         catalogue = scene.CreateObject("Catalogue")->AddComponent<StageCatalogue>();
         ContentServiceProvider::ProvideContentService(catalogue);
         animations = scene.CreateObject("Animations")->AddComponent<AnimationManager>();
-        IIdleCommandFactory::Provide(&idles);
+        IActorAnimations::Provide(&idles);
         ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
         loop.SetRenderCallback([this] {
             if (render) engine::Camera::RenderAll();
@@ -203,7 +228,7 @@ protected:
         Install("extra.one.14.qcf", test::BoxActorFile("extra.one", 0.6f, 0.6f, 0.6f, true));
     }
     void TearDown() override {
-        IIdleCommandFactory::Provide(nullptr);
+        IActorAnimations::Provide(nullptr);
         ITimelineActionFactory::Provide(nullptr);
         ContentServiceProvider::ProvideContentService(nullptr);
         scene.DestroyAll();
@@ -314,8 +339,25 @@ TEST_F(SceneStage, ASceneOfTwoActorsOpensActivatesAndPutsItsStageTogether) {
     EXPECT_TRUE(yard->IsActive());
     EXPECT_EQ(catalogue->GetContentInstance<SceneInstance>("scene.yard"), yard);
 
+    // What the lines and actions after it find in the scene in force.
+    ISceneInForce* inForce = ISceneInForce::At(m->MainTrack(), 0);
+    ASSERT_EQ(inForce, static_cast<ISceneInForce*>(s));
+    EXPECT_TRUE(inForce->HasSceneInstance());
+    EXPECT_NE(inForce->CameraBehaviour(), nullptr);
+    EXPECT_EQ(inForce->Locations().size(), yard->GetAllLocationsInScene().size());
+    EXPECT_EQ(inForce->GetAdjacentLocations("A"), std::optional<std::vector<std::string>>(std::vector<std::string>{"B"}));
+    EXPECT_EQ(inForce->GetOppositeCharacterID("actor.kim"), std::optional<std::string>("actor.lee"));
+    EXPECT_EQ(inForce->LookatOverrideBehaviour(), static_cast<int>(yard->LookatOverrideBehaviour));
+    EXPECT_TRUE(inForce->ShowSceneInstance(false)) << "it was shown";
+    EXPECT_FALSE(yard->IsActive());
+    EXPECT_FALSE(inForce->ShowSceneInstance(true));
+    EXPECT_TRUE(yard->IsActive());
+    inForce->SetIsVoiceRecording(true);
+    EXPECT_TRUE(s->IsVoiceRecording()) << "the ambience stays silent while a line is recorded";
+    inForce->SetIsVoiceRecording(false);
+
     // Both actors at their locations, shown, standing, registered with the animation manager.
-    ASSERT_EQ(s->ActorCount(), 2);
+    ASSERT_EQ(s->ActorCount(), 2u);
     struct Expected {
         const char* id;
         const char* location;
@@ -470,7 +512,7 @@ TEST_F(SceneStage, TheSameActorOrPlaceTwiceLoadsTheFirstActorOnlyAndAVolumeOverr
     for (int index : {0, 1}) {
         SceneInstruction* s = SceneAt(*m, index);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->ActorCount(), 1) << index;
+        ASSERT_EQ(s->ActorCount(), 1u) << index;
         EXPECT_EQ(s->IterateActors()[0].first, "actor.kim");
     }
     EXPECT_FLOAT_EQ(SceneAt(*m, 0)->GetVolume(), 0.3f);
@@ -497,6 +539,12 @@ TEST_F(SceneStage, AMissingSceneLeavesTheInstructionInvalidAndReported) {
     EXPECT_FALSE(s->IsValid(nullptr));
     EXPECT_EQ(s->GetCameraOptions(nullptr), nullptr);
     EXPECT_EQ(catalogue->ContentInstances.Size(), 0u) << "no actor is loaded without its scene";
+    ISceneInForce& inForce = *s;
+    EXPECT_FALSE(inForce.HasSceneInstance());
+    EXPECT_EQ(inForce.CameraBehaviour(), nullptr);
+    EXPECT_TRUE(inForce.Locations().empty());
+    EXPECT_EQ(inForce.GetAdjacentLocations("A"), std::nullopt);
+    EXPECT_FALSE(inForce.ShowSceneInstance(true));
 }
 
 TEST_F(SceneStage, CameraChoicesFollowTheGridAndTheCameraParameter) {

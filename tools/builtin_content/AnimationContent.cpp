@@ -269,9 +269,9 @@ Json AnimationMetaLists() {
 
 Json FacialAnimationLists() {
     return {{"dialogueDatabase", {FaceRecord("talk", 0, 120, 20), FaceRecord("explain", 0, 120, 30), FaceRecord("listen", 0, 120, 35)}},
-            {"idleDatabase", {FaceRecord("idle", 0, 120, 25)}},
+            {"idleDatabase", {FaceRecord("neutral", 0, 120, 25)}},
             {"ccDatabase", Json::array()},
-            {"actionDatabase", {FaceRecord("wave", 0, 90, 60), FaceRecord("wave", 1, 90, 60)}},
+            {"actionDatabase", {FaceRecord("wave", 1, 90, 60), FaceRecord("wave", 2, 90, 60)}},
             {"extraDatabase", {FaceRecord("idle", 0, 120, 15)}}};
 }
 

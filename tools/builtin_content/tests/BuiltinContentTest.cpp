@@ -2,7 +2,9 @@
 // and a living room with both characters drawn like its reference picture.
 #include "tools/builtin_content/BuiltinContent.h"
 
+#include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimation.h"
+#include "staging/ILookAtAnimation.h"
 #include "content/ActorContent.h"
 #include "content/AnimatorContent.h"
 #include "content/AnimatorInstance.h"
@@ -336,10 +338,8 @@ class LivingRoomFrame : public BuiltinContentTest {
 protected:
     void SetUp() override {
         BuiltinContentTest::SetUp();
-        // What the program installs for its own characters: the face player bound to the head.
-        ActorContent::SetActorDecorator([](engine::Object& actor, engine::SkinnedMeshRenderer* faceMesh, const AdditiveAnimationMeta*) {
-            actor.AddComponent<FacialAnimation>()->SetTargetMesh(faceMesh, QCDCharacterType::Quorvane);
-        });
+        // What the program installs for its own characters.
+        ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
     }
 
     engine::Image RenderRoom() {
@@ -387,6 +387,7 @@ protected:
         EXPECT_TRUE(faces && FacialAnimationDatabase::Instantiate(mira->Instance->GetScene(), *faces));
         FacialAnimation* face = mira->Instance->GetComponent<FacialAnimation>();
         EXPECT_TRUE(face) << "the decorator adds the face player";
+        EXPECT_TRUE(mira->Instance->GetComponent<ILookAtAnimation>()) << "and the gaze player";
         if (face) {
             FacialAnimationClipPtr clip = face->ConstructFacialAnimationClip("dialogue", "talk", "StandingNormal", InteractionAnimationType::Null);
             EXPECT_TRUE(clip);

@@ -1,0 +1,343 @@
+// The program's own start-up in-process: the composition root, the start-up component and the real
+// catalogue over the shipped content, then a film of the shipped room played on the playback clock.
+#include "app/ProgramFolders.h"
+#include "app/ProgramServices.h"
+
+#include "content/ActorContent.h"
+#include "content/AnimatorInstance.h"
+#include "content/ContentManager.h"
+#include "content/ContentMeta.h"
+#include "content/PlotContent.h"
+#include "content/VoiceContent.h"
+#include "host/ContentServiceProvider.h"
+#include "host/FilePaths.h"
+#include "host/IContentManager.h"
+#include "host/InternalFileHandle.h"
+#include "host/MainView.h"
+#include "host/ModalView.h"
+#include "host/NormalFileWrapper.h"
+#include "host/UserInterface.h"
+#include "manuscript/ISubtitleDrawer.h"
+#include "manuscript/InstructionKindRegistry.h"
+#include "manuscript/InstructionTrack.h"
+#include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptLoadState.h"
+#include "manuscript/PlayableContainer.h"
+#include "manuscript/RenderTime.h"
+#include "staging/ActionInstruction.h"
+#include "staging/DialogueInstruction.h"
+#include "speech/IFacialAnimation.h"
+#include "staging/SceneInstruction.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/FrameStepper.h"
+#include "engine/Guid.h"
+#include "engine/Log.h"
+#include "engine/Loop.h"
+#include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+#include "viewkit/ViewKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+viewkit::ViewKit::Options InProcessPages() {
+    viewkit::ViewKit::Options o;
+    o.serve = false;
+    return o;
+}
+
+class NoSubtitles : public ISubtitleDrawer {
+public:
+    void ClearSubtitle() override {}
+    void SetSubtitle(const std::vector<SubtitlePacket>&, std::int32_t) override {}
+    void UpdateSubtitle(std::int32_t) override {}
+};
+
+class StartedProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("qv-started-" + engine::Guid::NewGuid().ToString('N'));
+        fs::create_directories(root / "persistent");
+        fs::create_directories(root / "cache");
+        fs::create_directories(root / "store");
+        FilePaths::SetPersistentDataPath((root / "persistent").string());
+        FilePaths::SetTemporaryCachePath((root / "cache").string());
+        // The test binary sits in the build's app folder, beside the program: the same data folder.
+        ASSERT_TRUE(ProgramFolders::Apply());
+        RegisterContentTypes();
+        ASSERT_TRUE(kit.Start());
+
+        services = std::make_unique<ProgramServices>(scene);
+        services->Install();
+        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
+        previewCamera->AddComponent<engine::Camera>();
+        services->InstallTextPlates(previewCamera->GetTransform());
+        engine::Object* uiCamera = scene.CreateObject("UICamera");
+        scene.CreateObject("MainView")->AddComponent<MainView>();
+        scene.CreateObject("ModalView")->AddComponent<ModalView>();
+        ui = uiCamera->AddComponent<UserInterface>();
+        services->Configure(*ui);
+        ASSERT_EQ(services->Missing(*ui), std::vector<std::string>{});
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
+        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        catalogue = ContentServiceProvider::ContentDatabase();
+        ASSERT_NE(catalogue, nullptr);
+        ASSERT_FALSE(catalogue->IsLoadingContent());
+    }
+    void TearDown() override {
+        scene.DestroyAll();
+        services.reset();
+        loop.Quit();
+        kit.Shutdown();
+        InternalFileHandle::SetPackedAssetsRoot("");
+        FilePaths::SetPersistentDataPath("");
+        FilePaths::SetTemporaryCachePath("");
+        RenderTime::SetCurrentTimeMS(0);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void Frame() {
+        stepper.Step(1);
+        kit.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    engine::Json Listing() {
+        engine::Json listing;
+        catalogue->GetContentAsJSON("female", [&](const engine::Json& j) { listing = j; });
+        return listing;
+    }
+
+    fs::path root;
+    viewkit::ViewKit kit{InProcessPages()};
+    engine::Scene scene;
+    engine::Loop loop{scene};
+    engine::FrameStepper stepper{loop};
+    std::unique_ptr<ProgramServices> services;
+    UserInterface* ui = nullptr;
+    IContentManager<ContentBase>* catalogue = nullptr;
+};
+
+std::set<std::string> Ids(const engine::Json& list) {
+    std::set<std::string> ids;
+    for (const auto& entry : list) ids.insert(entry.value("id", ""));
+    return ids;
+}
+
+TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
+    const engine::Json listing = Listing();
+    ASSERT_TRUE(listing.is_object()) << listing.dump();
+    struct Kind {
+        const char* key;
+        std::set<std::string> ids;
+        const char* type;
+    };
+    const Kind kinds[] = {
+        {"scenes", {"scene.livingroom"}, "scene"},
+        {"characters", {"actor.mira", "actor.tomas"}, "character"},
+        {"extras", {"extra.neighbour"}, "extra"},
+        {"music", {"music.morninglight", "music.quietevening"}, "music"},
+        {"sounds", {"sound.doorbell", "sound.doorknock", "sound.phonering"}, "sound"},
+        {"voices", {"voice.calyra.en-us", "voice.calyra.en-gb"}, "voice"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.key);
+        ASSERT_TRUE(listing.contains(kind.key) && listing[kind.key].is_array()) << listing.dump();
+        const engine::Json& list = listing[kind.key];
+        std::set<std::string> ids = Ids(list);
+        // The stop-music entry is the program's own, not a shipped file.
+        ids.erase("music.stopmusic");
+        EXPECT_EQ(ids, kind.ids) << list.dump();
+        for (const auto& entry : list) {
+            if (entry.value("id", "") == "music.stopmusic") continue;
+            EXPECT_TRUE(entry.value("preInstalled", false)) << entry.dump();
+            EXPECT_EQ(entry.value("type", ""), kind.type) << entry.dump();
+            EXPECT_FALSE(entry.value("name", "").empty()) << entry.dump();
+        }
+    }
+    for (const auto& voice : listing["voices"]) EXPECT_FALSE(voice.value("language", "").empty()) << voice.dump();
+    EXPECT_TRUE(listing.contains("actions") && listing.contains("expressions")) << listing.dump();
+
+    auto* welcome = dynamic_cast<PlotContent*>(catalogue->GetContentData("template.welcome"));
+    ASSERT_NE(welcome, nullptr) << "the template manuscript";
+    EXPECT_TRUE(welcome->Validate());
+    EXPECT_EQ(welcome->LoadLocation, ContentLocation::BuiltinPath);
+    EXPECT_TRUE(welcome->thumbnailFile);
+
+    // The shipped voices are the default voices of the two genders.
+    EXPECT_EQ(ActorContent::DEFAULT_FEMALE_VOICE, "voice.calyra.en-us");
+    EXPECT_EQ(ActorContent::DEFAULT_MALE_VOICE, "voice.calyra.en-gb");
+    auto* content = dynamic_cast<ContentManager*>(catalogue);
+    ASSERT_NE(content, nullptr) << "the real catalogue";
+    VoiceContent* male = content->GetDefaultVoice("male", "en-US");
+    ASSERT_NE(male, nullptr);
+    EXPECT_EQ(male->ID, "voice.calyra.en-gb");
+}
+
+// The shipped room with both shipped characters, a line spoken with an embedded voice and an
+// action, played through the real scene instruction.
+TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
+    // The character animator the manuscript hands to its scenes.
+    AnimatorInstance* animator = nullptr;
+    bool animatorArrived = false;
+    catalogue->InstantiateContent(nullptr, "ManuscriptAnimatorController", [&](ContentInstance* i) {
+        animatorArrived = true;
+        animator = dynamic_cast<AnimatorInstance*>(i);
+    });
+    for (int i = 0; i < 600 && !animatorArrived; ++i) Frame();
+    ASSERT_NE(animator, nullptr);
+
+    const std::string documentId = engine::Guid::NewGuid().ToString('D');
+    const engine::Json scene0 = {{"type", "scene"},
+                                 {"parameters",
+                                  {{"scene", {{"id", "scene.livingroom"}}},
+                                   {"actor1", {{"id", "actor.mira"}}},
+                                   {"location1", {{"id", "TwoLeft"}}},
+                                   {"actor2", {{"id", "actor.tomas"}}},
+                                   {"location2", {{"id", "TwoRight"}}},
+                                   {"hasUserTexture", "false"},
+                                   {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
+    const engine::Json line = {{"type", "dialogue"},
+                               {"parameters",
+                                {{"character", {{"id", "actor.mira"}}},
+                                 {"expression", {{"id", "talk"}}},
+                                 {"text", {{"text", "Good morning! Did you hear the doorbell?"}}},
+                                 {"isRecorded", false},
+                                 {"playRecording", false},
+                                 {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
+    const engine::Json action = {{"type", "action"},
+                                 {"parameters",
+                                  {{"character", {{"id", "actor.tomas"}}},
+                                   {"action", {{"id", "wave"}}},
+                                   {"target", {{"id", "actor.mira"}}},
+                                   {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
+    engine::Json document = {{"id", documentId}, {"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"},
+                             {"thumbnail", ""},  {"lengthSeconds", nullptr}, {"aspectRatio", "1"}};
+    const engine::Json header = document;
+    document["voicerecordings"] = engine::Json::array();
+    document["contents"] = {{"selectedIndex", 0}, {"instructions", {scene0, line, action}}};
+    std::ofstream(root / "store" / (documentId + ".quordoc")) << document.dump(2);
+    NormalFileWrapper store((root / "store").string());
+
+    Manuscript* m = scene.CreateObject("m")->AddComponent<Manuscript>();
+    m->SetInstructionKinds(&InstructionKindRegistry::Shared());
+    Frame();
+    m->Initialize(std::make_shared<engine::Json>(header), store.FindFile("", documentId + ".quordoc"), nullptr, {}, {}, &store,
+                  nullptr, nullptr);
+    m->OnQuorvaneAnimatorLoaded(animator);
+    m->OnDovinaAnimatorLoaded(nullptr);
+    m->OnExtrasLoaded(nullptr, nullptr);
+    ManuscriptLoadState loadState;
+    ASSERT_TRUE(m->ActivateManuscript(&loadState));
+    auto cellAt = [m](int index) -> InstructionBase* {
+        PlayableContainerPtr cell = m->IsActive && !m->IsUpdating ? m->GetPlayableContainerAtIndex(index) : nullptr;
+        return cell && cell->instruction ? cell->instruction.Get() : nullptr;
+    };
+    // Speech synthesis runs in real time; the frames do not wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto settled = [&] {
+        InstructionBase* last = cellAt(2);
+        return last && last->IsInitialized() && !m->IsAnyInstructionDoingAsynchronousWork();
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline) Frame();
+    for (int i = 0; i < 10; ++i) Frame();
+    ASSERT_TRUE(settled());
+
+    auto* sceneInstruction = dynamic_cast<SceneInstruction*>(cellAt(0));
+    auto* dialogue = dynamic_cast<DialogueInstruction*>(cellAt(1));
+    auto* wave = dynamic_cast<ActionInstruction*>(cellAt(2));
+    ASSERT_TRUE(sceneInstruction && dialogue && wave);
+    ASSERT_TRUE(sceneInstruction->IsValid(m->MainTrack()));
+    EXPECT_EQ(sceneInstruction->ActorCount(), 2u);
+    EXPECT_EQ(ISceneInForce::At(m->MainTrack(), 1), static_cast<ISceneInForce*>(sceneInstruction));
+    EXPECT_TRUE(dialogue->IsValid(m->MainTrack())) << "the line finds its speaker in the scene in force";
+    EXPECT_TRUE(wave->IsValid(m->MainTrack())) << "the wave finds both actors side by side";
+    ASSERT_NE(dialogue->SpeechClip(), nullptr);
+    EXPECT_GT(dialogue->SpeechClip()->Length(), 1.0f);
+
+    // Mira's face mesh, whose mouth shapes the line's lip sync drives.
+    ActorData* mira = sceneInstruction->GetActor("actor.mira");
+    ASSERT_TRUE(mira && mira->ActorObject.Get());
+    EXPECT_NE(mira->FacialAnim.Get(), nullptr) << "the decorator gave her a face player";
+    engine::SkinnedMeshRenderer* face = nullptr;
+    std::vector<engine::Transform*> pending{&mira->ActorObject->GetTransform()};
+    while (!pending.empty() && !face) {
+        engine::Transform* t = pending.back();
+        pending.pop_back();
+        if (t->GetObject().Name() == "BaseHead") face = t->GetObject().GetComponent<engine::SkinnedMeshRenderer>();
+        for (engine::Transform* c : t->Children()) pending.push_back(c);
+    }
+    ASSERT_TRUE(face && face->SharedMesh());
+    const engine::Mesh& mesh = *face->SharedMesh();
+
+    // The preview's after-render step moves the playback clock on; it is not in the program yet.
+    loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
+    NoSubtitles subtitles;
+    // Every clip the scene, the line and the wave ask the face players for is shipped.
+    std::vector<std::string> missingClips;
+    const int sink = engine::Log::AddSink([&](engine::LogLevel, const std::string& text) {
+        if (text.find("animation clip") != std::string::npos) missingClips.push_back(text);
+    });
+    m->StartPlayback(false, &subtitles, nullptr);
+    const std::int32_t lineStart = m->MainTrack()->GetStartTime(1);
+    bool clipPlayed = false;
+    bool wavePlayed = false;
+    std::int32_t lastClock = 0;
+    int lineFrames = 0;
+    std::map<int, std::pair<float, float>> shapeRange;  // blend shape index: lowest, highest weight in the line
+    for (int i = 0; i < 3000 && (m->IsPlaybackRunning || m->IsUpdating); ++i) {
+        const std::int32_t clock = RenderTime::GetCurrentTimeMS();
+        Frame();
+        if (engine::AudioSource* source = dialogue->GetAudioSource(); source && source->IsPlaying()) clipPlayed = true;
+        wavePlayed = wavePlayed || wave->IsPlaying();
+        lastClock = clock;
+        if (!dialogue->IsPlaying()) continue;
+        ++lineFrames;
+        for (int s = 0; s < mesh.BlendShapeCount(); ++s) {
+            const float w = face->GetBlendShapeWeight(s);
+            auto [it, fresh] = shapeRange.try_emplace(s, w, w);
+            it->second.first = std::min(it->second.first, w);
+            it->second.second = std::max(it->second.second, w);
+        }
+    }
+    engine::Log::RemoveSink(sink);
+    EXPECT_EQ(missingClips, std::vector<std::string>{});
+    EXPECT_TRUE(clipPlayed) << "the line's speech clip plays";
+    EXPECT_TRUE(wavePlayed) << "the playhead reaches the wave";
+    EXPECT_FALSE(m->IsPlaybackRunning) << "the film plays to its end";
+    float widest = 0.0f;
+    std::string moved;
+    for (const auto& [s, range] : shapeRange) {
+        if (range.second - range.first > widest) {
+            widest = range.second - range.first;
+            moved = mesh.GetBlendShapeName(s);
+        }
+    }
+    EXPECT_GT(widest, 10.0f) << "her mouth moves with the line (most: " << moved << ", " << mesh.BlendShapeCount()
+                             << " shapes, line at " << lineStart << " for " << dialogue->LocalInstructionLengthMS() << " ms, "
+                             << shapeRange.size() << ", " << lineFrames << " frames of the line, end " << lastClock << ")";
+}
+
+} // namespace
+} // namespace qv
