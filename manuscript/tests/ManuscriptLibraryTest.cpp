@@ -208,10 +208,14 @@ void WriteZip(const std::string& path, const std::vector<RawEntry>& entries) {
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr);
     for (const RawEntry& e : entries) {
-        // libzip keeps the buffer until close.
-        char* copy = static_cast<char*>(malloc(e.data.size() + 1));
-        std::memcpy(copy, e.data.data(), e.data.size());
-        zip_source_t* source = zip_source_buffer(archive, copy, e.data.size(), 1);
+        // libzip keeps the buffer until close and frees it then; an empty entry needs none (a
+        // zero-length buffer would not be freed).
+        char* copy = nullptr;
+        if (!e.data.empty()) {
+            copy = static_cast<char*>(malloc(e.data.size()));
+            std::memcpy(copy, e.data.data(), e.data.size());
+        }
+        zip_source_t* source = zip_source_buffer(archive, copy, e.data.size(), copy != nullptr ? 1 : 0);
         ASSERT_NE(source, nullptr);
         ASSERT_GE(zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_RAW), 0) << e.name;
     }

@@ -446,7 +446,8 @@ TEST_F(SceneStage, ASceneOfTwoActorsOpensActivatesAndPutsItsStageTogether) {
     // Saved with every member of the entry as written.
     const Json saved = SavedDocument()["contents"]["instructions"][0];
     EXPECT_EQ(saved["type"], "scene");
-    for (const auto& [key2, value] : SceneEntry()["parameters"].items()) {
+    const Json entry = SceneEntry();
+    for (const auto& [key2, value] : entry["parameters"].items()) {
         EXPECT_EQ(saved["parameters"][key2], value) << key2;
     }
 }
