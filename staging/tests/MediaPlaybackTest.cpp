@@ -391,6 +391,8 @@ struct PreviewCase {
     const char* actionID;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.kind << ":" << c.actionID; }
+
 class MediaPreview : public ::testing::TestWithParam<PreviewCase> {
 protected:
     void SetUp() override {
@@ -475,7 +477,10 @@ TEST_P(MediaPreview, WithoutASceneInForceNothingIsPosed) {
 // The music idles the actors in the scene's pose; a sound's actors respond with a neutral face.
 INSTANTIATE_TEST_SUITE_P(Kinds, MediaPreview,
                          ::testing::Values(PreviewCase{TrackType::Music, "idle", "idle"},
-                                           PreviewCase{TrackType::Sound, "dialogue", "neutral"}));
+                                           PreviewCase{TrackType::Sound, "dialogue", "neutral"}),
+                         [](const ::testing::TestParamInfo<PreviewCase>& kind) {
+                             return std::string(kind.param.track == TrackType::Music ? "Music" : "Sound");
+                         });
 
 } // namespace
 } // namespace qv::test
