@@ -173,17 +173,7 @@ void ActionInstruction::SetAnimationPreview(InstructionBase* sceneInForce, float
 
 void ActionInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t, std::int32_t) {
     try {
-        if (!parentTrack || layer != SelectionLayer::Front) return;
-        InstructionTrack* main = parentTrack->MainTrack() ? parentTrack->MainTrack() : parentTrack;
-        InstructionBase* scene = InstructionTrack::FindParentInstruction(main, Index());
-        if (!scene) return;
-        const MetaInfoItem* meta = AnimationMetaData().get();
-        float previewTime = 0.0f;
-        if (meta && meta->EndFrame != meta->StartFrame) {
-            previewTime = static_cast<float>(meta->PreviewFrame - meta->StartFrame) /
-                          static_cast<float>(meta->EndFrame - meta->StartFrame);
-        }
-        SetAnimationPreview(scene, previewTime);
+        ISceneInForce::PreviewSelection(*this, parentTrack, layer);
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, e.what(), e);
     }

@@ -711,15 +711,7 @@ void DialogueInstruction::SetAnimationPreview(InstructionBase* sceneInForce, flo
 }
 
 void DialogueInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t, std::int32_t) {
-    if (!parentTrack || layer != SelectionLayer::Front) return;
-    const MetaInfoItem* meta = AnimationMetaData().get();
-    float previewTime = 0.0f;
-    if (meta && meta->EndFrame != meta->StartFrame) {
-        previewTime = static_cast<float>(meta->PreviewFrame - meta->StartFrame) /
-                      static_cast<float>(meta->EndFrame - meta->StartFrame);
-    }
-    InstructionTrack* main = parentTrack->MainTrack() ? parentTrack->MainTrack() : parentTrack;
-    SetAnimationPreview(InstructionTrack::FindParentInstruction(main, Index()), previewTime);
+    ISceneInForce::PreviewSelection(*this, parentTrack, layer);
 }
 
 void DialogueInstruction::OnPlaybackStopped(InstructionTrack* /*mainTrack*/) {

@@ -51,6 +51,10 @@ public:
                                                const engine::Transform* camera, const engine::Transform* targetObject,
                                                int lookatLengthMS) = 0;
 
+    // The idle a scene poses its actors in: the neutral idle face of the actor's stance, played
+    // with the scene flag set.
+    AnimationCommandPtr MakeSceneIdle(ActorData& actor, const std::string& actionID, float offset);
+
     static IActorAnimations* Current();
     static void Provide(IActorAnimations* animations);
 };

@@ -3,12 +3,15 @@
 // camera rules and locations. The scene instruction implements it; the dialogue and action
 // instructions reach it as the main-track instruction in force at their index.
 #include "staging/CameraOptions.h"
+#include "staging/IAnimationCommand.h"
 
 #include "manuscript/CameraData.h"
+#include "manuscript/SelectionLayer.h"
 
 #include "engine/Vector3.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ public:
     // The id of the first actor placed under another id; none without one.
     virtual std::optional<std::string> GetOppositeCharacterID(const std::string& id) = 0;
     virtual std::size_t ActorCount() const = 0;
+    // The placed actors, in the order they were placed.
+    virtual std::vector<ActorData*> ActorsOnStage() const = 0;
     // Every animated extra looks at the target for that long, when the scene's extras are attentive.
     virtual void TriggerExtraLookAt(engine::Object* target, const engine::Vector3& targetCenterOfMass,
                                     std::int32_t durationMS) = 0;
@@ -58,6 +63,14 @@ public:
     virtual engine::Transform* GetTargetToLookAt() const = 0;
     // The scene's ambience stays silent while a line is recorded.
     virtual void SetIsVoiceRecording(bool recording) = 0;
+
+    // Plays the command made for each actor whose object is active as that actor's selection
+    // preview; an actor the maker gives no command for is left alone.
+    void PreviewOnActiveActors(const std::function<AnimationCommandPtr(ActorData&)>& makeCommand,
+                               const MetaInfoItem* meta);
+    // The selection preview of an instruction in a scene's span: only at the front, posed by the
+    // scene that owns its index at the preview frame of its animation.
+    static void PreviewSelection(InstructionBase& instruction, InstructionTrack* parentTrack, SelectionLayer layer);
 
     // The scene in force at the index, when it is valid and one; none otherwise.
     static ISceneInForce* At(InstructionTrack* mainTrack, std::int32_t index, InstructionBase** instruction = nullptr);

@@ -3,6 +3,9 @@
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
 #include "staging/CameraTypes.h"
+#include "staging/ActorData.h"
+#include "staging/IActorAnimations.h"
+#include "staging/ISceneInForce.h"
 #include "staging/ImportedAudioFiles.h"
 #include "staging/ParameterText.h"
 
@@ -273,6 +276,19 @@ std::vector<std::shared_ptr<AudioCurve>> MusicInstruction::GetAudioCurves(Instru
                                                       [loop] { return loop->LoadAudioData(); }));
     }
     return curves;
+}
+
+void MusicInstruction::SetAnimationPreview(InstructionBase* sceneInForce, float previewTime) {
+    auto* scene = dynamic_cast<ISceneInForce*>(sceneInForce);
+    IActorAnimations* animations = IActorAnimations::Current();
+    if (!scene || !animations) return;
+    scene->PreviewOnActiveActors(
+        [&](ActorData& actor) { return animations->MakeSceneIdle(actor, animationToPlay, previewTime); },
+        AnimationMetaData().get());
+}
+
+void MusicInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t, std::int32_t) {
+    ISceneInForce::PreviewSelection(*this, parentTrack, layer);
 }
 
 void MusicInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) {

@@ -47,8 +47,10 @@ public:
     void StartPlaying(InstructionTrack* mainTrack, std::int32_t currentTimeMS, std::int32_t containerStartTimeMS,
                       CameraActionBase* previousAction, CameraActionBase* cameraAction) override;
     bool IsDonePlaying(std::int32_t playedMS) override { return playedMS >= timeToStopMS; }
-    // Posing the actors needs the scene's actors; nothing to do without a scene in force.
-    void SetAnimationPreview(InstructionBase* /*sceneInForce*/, float /*previewTime*/) override {}
+    // Nothing to pose without a scene in force.
+    void SetAnimationPreview(InstructionBase* sceneInForce, float previewTime) override;
+    void SelectInternal(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t currentTimeMS,
+                        std::int32_t relativeStartTimeMS) override;
     void OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) override;
     void OnPlaybackStopped(InstructionTrack* /*mainTrack*/) override { FadeOutMusic(false); }
     bool IsValid(InstructionTrack* mainTrack) override { return mainTrack && hasContentInstance; }

@@ -709,10 +709,16 @@ void SceneInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t cu
 
 AnimationCommandPtr SceneInstruction::MakeSceneIdle(ActorData& actor, float offset) const {
     IActorAnimations* made = IActorAnimations::Current();
-    if (!made) return nullptr;
-    // An actor without a face player still idles with its body.
-    FacialClipPtr clip = made->ConstructFacialClip(actor, "idle", "neutral", actor.Stance, InteractionAnimationType::Null);
-    return made->MakeIdleCommand(idleAnimationName, actor.Stance, clip, offset, true);
+    return made ? made->MakeSceneIdle(actor, idleAnimationName, offset) : nullptr;
+}
+
+std::vector<ActorData*> SceneInstruction::ActorsOnStage() const {
+    std::vector<ActorData*> placed;
+    placed.reserve(Actors.size());
+    for (const auto& [id, actor] : Actors) {
+        if (actor) placed.push_back(actor.get());
+    }
+    return placed;
 }
 
 void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, CameraActionBase* cameraAction) {

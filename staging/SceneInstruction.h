@@ -88,6 +88,7 @@ public:
     ActorData* GetActor(const std::string& id) override;
     std::optional<std::string> GetOppositeCharacterID(const std::string& id) override;
     std::size_t ActorCount() const override { return Actors.size(); }
+    std::vector<ActorData*> ActorsOnStage() const override;
     void TriggerExtraLookAt(engine::Object* target, const engine::Vector3& targetCenterOfMass,
                             std::int32_t durationMS) override;
     void UpdateActorPositions() override;

@@ -3,6 +3,9 @@
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
 #include "staging/CameraTypes.h"
+#include "staging/ActorData.h"
+#include "staging/IActorAnimations.h"
+#include "staging/ISceneInForce.h"
 #include "staging/ImportedAudioFiles.h"
 #include "staging/ParameterText.h"
 
@@ -215,6 +218,23 @@ std::vector<std::shared_ptr<AudioCurve>> SoundInstruction::GetAudioCurves(Instru
     AudioSourceContainer* container = audioSource;
     return {std::make_shared<AudioCurve>(startMS, stopMS, container->GetFrequency(), length, volume, false, false, true,
                                          [container] { return container->LoadAudioData(); })};
+}
+
+void SoundInstruction::SetAnimationPreview(InstructionBase* sceneInForce, float previewTime) {
+    auto* scene = dynamic_cast<ISceneInForce*>(sceneInForce);
+    IActorAnimations* animations = IActorAnimations::Current();
+    if (!scene || !animations) return;
+    scene->PreviewOnActiveActors(
+        [&](ActorData& actor) {
+            FacialClipPtr clip = animations->ConstructFacialClip(actor, "idle", responeAnimation, actor.Stance,
+                                                                 InteractionAnimationType::Null);
+            return animations->MakeDialogueCommand(responeAnimation, actor.Stance, clip, previewTime);
+        },
+        AnimationMetaData().get());
+}
+
+void SoundInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer layer, std::int32_t, std::int32_t) {
+    ISceneInForce::PreviewSelection(*this, parentTrack, layer);
 }
 
 void SoundInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) {

@@ -1,5 +1,6 @@
 // Music, sounds and text plates played through a manuscript on the playback clock.
 #include "MediaTestKit.h"
+#include "StageInstructionKit.h"
 
 #include "staging/AudioCurve.h"
 #include "staging/MusicInstruction.h"
@@ -376,6 +377,110 @@ TEST_F(MediaPlayback, AnAnimatedPlateScrollsOneStepPerClockAdvance) {
     Frame(2);
     EXPECT_FLOAT_EQ(text->AnchoredPosition().y, -320.0f) << "the scroll ended";
 }
+
+// Selecting a music or sound instruction poses the actors of the scene in force at its preview frame.
+template <class Base>
+class Previewed : public Base {
+public:
+    using InstructionBase::SetAnimationMetaData;
+};
+
+struct PreviewCase {
+    TrackType track;
+    const char* kind;
+    const char* actionID;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.kind << ":" << c.actionID; }
+
+class MediaPreview : public ::testing::TestWithParam<PreviewCase> {
+protected:
+    void SetUp() override {
+        manager = scene.CreateObject("Animation")->AddComponent<AnimationManager>();
+        ann = scene.CreateObject("Ann");
+        bob = scene.CreateObject("Bob");
+        stageTree.stage->Place("ann", "A", ann, "SittingNormal");
+        stageTree.stage->Place("bob", "B", bob);
+        manager->AssignActor(ann, "ann", "SittingNormal", false, 0);
+        manager->AssignActor(bob, "bob", "StandingNormal", false, 0);
+    }
+
+    InstructionBase* Make(engine::Object* holder) {
+        auto meta = std::make_shared<MetaInfoItem>();
+        meta->ID = "idle";
+        meta->StartFrame = 10;
+        meta->EndFrame = 60;
+        meta->PreviewFrame = 30;
+        InstructionBase* made = nullptr;
+        if (GetParam().track == TrackType::Music) {
+            auto* music = holder->AddComponent<Previewed<MusicInstruction>>();
+            music->SetAnimationMetaData(meta);
+            made = music;
+        } else {
+            auto* sound = holder->AddComponent<Previewed<SoundInstruction>>();
+            sound->SetAnimationMetaData(meta);
+            made = sound;
+        }
+        made->SetParameters(std::make_shared<engine::Json>(engine::Json::object()));
+        made->InitializeParameters();
+        return made;
+    }
+
+    engine::Scene scene;
+    AnimationManager* manager = nullptr;
+    NotingAnimations animations;
+    StageTree stageTree{scene};
+    engine::Object* ann = nullptr;
+    engine::Object* bob = nullptr;
+};
+
+TEST_P(MediaPreview, PosesEachActiveActorOfTheSceneInForceOnlyAtTheFront) {
+    const PreviewCase c = GetParam();
+    InstructionBase* media = Make(stageTree.object);
+    stageTree.Add(c.track, media);
+    bob->SetActive(false);
+
+    media->Select(stageTree.Track(c.track), SelectionLayer::Behind, 0, 0);
+    EXPECT_TRUE(animations.made.empty());
+
+    media->Select(stageTree.Track(c.track), SelectionLayer::Front, 0, 0);
+    ASSERT_EQ(animations.made.size(), 1u) << "the inactive actor is left alone";
+    EXPECT_EQ(animations.made[0].kind, c.kind);
+    EXPECT_EQ(animations.made[0].actionID, c.actionID);
+    EXPECT_EQ(animations.made[0].stance, "SittingNormal");
+    EXPECT_FLOAT_EQ(animations.made[0].offset, 0.4f);
+    EXPECT_TRUE(animations.made[0].hasClip);
+    EXPECT_EQ(animations.clips, std::vector<std::string>{std::string("ann:idle:neutral:0")});
+    EXPECT_EQ(manager->GetActor("ann")->ActiveCommand, animations.commands[0]);
+    EXPECT_EQ(manager->GetActor("bob")->ActiveCommand, nullptr);
+
+    bob->SetActive(true);
+    animations.made.clear();
+    media->Select(stageTree.Track(c.track), SelectionLayer::Front, 0, 0);
+    ASSERT_EQ(animations.made.size(), 2u);
+    EXPECT_EQ(animations.made[1].stance, "StandingNormal");
+    EXPECT_EQ(manager->GetActor("bob")->ActiveCommand, animations.commands.back());
+}
+
+TEST_P(MediaPreview, WithoutASceneInForceNothingIsPosed) {
+    const PreviewCase c = GetParam();
+    std::unique_ptr<InstructionTrack> bare = InstructionTrack::CreateManuscriptTree("bare");
+    InstructionBase* media = Make(scene.CreateObject("bare"));
+    media->SetIndex(0);
+    bare->AddContainerToHieratchy(c.track, 0, std::make_shared<PlayableContainer>(media, c.track), nullptr);
+    media->Select(InstructionTrack::FindTrackOfType(c.track, bare.get()), SelectionLayer::Front, 0, 0);
+    media->SetAnimationPreview(nullptr, 0.5f);
+    EXPECT_TRUE(animations.made.empty());
+    EXPECT_EQ(manager->GetActor("ann")->ActiveCommand, nullptr);
+}
+
+// The music idles the actors in the scene's pose; a sound's actors respond with a neutral face.
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaPreview,
+                         ::testing::Values(PreviewCase{TrackType::Music, "idle", "idle"},
+                                           PreviewCase{TrackType::Sound, "dialogue", "neutral"}),
+                         [](const ::testing::TestParamInfo<PreviewCase>& kind) {
+                             return std::string(kind.param.track == TrackType::Music ? "Music" : "Sound");
+                         });
 
 } // namespace
 } // namespace qv::test

@@ -70,6 +70,11 @@ public:
         return std::nullopt;
     }
     std::size_t ActorCount() const override { return actors.size(); }
+    std::vector<ActorData*> ActorsOnStage() const override {
+        std::vector<ActorData*> placed;
+        for (const auto& a : actors) placed.push_back(a.get());
+        return placed;
+    }
     void TriggerExtraLookAt(engine::Object* target, const engine::Vector3& point, std::int32_t durationMS) override {
         extraLooks.push_back({target, point, durationMS});
     }
