@@ -1,11 +1,15 @@
 #include "staging/ImportedAudioFiles.h"
 
+#include "staging/ParameterText.h"
+
 #include "host/CrashHelp.h"
 #include "host/IFileWrapper.h"
 #include "speech/WavClipLoader.h"
 
 #include "engine/AudioSource.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
 
 #include "engine/Guid.h"
 
@@ -34,6 +38,16 @@ void ImportedAudioFiles::Delete(IFileWrapper* fileWrapper, const std::string& fo
         if (!name) continue;
         if (FileHandlePtr file = fileWrapper->FindFile(folder, *name); file && file->Exists()) file->Delete();
     }
+}
+
+engine::AudioSource* ImportedAudioFiles::CreateSource(engine::Scene& scene, const engine::Json& guid, bool loop,
+                                                     engine::Ref<engine::Object>& holder) {
+    engine::Object* object = scene.CreateObject(ParameterText::Text(guid));
+    holder = object;
+    auto* source = object->AddComponent<engine::AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetLoop(loop);
+    return source;
 }
 
 engine::Routine ImportedAudioFiles::LoadOnto(FileHandlePtr file, engine::Ref<engine::Component> owner,

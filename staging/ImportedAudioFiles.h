@@ -19,6 +19,8 @@ class IFileWrapper;
 namespace engine {
 class AudioSource;
 class Component;
+class Object;
+class Scene;
 }
 namespace qv {
 
@@ -30,6 +32,11 @@ public:
     static FileHandlePtr FindWav(IFileWrapper* fileWrapper, const std::string& folder, const engine::Json& guid);
     // Deletes the ".wav" and ".phonemes" of the GUID from the folder where they exist.
     static void Delete(IFileWrapper* fileWrapper, const std::string& folder, const engine::Json& guid);
+
+    // The object named after the GUID that plays the imported audio: its source, not playing on
+    // awake, looping as asked.
+    static engine::AudioSource* CreateSource(engine::Scene& scene, const engine::Json& guid, bool loop,
+                                             engine::Ref<engine::Object>& holder);
 
     // Reads the WAV in a later frame and, while the owner is still there, sets the clip on the
     // source and hands it on; a file that cannot be played is reported for `who` and answered with

@@ -69,12 +69,7 @@ void MusicInstruction::InitializeParameters() {
 void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                                   AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
     if (isRecorded && playRecording) {
-        engine::Object* holder = GetObject().GetScene().CreateObject(ParameterText::Text(Guid()));
-        importedAudioObject = holder;
-        auto* source = holder->AddComponent<engine::AudioSource>();
-        source->SetPlayOnAwake(false);
-        source->SetLoop(true);
-        importedAudioSource = source;
+        importedAudioSource = ImportedAudioFiles::CreateSource(GetObject().GetScene(), Guid(), true, importedAudioObject);
         IntializeImportedAudio(mainTrack, fileWrapper);
         return;
     }

@@ -66,12 +66,7 @@ void SoundInstruction::InitializeParameters() {
 void SoundInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                                   AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
     if (isRecorded && playRecording) {
-        engine::Object* holder = GetObject().GetScene().CreateObject(ParameterText::Text(Guid()));
-        importedSoundObject = holder;
-        auto* source = holder->AddComponent<engine::AudioSource>();
-        source->SetPlayOnAwake(false);
-        source->SetLoop(false);
-        importedAudioSource = source;
+        importedAudioSource = ImportedAudioFiles::CreateSource(GetObject().GetScene(), Guid(), false, importedSoundObject);
         IntializeImportedAudio(mainTrack, fileWrapper);
         return;
     }

@@ -11,6 +11,8 @@
 #include "speech/VoiceContentHooks.h"
 #include "tools/qcf/QcfSceneActorFiles.h"
 
+#include "content/tests/TestZip.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -91,37 +93,6 @@ inline engine::Json VoiceMeta(const std::string& id, const std::string& name, co
             {"checksum", 0},
             {"icon", "icon.png"},
             {"variations", {{{"id", "low"}, {"pitch", -200}, {"icon", "low.png"}}}}};
-}
-
-struct ZipEntry {
-    enum Kind { File, Folder, Link } kind = File;
-    std::string name;
-    std::string data;
-};
-
-// Entries in order, names exactly as given; a Link entry is a symbolic link to its data.
-inline void WriteZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
-    fs::create_directories(path.parent_path());
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& e : entries) {
-        zip_int64_t index = -1;
-        if (e.kind == ZipEntry::Folder) {
-            index = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(zip, e.data.data(), e.data.size(), 0);
-            ASSERT_NE(source, nullptr);
-            index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0) zip_source_free(source);
-        }
-        ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
-        if (e.kind == ZipEntry::Link) {
-            const zip_uint32_t mode = (S_IFLNK | 0777u) << 16;
-            ASSERT_EQ(zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode), 0);
-        }
-    }
-    ASSERT_EQ(zip_close(zip), 0);
 }
 
 // A voice folder inside an archive: "<folder>/<folder>.voicemeta" and its two icons.

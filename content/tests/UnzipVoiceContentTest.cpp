@@ -3,6 +3,7 @@
 #include "content/ContentBase.h"
 #include "content/ContentLoadRequest.h"
 #include "content/UnzipVoiceContent.h"
+#include "content/tests/TestZip.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -41,38 +42,6 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Entry {
-    enum Kind { File, Folder, Link } kind = File;
-    std::string name;
-    std::string data;
-};
-
-// Writes a zip with the entries in order; names go in exactly as given.
-void MakeZip(const fs::path& path, const std::vector<Entry>& entries) {
-    fs::create_directories(path.parent_path());
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const Entry& e : entries) {
-        zip_int64_t index = -1;
-        if (e.kind == Entry::Folder) {
-            index = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(zip, e.data.data(), e.data.size(), 0);
-            ASSERT_NE(source, nullptr);
-            index = zip_file_add(zip, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0) zip_source_free(source);
-        }
-        ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(zip);
-        if (e.kind == Entry::Link) {
-            const zip_uint32_t mode = (S_IFLNK | 0777u) << 16;
-            ASSERT_EQ(zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode),
-                      0);
-        }
-    }
-    ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
-}
-
 std::string Noise(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string text(size, '\0');
@@ -101,9 +70,9 @@ TEST(UnzipVoiceContent, FolderAndMetaFileQueueOneListingAndReplaceTheStaleOne) {
     const fs::path voices = root / "Voices";
     const std::string meta = R"({"id":"voice.anna","engine":"calyra"})";
     const std::string voice = Noise(100000, 1) + std::string(100000, 'a');
-    MakeZip(voices / "anna.zip", {{Entry::Folder, "anna/", ""},
-                                  {Entry::File, "anna/anna.voicemeta", meta},
-                                  {Entry::File, "anna/anna.voice", voice}});
+    WriteZip(voices / "anna.zip", {{ZipEntry::Folder, "anna/", ""},
+                                  {ZipEntry::File, "anna/anna.voicemeta", meta},
+                                  {ZipEntry::File, "anna/anna.voice", voice}});
     ASSERT_TRUE(ValidateZipFile(voices / "anna.zip"));
 
     Listings listings;
@@ -136,7 +105,7 @@ TEST(UnzipVoiceContent, FolderAndMetaFileQueueOneListingAndReplaceTheStaleOne) {
 
 TEST(UnzipVoiceContent, RequestPassUnpacksAndTakesTheMetaFilesInTheSamePass) {
     const fs::path root = Folder("pass");
-    MakeZip(root / "pack.zip", {{Entry::File, "a/a.voicemeta", "{}"}, {Entry::File, "b/b.voicemeta", "{}"}});
+    WriteZip(root / "pack.zip", {{ZipEntry::File, "a/a.voicemeta", "{}"}, {ZipEntry::File, "b/b.voicemeta", "{}"}});
     Request request;
     ASSERT_EQ(request.Handlers().count(".zip"), 1u);
     std::vector<std::pair<std::string, ContentLocation>> seen;
@@ -161,14 +130,14 @@ TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
     fs::create_directories(outside);
     struct Case {
         const char* what;
-        std::vector<Entry> entries;
+        std::vector<ZipEntry> entries;
     };
     const Case cases[] = {
-        {"parent step", {{Entry::File, "../escape.voicemeta", "x"}}},
-        {"parent step inside a path", {{Entry::File, "a/../../escape.voicemeta", "x"}}},
-        {"absolute path", {{Entry::File, (outside / "abs.voicemeta").string(), "x"}}},
-        {"link entry", {{Entry::Link, "link", "../outside"}, {Entry::File, "link/evil.voicemeta", "x"}}},
-        {"link on disk", {{Entry::File, "out/evil.voicemeta", "x"}}},
+        {"parent step", {{ZipEntry::File, "../escape.voicemeta", "x"}}},
+        {"parent step inside a path", {{ZipEntry::File, "a/../../escape.voicemeta", "x"}}},
+        {"absolute path", {{ZipEntry::File, (outside / "abs.voicemeta").string(), "x"}}},
+        {"link entry", {{ZipEntry::Link, "link", "../outside"}, {ZipEntry::File, "link/evil.voicemeta", "x"}}},
+        {"link on disk", {{ZipEntry::File, "out/evil.voicemeta", "x"}}},
     };
     for (const Case& c : cases) {
         const fs::path target = base / "target";
@@ -177,9 +146,9 @@ TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
         fs::remove_all(outside);
         fs::create_directories(outside);
         fs::create_directory_symlink(outside, target / "out");
-        std::vector<Entry> entries = c.entries;
-        entries.push_back({Entry::File, "ok.txt", "fine"});
-        MakeZip(target / "v.zip", entries);
+        std::vector<ZipEntry> entries = c.entries;
+        entries.push_back({ZipEntry::File, "ok.txt", "fine"});
+        WriteZip(target / "v.zip", entries);
         Listings listings;
         StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
                                     ContentLocation::DocumentsPath, nullptr));
@@ -197,7 +166,7 @@ TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
 TEST(UnzipVoiceContent, DamagedAndOversizedArchivesAreDeletedLeavingNothing) {
     const fs::path base = Folder("damaged");
     const fs::path good = base / "good.zip";
-    MakeZip(good, {{Entry::File, "v/v.voicemeta", "{}"}, {Entry::File, "v/v.voice", Noise(50000, 2)}});
+    WriteZip(good, {{ZipEntry::File, "v/v.voicemeta", "{}"}, {ZipEntry::File, "v/v.voice", Noise(50000, 2)}});
     const std::string bytes = Read(good);
     std::string flipped = bytes;
     flipped[200] = static_cast<char>(flipped[200] ^ 0x5a); // inside the stored data: a checksum error
@@ -236,7 +205,7 @@ TEST(UnzipVoiceContent, DamagedAndOversizedArchivesAreDeletedLeavingNothing) {
 TEST(UnzipVoiceContent, AnExistingFileIsReplacedWhole) {
     const fs::path target = Folder("replace");
     Write(target / "v" / "v.voice", "old");
-    MakeZip(target / "v.zip", {{Entry::File, "v/v.voice", "new contents"}});
+    WriteZip(target / "v.zip", {{ZipEntry::File, "v/v.voice", "new contents"}});
     const UnzipOutcome outcome = UnzipProcess(target / "v.zip", {});
     EXPECT_TRUE(outcome.complete) << outcome.error;
     EXPECT_EQ(Read(target / "v" / "v.voice"), "new contents");
@@ -245,7 +214,7 @@ TEST(UnzipVoiceContent, AnExistingFileIsReplacedWhole) {
 
 TEST(UnzipVoiceContent, AStoppedExtractionKeepsItsArchiveAndListsNothing) {
     const fs::path target = Folder("stopped");
-    MakeZip(target / "v.zip", {{Entry::File, "v.voicemeta", "{}"}});
+    WriteZip(target / "v.zip", {{ZipEntry::File, "v.voicemeta", "{}"}});
     const std::atomic<bool> cancel{true};
     const UnzipOutcome outcome = UnzipProcess(target / "v.zip", {}, &cancel);
     EXPECT_TRUE(outcome.valid);

@@ -114,6 +114,21 @@ struct LitSet {
     }
 };
 
+// 16 x 16 texels of a few colours, every texel unlike its neighbours.
+inline std::unique_ptr<engine::Texture2D> MakePattern() {
+    const Color palette[] = {{0.05f, 0.05f, 0.08f, 1}, {1.0f, 0.7f, 0.2f, 1}, {0.2f, 0.45f, 0.9f, 1},
+                             {0.95f, 0.95f, 0.95f, 1}, {0.3f, 0.7f, 0.3f, 1}};
+    auto t = std::make_unique<engine::Texture2D>(16, 16, engine::TextureFormat::RGBA32, false);
+    std::vector<Color> px;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) px.push_back(palette[(x * 3 + y * 2) % 5]);
+    }
+    t->SetPixels(px);
+    t->SetFilterMode(engine::FilterMode::Point);
+    t->Apply(false);
+    return t;
+}
+
 inline int MaxChannelDifference(engine::Color32 a, engine::Color32 b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }

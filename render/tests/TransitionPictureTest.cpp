@@ -27,20 +27,6 @@ using engine::Image;
 
 constexpr int SIZE = 128;
 
-std::unique_ptr<engine::Texture2D> MakePattern() {
-    const Color palette[] = {{0.05f, 0.05f, 0.08f, 1}, {1.0f, 0.7f, 0.2f, 1}, {0.2f, 0.45f, 0.9f, 1},
-                             {0.95f, 0.95f, 0.95f, 1}, {0.3f, 0.7f, 0.3f, 1}};
-    auto t = std::make_unique<engine::Texture2D>(16, 16, engine::TextureFormat::RGBA32, false);
-    std::vector<Color> px;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) px.push_back(palette[(x * 3 + y * 2) % 5]);
-    }
-    t->SetPixels(px);
-    t->SetFilterMode(engine::FilterMode::Point);
-    t->Apply(false);
-    return t;
-}
-
 double Luma(Color32 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
 double MeanLuma(const Image& image) {
