@@ -16,6 +16,8 @@
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
+#include "manuscript/controller/ManuscriptController.h"
+#include "manuscript/controller/PreviewController.h"
 #include "render/InOutTransitionController.h"
 #include "render/PostProcessingController.h"
 #include "render/RenderCaptureStorage.h"
@@ -54,6 +56,14 @@ void ProgramServices::Install() {
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
+    UserInterface::AddPreviewController = [](engine::Object& object) {
+        auto* controller = object.AddComponent<PreviewController>();
+        return UserInterface::AddedController<PreviewController>{controller, controller};
+    };
+    UserInterface::AddManuscriptController = [](engine::Object& object) {
+        auto* controller = object.AddComponent<ManuscriptController>();
+        return UserInterface::AddedController<ManuscriptController>{controller, controller};
+    };
     // The timeline makes its camera and filter actions with staging's factories; the filters and
     // transitions switch the named post-processing volumes, made before any scene asks for one.
     ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
@@ -90,6 +100,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
     static const std::vector<Check> checks = {
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
+        {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
+        {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
@@ -134,6 +146,8 @@ void ProgramServices::Uninstall() {
     ActorContent::SetActorDecorator({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
+    UserInterface::AddPreviewController = nullptr;
+    UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};
     engine::AudioMixer::Shutdown();
 }

@@ -17,11 +17,9 @@
 #include "host/InternalFileHandle.h"
 #include "host/MainActivityWrapper.h"
 #include "host/MainView.h"
-#include "host/ManuscriptController.h"
 #include "host/MemHelp.h"
 #include "host/MicrophoneService.h"
 #include "host/ModalView.h"
-#include "host/PreviewController.h"
 #include "host/ProductsController.h"
 #include "host/ShaderService.h"
 #include "host/ShareController.h"
@@ -330,16 +328,24 @@ void UserInterface::WireUp() {
     ProductsController::InitializeStoreController();
 
     auto& object = GetObject();
-    previewController = object.AddComponent<PreviewController>();
+    if (AddPreviewController) {
+        const AddedController<PreviewController> added = AddPreviewController(object);
+        previewController = added.controller;
+        previewControllerBase = added.base;
+    }
     productsController = object.AddComponent<ProductsController>();
     thirdPartyController = object.AddComponent<ThirdPartyController>();
     shareController = object.AddComponent<ShareController>();
-    manuscriptController = object.AddComponent<ManuscriptController>();
+    if (AddManuscriptController) {
+        const AddedController<ManuscriptController> added = AddManuscriptController(object);
+        manuscriptController = added.controller;
+        manuscriptControllerBase = added.base;
+    }
     characterCreatorController = object.AddComponent<CharacterCreatorController>();
     authController = object.AddComponent<AuthController>();
     adController = object.AddComponent<AdController>();
     shareController->previewController = previewController;
-    manuscriptController->previewController = previewController;
+    if (manuscriptControllerBase) manuscriptControllerBase->previewController = previewController;
     characterCreatorController->previewController = previewController;
 
     StaticUIAssetsProcessor::Settings page;
@@ -463,8 +469,8 @@ void UserInterface::CreateMainView() {
 void UserInterface::BindControllers() {
     mainView_->SetOnReadyForBindingsHandler(
         [this](std::int64_t frameId, const std::string& path, bool isMainFrame) { OnReadyForBindings(frameId, path, isMainFrame); });
-    InterfaceControllerBase* controllers[] = {previewController, productsController, thirdPartyController,
-                                              shareController,   manuscriptController, characterCreatorController,
+    InterfaceControllerBase* controllers[] = {previewControllerBase, productsController, thirdPartyController,
+                                              shareController,   manuscriptControllerBase, characterCreatorController,
                                               authController,    adController};
     for (InterfaceControllerBase* controller : controllers) {
         if (controller) controller->SetupViews(mainView_, modalView_);

@@ -45,6 +45,7 @@ class ContentBase;
 class CharacterItemManager;
 class IUIEventInputHandler;
 class MainView;
+class InterfaceControllerBase;
 class ManuscriptController;
 class ModalView;
 class PreviewController;
@@ -117,6 +118,15 @@ public:
         std::function<void(IContentManager<ContentBase>&, const BuildSetting&, std::function<void(float)>)> initialize;
     };
     static inline ContentDatabaseHook CreateContentDatabase;
+    // The preview and manuscript controllers belong to the manuscript subsystem, which builds on
+    // the host; the program installs how they are added. Without them start-up adds neither.
+    template <class T>
+    struct AddedController {
+        T* controller = nullptr;
+        InterfaceControllerBase* base = nullptr;
+    };
+    static inline std::function<AddedController<PreviewController>(engine::Object&)> AddPreviewController;
+    static inline std::function<AddedController<ManuscriptController>(engine::Object&)> AddManuscriptController;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -197,10 +207,12 @@ public:
     std::uint64_t LastReadyOrder() const { return lastReadyOrder_; }
 
     PreviewController* previewController = nullptr;
+    InterfaceControllerBase* previewControllerBase = nullptr;
     ProductsController* productsController = nullptr;
     ThirdPartyController* thirdPartyController = nullptr;
     ShareController* shareController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
+    InterfaceControllerBase* manuscriptControllerBase = nullptr;
     CharacterCreatorController* characterCreatorController = nullptr;
     AuthController* authController = nullptr;
     AdController* adController = nullptr;

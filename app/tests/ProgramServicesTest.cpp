@@ -28,7 +28,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     {
         ProgramServices services(scene);
         const std::vector<std::string> before = services.Missing(*ui);
-        for (const char* name : {"animation manager", "microphone device", "timeline action factory",
+        for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
                                  "actor animations", "actor decorator", "text plate service"}) {
@@ -38,12 +38,13 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 14u);
+        EXPECT_EQ(services.Installed(*ui).size(), 16u);
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
         EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
+    EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     loop.Quit();
 }

@@ -9,6 +9,7 @@
 #include "host/MainView.h"
 #include "host/ModalView.h"
 #include "host/NativeScreenUtils.h"
+#include "host/InterfaceControllerBase.h"
 #include "host/UserInterface.h"
 #include "host/tests/NullMicrophoneDevice.h"
 
@@ -25,6 +26,19 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+
+namespace qv {
+// The manuscript subsystem above the host has the real preview and manuscript controllers; the
+// host's tests link without it and add these in their place.
+class PreviewController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
+class ManuscriptController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
+} // namespace qv
 
 namespace qv::testing {
 
@@ -110,6 +124,14 @@ class StartedHost : public KitScene {
 protected:
     void SetUp() override {
         UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<FakeMicrophoneDevice>(); };
+        UserInterface::AddPreviewController = [](engine::Object& object) {
+            auto* c = object.AddComponent<PreviewController>();
+            return UserInterface::AddedController<PreviewController>{c, c};
+        };
+        UserInterface::AddManuscriptController = [](engine::Object& object) {
+            auto* c = object.AddComponent<ManuscriptController>();
+            return UserInterface::AddedController<ManuscriptController>{c, c};
+        };
         UserInterface::CreateContentDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
             return static_cast<IContentManager<ContentBase>*>(object.AddComponent<TestContentCatalogue>());
         };
