@@ -21,7 +21,9 @@ bool CaptureThumbnailProcessor::Process(IWrappedResourceResponse& response) {
     const std::optional<std::string> file = storage->StashedCaptureFile(stashId);
     if (!file) return false;
     response.SetMimeType("image/png");
-    return SendDataToWebKit(ReadFileBytes(*file), response);
+    if (!SendDataToWebKit(ReadFileBytes(*file), response)) return false;
+    storage->CaptureDelivered(stashId);
+    return true;
 }
 
 } // namespace qv

@@ -11,6 +11,8 @@ public:
     virtual ~ICaptureFileSource() = default;
     // None when nothing is stashed under the id.
     virtual std::optional<std::string> StashedCaptureFile(const std::string& stashId) = 0;
+    // The page has received the capture's bytes.
+    virtual void CaptureDelivered(const std::string& /*stashId*/) {}
 };
 
 } // namespace qv

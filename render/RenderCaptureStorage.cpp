@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
+
 namespace qv {
 
 void RenderCaptureStorage::Stash(const std::string& id, std::shared_ptr<FileContainer> container) {
@@ -22,6 +24,26 @@ std::shared_ptr<FileContainer> RenderCaptureStorage::DeleteStash(const std::stri
     stashedItems.erase(it);
     if (container) container->Delete();
     return container;
+}
+
+void RenderCaptureStorage::StashUntilDelivered(const std::string& id, std::shared_ptr<FileContainer> container) {
+    if (stashedItems.count(id) != 0) {
+        Stash(id, std::move(container));
+        return;
+    }
+    Stash(id, std::move(container));
+    releasedOnDelivery.push_back(id);
+    while (releasedOnDelivery.size() > MAX_UNDELIVERED) {
+        DeleteStash(releasedOnDelivery.front());
+        releasedOnDelivery.pop_front();
+    }
+}
+
+void RenderCaptureStorage::CaptureDelivered(const std::string& stashId) {
+    auto it = std::find(releasedOnDelivery.begin(), releasedOnDelivery.end(), stashId);
+    if (it == releasedOnDelivery.end()) return;
+    releasedOnDelivery.erase(it);
+    DeleteStash(stashId);
 }
 
 std::optional<std::string> RenderCaptureStorage::StashedCaptureFile(const std::string& stashId) {

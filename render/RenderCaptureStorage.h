@@ -5,6 +5,7 @@
 
 #include "host/ICaptureFileSource.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,13 +22,21 @@ public:
     // Deletes the container's file and forgets the entry; null (and nothing deleted) for an id
     // that is not stored.
     std::shared_ptr<FileContainer> DeleteStash(const std::string& id);
+    // A still the page loads once: stashed like Stash, deleted as soon as the page has received
+    // it. Of the stills nobody came for, only the newest MAX_UNDELIVERED are kept.
+    void StashUntilDelivered(const std::string& id, std::shared_ptr<FileContainer> container);
 
     std::optional<std::string> StashedCaptureFile(const std::string& stashId) override;
+    void CaptureDelivered(const std::string& stashId) override;
 
     std::size_t Count() const { return stashedItems.size(); }
 
+    static constexpr std::size_t MAX_UNDELIVERED = 16;
+
 private:
     std::map<std::string, std::shared_ptr<FileContainer>> stashedItems;
+    // Oldest first.
+    std::deque<std::string> releasedOnDelivery;
 };
 
 } // namespace qv
