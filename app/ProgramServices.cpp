@@ -41,8 +41,7 @@ namespace qv {
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
-      metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()),
-      captureStorage_(std::make_unique<RenderCaptureStorage>()) {}
+      metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()) {}
 
 ProgramServices::~ProgramServices() { Uninstall(); }
 
@@ -70,7 +69,6 @@ void ProgramServices::Install() {
     PostProcessingController::GetInstanceAtLoad();
     InOutTransitionController::ProvideToTimeline();
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
-    CaptureRenderingService::ProvidePreviewCaptureStorage(captureStorage_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     InstallVoiceContentHooks();
@@ -106,7 +104,6 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
-        {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
@@ -118,29 +115,41 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
     return checks;
 }
 
-std::vector<std::string> ProgramServices::Missing(const UserInterface& ui) const {
-    std::vector<std::string> missing;
-    for (const Check& check : Checks()) {
-        if (!check.installed(ui)) missing.emplace_back(check.name);
-    }
-    return missing;
+const std::vector<ProgramServices::Check>& ProgramServices::ChecksAfterStartUp() {
+    static const std::vector<Check> checks = {
+        // The preview controller makes and publishes it when it starts.
+        {"capture storage", [](const UserInterface& ui) {
+             return ui.previewController && CaptureRenderingService::GetCaptureStorage() &&
+                    CaptureRenderingService::GetCaptureStorage() == ui.previewController->CaptureStorage();
+         }},
+    };
+    return checks;
 }
 
-std::vector<std::string> ProgramServices::Installed(const UserInterface& ui) const {
-    std::vector<std::string> installed;
-    for (const Check& check : Checks()) {
-        if (check.installed(ui)) installed.emplace_back(check.name);
+std::vector<std::string> ProgramServices::Names(const std::vector<Check>& checks, const UserInterface& ui, bool installed) {
+    std::vector<std::string> names;
+    for (const Check& check : checks) {
+        if (check.installed(ui) == installed) names.emplace_back(check.name);
     }
-    return installed;
+    return names;
+}
+
+std::vector<std::string> ProgramServices::Missing(const UserInterface& ui) const { return Names(Checks(), ui, false); }
+
+std::vector<std::string> ProgramServices::Installed(const UserInterface& ui) const { return Names(Checks(), ui, true); }
+
+std::vector<std::string> ProgramServices::MissingAfterStartUp(const UserInterface& ui) const {
+    return Names(ChecksAfterStartUp(), ui, false);
+}
+
+std::vector<std::string> ProgramServices::InstalledAfterStartUp(const UserInterface& ui) const {
+    return Names(ChecksAfterStartUp(), ui, true);
 }
 
 void ProgramServices::Uninstall() {
     PostProcessingController::Unload();
     InstructionTrack::SetTransitionControllerFactory(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
-    if (CaptureRenderingService::GetCaptureStorage() == captureStorage_.get()) {
-        CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
-    }
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     ActorContent::SetActorDecorator({});

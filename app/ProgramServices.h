@@ -14,7 +14,6 @@ class Transform;
 namespace qv {
 
 class ContentAnimationMetaDataLookup;
-class RenderCaptureStorage;
 class UserInterface;
 
 class ProgramServices {
@@ -35,6 +34,10 @@ public:
     std::vector<std::string> Missing(const UserInterface& ui) const;
     // The names of the services in place, for the log.
     std::vector<std::string> Installed(const UserInterface& ui) const;
+    // The same for the services that the start-up's own components provide as they start (the
+    // capture storage of the preview controller), asked once the main view exists.
+    std::vector<std::string> MissingAfterStartUp(const UserInterface& ui) const;
+    std::vector<std::string> InstalledAfterStartUp(const UserInterface& ui) const;
     // Withdraws what Install published.
     void Uninstall();
 
@@ -44,10 +47,11 @@ private:
         bool (*installed)(const UserInterface& ui);
     };
     static const std::vector<Check>& Checks();
+    static const std::vector<Check>& ChecksAfterStartUp();
+    static std::vector<std::string> Names(const std::vector<Check>& checks, const UserInterface& ui, bool installed);
 
     engine::Scene& scene_;
     std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
-    std::unique_ptr<RenderCaptureStorage> captureStorage_;
 };
 
 } // namespace qv

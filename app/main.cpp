@@ -34,6 +34,13 @@
 #include <string>
 #include <vector>
 
+#ifdef QV_PROGRAM_FIXTURE
+namespace qv {
+// The browser tests' own page calls, in their build of the program only.
+void InstallProgramFixture(engine::Scene& scene, UserInterface& ui);
+} // namespace qv
+#endif
+
 namespace {
 
 std::atomic<bool> g_stop{false};
@@ -105,11 +112,21 @@ int main(int argc, char** argv) {
 
     // What is drawn on the screen goes to the page's canvas.
     engine::Object* uiCamera = scene.CreateObject("UICamera");
+    // The host camera draws no object: it clears the screen after the other cameras, and the
+    // preview controller copies the film's picture onto it.
+    auto* hostCamera = uiCamera->AddComponent<engine::Camera>();
+    hostCamera->SetCullingMask(0);
+    hostCamera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    hostCamera->SetBackgroundColor({0.0f, 0.0f, 0.0f, 1.0f});
+    hostCamera->SetDepth(100.0f);
     uiCamera->AddComponent<qv::ScreenPresenter>();
     scene.CreateObject("MainView")->AddComponent<qv::MainView>();
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
     services.Configure(*ui);
+#ifdef QV_PROGRAM_FIXTURE
+    qv::InstallProgramFixture(scene, *ui);
+#endif
     if (const std::vector<std::string> missing = services.Missing(*ui); !missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
@@ -124,9 +141,22 @@ int main(int argc, char** argv) {
         engine::Log::Info("quorvane: services installed: " + names);
     }
     bool announced = false;
-    ui->MainViewAddressReady.Subscribe([&announced](const std::string& url) {
+    bool startUpFailed = false;
+    ui->MainViewAddressReady.Subscribe([&announced, &startUpFailed, &services, ui](const std::string& url) {
         if (announced) return;
         announced = true;
+        // What the start-up's components provide as they start is there once the view exists.
+        if (const std::vector<std::string> missing = services.MissingAfterStartUp(*ui); !missing.empty()) {
+            std::string names;
+            for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+            engine::Log::Error("quorvane: cannot start: nobody installed the service(s): " + names);
+            startUpFailed = true;
+            g_stop.store(true);
+            return;
+        }
+        std::string names;
+        for (const std::string& name : services.InstalledAfterStartUp(*ui)) names += (names.empty() ? "" : ", ") + name;
+        engine::Log::Info("quorvane: services installed at start-up: " + names);
         std::printf("UI address: %s\n", url.c_str());
         std::fflush(stdout);
     });
@@ -137,5 +167,5 @@ int main(int argc, char** argv) {
     kit.Shutdown();
     native::QuitSignal::Uninstall();
     engine::Log::Info("quorvane stopped after " + std::to_string(ran) + " frames");
-    return 0;
+    return startUpFailed ? 1 : 0;
 }

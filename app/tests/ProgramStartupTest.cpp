@@ -24,6 +24,9 @@
 #include "manuscript/ManuscriptLoadState.h"
 #include "manuscript/PlayableContainer.h"
 #include "manuscript/RenderTime.h"
+#include "manuscript/controller/PreviewController.h"
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"
 #include "speech/IFacialAnimation.h"
@@ -89,6 +92,10 @@ protected:
         services->Install();
         engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
         previewCamera->AddComponent<engine::Camera>();
+        previewCamera->AddComponent<PreviewRenderer>();
+        engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
+        captureCamera->AddComponent<engine::Camera>();
+        captureCamera->AddComponent<CaptureRenderer>();
         services->InstallTextPlates(previewCamera->GetTransform());
         engine::Object* uiCamera = scene.CreateObject("UICamera");
         scene.CreateObject("MainView")->AddComponent<MainView>();
@@ -100,6 +107,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
         ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        ASSERT_EQ(services->MissingAfterStartUp(*ui), std::vector<std::string>{});
         catalogue = ContentServiceProvider::ContentDatabase();
         ASSERT_NE(catalogue, nullptr);
         ASSERT_FALSE(catalogue->IsLoadingContent());
@@ -291,8 +299,10 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
     ASSERT_TRUE(face && face->SharedMesh());
     const engine::Mesh& mesh = *face->SharedMesh();
 
-    // The preview's after-render step moves the playback clock on; it is not in the program yet.
-    loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
+    // The preview display moves the playback clock on after each frame, as the open manuscript
+    // state switches it on.
+    ASSERT_NE(ui->previewController, nullptr);
+    ui->previewController->TogglePreviewDisplay(true);
     NoSubtitles subtitles;
     // Every clip the scene, the line and the wave ask the face players for is shipped.
     std::vector<std::string> missingClips;

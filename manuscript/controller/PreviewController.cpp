@@ -249,6 +249,8 @@ void PreviewController::TogglePreviewRenderer(bool on) {
     if (PreviewRenderer* renderer = activeScreenRenderer.Get()) renderer->TogglePreview(on);
 }
 
+void PreviewController::SetFreezeFrameTexture(engine::Texture* texture) { freezeFrameTexture = texture; }
+
 void PreviewController::SetActiveRenderingComponent(PreviewRenderer* renderer) { activeScreenRenderer = renderer; }
 
 PreviewRenderer* PreviewController::ActiveScreenRenderer() const { return activeScreenRenderer.Get(); }

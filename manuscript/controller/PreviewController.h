@@ -102,7 +102,7 @@ public:
     void TogglePreviewDisplay(bool on) { isPreviewActive = on; }
     void ToggleManualTimeIncrements(bool on) { manualTimeIncrements = on; }
     void ToggleFreezeFrameDisplay(bool on) { displayFreezeFrame = on; }
-    void SetFreezeFrameTexture(engine::Texture* texture) { freezeFrameTexture = texture; }
+    void SetFreezeFrameTexture(engine::Texture* texture);
     void SetActiveRenderingComponent(PreviewRenderer* renderer);
     engine::Rect GetPreviewRectangle() const { return previewRegion.GetRect(); }
     void AdjustViewRectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);

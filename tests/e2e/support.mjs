@@ -44,12 +44,12 @@ export function rawRequest(url, headers) {
 
 export const programBinary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
 
-// Starts the program with its data in dataDir; resolves with { child, address, stderr } once it
-// has printed its page address.
-export function startProgram(dataDir, args = []) {
+// Starts the program (or another build of it) with its data in dataDir; resolves with
+// { child, address, stderr } once it has printed its page address.
+export function startProgram(dataDir, args = [], binary = programBinary) {
   return new Promise((resolve, reject) => {
     const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir };
-    const child = spawn(programBinary, args, { stdio: ['ignore', 'pipe', 'pipe'], env });
+    const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'], env });
     let out = '';
     let err = '';
     const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);

@@ -1,0 +1,150 @@
+// The film preview in the browser: the real program shows the splash in the canvas, then, once the
+// shipped template manuscript is open, the shipped room in the rectangle the page placed; the
+// rectangle and the pictures follow the window; a grabbed frame is a picture the page shows, and
+// it is released once the page has it. The program is the browser tests' build of it
+// (quorvane_e2e beside quorvane), which adds a page call that opens the template.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
+
+const fixtureBinary = process.env.QV_E2E_BINARY || join(dirname(programBinary), 'quorvane_e2e');
+const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
+
+let program, browser, userDir, dataDir;
+
+before(async () => {
+  assert.ok(existsSync(fixtureBinary), `build ${fixtureBinary} first`);
+  dataDir = mkdtempSync(join(tmpdir(), 'qv-preview-data-'));
+  program = await startProgram(dataDir, [], fixtureBinary);
+  ({ browser, userDir } = await launchBrowser('qv-preview-e2e-'));
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly on SIGTERM');
+  if (userDir) rmSync(userDir, { recursive: true, force: true });
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+});
+
+// For every picture drawn: its size, the colour at the top and bottom edge, and a summary of a
+// horizontal line through the preview's part of the canvas (how far it is from black, how many
+// colours it has).
+function recordFrames() {
+  window.__frames = [];
+  window.addEventListener('qv-frame', (e) => {
+    const canvas = document.getElementById('qv-view3d');
+    const ctx = canvas.getContext('2d');
+    const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
+    const y = Math.floor(canvas.height * 0.7);
+    const line = ctx.getImageData(0, y, canvas.width, 1).data;
+    let lit = 0;
+    const colours = new Set();
+    for (let i = 0; i < line.length; i += 4) {
+      if (line[i] + line[i + 1] + line[i + 2] > 60) lit += 1;
+      colours.add(`${line[i] >> 4},${line[i + 1] >> 4},${line[i + 2] >> 4}`);
+    }
+    window.__frames.push({ ...e.detail, canvas: [canvas.width, canvas.height], top: at(4), bottom: at(canvas.height - 5),
+      lit: lit / canvas.width, colours: colours.size,
+      initialized: document.getElementById('status').textContent === 'initialized' });
+  });
+}
+
+function near(actual, expected, tolerance = 14) {
+  return actual.every((v, i) => Math.abs(v - expected[i]) <= tolerance);
+}
+
+// A promise call's settled answer: { event, data }.
+async function settle(page, name, ...args) {
+  return page.evaluate(async ({ name, args }) => {
+    const answer = JSON.parse(await qv.call(name, ...args));
+    const id = answer.jsPromiseId;
+    const deadline = Date.now() + 90000;
+    for (;;) {
+      const e = window.quorvaneEvents.find((x) => (x.name === '_promiseResolved' || x.name === '_promiseRejected') &&
+        JSON.parse(x.args[0]).id === id);
+      if (e) return { event: e.name, data: JSON.parse(e.args[0]).data };
+      if (Date.now() > deadline) return { event: 'none' };
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }, { name, args });
+}
+
+const showsTheRoom = (f) => f.lit > 0.9 && f.colours >= 4;
+
+test('the splash, then the shipped room in the preview, following the window', async () => {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.addInitScript(recordFrames);
+  await page.goto(program.address);
+  await page.waitForFunction(() => window.__frames.length >= 1, null, { timeout: 15000 });
+  const first = await page.evaluate(() => window.__frames[0]);
+  assert.deepEqual([first.width, first.height], [1280, 720]);
+  assert.ok(near(first.top, splash.Color02), `splash top ${first.top} is ${splash.Color02}`);
+  assert.ok(near(first.bottom, splash.Color01), `splash bottom ${first.bottom} is ${splash.Color01}`);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+
+  // The page leaves the lower two thirds free for the preview.
+  await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
+  const opened = await settle(page, 'qvFixtureOpenTemplate');
+  assert.deepEqual(opened, { event: '_promiseResolved', data: { status: 'open', id: 'template.welcome' } });
+  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
+    null, { timeout: 30000 });
+  const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.9 && f.colours >= 4).pop());
+  assert.ok(showsTheRoom(room), JSON.stringify(room));
+  assert.ok(room.top.every((v) => v < 12), `above the preview the screen stays clear: ${room.top}`);
+  if (process.env.QV_E2E_KEEP_SCREEN) await page.screenshot({ path: process.env.QV_E2E_KEEP_SCREEN });
+
+  // A narrower window: the program's screen follows and the page places the rectangle again.
+  await page.setViewportSize({ width: 900, height: 600 });
+  await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.height === 600), null, { timeout: 15000 });
+  await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
+  await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.canvas[0] === 900 &&
+    f.lit > 0.9 && f.colours >= 4), null, { timeout: 15000 });
+  await page.close();
+});
+
+test('a grabbed frame is a picture the page shows, released once the page has it', async () => {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  const grab = await settle(page, 'GrabPreviewFrame', 320, 180);
+  assert.equal(grab.event, '_promiseResolved', JSON.stringify(grab));
+  assert.deepEqual(Object.keys(grab.data), ['status', 'path', 'thumbnail']);
+  assert.equal(grab.data.status, 'success');
+  assert.equal(grab.data.thumbnail, `PreviewCapture/${grab.data.path}.png`);
+
+  const shown = await page.evaluate(async (src) => {
+    const img = new Image();
+    document.body.appendChild(img);
+    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = () => reject(new Error('not loaded')); img.src = src; });
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, Math.floor(c.height / 2), c.width, 1).data;
+    const colours = new Set();
+    let lit = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] + d[i + 1] + d[i + 2] > 60) lit += 1;
+      colours.add(`${d[i] >> 4},${d[i + 1] >> 4},${d[i + 2] >> 4}`);
+    }
+    return { width: img.naturalWidth, height: img.naturalHeight, lit: lit / c.width, colours: colours.size, png: c.toDataURL('image/png') };
+  }, grab.data.thumbnail);
+  assert.deepEqual([shown.width, shown.height], [320, 180]);
+  assert.ok(shown.lit > 0.9 && shown.colours >= 4, `the still shows the room: ${JSON.stringify({ ...shown, png: undefined })}`);
+  if (process.env.QV_E2E_KEEP_GRAB) writeFileSync(process.env.QV_E2E_KEEP_GRAB, Buffer.from(shown.png.split(',')[1], 'base64'));
+
+  const again = await page.evaluate(async (src) => (await fetch(src)).status, grab.data.thumbnail);
+  assert.notEqual(again, 200, 'the still is gone once the page has it');
+
+  const bad = await settle(page, 'GrabPreviewFrame', 0, 180);
+  assert.deepEqual(bad, { event: '_promiseRejected', data: { status: 'failure', path: '', thumbnail: '' } });
+  const resolution = await settle(page, 'SetRecordingResolution', 640, 360);
+  assert.deepEqual(resolution, { event: '_promiseResolved', data: {} });
+  await page.close();
+});
