@@ -143,6 +143,7 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
         EXPECT_EQ(answer->cacheSeconds, c.cacheTime);
         EXPECT_EQ(answer->body, c.body);
     }
+    EXPECT_EQ(data.captures.delivered, std::vector<std::string>{ServerData::kCaptureId}) << "told once the page has it";
 }
 
 TEST_F(ResourceServerTest, RefusesTraversalOutOfRootOutsidePagesAndUnknownRecords) {
@@ -208,6 +209,7 @@ TEST_F(ResourceServerTest, RefusesTraversalOutOfRootOutsidePagesAndUnknownRecord
     for (const auto& id : data.manuscripts.asked) EXPECT_TRUE(IsSafeResourceId(id)) << id;
     for (const auto& id : data.characters.asked) EXPECT_TRUE(IsSafeResourceId(id)) << id;
     for (const auto& id : data.captures.asked) EXPECT_TRUE(IsSafeResourceId(id)) << id;
+    EXPECT_TRUE(data.captures.delivered.empty());
     for (const auto& [item, layer, variation] : data.icons.asked) {
         EXPECT_TRUE(IsSafeResourceId(item) && IsSafeResourceId(layer)) << item << " " << layer;
     }

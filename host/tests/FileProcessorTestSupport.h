@@ -138,8 +138,10 @@ public:
         if (it == files.end()) return std::nullopt;
         return it->second.string();
     }
+    void CaptureDelivered(const std::string& id) override { delivered.push_back(id); }
     std::map<std::string, std::filesystem::path> files;
     std::vector<std::string> asked;
+    std::vector<std::string> delivered;
 };
 
 class FakeIcons : public ICreatorIconSource {
