@@ -20,7 +20,10 @@ bool CaptureThumbnailProcessor::Process(IWrappedResourceResponse& response) {
     if (!storage) return false;
     const std::optional<std::string> file = storage->StashedCaptureFile(stashId);
     if (!file) return false;
-    response.SetMimeType("image/png");
+    // A stashed film or animated picture is served as what it is, so the page can play and
+    // download it; pictures are PNG.
+    const std::string type = GetMimeType(*file);
+    response.SetMimeType(type == "video/mp4" || type == "image/gif" ? type : "image/png");
     if (!SendDataToWebKit(ReadFileBytes(*file), response)) return false;
     storage->CaptureDelivered(stashId);
     return true;

@@ -29,7 +29,10 @@ public:
 
     bool DatabaseReady() const override { return !IsLoadingContent(); }
     void UpdateDatabase(std::shared_ptr<DatabaseUpdateObject<T>>) override {}
-    void GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)>) override {}
+    // An empty listing, at once.
+    void GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)> callback) override {
+        if (callback) callback(engine::Json::array());
+    }
     bool ContainsContent(const std::string&) const override { return false; }
     T* GetContentData(const std::string&) const override { return nullptr; }
     void UnloadContentInstance(const std::string&) override {}

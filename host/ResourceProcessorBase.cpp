@@ -196,6 +196,8 @@ std::string ResourceProcessorBase::GetMimeType(std::string_view path) {
     if (extension == ".js") return "text/javascript";
     if (extension == ".svg") return "image/svg+xml";
     if (extension == ".png") return "image/png";
+    if (extension == ".gif") return "image/gif";
+    if (extension == ".mp4") return "video/mp4";
     if (extension == ".otf") return "application/octet-stream";
     return "text/plain";
 }

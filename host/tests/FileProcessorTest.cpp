@@ -97,6 +97,7 @@ TEST(FileProcessorSortingTest, MimeTypesFollowTheExactExtension) {
         {"i.svg", "image/svg+xml"},    {"p.png", "image/png"},       {"f.otf", "application/octet-stream"},
         {"d.json", "text/plain"},      {"INDEX.HTML", "text/plain"}, {"noext", "text/plain"},
         {"", "text/plain"},            {"dir.html/file", "text/plain"}, {"a.min.js", "text/javascript"},
+        {"film.mp4", "video/mp4"},     {"a.gif", "image/gif"},       {"film.MP4", "text/plain"},
     };
     for (const auto& [path, type] : cases) EXPECT_EQ(ResourceProcessorBase::GetMimeType(path), type) << path;
 }
@@ -127,6 +128,7 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
         {"qvui://UserInterface/characterThumb/v7_abc.png", "image/png", 300, "\x89PNG character abc"},
         {"qvui://UserInterface/characterThumb/abc.png", "image/png", 300, "\x89PNG character abc"},
         {"qvui://UserInterface/PreviewCapture/" + ServerData::kCaptureId + ".png", "image/png", 0, "\x89PNG captured frame"},
+        {"qvui://UserInterface/PreviewCapture/" + ServerData::kFilmId + ".mp4", "video/mp4", 0, "....ftypisom film"},
         {"qvui://UserInterface/type=CCVariationIcon&item=hat01&variation=red.svg", "image/svg+xml", 60,
          "<svg id=\"hat01-red-variation\"/>"},
         {"qvui://UserInterface/type=CCMainIcon&item=hat01&variation=red.svg", "image/svg+xml", 60, "<svg id=\"hat01-red-main\"/>"},

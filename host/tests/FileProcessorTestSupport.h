@@ -172,6 +172,8 @@ struct ServerData {
         manuscripts.thumbnails["emptythumb"] = dir / "store/empty.png";
         characters.thumbnails["abc"] = dir / "characters/v7_abc.png";
         captures.files[kCaptureId] = dir / "captures/frame.png";
+        WriteAll(dir / "captures/film.mp4", "....ftypisom film");
+        captures.files[kFilmId] = dir / "captures/film.mp4";
         icons.icons[{"hat01", "red", true}] = "<svg id=\"hat01-red-variation\"/>";
         icons.icons[{"hat01", "red", false}] = "<svg id=\"hat01-red-main\"/>";
         icons.icons[{"voice02", "base", false}] = "<svg id=\"voice02-main\"/>";
@@ -199,6 +201,7 @@ struct ServerData {
     std::filesystem::path PersistentCopy() const { return dir / "data" / "UserInterface"; }
 
     inline static const std::string kCaptureId = "0b3e5a52-2c1d-4f7e-9a51-6d2f0c8e7b19";
+    inline static const std::string kFilmId = "7a0c6e1f-5d2b-4c8a-b3e9-1f4d6a2c8e05";
 
     TempDir dir;
     FakeManuscripts manuscripts;

@@ -18,6 +18,31 @@ export function findChromium() {
   throw new Error('no chromium on PATH');
 }
 
+// Every script event the program raises, recorded in arrival order as window.quorvaneEvents
+// (name, args) in each page, from before the page's own scripts run.
+export const EVENTS = [
+  '_promiseResolved', '_promiseRejected', 'applicationEnteredBackground', 'applicationEnteredForeground',
+  'BackButtonPressed', 'LockUI', 'UnlockUI', 'OpenDeepLink', 'OnDeviceTokenChanged', 'OrientationChanged',
+  'OnKeyboardUp', 'OnKeyboardDown', 'engineStarted', 'appBecameActive', 'appEnteredBackground',
+  'appTerminated', 'receivedMemoryWarning', 'SetThumbnail', 'UpdateManuscriptSelection',
+  'StopManuscriptPlaying', 'RenderProgress', 'SetCharacterThumbnail', 'availableContentChanged',
+  'muxingStarted', 'bundleStatusChanged', 'CheckContentOnStartup', 'giveAdReward',
+];
+
+function recordEvents(names) {
+  const received = [];
+  window.quorvaneEvents = received;
+  let kit;
+  Object.defineProperty(window, 'qv', {
+    configurable: true,
+    get() { return kit; },
+    set(value) {
+      kit = value;
+      for (const name of names) value.on(name, (...args) => received.push({ name, args }));
+    },
+  });
+}
+
 // A headless browser on a new empty profile; returns { browser, userDir }.
 export async function launchBrowser(prefix) {
   const userDir = mkdtempSync(join(tmpdir(), prefix));
@@ -27,6 +52,7 @@ export async function launchBrowser(prefix) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
+  await browser.addInitScript(recordEvents, EVENTS);
   return { browser, userDir };
 }
 

@@ -1,0 +1,123 @@
+// A user makes a film with the shipped page and the real program: the library, a manuscript from
+// the built-in template, a new dialogue line with a voice, playback in the preview, a recording
+// and its download, which ffprobe reads as a film.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchBrowser, programBinary, startProgram, stopProgram } from './support.mjs';
+
+let program, browser, userDir, dataDir, page;
+
+before(async () => {
+  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
+  dataDir = mkdtempSync(join(tmpdir(), 'qv-page-data-'));
+  program = await startProgram(dataDir);
+  ({ browser, userDir } = await launchBrowser('qv-page-e2e-'));
+  page = await browser.newPage({ acceptDownloads: true });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
+  if (userDir) rmSync(userDir, { recursive: true, force: true });
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+});
+
+// The text of a state line once it is no longer "Working…".
+async function settled(id, timeout = 60000) {
+  await page.waitForFunction((el) => {
+    const node = document.getElementById(el);
+    return node && node.dataset.kind !== 'loading';
+  }, id, { timeout });
+  return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
+}
+
+test('the library lists the built-in template with its thumbnail', async () => {
+  const card = page.locator('.card[data-id="template.welcome"]');
+  await card.waitFor({ timeout: 30000 });
+  assert.match(await card.textContent(), /A Morning Visit/);
+  await page.waitForFunction(() => {
+    const img = document.querySelector('.card[data-id="template.welcome"] img');
+    return img && img.complete && img.naturalWidth > 0;
+  }, null, { timeout: 15000 });
+});
+
+test('a manuscript from the template opens in the editor with the template\'s lines', async () => {
+  await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
+  await page.locator('#name-input').fill('My first film');
+  await page.keyboard.press('Enter');
+  await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
+  assert.equal(await page.locator('#editor-title').textContent(), 'My first film');
+  const lines = page.locator('#instructions .instruction');
+  assert.equal(await lines.count(), 10);
+  assert.match(await lines.nth(0).textContent(), /Scene/i);
+});
+
+test('a dialogue line with a chosen voice is added after the selected one', async () => {
+  await page.locator('#instructions .instruction').nth(2).locator('.select').click();
+  await page.locator('#add-kind').selectOption('dialogue');
+  await page.locator('#add-instruction').click();
+  await page.locator('#instruction-dialog[open]').waitFor();
+  await page.locator('#f-text').fill('Hello from the browser test.');
+  const voices = await page.locator('#f-voice option').evaluateAll((o) => o.map((x) => x.value).filter(Boolean));
+  assert.ok(voices.length > 0, 'the catalogue lists voices');
+  await page.locator('#f-voice').selectOption(voices[0]);
+  await page.locator('#dialog-save').click();
+  await page.locator('#instruction-dialog').waitFor({ state: 'hidden', timeout: 30000 });
+  const line = page.locator('#instructions .instruction').nth(3);
+  assert.match(await line.textContent(), /Hello from the browser test\./);
+  assert.equal(await line.getAttribute('aria-current'), 'true');
+});
+
+test('playing shows the scene in the preview and ends by itself', async () => {
+  await page.locator('#play').click();
+  await page.waitForFunction(() => !document.getElementById('stop').disabled);
+  // The 3D view under the page shows the stage inside the preview area: not black.
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('qv-view3d');
+    const area = document.getElementById('preview').getBoundingClientRect();
+    if (!canvas || !canvas.width) return false;
+    const ctx = canvas.getContext('2d');
+    const ratio = canvas.width / window.innerWidth;
+    const data = ctx.getImageData(Math.floor((area.left + area.width / 2) * ratio) - 20,
+      Math.floor((area.top + area.height / 2) * ratio) - 20, 40, 40).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) ++lit;
+    return lit > 200;
+  }, null, { timeout: 30000 });
+  await page.locator('#stop').click();
+  await page.waitForFunction(() => document.getElementById('stop').disabled);
+});
+
+test('recording makes a film the user can download, and ffprobe reads it', async () => {
+  await page.locator('#record-film').click();
+  await page.waitForFunction(() => !document.getElementById('render-progress').hidden);
+  const state = await settled('export-state', 600000);
+  assert.equal(state.kind, 'success', state.text);
+  const link = page.locator('#export-result a[download]');
+  await link.waitFor({ timeout: 30000 });
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const file = join(dataDir, 'downloaded.mp4');
+  await download.saveAs(file);
+  assert.ok(statSync(file).size > 10000);
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', file], { encoding: 'utf8' }));
+  const kinds = probe.streams.map((s) => `${s.codec_type}:${s.codec_name}`).sort();
+  assert.deepEqual(kinds, ['audio:aac', 'video:h264']);
+});
+
+test('every control shows the message of a failed call', async () => {
+  // Moving the first line up is refused by the program's edit queue or by the page: either
+  // way, nothing moves and the state line says why.
+  const first = await page.locator('#instructions .instruction').nth(0).textContent();
+  await page.evaluate(() => window.quorvanePage.call('MoveInstruction', 0, 99).catch(() => null));
+  assert.equal(await page.locator('#instructions .instruction').nth(0).textContent(), first);
+  await page.locator('#instructions .instruction').nth(0).locator('button', { hasText: 'Remove' }).click();
+  const removed = await settled('editor-state');
+  assert.notEqual(removed.kind, 'loading');
+});

@@ -1,0 +1,372 @@
+// The editor: the open manuscript's instructions, the preview with its transport, settings,
+// recording and exports.
+import { call, send, describe } from './api.js';
+import { $, el, run, say, formatSeconds } from './ui.js';
+import * as content from './content.js';
+import * as forms from './forms.js';
+import * as settings from './settings.js';
+
+const doc = { id: '', name: '', instructions: [], selected: 0, playing: false, recording: false };
+let onClosed = () => {};
+let playClock = null;
+let lengthMs = 0;
+
+export function init({ closed }) {
+  onClosed = closed;
+  $('close-manuscript').addEventListener('click', (event) => close(event.currentTarget));
+  $('add-instruction').addEventListener('click', () => openDialog(null, $('add-kind').value));
+  $('play').addEventListener('click', (event) => play(event.currentTarget));
+  $('stop').addEventListener('click', () => stop());
+  $('record-film').addEventListener('click', (event) => recordFilm(event.currentTarget));
+  $('cancel-recording').addEventListener('click', (event) =>
+    run(event.currentTarget, 'export-state', () => call('CancelRecording'), { done: 'Recording cancelled' }));
+  $('export-gif').addEventListener('click', (event) =>
+    run(event.currentTarget, 'export-state', () => call('ExportGIF', doc.selected), { done: 'Animated picture saved' }));
+  $('export-pdf').addEventListener('click', (event) =>
+    run(event.currentTarget, 'export-state', () => call('ExportPDF', doc.id), { done: 'Script saved' }));
+  $('export-package').addEventListener('click', (event) =>
+    run(event.currentTarget, 'export-state', () => call('ExportManuscript', doc.id), { done: 'Package saved' }));
+  $('grab-frame').addEventListener('click', (event) => grabFrame(event.currentTarget));
+  $('aspect').addEventListener('change', (event) =>
+    run(null, 'editor-state', () => call('SetAspectRatio', Number(event.target.value)), { done: 'Aspect ratio set' }));
+  $('subtitles').addEventListener('change', (event) => {
+    const v = event.target.value;
+    run(null, 'editor-state', () => (v === 'off' ? call('DisableSubtitles') : call('EnableSubtitles', Number(v))),
+      { done: v === 'off' ? 'Subtitles off' : 'Subtitles on' });
+  });
+  $('watermark').addEventListener('change', (event) => {
+    send('SetWaterMark', event.target.checked ? JSON.stringify({ x: 0.02, y: 0.02, size: 0.12 }) : '');
+  });
+  $('resolution').addEventListener('change', (event) => {
+    const [w, h] = event.target.value.split('x').map(Number);
+    settings.set('filmSize', event.target.value);
+    run(null, 'editor-state', () => call('SetRecordingResolution', w, h), { done: `Films are ${w} × ${h}` });
+  });
+  $('watermark').checked = false;
+  $('instruction-dialog').addEventListener('close', () => placePreview());
+
+  qv.on('UpdateManuscriptSelection', (index) => {
+    const i = Number(index);
+    if (Number.isInteger(i)) select(i, { local: true });
+  });
+  qv.on('StopManuscriptPlaying', () => playingChanged(false));
+  qv.on('RenderProgress', (text) => {
+    let progress = 0;
+    try { progress = Number(JSON.parse(text).progress) || 0; } catch { /* keeps 0 */ }
+    const bar = $('render-progress');
+    bar.hidden = false;
+    bar.value = progress;
+    say('export-state', `Recording… ${Math.round(progress * 100)} %`, 'loading');
+  });
+
+  new ResizeObserver(() => placePreview()).observe($('preview'));
+  window.addEventListener('resize', () => placePreview());
+}
+
+export function isOpen() {
+  return Boolean(doc.id);
+}
+
+// Checks the manuscript, opens it and shows it.
+export async function open(id, name) {
+  say('editor-state', 'Opening…', 'loading');
+  let prepared;
+  try {
+    prepared = await call('ValidateManuscript', id);
+  } catch (e) {
+    const data = e.data || {};
+    const missing = Array.isArray(data.missingContent) && data.missingContent.length
+      ? ' Missing: ' + data.missingContent.join(', ') : '';
+    throw new Error('This manuscript cannot be opened.' + missing);
+  }
+  await content.load().catch(() => null);
+  await call('OpenManuscript', id);
+  doc.id = id;
+  doc.name = name || id;
+  doc.instructions = Array.isArray(prepared.instructions) ? prepared.instructions : [];
+  doc.selected = 0;
+  $('editor-title').textContent = doc.name;
+  $('aspect').value = String(prepared.aspectRatio ?? 0);
+  await refreshLength();
+  const size = settings.get('filmSize', '');
+  if (size && size !== $('resolution').value && [...$('resolution').options].some((o) => o.value === size)) {
+    $('resolution').value = size;
+    const [w, h] = size.split('x').map(Number);
+    call('SetRecordingResolution', w, h).catch(() => {});
+  }
+  render();
+  say('editor-state', '');
+  say('export-state', '');
+  $('export-result').replaceChildren();
+  requestAnimationFrame(() => placePreview());
+  if (doc.instructions.length) send('UpdateCurrentManuscriptSelection', 0).catch(() => {});
+}
+
+async function close(button) {
+  if (doc.playing) stop();
+  await run(button, 'editor-state', async () => {
+    await call('CloseManuscript');
+    doc.id = '';
+    doc.instructions = [];
+    onClosed();
+  });
+}
+
+async function refreshLength() {
+  try {
+    lengthMs = Number(await call('GetManuscriptLength')) || 0;
+  } catch {
+    lengthMs = 0;
+  }
+  showPlayhead(0);
+}
+
+function showPlayhead(ms) {
+  const total = lengthMs > 0 ? lengthMs / 1000 : 0;
+  $('playhead').textContent = `${formatSeconds(ms / 1000)} / ${formatSeconds(total)}`;
+}
+
+// The preview rectangle follows the area the page leaves for it, in fractions of the window.
+export function placePreview() {
+  if (!isOpen()) return;
+  const r = $('preview').getBoundingClientRect();
+  const w = window.innerWidth || 1;
+  const h = window.innerHeight || 1;
+  if (r.width < 2 || r.height < 2) return;
+  send('ResizePreviewWindow', r.left / w, r.top / h, r.width / w, r.height / h);
+}
+
+function render() {
+  const list = $('instructions');
+  list.replaceChildren();
+  doc.instructions.forEach((instruction, index) => list.append(item(instruction, index)));
+  if (!doc.instructions.length) list.append(el('li', { className: 'state' }, 'Empty: add a scene, then lines.'));
+  $('play').disabled = doc.playing || !doc.instructions.length;
+}
+
+function item(instruction, index) {
+  const selected = index === doc.selected;
+  const p = instruction.parameters || {};
+  const actions = [
+    el('button', { type: 'button', onclick: () => openDialog(index) }, 'Edit'),
+    el('button', { type: 'button', disabled: index === 0, 'aria-label': 'Move up', onclick: (e) => move(e.currentTarget, index, index - 1) }, '↑'),
+    el('button', { type: 'button', disabled: index === doc.instructions.length - 1, 'aria-label': 'Move down',
+      onclick: (e) => move(e.currentTarget, index, index + 1) }, '↓'),
+  ];
+  if (instruction.type === 'dialogue') {
+    actions.push(el('button', { type: 'button', onclick: (e) => previewVoice(e.currentTarget, instruction) }, 'Hear'));
+    actions.push(el('button', { type: 'button', onclick: (e) => recordVoice(e.currentTarget, index) },
+      p.isRecorded === true || String(p.isRecorded) === 'true' ? 'Re-record' : 'Record voice'));
+    actions.push(el('button', { type: 'button', onclick: (e) => importAudio(e.currentTarget, index) }, 'Import audio'));
+  }
+  if (instruction.type === 'music' || instruction.type === 'sound') {
+    const kind = instruction.type;
+    actions.push(el('button', { type: 'button', onclick: (e) =>
+      run(e.currentTarget, 'editor-state', () => call('PreviewSound', kind, (p[kind] && p[kind].id) || '')) }, 'Hear'));
+    actions.push(el('button', { type: 'button', onclick: (e) => importAudio(e.currentTarget, index) }, 'Import audio'));
+  }
+  if (instruction.type === 'scene' && String(p.hasUserTexture) === 'true') {
+    actions.push(el('button', { type: 'button', onclick: (e) =>
+      run(e.currentTarget, 'editor-state', async () => { await call('SetUserTexture', index); }, { done: 'Picture set' }) }, 'Picture'));
+  }
+  actions.push(el('button', { type: 'button', onclick: (e) => remove(e.currentTarget, index) }, 'Remove'));
+  return el('li', { className: 'instruction', 'aria-current': selected ? 'true' : 'false', dataset: { index: String(index) } },
+    el('div', { className: 'head' },
+      el('button', { type: 'button', className: 'select', 'aria-label': `Select ${forms.KINDS[instruction.type] || instruction.type} ${index + 1}`,
+        onclick: () => select(index) },
+      el('span', { className: 'kind' }, forms.KINDS[instruction.type] || instruction.type),
+      el('span', { className: 'summary' }, forms.summary(instruction)))),
+    el('div', { className: 'actions' }, actions));
+}
+
+function select(index, { local = false } = {}) {
+  if (index < 0 || index >= doc.instructions.length) return;
+  doc.selected = index;
+  for (const node of $('instructions').querySelectorAll('.instruction')) {
+    node.setAttribute('aria-current', node.dataset.index === String(index) ? 'true' : 'false');
+  }
+  if (!local && !doc.playing) {
+    call('UpdateCurrentManuscriptSelection', index).catch((e) => say('editor-state', describe(e), 'failure'));
+  }
+}
+
+async function move(button, from, to) {
+  await run(button, 'editor-state', async () => {
+    await call('MoveInstruction', from, to);
+    const [moved] = doc.instructions.splice(from, 1);
+    doc.instructions.splice(to, 0, moved);
+    doc.selected = to;
+    render();
+    $('instructions').querySelector(`[data-index="${to}"] .select`)?.focus();
+  });
+}
+
+async function remove(button, index) {
+  const instruction = doc.instructions[index];
+  await run(button, 'editor-state', async () => {
+    await call('RemoveInstruction', index, (instruction.parameters && instruction.parameters.GUID) || '');
+    doc.instructions.splice(index, 1);
+    doc.selected = Math.max(0, Math.min(doc.selected, doc.instructions.length - 1));
+    render();
+    await refreshLength();
+  }, { done: 'Removed' });
+}
+
+// The dialog for a new instruction (index null) or an existing one.
+async function openDialog(index, kind) {
+  await content.load().catch(() => null);
+  const dialog = $('instruction-dialog');
+  const form = $('instruction-form');
+  const adding = index === null;
+  const at = adding ? (doc.instructions.length ? doc.selected + 1 : 0) : index;
+  let instruction;
+  try {
+    instruction = adding ? forms.blank(kind, doc.instructions, at - 1) : doc.instructions[index];
+  } catch (e) {
+    say('editor-state', e.message, 'failure');
+    return;
+  }
+  $('dialog-title').textContent = `${adding ? 'Add' : 'Edit'} ${(forms.KINDS[instruction.type] || instruction.type).toLowerCase()}`;
+  $('instruction-fields').replaceChildren(...forms.fields(instruction, doc.instructions, adding ? at - 1 : at));
+  say('dialog-state', '');
+  $('dialog-cancel').onclick = () => dialog.close();
+  form.onsubmit = async (event) => {
+    event.preventDefault();
+    const next = forms.read(instruction, form);
+    const saved = await run($('dialog-save'), 'dialog-state', async () => {
+      if (adding) {
+        await call('AddInstruction', JSON.stringify(next), at);
+        doc.instructions.splice(at, 0, next);
+        doc.selected = at;
+      } else if (forms.onlyCameraChanged(instruction, next)) {
+        await call('UpdateCamera', JSON.stringify(next), index);
+        doc.instructions[index] = next;
+      } else {
+        await call('UpdateInstruction', JSON.stringify(next), index, false);
+        doc.instructions[index] = next;
+      }
+      return true;
+    });
+    if (saved) {
+      dialog.close();
+      render();
+      await refreshLength();
+      say('editor-state', adding ? 'Added' : 'Saved', 'success');
+    }
+  };
+  dialog.showModal();
+  form.querySelector('select, textarea, input')?.focus();
+}
+
+async function play(button) {
+  const started = run(button, 'editor-state', async () => {
+    playingChanged(true);
+    await call('PlayCurrentManuscript');
+  });
+  await started;
+  if (button.dataset.state === 'failure') playingChanged(false);
+}
+
+function stop() {
+  send('StopCurrentManuscript');
+  playingChanged(false);
+}
+
+function playingChanged(playing) {
+  doc.playing = playing;
+  $('play').disabled = playing || !doc.instructions.length;
+  $('stop').disabled = !playing;
+  if (playClock) clearInterval(playClock);
+  playClock = null;
+  if (playing) {
+    const start = performance.now();
+    playClock = setInterval(() => showPlayhead(performance.now() - start), 250);
+  } else {
+    showPlayhead(0);
+  }
+}
+
+async function previewVoice(button, instruction) {
+  const p = instruction.parameters || {};
+  const voice = (p.voice && p.voice.id) || '';
+  await run(button, 'editor-state', () =>
+    call('PreviewTTSVoice', voice, (p.text && p.text.text) || '', JSON.stringify(p.audioEffects || []), Number(p.volume ?? 1)));
+}
+
+async function recordVoice(button, index) {
+  await run(button, 'editor-state', async () => {
+    await call('PermissionToUseMic');
+    const stopButton = el('button', { type: 'button' }, '■ Stop recording');
+    const started = call('RecordVoice', index);
+    button.after(stopButton);
+    say('editor-state', 'Recording your voice… speak now.', 'loading');
+    stopButton.focus();
+    try {
+      await new Promise((resolve, reject) => {
+        started.catch(reject);
+        stopButton.onclick = () => call('StopRecordingVoice').then(resolve, reject);
+      });
+      await started.catch(() => null);
+    } finally {
+      stopButton.remove();
+    }
+    const p = doc.instructions[index].parameters;
+    p.isRecorded = true;
+    p.playRecording = true;
+    render();
+  }, { done: 'Voice recorded' });
+}
+
+async function importAudio(button, index) {
+  await run(button, 'editor-state', async () => {
+    await call('ImportAudio', index);
+    const p = doc.instructions[index].parameters;
+    p.isRecorded = true;
+    p.playRecording = true;
+    render();
+  }, { done: 'Audio imported' });
+}
+
+async function grabFrame(button) {
+  const result = await run(button, 'export-state', () => call('GrabPreviewFrame', 640, 360), { done: 'Picture taken' });
+  if (result && result.thumbnail) {
+    $('export-result').replaceChildren(el('img', { src: result.thumbnail, alt: 'Still picture of the preview' }));
+  }
+}
+
+async function recordFilm(button) {
+  $('cancel-recording').hidden = false;
+  $('export-result').replaceChildren();
+  const bar = $('render-progress');
+  bar.value = 0;
+  bar.hidden = false;
+  doc.recording = true;
+  try {
+    const film = await run(button, 'export-state', () => call('StartRecording'), { done: 'Film recorded' });
+    if (film && film.id) showFilm(film);
+  } finally {
+    doc.recording = false;
+    $('cancel-recording').hidden = true;
+    bar.hidden = true;
+  }
+}
+
+// The finished film plays from the program's capture store until it is saved.
+function showFilm(film) {
+  const address = 'PreviewCapture/' + encodeURIComponent(film.id) + '.mp4';
+  const name = (film.filename || doc.name || 'quorvane').replace(/\.mp4$/i, '') + '.mp4';
+  const state = el('p', { className: 'state', 'aria-live': 'polite' });
+  const save = el('button', { type: 'button' }, 'Save to the films folder');
+  save.addEventListener('click', async () => {
+    const saved = await run(save, state, () => call('SaveRecording', JSON.stringify({ id: film.id, title: doc.name })));
+    if (saved !== undefined) {
+      const path = saved && (saved.path || saved.filePath || saved.filepath || saved.file);
+      say(state, path ? 'Saved as ' + path : 'Saved', 'success');
+      save.disabled = true;
+    }
+  });
+  $('export-result').replaceChildren(
+    el('video', { src: address, controls: true, preload: 'metadata' }),
+    el('div', { className: 'toolbar' }, el('a', { href: address, download: name }, 'Download the film'), save),
+    state);
+}
