@@ -18,9 +18,12 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
+#include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
+#include "render/ManuscriptExtensions.h"
 #include "render/PostProcessingController.h"
 #include "render/RenderCaptureStorage.h"
+#include "render/StandaloneFileHandler.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
 #include "staging/ActionInstruction.h"
@@ -42,7 +45,9 @@ namespace qv {
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
       metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()),
-      captureStorage_(std::make_unique<RenderCaptureStorage>()) {}
+      captureStorage_(std::make_unique<RenderCaptureStorage>()),
+      fileHandler_(std::make_unique<StandaloneFileHandler>()),
+      manuscriptExtensions_(std::make_unique<ManuscriptExtensions>(fileHandler_.get())) {}
 
 ProgramServices::~ProgramServices() { Uninstall(); }
 
@@ -71,6 +76,8 @@ void ProgramServices::Install() {
     InOutTransitionController::ProvideToTimeline();
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
     CaptureRenderingService::ProvidePreviewCaptureStorage(captureStorage_.get());
+    // The library's package and printable-script exports and its package import.
+    IManuscriptPackage::Provide(manuscriptExtensions_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     InstallVoiceContentHooks();
@@ -107,6 +114,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"capture storage", [](const UserInterface&) { return CaptureRenderingService::GetCaptureStorage() != nullptr; }},
+        {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
@@ -141,6 +149,7 @@ void ProgramServices::Uninstall() {
     if (CaptureRenderingService::GetCaptureStorage() == captureStorage_.get()) {
         CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
     }
+    if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     ActorContent::SetActorDecorator({});

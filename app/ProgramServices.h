@@ -14,7 +14,9 @@ class Transform;
 namespace qv {
 
 class ContentAnimationMetaDataLookup;
+class ManuscriptExtensions;
 class RenderCaptureStorage;
+class StandaloneFileHandler;
 class UserInterface;
 
 class ProgramServices {
@@ -48,6 +50,8 @@ private:
     engine::Scene& scene_;
     std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
     std::unique_ptr<RenderCaptureStorage> captureStorage_;
+    std::unique_ptr<StandaloneFileHandler> fileHandler_;
+    std::unique_ptr<ManuscriptExtensions> manuscriptExtensions_;
 };
 
 } // namespace qv
