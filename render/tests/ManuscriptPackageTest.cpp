@@ -381,6 +381,41 @@ TEST_F(PackageTest, TheDesktopDialogsAnswerOnALaterFrame) {
     EXPECT_FALSE(StandaloneFileHandler::DesktopFolder().empty());
 }
 
+// Fixed files at a fixed time give the same bytes: deflated at level 1, with DOS times in UTC.
+TEST(ManuscriptPackage, TheSameBytesEveryTime) {
+    const fs::path folder = fs::temp_directory_path() / ("golden-package-" + engine::Guid::NewGuid().ToString('N'));
+    const std::string oldZone = std::getenv("TZ") ? std::getenv("TZ") : "";
+    const bool hadZone = std::getenv("TZ") != nullptr;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::chrono::sys_seconds morning{std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours(9)};
+    const fs::file_time_type when = std::chrono::file_clock::from_sys(morning);
+    std::vector<ManuscriptPackageArchive::Entry> entries;
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"m.quordoc", "{\"id\": \"m\", \"name\": \"Golden\"}"}, {"m.png", std::string(300, 'p')}, {"m/line.wav", Wav(400)}}) {
+        WriteAll(folder / "in" / name, bytes);
+        fs::last_write_time(folder / "in" / name, when);
+        entries.push_back({name, std::make_shared<NormalFileHandle>(folder / "in" / name)});
+    }
+    entries.push_back({"m.png", entries[1].file});  // a name once only
+    const fs::path package = folder / "golden.quor";
+    ManuscriptPackageArchive::Write(package.string(), entries);
+    if (hadZone) {
+        setenv("TZ", oldZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+    const fs::path golden = fs::path(QV_TEST_FIXTURES) / "package" / "golden.quor";
+    if (std::getenv("QV_WRITE_GOLDEN")) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(package, golden, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(ReadAll(package), ReadAll(golden)) << "regenerate with QV_WRITE_GOLDEN=1 after a deliberate change";
+    EXPECT_EQ(Listed(package), (std::vector<std::string>{"m.quordoc", "m.png", "m/line.wav"}));
+    fs::remove_all(folder);
+}
+
 // ---- hostile packages ----
 
 struct RawEntry {
