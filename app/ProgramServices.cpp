@@ -18,9 +18,12 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
+#include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
+#include "render/ManuscriptExtensions.h"
 #include "render/PostProcessingController.h"
 #include "render/RenderCaptureStorage.h"
+#include "render/StandaloneFileHandler.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
 #include "staging/ActionInstruction.h"
@@ -41,7 +44,9 @@ namespace qv {
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
-      metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()) {}
+      metaDataLookup_(std::make_unique<ContentAnimationMetaDataLookup>()),
+      fileHandler_(std::make_unique<StandaloneFileHandler>()),
+      manuscriptExtensions_(std::make_unique<ManuscriptExtensions>(fileHandler_.get())) {}
 
 ProgramServices::~ProgramServices() { Uninstall(); }
 
@@ -69,6 +74,8 @@ void ProgramServices::Install() {
     PostProcessingController::GetInstanceAtLoad();
     InOutTransitionController::ProvideToTimeline();
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
+    // The library's package and printable-script exports and its package import.
+    IManuscriptPackage::Provide(manuscriptExtensions_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     InstallVoiceContentHooks();
@@ -104,6 +111,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
+        {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
@@ -150,6 +158,7 @@ void ProgramServices::Uninstall() {
     PostProcessingController::Unload();
     InstructionTrack::SetTransitionControllerFactory(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
+    if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     ActorContent::SetActorDecorator({});

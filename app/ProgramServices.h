@@ -14,6 +14,8 @@ class Transform;
 namespace qv {
 
 class ContentAnimationMetaDataLookup;
+class ManuscriptExtensions;
+class StandaloneFileHandler;
 class UserInterface;
 
 class ProgramServices {
@@ -52,6 +54,8 @@ private:
 
     engine::Scene& scene_;
     std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
+    std::unique_ptr<StandaloneFileHandler> fileHandler_;
+    std::unique_ptr<ManuscriptExtensions> manuscriptExtensions_;
 };
 
 } // namespace qv

@@ -24,6 +24,13 @@ public:
     virtual void ExportManuscriptAsPDF(Manuscript& manuscript, ResultCallback onResult) = 0;
     // Unpacks a package the user picks into baseDirectory; files are the ones written, in archive order.
     virtual void ImportManuscript(Manuscript* manuscript, const std::string& baseDirectory, ImportCallback onResult) = 0;
+
+    // The program's service, installed at start-up; a library given none of its own uses it.
+    static IManuscriptPackage* Current() { return current; }
+    static void Provide(IManuscriptPackage* service) { current = service; }
+
+private:
+    static inline IManuscriptPackage* current = nullptr;
 };
 
 } // namespace qv

@@ -951,6 +951,8 @@ void ManuscriptManager::AddManuscriptAction(const UpdatePacketPtr& packet) {
     }
 }
 
+IManuscriptPackage* ManuscriptManager::ProgramPackageService() { return IManuscriptPackage::Current(); }
+
 void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
     std::string id;
     if (packet->JSONToken && packet->JSONToken->is_object()) {

@@ -187,7 +187,9 @@ private:
     ISubtitleDrawer* overlaySubsDrawer = nullptr;
     BuildSetting activeBuildSetting;
 
-    IManuscriptPackage* packageService = nullptr;
+    // The program's package service (IManuscriptPackage::Current) until one is set.
+    static IManuscriptPackage* ProgramPackageService();
+    IManuscriptPackage* packageService = ProgramPackageService();
     IExternalCharacterLibrary* characterLibrary = nullptr;
     IManuscriptMedia* mediaService = nullptr;
     TemplateSource templateSource;

@@ -15,6 +15,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace qv {
 namespace {
 
@@ -40,16 +42,6 @@ std::string ZipError(zip_t* archive) {
     return error ? zip_error_strerror(error) : "unknown error";
 }
 
-// "\" becomes "/", a leading drive or "/" goes.
-std::string CleanEntryName(std::string name) {
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
-    while (!name.empty() && name.front() == '/') name.erase(0, 1);
-    return name;
-}
-
 void EmptyFolder(const fs::path& folder) {
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(folder, ec)) fs::remove_all(item.path(), ec);
@@ -61,6 +53,15 @@ ManuscriptPackageArchive::UnpackResult Refuse(const std::string& message) {
 }
 
 } // namespace
+
+std::string ManuscriptPackageArchive::CleanEntryName(std::string name) {
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+    while (!name.empty() && name.front() == '/') name.erase(0, 1);
+    return name;
+}
 
 std::vector<ManuscriptPackageArchive::Entry> ManuscriptPackageArchive::ManuscriptEntries(const Manuscript& manuscript,
                                                                                          IFileWrapper& store) {
@@ -148,6 +149,16 @@ ManuscriptPackageArchive::UnpackResult ManuscriptPackageArchive::Unpack(const st
         if (folder) name.pop_back();
         if (!IsSafeRelativePath(name, true)) return Refuse("the entry \"" + std::string(stat.name) + "\" leaves the folder");
         if (!names.insert(name).second) return Refuse("the entry \"" + name + "\" comes twice");
+        // Only files and folders: a link written out would point the next write anywhere.
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const mode_t type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) {
+                return Refuse("the entry \"" + name + "\" is no plain file");
+            }
+        }
         const auto size = static_cast<std::int64_t>(stat.size);
         if (!folder && (stat.size > static_cast<zip_uint64_t>(limits.maxEntryBytes) || size > limits.maxEntryBytes)) {
             return Refuse("the entry \"" + name + "\" is too large");

@@ -1,7 +1,8 @@
 #pragma once
 // The ".quor" package as a zip archive: written from a manuscript's files, unpacked into a fresh
 // folder. A package is outside data: its whole table is checked before anything is written, and
-// one entry that would leave the folder, land on another, or exceed the bounds refuses it all.
+// one entry that would leave the folder, land on another, be anything but a file or a folder,
+// or exceed the bounds refuses it all.
 #include "host/IFileHandle.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
         std::vector<FileHandlePtr> files;
     };
 
+    // "\\" becomes "/", a leading drive or "/" goes.
+    static std::string CleanEntryName(std::string name);
     // The document "<id>.quordoc", the thumbnail "<id>.png", then the "*.wav", "*.phonemes",
     // "*.png", "*.jpg" and "*.jpeg" files of the folder "<id>/", each when present.
     static std::vector<Entry> ManuscriptEntries(const Manuscript& manuscript, IFileWrapper& store);

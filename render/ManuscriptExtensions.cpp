@@ -1,0 +1,156 @@
+#include "render/ManuscriptExtensions.h"
+
+#include "render/IFileHandler.h"
+#include "render/PrintableScriptWriter.h"
+#include "render/StandaloneFileHandler.h"
+
+#include "content/ActorContent.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "host/ContentServiceProvider.h"
+#include "host/IContentManager.h"
+#include "host/NormalFileHandle.h"
+#include "host/StringHelp.h"
+#include "manuscript/Manuscript.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<engine::Json> Instructions(const Manuscript& manuscript) {
+    std::vector<engine::Json> entries;
+    const std::unique_ptr<EntryList> list = manuscript.LoadManuscriptJSONContent(manuscript.FilePath);
+    for (const SerializedEntry& entry : *list) entries.push_back(entry.jToken ? *entry.jToken : engine::Json());
+    return entries;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+} // namespace
+
+ManuscriptExtensions::ManuscriptExtensions(IFileHandler* fileHandler_, ManuscriptPackageArchive::Limits limits_)
+    : fileHandler(fileHandler_), limits(limits_) {}
+
+std::string ManuscriptExtensions::DefaultFileName(const Manuscript& manuscript) {
+    const std::string name = StringHelp::CleanFileName(manuscript.Name).value_or("");
+    return name.empty() ? "myquor" : name;
+}
+
+std::vector<ManuscriptPackageArchive::Entry> ManuscriptExtensions::PackageEntries(
+    const Manuscript& manuscript, IFileWrapper& store, const IContentManager<ContentBase>* catalogue) {
+    std::vector<ManuscriptPackageArchive::Entry> entries = ManuscriptPackageArchive::ManuscriptEntries(manuscript, store);
+    if (!catalogue) return entries;
+    std::vector<engine::Json> instructions;
+    try {
+        instructions = Instructions(manuscript);
+    } catch (const std::exception& e) {
+        // The document is optional in a package; without one there are no characters to look up.
+        engine::Log::Warning(std::string("No characters packed: ") + e.what());
+    }
+    for (const engine::Json& entry : instructions) {
+        if (!entry.is_object() || !entry.contains("parameters") || !entry["parameters"].is_object()) continue;
+        const engine::Json& parameters = entry["parameters"];
+        for (const char* key : {"actor1", "actor2", "character"}) {
+            if (!parameters.contains(key) || !parameters[key].is_object()) continue;
+            const engine::Json& reference = parameters[key];
+            if (!reference.contains("id") || !reference["id"].is_string()) continue;
+            const auto* actor = dynamic_cast<const ActorContent*>(catalogue->GetContentData(reference["id"].get<std::string>()));
+            if (!actor || !actor->IsCustomCharacter || !actor->FilePath) continue;
+            // Written once: the archive skips a name it has written already.
+            entries.push_back({std::string(CustomCharacterFolder) + "/" + ManuscriptPackageArchive::CleanEntryName(actor->FilePath->Name()),
+                               actor->FilePath});
+            const fs::path thumbnail = Replace(actor->FilePath->FullName(), ".qcd", ".png");
+            std::error_code ec;
+            if (fs::is_regular_file(thumbnail, ec)) {
+                entries.push_back({std::string(CustomCharacterFolder) + "/" +
+                                       ManuscriptPackageArchive::CleanEntryName(thumbnail.filename().string()),
+                                   std::make_shared<NormalFileHandle>(thumbnail)});
+            }
+        }
+    }
+    return entries;
+}
+
+void ManuscriptExtensions::WritePackage(const Manuscript& manuscript, IFileWrapper& store, const std::string& path) {
+    ManuscriptPackageArchive::Write(path, PackageEntries(manuscript, store, ContentServiceProvider::ContentDatabase()));
+}
+
+void ManuscriptExtensions::WritePrintableScript(const Manuscript& manuscript, const std::string& path) {
+    PrintableScriptWriter::Write(manuscript.Name, Instructions(manuscript), path);
+}
+
+void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper& store, ResultCallback onResult) {
+    if (!fileHandler) {
+        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        return;
+    }
+    engine::Ref<Manuscript> target(&manuscript);
+    IFileWrapper* storeRef = &store;
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), PackageExtension,
+                             [target, storeRef, onResult](const std::string& path, const std::string& message) {
+                                 if (path.empty()) return onResult(false, message);
+                                 const Manuscript* current = target.Get();
+                                 if (!current) return onResult(false, "The manuscript is gone");
+                                 try {
+                                     WritePackage(*current, *storeRef, path);
+                                 } catch (const std::exception& e) {
+                                     engine::Log::Error(std::string("Unable to export the manuscript: ") + e.what());
+                                     return onResult(false, e.what());
+                                 }
+                                 onResult(true, message);
+                             });
+}
+
+void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultCallback onResult) {
+    if (!fileHandler) {
+        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        return;
+    }
+    engine::Ref<Manuscript> target(&manuscript);
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), ScriptExtension,
+                             [target, onResult](const std::string& path, const std::string& message) {
+                                 if (path.empty()) return onResult(false, message);
+                                 const Manuscript* current = target.Get();
+                                 if (!current) return onResult(false, "The manuscript is gone");
+                                 try {
+                                     WritePrintableScript(*current, path);
+                                 } catch (const std::exception& e) {
+                                     engine::Log::Error(std::string("Unable to print the manuscript: ") + e.what());
+                                     return onResult(false, e.what());
+                                 }
+                                 onResult(true, message);
+                             });
+}
+
+void ManuscriptExtensions::ImportManuscript(Manuscript*, const std::string& baseDirectory, ImportCallback onResult) {
+    if (!fileHandler) {
+        onResult(false, StandaloneFileHandler::NoDialogMessage, {});
+        return;
+    }
+    const ManuscriptPackageArchive::Limits bounds = limits;
+    fileHandler->OpenFile(DialogTitle, StandaloneFileHandler::DesktopFolder(), {PackageExtension},
+                          [baseDirectory, bounds, onResult](const std::string& path, const std::string& message) {
+                              std::error_code ec;
+                              if (path.empty() || !fs::is_regular_file(path, ec)) return onResult(false, message, {});
+                              ManuscriptPackageArchive::UnpackResult result;
+                              try {
+                                  result = ManuscriptPackageArchive::Unpack(path, baseDirectory, bounds);
+                              } catch (const std::exception& e) {
+                                  result = {false, e.what(), {}};
+                              }
+                              if (!result.success) return onResult(false, result.message, {});
+                              onResult(true, message, std::move(result.files));
+                          });
+}
+
+} // namespace qv
