@@ -41,6 +41,19 @@ void ChainIKConstraint::Solve() {
         const Vector3 d = (wanted - base).Normalized();
         for (std::size_t i = 1; i < n; ++i) p[i] = p[i - 1] + d * length[i];
     } else {
+        // A straight chain has no side to fold to: lean its inner joints a little towards the
+        // target's side first, so it folds that way rather than backwards.
+        const Vector3 axis = (p[n - 1] - base).Normalized();
+        Vector3 side = (wanted - base) - axis * Vector3::Dot(wanted - base, axis);
+        bool straight = true;
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const Vector3 off = (p[i] - base) - axis * Vector3::Dot(p[i] - base, axis);
+            if (off.Magnitude() > total * 0.01f) straight = false;
+        }
+        if (straight && side.SqrMagnitude() > 1e-12f) {
+            side = side.Normalized();
+            for (std::size_t i = 1; i + 1 < n; ++i) p[i] += side * (total * 0.05f);
+        }
         for (int it = 0; it < std::max(1, maxIterations); ++it) {
             p[n - 1] = wanted;
             for (std::size_t i = n - 1; i > 0; --i) {
