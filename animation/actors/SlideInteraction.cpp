@@ -56,8 +56,8 @@ void SlideInteraction::Setup(engine::Object* other) {
     const engine::Vector3 own = a->GetTransform().Position();
     const engine::Vector3 theirs = other->GetTransform().Position();
     engine::Vector3 away = own - theirs;
-    // Actors at the same place: step back from where the actor faces.
-    away = away.SqrMagnitude() > 1e-10f ? away.Normalized() : -a->GetTransform().Forward();
+    // Actors at the same place have no direction between them: the actor's facing stands in.
+    away = away.SqrMagnitude() > 1e-10f ? away.Normalized() : a->GetTransform().Forward();
     startPos = own;
     endPos = theirs + away * reach;
     if ((endPos - startPos).Magnitude() > maxSlide) endPos = startPos + (endPos - startPos).Normalized() * maxSlide;

@@ -46,6 +46,9 @@ void TickleInteraction::SetProgress(float t) {
     Weight(leftHand.Get(), w);
 }
 
-void TickleInteraction::CleanUp() {}
+// The slide goes back too, so a tickle cut short does not leave the actor moved.
+void TickleInteraction::CleanUp() {
+    if (auto* sl = slide.Get()) sl->CleanUp();
+}
 
 } // namespace qv

@@ -298,15 +298,53 @@ TEST_F(InteractionRig, UnknownInteractionsOnlyRunTheClockAndCoincidingActorsStil
     At(2000);
     EXPECT_FALSE(mira.manager->IsSetup());
 
-    // Both at one spot: the slide steps back along the actor's facing, and the actor returns.
+    // Both at one spot: the slide goes along the actor's facing, and the actor returns.
     Stand(1.0f, 1.0f, 0.0f);
     mira.manager->Setup(tomas.object, 1000, "StandingNormal", "tease", "Actor", "none");
     At(1500);
     const Vector3 p = mira.object->GetTransform().Position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
-    EXPECT_NEAR(p.z, -0.3f, 1e-3f);
+    EXPECT_NEAR(p.z, 0.3f, 1e-3f);
     At(2000);
     EXPECT_LT(mira.object->GetTransform().Position().Magnitude(), 1e-5f);
+}
+
+// A test scene's tester: a controller made straight from its template on one actor, its rig added
+// to the actor's builder and rebuilt, and its progress the animation's own time, looping with it.
+TEST_F(InteractionRig, TesterDrivesAControllerByTheAnimationLoop) {
+    auto data = InteractionsRigManagerData::Load();
+    ASSERT_TRUE(data);
+    for (const char* kind : {"kiss", "handshake", "tickle"}) {
+        SCOPED_TRACE(kind);
+        Stand(1.3f, 1.0f, 0.6f);
+        auto tpl = data->GetController(InteractionTypeData("StandingNormal", kind, "Actor", "none"));
+        ASSERT_TRUE(tpl);
+        auto* controller = dynamic_cast<BaseRigInteractionController*>(tpl->Instantiate(mira.object->GetTransform()));
+        ASSERT_TRUE(controller);
+        controller->Init();
+        engine::RigBuilder* builder = mira.manager->Builder();
+        builder->Layers().push_back({controller->Rig(), true});
+        builder->Build();
+        controller->Setup(tomas.object);
+        float low = 2.0f, high = -1.0f;
+        for (int frame = 0; frame < 60; ++frame) {  // two loops of the one-second clip
+            Frames();
+            const float t = std::fmod(mira.animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f);
+            controller->SetProgress(t);
+            float w = 0.0f;
+            for (engine::RigConstraint* k : controller->Rig()->Constraints()) w = std::max(w, k->Weight());
+            if (t > 0.4f && t < 0.6f) high = std::max(high, w);
+            if (t < 0.04f || t > 0.96f) low = std::min(low, w);
+        }
+        EXPECT_NEAR(high, 1.0f, 1e-4f) << "full weight mid-loop";
+        EXPECT_LT(low, 0.25f) << "back near zero where each loop ends";
+        controller->CleanUp();
+        builder->Layers().pop_back();
+        builder->Build();
+        scene.Destroy(&controller->GetObject());
+        Frames();
+        EXPECT_LT(mira.object->GetTransform().Position().Magnitude(), 1e-5f);
+    }
 }
 
 // One picture per controller family, for the eye: run with QV_TEST_OUTPUT set.
