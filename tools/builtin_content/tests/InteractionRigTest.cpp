@@ -6,7 +6,9 @@
 #include "tools/builtin_content/HumanoidActor.h"
 
 #include "animation/AnimationUtilities.h"
+#include "animation/actors/ActorAnimations.h"
 #include "animation/actors/BaseRigInteractionController.h"
+#include "animation/actors/InteractionCommand.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/InteractionsRigManager.h"
 #include "content/ActorContent.h"
@@ -307,6 +309,16 @@ TEST_F(InteractionRig, UnknownInteractionsOnlyRunTheClockAndCoincidingActorsStil
     EXPECT_NEAR(p.z, 0.3f, 1e-3f);
     At(2000);
     EXPECT_LT(mira.object->GetTransform().Position().Magnitude(), 1e-5f);
+}
+
+// The action instruction's command factory hands an actor's interaction to its rig manager.
+TEST_F(InteractionRig, TheInteractionCommandFindsTheRigManager) {
+    AnimationCommandPtr command = ActorAnimations::Shared().MakeInteractionCommand(
+        "hug", "StandingNormal", nullptr, 0.0f, false, InteractionAnimationType::Actor, mira.object, tomas.object, 2000);
+    auto* interaction = dynamic_cast<InteractionCommand*>(command.get());
+    ASSERT_TRUE(interaction);
+    EXPECT_EQ(interaction->interactionManger.Get(), mira.manager);
+    EXPECT_EQ(interaction->other.Get(), tomas.object);
 }
 
 // A test scene's tester: a controller made straight from its template on one actor, its rig added
