@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <thread>
 
@@ -201,12 +202,14 @@ TEST_F(InteractionRig, EachInteractionReachesRisesAndFallsAndLeavesTheActorsWher
         {"shake", false, 1.0f, 1.3f, 0.6f, true, 2},
         {"pat", false, 1.3f, 1.0f, 0.7f, true, 1},
         {"slap", false, 1.0f, 1.0f, 0.7f, false, 1},
+        {"slap", false, 1.0f, 1.5f, 0.7f, false, 1},         // much shorter: crouches and jumps instead of bending
         {"handshake", true, 1.3f, 1.0f, 0.8f, true, 1},      // the taller one takes the hand
         {"handshake", true, 1.0f, 1.0f, 0.8f, false, 0},     // equal heights: no hand IK, no bend
         {"highfive", false, 1.0f, 1.0f, 0.7f, false, 1},
         {"caress", true, 1.3f, 1.0f, 0.6f, true, 1},
         {"kiss", true, 1.3f, 1.0f, 0.5f, true, 0},
         {"kissshy", true, 1.3f, 1.0f, 0.5f, true, 0},
+        {"kissshy", true, 1.0f, 1.5f, 0.5f, false, 0},       // jumps
         {"eskimokiss", true, 1.3f, 1.0f, 0.5f, true, 1},
         {"rejectedkiss", false, 1.3f, 1.0f, 0.6f, true, 0},
         {"forcechoke", false, 1.3f, 1.0f, 1.0f, true, 0},
@@ -231,30 +234,35 @@ TEST_F(InteractionRig, EachInteractionReachesRisesAndFallsAndLeavesTheActorsWher
             if (ms == 3000) break;
             const float t = (ms - 1000) / 2000.0f;
             // The pose of this frame was solved with the targets and weights of the last one.
-            if (ms == 1300) {
+            if (ms == 1200) {
                 for (engine::RigConstraint* k : Active(mira)) weightAtTenth = std::max(weightAtTenth, k->Weight());
             }
             if (std::fabs(t - 0.5f) > 1e-3f) continue;
-            At(ms);  // once more at the same clock: the pose catches up with the targets
+            // The next frame solves with the targets as this one's late update left them.
+            std::map<engine::RigConstraint*, Vector3> goals;
+            for (engine::RigConstraint* k : Active(mira)) {
+                if (auto* ik = dynamic_cast<engine::TwoBoneIKConstraint*>(k); ik && ik->target.Get()) goals[k] = ik->target.Get()->Position();
+                if (auto* aim = dynamic_cast<engine::MultiAimConstraint*>(k); aim && aim->source.Get()) goals[k] = aim->source.Get()->Position();
+            }
+            At(ms);
             for (engine::RigConstraint* k : Active(mira)) {
                 if (k->Weight() < 0.999f) continue;
                 if (auto* chain = dynamic_cast<engine::ChainIKConstraint*>(k); chain && k->GetObject().Name() == "BendSpine") {
                     bent = true;
                     continue;
                 }
-                engine::Transform *tip = nullptr, *goal = nullptr, *root = nullptr;
+                engine::Transform *tip = nullptr, *root = nullptr;
                 float length = 0.0f;
                 if (auto* ik = dynamic_cast<engine::TwoBoneIKConstraint*>(k)) {
                     tip = ik->tip.Get();
-                    goal = ik->target.Get();
                     root = ik->root.Get();
-                    if (!tip || !goal || !root) continue;
+                    if (!tip || !root || !goals.count(k)) continue;
                     length = Vector3::Distance(root->Position(), ik->mid.Get()->Position()) +
                              Vector3::Distance(ik->mid.Get()->Position(), tip->Position());
                 } else if (auto* aim = dynamic_cast<engine::MultiAimConstraint*>(k)) {
                     const engine::Transform* head = aim->constrainedObject.Get();
-                    ASSERT_TRUE(head && aim->source.Get());
-                    const Vector3 to = (aim->source.Get()->Position() - head->Position()).Normalized();
+                    ASSERT_TRUE(head && goals.count(k));
+                    const Vector3 to = (goals[k] - head->Position()).Normalized();
                     EXPECT_GT(Vector3::Dot(head->Forward(), to), 0.999f) << k->GetObject().Name() << " looks at its target";
                     continue;
                 } else {
@@ -262,8 +270,8 @@ TEST_F(InteractionRig, EachInteractionReachesRisesAndFallsAndLeavesTheActorsWher
                 }
                 if (k->GetObject().Name().find("Foot") != std::string::npos) continue;
                 ++full;
-                const float gap = Vector3::Distance(root->Position(), goal->Position());
-                const float miss = Vector3::Distance(tip->Position(), goal->Position());
+                const float gap = Vector3::Distance(root->Position(), goals[k]);
+                const float miss = Vector3::Distance(tip->Position(), goals[k]);
                 if (gap < length - 0.01f) {
                     EXPECT_LT(miss, 0.01f) << k->GetObject().Name() << " reaches its target";
                 } else {
@@ -274,7 +282,7 @@ TEST_F(InteractionRig, EachInteractionReachesRisesAndFallsAndLeavesTheActorsWher
         EXPECT_EQ(full, c.reaching);
         EXPECT_EQ(bent, c.bends);
         if (c.reaching > 0 || c.bends) {
-            EXPECT_GT(weightAtTenth, 0.3f) << "weights rise over the first fifth";
+            EXPECT_GT(weightAtTenth, 0.3f) << "weights rise over the first tenth";
             EXPECT_LT(weightAtTenth, 0.999f);
         }
         // Progress 1 ends it: every layer off, the actors back at their places and in their
