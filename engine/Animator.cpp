@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/RigBuilder.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -459,6 +460,8 @@ void Animator::Evaluate() {
             anim::ApplyOverride(result_, layerPose_, w, tm, fm);
     }
     layout_.Write(result_);
+    // The object's constraints correct the pose just written.
+    if (RigBuilder* rigs = GetObject().GetComponent<RigBuilder>(); rigs && rigs->IsActiveAndEnabled()) rigs->Evaluate();
 }
 
 // ---- Queries ----

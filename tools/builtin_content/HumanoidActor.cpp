@@ -26,9 +26,12 @@ struct Joint {
     Vector3 euler;     // bind rotation (world), degrees
 };
 
+// Twist, finger, toe and mouth joints carry no skin: they give the interaction rig its chains and
+// the points it reaches for (the wrist hangs below the forearm's twist joint).
 enum Bone {
-    Root, Hips, Spine, Chest, Neck, Head, Jaw, LEye, REye, LUpLid, RUpLid, LLowLid, RLowLid,
-    LShoulder, LElbow, LWrist, RShoulder, RElbow, RWrist, LHip, LKnee, LAnkle, RHip, RKnee, RAnkle, BoneCount
+    Root, Hips, Spine, Chest, Neck, Head, Jaw, LEye, REye, LUpLid, RUpLid, LLowLid, RLowLid, Mouth,
+    LShoulder, LElbow, LTwist, LWrist, LFinger, RShoulder, RElbow, RTwist, RWrist, RFinger,
+    LHip, LKnee, LAnkle, LToe, RHip, RKnee, RAnkle, RToe, BoneCount
 };
 
 // The jaw's own z axis lies across the face, so the lip-sync channel's (0, 0, angle) opens the mouth.
@@ -46,18 +49,25 @@ const Joint kJoints[BoneCount] = {
     {"R_UpEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0895f}, {}},
     {"L_LowEyelid_Jnt_00", Head, {-0.037f, 1.675f, 0.0895f}, {}},
     {"R_LowEyelid_Jnt_00", Head, {0.037f, 1.675f, 0.0895f}, {}},
+    {"mouth", Head, {0, 1.606f, 0.1f}, {}},
     {"L_Shoulder_Jnt_00", Chest, {-0.19f, 1.39f, 0}, {}},
     {"L_Elbow_Jnt_00", LShoulder, {-0.22f, 1.11f, -0.01f}, {}},
-    {"L_Wrist_Jnt_00", LElbow, {-0.24f, 0.86f, 0.01f}, {}},
+    {"lowerArmTwist_L", LElbow, {-0.23f, 0.985f, 0.0f}, {}},
+    {"L_Wrist_Jnt_00", LTwist, {-0.24f, 0.86f, 0.01f}, {}},
+    {"L_Finger_Jnt_00", LWrist, {-0.245f, 0.76f, 0.03f}, {}},
     {"R_Shoulder_Jnt_00", Chest, {0.19f, 1.39f, 0}, {}},
     {"R_Elbow_Jnt_00", RShoulder, {0.22f, 1.11f, -0.01f}, {}},
-    {"R_Wrist_Jnt_00", RElbow, {0.24f, 0.86f, 0.01f}, {}},
+    {"lowerArmTwist_R", RElbow, {0.23f, 0.985f, 0.0f}, {}},
+    {"R_Wrist_Jnt_00", RTwist, {0.24f, 0.86f, 0.01f}, {}},
+    {"R_Finger_Jnt_00", RWrist, {0.245f, 0.76f, 0.03f}, {}},
     {"L_Hip_Jnt_00", Hips, {-0.095f, 0.92f, 0}, {}},
     {"L_Knee_Jnt_00", LHip, {-0.095f, 0.50f, 0.01f}, {}},
     {"L_Ankle_Jnt_00", LKnee, {-0.095f, 0.09f, 0}, {}},
+    {"L_Toe_Jnt_00", LAnkle, {-0.095f, 0.0f, 0.14f}, {}},
     {"R_Hip_Jnt_00", Hips, {0.095f, 0.92f, 0}, {}},
     {"R_Knee_Jnt_00", RHip, {0.095f, 0.50f, 0.01f}, {}},
     {"R_Ankle_Jnt_00", RKnee, {0.095f, 0.09f, 0}, {}},
+    {"R_Toe_Jnt_00", RAnkle, {0.095f, 0.0f, 0.14f}, {}},
 };
 
 float Smooth(float from, float to, float x) {
@@ -333,7 +343,8 @@ Bytes HumanoidActorFile(const ActorLook& look) {
     AddBundleVersion(b, main, VersionStamp{1, 0, 0, "built-in", 2024, 1, 1, 0, 0});
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", HumanoidActorMeta(look).dump());
     b.AddPrimitive(b.AddScript(main, "AdditiveAnimationMeta"), "AnimationType", std::string("Breathing"));
-    a.AddAnimator(main, false, 0);
+    const auto animator = a.AddAnimator(main, false, 0);
+    a.SetJson(animator, "avatarReferenceID", b.IdOf(a.AddAvatarReference(animator, "QuorvaneHumanoid")));
 
     // The skeleton under the main object, parents first.
     std::vector<QcfContentBuilder::Handle> joints(BoneCount);

@@ -1,0 +1,24 @@
+#pragma once
+// Only leans to the partner's height.
+#include "animation/actors/ArmController.h"
+#include "animation/actors/BaseRigInteractionController.h"
+#include "animation/actors/BendController.h"
+#include "animation/actors/SlideInteraction.h"
+
+namespace qv {
+
+class RejectedKissInteraction : public BaseRigInteractionController {
+public:
+    void Init() override;
+    void SetProgress(float normalizedTime) override;
+    void Setup(engine::Object* other) override;
+    void CleanUp() override;
+    void Author(const engine::Json& settings) override;
+
+    bool shouldBend = true;
+    float bendValue = 0.0f;
+    engine::AnimationCurve bendCurve;
+    engine::Ref<BendController> bend;
+};
+
+} // namespace qv
