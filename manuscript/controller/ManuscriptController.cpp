@@ -920,6 +920,7 @@ void ManuscriptController::ResetPostProcessing(Manuscript& manuscript) {
 
 void ManuscriptController::CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) {
     CaptureRenderer* capture = CaptureRenderer::Instance();
+    if (!capture) capture = GetScene().FindObjectOfType<CaptureRenderer>();
     if (!capture) {
         engine::Log::Error("ManuscriptController: no capture renderer for the thumbnail");
         if (onDone) onDone(std::nullopt);

@@ -1,15 +1,26 @@
 // The editor's road through the real program: a manuscript made from the built-in template is
 // validated and opened, gets a dialogue line, the line is moved, the manuscript plays (the page
 // hears the selection and the end of playback), the line is removed and the manuscript closed.
+// A listed manuscript's thumbnail reaches the page through the program's resource server.
 // Every answer is checked for its shape.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, programBinary as binary, startProgram, stopProgram } from './support.mjs';
 
-const templateFile = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
+const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
+const templateFile = join(plots, 'template.welcome.quordoc');
+
+// The folder under root holding the file name.
+function folderOf(root, name) {
+  for (const entry of readdirSync(root, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && entry.name === name) return entry.parentPath ?? entry.path;
+  }
+  return null;
+}
 
 let program, browser, userDir, dataDir, page;
 
@@ -56,7 +67,9 @@ const waitForEvent = (name, count = 1) => page.waitForFunction(([n, c]) => windo
 
 function assertResolved(outcome, what) {
   assert.equal(outcome.kind, '_promiseResolved', `${what}: ${JSON.stringify(outcome)}`);
-  assert.match(outcome.answer, /^\{"jsPromiseId":\d+\}$/, `${what} answers its promise's number`);
+  const answer = JSON.parse(outcome.answer);
+  assert.deepEqual(Object.keys(answer), ['jsPromiseId'], `${what} answers its promise's number`);
+  assert.ok(Number.isInteger(answer.jsPromiseId));
 }
 
 test('a manuscript from the template is edited, played and closed through the page', { timeout: 240000 }, async () => {
@@ -148,4 +161,29 @@ test('a manuscript from the template is edited, played and closed through the pa
   const again = await promise('CloseManuscript');
   assert.equal(again.kind, '_promiseRejected');
   assert.deepEqual(again.data, { error: 'invalid_transition', action: 'Close' });
+});
+
+test('a listed manuscript\'s thumbnail is served from the library', { timeout: 60000 }, async () => {
+  const made = await promise('AddManuscript', 'Thumbnail source');
+  assertResolved(made, 'AddManuscript');
+  const folder = folderOf(dataDir, `${made.data.id}.quordoc`);
+  assert.ok(folder, 'the new manuscript is in the save folder');
+  // A document with its picture beside it, as a closed manuscript leaves them.
+  const id = randomUUID();
+  const doc = JSON.parse(readFileSync(join(folder, `${made.data.id}.quordoc`), 'utf8'));
+  writeFileSync(join(folder, `${id}.quordoc`), JSON.stringify({ ...doc, id, name: 'With a picture' }));
+  copyFileSync(join(plots, 'template.welcome.png'), join(folder, `${id}.png`));
+
+  const listed = await promise('GetManuscripts', 0);
+  assertResolved(listed, 'GetManuscripts');
+  assert.ok(listed.data.manuscripts.some((m) => m.id === id), JSON.stringify(listed.data));
+  const thumb = await page.evaluate(async (m) => {
+    const r = await fetch(`manuscriptThumb/${m}.png`);
+    return { status: r.status, type: r.headers.get('content-type'), bytes: [...new Uint8Array(await r.arrayBuffer())] };
+  }, id);
+  assert.equal(thumb.status, 200);
+  assert.equal(thumb.type, 'image/png');
+  assert.deepEqual(Buffer.from(thumb.bytes), readFileSync(join(plots, 'template.welcome.png')));
+  const unknown = await page.evaluate(async () => (await fetch('manuscriptThumb/0b8f6c1e-0000-4d0e-9b7f-7c1d2e3f4a5b.png')).status);
+  assert.notEqual(unknown, 200);
 });
