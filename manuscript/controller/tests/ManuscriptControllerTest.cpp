@@ -3,6 +3,8 @@
 // nothing changed.
 #include "ManuscriptControllerTestKit.h"
 
+#include "manuscript/IManuscriptMedia.h"
+
 #include "content/ContentManager.h"
 #include "host/ContentServiceProvider.h"
 
@@ -306,6 +308,80 @@ TEST_F(ControllerWorld, MicrophonePermissionAnswersWithinItsBound) {
         }
     }
     ManuscriptController::MicPermissionTimeoutSeconds = 30.0;
+}
+
+// Records what the library asks of the voice service; a recording stays open until answered.
+class RecordingMedia : public IManuscriptMedia {
+public:
+    std::vector<std::string> calls;
+    StatusCallback pendingRecording;
+
+    void StartRecodingVoice(Manuscript&, std::int32_t index, bool useTextLength, bool calibrating, ISubtitleDrawer*,
+                            StatusCallback done) override {
+        calls.push_back("record " + std::to_string(index) + (useTextLength ? " text" : "") + (calibrating ? " calibrating" : ""));
+        pendingRecording = std::move(done);
+    }
+    void StopRecordingVoice(Manuscript&, std::int32_t index) override { calls.push_back("stop " + std::to_string(index)); }
+    void SetUserTexture(Manuscript&, std::int32_t, StatusCallback done) override { done({{"error", true}, {"message", "none"}}); }
+    void ImportAudioFile(Manuscript&, std::int32_t, const std::string&, ImportCallback done) override { done(false, ""); }
+    void PreviewSound(Manuscript&, const std::string& type, const std::string& id, DoneCallback done) override {
+        calls.push_back("sound " + type + " " + id);
+        done(true);
+    }
+    engine::Routine PreviewTTSVoice(Manuscript&, std::string id, std::string, std::string effect, float volume,
+                                    DoneCallback done) override {
+        calls.push_back("voice " + id + " " + effect + " " + std::to_string(volume));
+        done(true);
+        co_return;
+    }
+    void StopPreviewSound(Manuscript&) override { calls.push_back("stop preview"); }
+};
+
+TEST_F(ControllerWorld, RecordingAVoiceNeedsTheMicrophoneAnswer) {
+    RecordingMedia media;
+    manager->SetMediaService(&media);
+    CreateAndOpen();
+
+    const Outcome refused = Settle(Call("RecordVoice", {1}));
+    EXPECT_EQ(refused.kind, "rejected");
+    EXPECT_EQ(refused.data, ManuscriptBaseState::DisplayError("No microphone access"));
+    EXPECT_TRUE(Until([&] { return StateName() == "EditState"; }));
+    // Leaving the recording state stops whatever may record; nothing was started.
+    EXPECT_EQ(media.calls, (List{"stop 1"}));
+    media.calls.clear();
+
+    ManuscriptController::SetMicPermissionRequest([](std::function<void(bool)> done) { done(true); });
+    ASSERT_EQ(Settle(Call("PermissionToUseMic")).kind, "resolved");
+    const viewkit::FakePage::CallResult recording = Call("RecordVoice", {1});
+    EXPECT_EQ(media.calls, (List{"record 1 text"}));
+    EXPECT_EQ(StateName(), "VoiceRecordState");
+    EXPECT_NE(Settle(Call("StopRecordingVoice")).kind, "pending");
+    EXPECT_EQ(media.calls, (List{"record 1 text", "stop 1"}));
+    EXPECT_EQ(StateName(), "EditState");
+    ASSERT_TRUE(media.pendingRecording);
+    media.pendingRecording({{"error", false}});
+    EXPECT_EQ(Settle(recording).kind, "resolved");
+    manager->SetMediaService(nullptr);
+}
+
+TEST_F(ControllerWorld, PreviewsReachTheVoiceService) {
+    RecordingMedia media;
+    manager->SetMediaService(&media);
+    CreateAndOpen();
+    EXPECT_EQ(Settle(Call("PreviewSound", {"sound", "sound.bell"})).kind, "resolved");
+    // Only pitch, bass and treble are taken; a negative volume is full volume.
+    const std::string effects = R"([{"id": "pitch", "value": 2}, {"id": "echo", "value": 1}, {"value": 5}, {"id": "bass"}])";
+    EXPECT_EQ(Settle(Call("PreviewTTSVoice", {"voice.a", "Hello", effects, -1.0f})).kind, "resolved");
+    EXPECT_EQ(AtOnce(Call("StopPreview")).kind, "resolved");
+    ASSERT_EQ(media.calls.size(), 3u);
+    EXPECT_EQ(media.calls[0], "sound sound sound.bell");
+    const std::string voice = media.calls[1];
+    EXPECT_EQ(voice.rfind("voice voice.a ", 0), 0u) << voice;
+    const engine::Json effect = engine::Json::parse(voice.substr(14, voice.rfind(' ') - 14));
+    EXPECT_EQ(effect, (engine::Json{{"pitch", 2.0f}, {"bass", 0.0f}, {"treble", 0.0f}, {"overdrive", 0.0f}, {"gain", 0.0f}, {"echo", nullptr}}));
+    EXPECT_EQ(voice.substr(voice.rfind(' ') + 1), std::to_string(1.0f));
+    EXPECT_EQ(media.calls[2], "stop preview");
+    manager->SetMediaService(nullptr);
 }
 
 TEST_F(ControllerWorld, SubtitleSettings) {
