@@ -9,6 +9,7 @@
 #include "content/ContentManager.h"
 #include "content/LoadFacialAnimationData.h"
 #include "host/CaptureRenderingService.h"
+#include "host/ManuscriptService.h"
 #include "host/NativeScreenUtils.h"
 #include "host/PageScreenSize.h"
 #include "host/UserInterface.h"
@@ -16,6 +17,7 @@
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
+#include "manuscript/ManuscriptManager.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
 #include "manuscript/IManuscriptPackage.h"
@@ -99,6 +101,9 @@ void ProgramServices::InstallTextPlates(engine::Transform& stageCamera) {
 
 void ProgramServices::Configure(UserInterface& ui) {
     ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
+    ui.resourceSources.manuscripts = [] {
+        return static_cast<IManuscriptThumbnailLibrary*>(ManuscriptService::GetManuscriptService());
+    };
 }
 
 const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
@@ -118,6 +123,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
+        {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
     };
     return checks;

@@ -954,8 +954,8 @@ void ManuscriptManager::AddManuscriptAction(const UpdatePacketPtr& packet) {
 IManuscriptPackage* ManuscriptManager::ProgramPackageService() { return IManuscriptPackage::Current(); }
 
 void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
-    std::string id;
-    if (packet->JSONToken && packet->JSONToken->is_object()) {
+    std::string id = packet->Arg<std::string>("id").value_or("");
+    if (id.empty() && packet->JSONToken && packet->JSONToken->is_object()) {
         const engine::Json value = packet->JSONToken->value("id", engine::Json());
         if (value.is_string()) id = value.get<std::string>();
     }

@@ -65,6 +65,7 @@ public:
 
     // Services that come from later subsystems; none is a failure where a request needs one.
     void SetPackageService(IManuscriptPackage* service) { packageService = service; }
+    bool HasPackageService() const { return packageService != nullptr; }
     void SetCharacterLibrary(IExternalCharacterLibrary* library) { characterLibrary = library; }
     void SetMediaService(IManuscriptMedia* service) { mediaService = service; }
     // The catalogue's template manuscripts; the content catalogue's plot records when not set.

@@ -31,7 +31,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service",
-                                 "audio mixer", "capture thumbnail source", "content database",
+                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
                                  "actor animations", "actor decorator", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
@@ -39,7 +39,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 16u);
+        EXPECT_EQ(services.Installed(*ui).size(), 17u);
         // The preview controller publishes the capture storage when it starts, not the root.
         EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);

@@ -1,12 +1,180 @@
 #pragma once
-// The page's door to manuscripts: the library screen's and the editor's calls.
+// The page's door to manuscripts: the library screen's and the editor's calls. Owns the manuscript
+// library, the state machine of the open manuscript (every action goes through
+// ChangeManuscriptState), the two subtitle drawers and the watermark.
+//
+// Every call that answers a promise settles it: bad JSON, unknown ids and indexes the manuscript
+// does not have reject it, and the waits of the opening routine and the microphone request are
+// bounded.
+#include "manuscript/IManuscriptStateHost.h"
+#include "manuscript/ManuscriptAction.h"
+#include "manuscript/ManuscriptBaseState.h"
+#include "manuscript/UpdatePacket.h"
+
+#include "engine/Json.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "host/AspectRatio.h"
+#include "host/IApplicationEvent.h"
 #include "host/InterfaceControllerBase.h"
+#include "host/JSPromise.h"
+#include "viewkit/Event.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace qv {
 
-class ManuscriptController : public InterfaceControllerBase {
+class HardcodedSubtitleDrawer;
+class IFileWrapper;
+class ISubtitleDrawer;
+class Manuscript;
+class ManuscriptManager;
+class ManuscriptStateMachine;
+class OverlaySubtitleDrawer;
+class PreviewRenderer;
+class Watermark;
+
+class ManuscriptController : public InterfaceControllerBase, public IManuscriptStateHost {
 public:
+    static constexpr const char* HARDCODED_SUBTITLES = "HardCodedSubtitles";
+    static constexpr const char* OVERLAY_SUBTITLES = "OverlaySubtitles";
+    static constexpr const char* PREVIEW_CAMERA = "PreviewCamera";
+
+    // The platform's microphone permission request: calls back once with the answer, on any
+    // thread. The default grants it when the installed microphone device has a microphone.
+    using MicPermissionRequest = std::function<void(std::function<void(bool granted)>)>;
+    static void SetMicPermissionRequest(MicPermissionRequest request);
+    // How long "PermissionToUseMic" waits for the answer before refusing.
+    static inline double MicPermissionTimeoutSeconds = 30.0;
+    // How long opening waits for the library, the previous session and the catalogue.
+    static inline double OpenWaitSeconds = 120.0;
+
+    ManuscriptController();
+    ~ManuscriptController() override;
+
+    // Raised after an Update or Add packet went to the library.
+    viewkit::Event<Manuscript*, const engine::Json&> OnManuscriptEdit;
+
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    void SetupViews(MainView* main, ModalView* modal) override;
     void OnReadyForBindings(std::int64_t frameId, const std::string& path, bool isMainFrame) override;
+
+    void ChangeManuscriptState(ManuscriptAction action, StatePromise promise, const engine::Json& jsonData,
+                               const engine::Json& arguments);
+    void CreateManuscriptStateMachine(StatePromise promise, const engine::Json& jsonData);
+
+    // ---- state-machine calls ----
+    std::string OpenManuscript(const std::string& id);
+    std::string CloseManuscript();
+    std::string PlayManuscript();
+    void StopManuscript();
+    std::string StartRecordingVoice(std::int32_t index);
+    std::string StopRecordingVoice();
+    std::string SetUserTexture(std::int32_t index);
+    std::string ImportAudio(std::int32_t index);
+    std::string StartRecording();
+    std::string CancelRecording();
+    std::string SaveRecording(const std::string& jsonString);
+    std::string ExportGIF(std::int32_t index);
+
+    // ---- edit and package calls ----
+    std::string UpdateInstruction(const std::string& instructionJson, std::int32_t index, bool forceUpdate);
+    std::string AddInstruction(const std::string& instructionJson, std::int32_t index);
+    std::string RemoveInstruction(std::int32_t index, const std::string& guid);
+    std::string MoveInstruction(std::int32_t indexFrom, std::int32_t indexTo);
+    std::string UpdateCurrentManuscriptSelection(std::int32_t selectedIndex);
+    std::string UpdateCameraInstruction(const std::string& instructionJson, std::int32_t index);
+    std::string ExportManuscript(const std::string& id);
+    std::string ImportManuscript();
+
+    // ---- library calls ----
+    std::string GetManuscripts(std::int32_t mode);
+    // An absent id is like an empty one: the empty text, no promise.
+    std::string PrepareManuscript(const std::optional<std::string>& id);
+    std::string AddManuscript(const std::optional<std::string>& name);
+    std::string AddManuscriptFromTemplate(const std::optional<std::string>& name, const std::string& featureConfigJson,
+                                          const std::string& instructionArrayJson);
+    std::string RenameManuscript(const std::string& id, const std::string& name);
+    std::string RemoveManuscript(const std::string& id);
+    std::string DuplicateManuscript(const std::string& id);
+    std::string ExportManuscriptPDF(const std::string& id);
+
+    // ---- editor settings and previews ----
+    std::int32_t GetManuscriptLength() const;
+    std::string EnableSubtitles(std::int32_t mode);
+    std::string DisableSubtitles();
+    std::string SetAspectRatio(std::int32_t aspectEnum);
+    void SetWaterMark(const std::string& json);
+    std::string UpdateFeatureConfig(const std::string& type, std::int32_t number);
+    std::string PermissionToUseMic();
+    std::string PreviewSound(const std::string& type, const std::string& id);
+    std::string PreviewTTSVoice(const std::string& id, const std::string& text, const std::string& effects, float volume);
+    std::string StopPreviewSound();
+    void RefreshWatermark();
+
+    ManuscriptManager* GetManuscriptManager() const;
+    ManuscriptBaseState* CurrentState() const;
+    bool MicAccessGranted() const;
+    ISubtitleDrawer* HardcodedSubtitles() const;
+    ISubtitleDrawer* OverlaySubtitles() const;
+    Watermark* GetWatermark() const;
+    bool IsPreviewActive() const { return previewActive; }
+    bool IsScreenAwake() const { return screenAwake; }
+
+    // ---- what the states need (IManuscriptStateHost) ----
+    engine::Component* RoutineRunner() override { return this; }
+    void RaisePageEvent(const std::string& name, const engine::Json& arguments) override;
+    void RaiseAudioSessionChanged(const std::string& mode) override;
+    void SetScreenAwake(bool keepAwake) override { screenAwake = keepAwake; }
+    engine::Routine UnloadUnusedAssets() override;
+    void CollectMemory() override;
+    void ClearPreviewTexture() override;
+    void TogglePreview(bool on) override;
+    void SetPreviewActive(bool active) override { previewActive = active; }
+    void ResetPostProcessing(Manuscript& manuscript) override;
+    void CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override;
+    bool HasFileDialog() const override { return false; }
+    void OpenFileDialog(const std::string& title, const std::vector<std::string>& filters, DialogCallback onDone) override;
+
+private:
+    struct MicState;
+    struct MicRequest;
+
+    JSPromise NewPromise() const;
+    ChangeManuscriptStateFn StateCallback();
+    void BindPageCalls();
+    // The edit calls' common road: refused during playback, else one packet to the library.
+    std::string QueueEdit(JSPromise promise, UpdatePacketType type, std::shared_ptr<engine::Json> token, std::int32_t index,
+                          std::optional<PacketArgs> args);
+    void FindDrawersAndWatermark();
+    PreviewRenderer* PreviewRendering();
+    IFileWrapper* StoreFor(FileSaveMode saveMode);
+    void OnValidated(JSPromise promise, bool isValid, Manuscript* manuscript, const engine::Json& missingContent);
+
+    engine::Routine OpenManuscriptRoutine(JSPromise promise, std::string id);
+    engine::Routine WaitForMicAccess(JSPromise promise, std::shared_ptr<MicRequest> request);
+    engine::Routine SetAspectRatioAsync(JSPromise promise, qv::AspectRatio aspect);
+
+    engine::Ref<ManuscriptManager> manuscriptManager;
+    std::unique_ptr<ManuscriptStateMachine> machine;
+    std::shared_ptr<MicState> mic;
+    engine::Ref<HardcodedSubtitleDrawer> hardcodedSubtitles;
+    engine::Ref<OverlaySubtitleDrawer> overlaySubtitles;
+    engine::Ref<Watermark> watermark;
+    std::unique_ptr<IFileWrapper> localStore;
+    std::shared_ptr<IFileWrapper> driveStore;
+    EventSubscription uiRestartedSubscription = 0;
+    IApplicationEvent* subscribedHub = nullptr;
+    bool previewActive = false;
+    bool screenAwake = false;
 };
 
 } // namespace qv
