@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -449,6 +450,24 @@ TEST_F(VoiceMedia, APictureReplacesOnlyTheScenesOwnPicture) {
     EXPECT_EQ(Bytes(Folder() / (sceneGuid + ".jpg")), "second picture");
     EXPECT_EQ(Bytes(neighbour), "not the scene's");
     EXPECT_TRUE(NoLeftovers());
+}
+
+TEST_F(VoiceMedia, PreviewsPlayACatalogueSoundAndAVoiceSpeakingItsSample) {
+    std::vector<std::string> answers;
+    manager->PreviewSound("sound", "sound.doorbell", [&](bool ok) { answers.push_back(ok ? "sound played" : "sound failed"); });
+    manager->PreviewSound("sound", "sound.nothing", [&](bool ok) { answers.push_back(ok ? "nothing played" : "nothing failed"); });
+    Until([&] { return answers.size() == 2; }, 30);
+    manager->PreviewTTSVoice("voice.calyra.en-us", "", "", 1.0f, [&](bool ok) { answers.push_back(ok ? "voice spoke" : "voice failed"); });
+    manager->PreviewTTSVoice("sound.doorbell", "Hi", "", 1.0f, [&](bool ok) { answers.push_back(ok ? "bell spoke" : "bell failed"); });
+    // The sample plays to its end in real time before the answer.
+    Until([&] { return answers.size() == 4; }, 60);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"bell failed", "nothing failed", "sound played", "voice spoke"}));
+    engine::Object* holder = scene.Find("TTSPreview", true);
+    ASSERT_NE(holder, nullptr);
+    auto* source = holder->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source && source->Clip());
+    EXPECT_GT(source->Clip()->Length(), 0.5f) << "the voice's sample text, spoken";
 }
 
 } // namespace
