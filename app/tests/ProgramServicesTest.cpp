@@ -4,6 +4,8 @@
 
 #include "content/ActorContent.h"
 #include "host/UserInterface.h"
+#include "manuscript/ManuscriptManager.h"
+#include "staging/EffectsInstruction.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
 #include "engine/Loop.h"
@@ -31,14 +33,15 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
-                                 "actor animations", "actor decorator", "text plate service"}) {
+                                 "actor animations", "actor decorator", "text plate service", "manuscript media service",
+                                 "effect post-processing material"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 16u);
+        EXPECT_EQ(services.Installed(*ui).size(), 18u);
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
         EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }
@@ -46,6 +49,8 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
+    EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
+    EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());
     loop.Quit();
 }
 
