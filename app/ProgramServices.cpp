@@ -23,7 +23,9 @@
 #include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
 #include "render/ManuscriptExtensions.h"
+#include "render/ManuscriptMedia.h"
 #include "render/PostProcessingController.h"
+#include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/StandaloneFileHandler.h"
 #include "speech/StreamedMicrophone.h"
@@ -31,6 +33,7 @@
 #include "staging/ActionInstruction.h"
 #include "staging/AnimationManager.h"
 #include "staging/DialogueInstruction.h"
+#include "staging/EffectsInstruction.h"
 #include "staging/IActorAnimations.h"
 #include "staging/IPostProcessingVolumeSource.h"
 #include "staging/MediaInstructionKinds.h"
@@ -62,6 +65,8 @@ void ProgramServices::Install() {
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
+    // Voice recording, audio import, pictures and previews of the open manuscript.
+    ManuscriptManager::SetMediaServiceFactory([] { return std::make_unique<ManuscriptMedia>(); });
     UserInterface::AddPreviewController = [](engine::Object& object) {
         auto* controller = object.AddComponent<PreviewController>();
         return UserInterface::AddedController<PreviewController>{controller, controller};
@@ -93,6 +98,11 @@ void ProgramServices::Install() {
     DialogueInstruction::RegisterKind(kinds);
     ActionInstruction::RegisterKind(kinds);
     MediaInstructionKinds::Register(kinds);
+    EffectsInstruction::RegisterKind(kinds);
+    EffectsInstruction::SetPostProcessingMaterialSource([]() -> std::shared_ptr<engine::Material> {
+        PreviewRenderer* renderer = PreviewRenderer::Instance();
+        return renderer ? renderer->SharedPostProcessingMaterial() : nullptr;
+    });
 }
 
 void ProgramServices::InstallTextPlates(engine::Transform& stageCamera) {
@@ -110,6 +120,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
     static const std::vector<Check> checks = {
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
+        {"manuscript media service", [](const UserInterface&) { return ManuscriptManager::HasMediaServiceFactory(); }},
+        {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
@@ -171,6 +183,8 @@ void ProgramServices::Uninstall() {
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::AddPreviewController = nullptr;
+    ManuscriptManager::SetMediaServiceFactory(nullptr);
+    EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};
     engine::AudioMixer::Shutdown();

@@ -24,7 +24,9 @@ public:
     virtual void StartRecodingVoice(Manuscript& manuscript, std::int32_t index, bool useTextLength, bool calibrating,
                                     ISubtitleDrawer* subtitleDrawer, StatusCallback onRecordingComplete) = 0;
     virtual void StopRecordingVoice(Manuscript& manuscript, std::int32_t index) = 0;
-    virtual void SetUserTexture(Manuscript& manuscript, std::int32_t index, StatusCallback onComplete) = 0;
+    // The picker's answer for the scene at index: the chosen path (empty when none) and its message.
+    virtual void SetUserTexture(Manuscript& manuscript, std::int32_t index, const std::string& path,
+                                const std::string& message, StatusCallback onComplete) = 0;
     virtual void ImportAudioFile(Manuscript& manuscript, std::int32_t index, const std::string& file,
                                  ImportCallback onComplete) = 0;
     virtual void PreviewSound(Manuscript& manuscript, const std::string& type, const std::string& id,

@@ -288,6 +288,12 @@ std::string Manuscript::ThumbnailAddress(const std::string& id) {
     return std::string(THUMBNAIL_MARKER) + id + ManuscriptThumbnailDefix + "?" + seconds;
 }
 
+void Manuscript::RelistRecordingFiles() {
+    if (!fileWrapper) return;
+    wavFiles = fileWrapper->ListFiles(ID, "*.wav");
+    phonemeFiles = fileWrapper->ListFiles(ID, "*.phonemes");
+}
+
 void Manuscript::SetManuscriptThumbnail(const std::string& tempPath) {
     thumbnailID = ThumbnailAddress(ID);
     if (JsonToken) (*JsonToken)["thumbnail"] = thumbnailID;

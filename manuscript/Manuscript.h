@@ -98,6 +98,8 @@ public:
     EntryList* SerializedInstructions() const { return serializedInstructionsList.get(); }
     const std::vector<FileHandlePtr>& WavFiles() const { return wavFiles; }
     const std::vector<FileHandlePtr>& PhonemeFiles() const { return phonemeFiles; }
+    // Lists the folder's "*.wav" and "*.phonemes" again, after a recording or an import.
+    void RelistRecordingFiles();
     const std::string& ThumbnailID() const { return thumbnailID; }
     const BuildSetting& ActiveBuildSetting() const { return activeBuildSetting; }
     bool WantsQuorvaneAnimator() const { return shouldLoadQuorvaneAnimator; }

@@ -6,6 +6,7 @@
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::
         return;
     }
     const std::int32_t index = IntArgument(arguments, 0, -1);
-    ManuscriptManager* library = manager;
+    engine::Ref<ManuscriptManager> library(manager);
     ChangeManuscriptStateFn feed = changeState;
     std::shared_ptr<bool> stateAlive = alive;
     const auto backToEditing = [feed, stateAlive] {
@@ -32,7 +33,12 @@ void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::
                                  backToEditing();
                                  return;
                              }
-                             library->ImportAudioFile(index, path, [promise, backToEditing](bool success, const std::string& text) mutable {
+                             ManuscriptManager* live = library.Get();
+                             if (!live) {
+                                 Reject(promise, engine::Json::object());
+                                 return;
+                             }
+                             live->ImportAudioFile(index, path, [promise, backToEditing](bool success, const std::string& text) mutable {
                                  if (success) {
                                      Resolve(promise, {{"message", "Success"}, {"fileName", text}});
                                  } else {

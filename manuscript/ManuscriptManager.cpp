@@ -256,6 +256,24 @@ ManuscriptManager::~ManuscriptManager() = default;
 
 void ManuscriptManager::SetSlashCommandHandlerFactory(SubscriberFactory factory) { SlashCommandFactory() = std::move(factory); }
 
+namespace {
+ManuscriptManager::MediaFactory& MediaServiceFactory() {
+    static ManuscriptManager::MediaFactory factory;
+    return factory;
+}
+} // namespace
+
+void ManuscriptManager::SetMediaServiceFactory(MediaFactory factory) { MediaServiceFactory() = std::move(factory); }
+bool ManuscriptManager::HasMediaServiceFactory() { return static_cast<bool>(MediaServiceFactory()); }
+
+IManuscriptMedia* ManuscriptManager::Media() {
+    if (!mediaService && MediaServiceFactory()) {
+        ownedMediaService = MediaServiceFactory()();
+        mediaService = ownedMediaService.get();
+    }
+    return mediaService;
+}
+
 void ManuscriptManager::Start() {
     std::shared_ptr<QuorvaneBuildSettings> settings = QuorvaneBuildSettings::Load();
     if (BuildSetting* active = settings ? settings->GetActiveBuildSetting() : nullptr) activeBuildSetting = *active;
@@ -653,40 +671,45 @@ void ManuscriptManager::StartRecodingVoice(std::int32_t index, bool useTextLengt
                                            ISubtitleDrawer* subtitleDrawer,
                                            std::function<void(const engine::Json&)> OnRecordingComplete) {
     Manuscript* m = GetActiveManuscript();
-    if (!m || !mediaService) {
-        if (!mediaService) engine::Log::Error("No voice recording service is installed");
+    IManuscriptMedia* media = Media();
+    if (!m || !media) {
+        if (!media) engine::Log::Error("No voice recording service is installed");
         if (OnRecordingComplete) {
             OnRecordingComplete({{"error", true}, {"displayError", true}, {"message", "Could not record voice."}});
         }
         return;
     }
-    mediaService->StartRecodingVoice(*m, index, useTextLength, calibrating, subtitleDrawer, std::move(OnRecordingComplete));
+    media->StartRecodingVoice(*m, index, useTextLength, calibrating, subtitleDrawer, std::move(OnRecordingComplete));
 }
 
 void ManuscriptManager::StopRecordingVoice(std::int32_t index) {
     Manuscript* m = GetActiveManuscript();
-    if (m && mediaService) mediaService->StopRecordingVoice(*m, index);
+    IManuscriptMedia* media = Media();
+    if (m && media) media->StopRecordingVoice(*m, index);
 }
 
-void ManuscriptManager::SetUserTexture(std::int32_t index, std::function<void(const engine::Json&)> OnComplete) {
+void ManuscriptManager::SetUserTexture(std::int32_t index, const std::string& path, const std::string& message,
+                                       std::function<void(const engine::Json&)> OnComplete) {
     Manuscript* m = GetActiveManuscript();
-    if (!m || !mediaService) {
-        if (!mediaService) engine::Log::Error("No user picture service is installed");
+    IManuscriptMedia* media = Media();
+    if (!m || !media) {
+        if (!media) engine::Log::Error("No user picture service is installed");
         if (OnComplete) OnComplete({{"error", true}, {"displayError", true}, {"message", "Could not select a picture."}});
         return;
     }
-    mediaService->SetUserTexture(*m, index, std::move(OnComplete));
+    media->SetUserTexture(*m, index, path, message, std::move(OnComplete));
 }
 
 void ManuscriptManager::ImportAudioFile(std::int32_t index, const std::string& file,
                                         std::function<void(bool, const std::string&)> OnComplete) {
     Manuscript* m = GetActiveManuscript();
-    if (!m || !mediaService) {
-        if (!mediaService) engine::Log::Error("No audio import service is installed");
+    IManuscriptMedia* media = Media();
+    if (!m || !media) {
+        if (!media) engine::Log::Error("No audio import service is installed");
         if (OnComplete) OnComplete(false, "Could not import the audio file.");
         return;
     }
-    mediaService->ImportAudioFile(*m, index, file, std::move(OnComplete));
+    media->ImportAudioFile(*m, index, file, std::move(OnComplete));
 }
 
 void ManuscriptManager::PlayInstructionAtIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer, bool playBackgroundTracks) {
@@ -695,27 +718,30 @@ void ManuscriptManager::PlayInstructionAtIndex(std::int32_t index, ISubtitleDraw
 
 void ManuscriptManager::PreviewSound(const std::string& type, const std::string& id, DoneCallback onComplete) {
     Manuscript* m = GetActiveManuscript();
-    if (!m || !mediaService) {
+    IManuscriptMedia* media = Media();
+    if (!m || !media) {
         // The page waits on this answer: without a manuscript there is nothing to preview.
         if (onComplete) onComplete(false);
         return;
     }
-    mediaService->PreviewSound(*m, type, id, std::move(onComplete));
+    media->PreviewSound(*m, type, id, std::move(onComplete));
 }
 
 void ManuscriptManager::PreviewTTSVoice(const std::string& id, const std::string& text, const std::string& voiceEffect,
                                         float volume, DoneCallback onComplete) {
     Manuscript* m = GetActiveManuscript();
-    if (!m || !mediaService) {
+    IManuscriptMedia* media = Media();
+    if (!m || !media) {
         if (onComplete) onComplete(false);
         return;
     }
-    StartRoutine(mediaService->PreviewTTSVoice(*m, id, text, voiceEffect, volume, std::move(onComplete)));
+    StartRoutine(media->PreviewTTSVoice(*m, id, text, voiceEffect, volume, std::move(onComplete)));
 }
 
 void ManuscriptManager::StopPreviewSound() {
     Manuscript* m = GetActiveManuscript();
-    if (m && mediaService) mediaService->StopPreviewSound(*m);
+    IManuscriptMedia* media = Media();
+    if (m && media) media->StopPreviewSound(*m);
 }
 
 engine::Routine ManuscriptManager::SetAspectRatio(qv::AspectRatio aspect) {

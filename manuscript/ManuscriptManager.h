@@ -68,6 +68,10 @@ public:
     bool HasPackageService() const { return packageService != nullptr; }
     void SetCharacterLibrary(IExternalCharacterLibrary* library) { characterLibrary = library; }
     void SetMediaService(IManuscriptMedia* service) { mediaService = service; }
+    // The media service each library makes for itself when none was set.
+    using MediaFactory = std::function<std::unique_ptr<IManuscriptMedia>()>;
+    static void SetMediaServiceFactory(MediaFactory factory);
+    static bool HasMediaServiceFactory();
     // The catalogue's template manuscripts; the content catalogue's plot records when not set.
     void SetTemplateSource(TemplateSource source) { templateSource = std::move(source); }
     // The dialogue slash-command handler, made once per ConnectChangeHandlers.
@@ -105,7 +109,9 @@ public:
     void StartRecodingVoice(std::int32_t index, bool useTextLength, bool calibrating, ISubtitleDrawer* subtitleDrawer,
                             std::function<void(const engine::Json&)> OnRecordingComplete);
     void StopRecordingVoice(std::int32_t index);
-    void SetUserTexture(std::int32_t index, std::function<void(const engine::Json&)> OnComplete);
+    // The picker's answer (path, empty when nothing was chosen, and its message) for the scene at index.
+    void SetUserTexture(std::int32_t index, const std::string& path, const std::string& message,
+                        std::function<void(const engine::Json&)> OnComplete);
     void ImportAudioFile(std::int32_t index, const std::string& file, std::function<void(bool, const std::string&)> OnComplete);
     void PlayInstructionAtIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer, bool playBackgroundTracks);
     void PreviewSound(const std::string& type, const std::string& id, DoneCallback onComplete);
@@ -193,6 +199,8 @@ private:
     IManuscriptPackage* packageService = ProgramPackageService();
     IExternalCharacterLibrary* characterLibrary = nullptr;
     IManuscriptMedia* mediaService = nullptr;
+    std::unique_ptr<IManuscriptMedia> ownedMediaService;
+    IManuscriptMedia* Media();
     TemplateSource templateSource;
     std::unique_ptr<IManuscriptSubscriber> slashCommandHandler;
     // Alive while the library is: late callbacks of a package service check it.

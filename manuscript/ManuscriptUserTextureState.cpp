@@ -7,6 +7,7 @@
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
+#include "engine/Ref.h"
 
 namespace qv {
 void ManuscriptUserTextureState::EnterState(StatePromise promise, const engine::Json&, const engine::Json& arguments) {
@@ -19,8 +20,21 @@ void ManuscriptUserTextureState::EnterState(StatePromise promise, const engine::
         message = "Could not find scene instruction.";
     } else if (manager->IsPlaybackRunning()) {
         message = "Can't select texture! Playback running.";
+    } else if (!host->HasFileDialog()) {
+        // The page would wait for ever on a platform without a picker.
+        message = "No file picker is available.";
     } else {
-        manager->SetUserTexture(index, StatusAnswer(std::move(promise)));
+        engine::Ref<ManuscriptManager> library(manager);
+        const std::int32_t chosenIndex = index;
+        std::function<void(const engine::Json&)> answer = StatusAnswer(std::move(promise));
+        host->OpenFileDialog(PickerTitle, {"png", "jpeg", "jpg"},
+                             [library, chosenIndex, answer](const std::string& path, const std::string& pickerMessage) {
+                                 if (ManuscriptManager* live = library.Get()) {
+                                     live->SetUserTexture(chosenIndex, path, pickerMessage, answer);
+                                 } else {
+                                     answer(DisplayError("Could not select a picture."));
+                                 }
+                             });
         return;
     }
     Reject(promise, DisplayError(message));

@@ -1,5 +1,6 @@
 #pragma once
-// Lets the user pick a picture for the scene at an index (the first argument).
+// Lets the user pick a picture for the scene at an index (the first argument) in the platform's
+// file dialog; the library stores it under the scene's GUID and the request is settled by its status.
 #include "manuscript/ManuscriptBaseState.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ public:
     void EnterState(StatePromise promise, const engine::Json& jsonData, const engine::Json& arguments) override;
     void ExitState() override {}
 
+    static constexpr const char* PickerTitle = "Quorvane";
     std::int32_t index = -1;
 };
 

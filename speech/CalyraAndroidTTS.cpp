@@ -57,10 +57,9 @@ bool CalyraAndroidTTS::IsEngineLoaded() { return g_engineLoaded; }
 
 void CalyraAndroidTTS::LoadCalyraPlugin() {
     SetUpClass();
-    if (g_engine == nullptr) {
-        g_engine = calyra::CreateEngine("quorvane");
-        g_engineLoaded = g_engine != nullptr;
-    }
+    // The engine is the same every time; making it again starts it after an earlier shutdown.
+    g_engine = calyra::CreateEngine("quorvane");
+    g_engineLoaded = g_engine != nullptr;
     std::vector<std::string> folders;
     const auto add = [&](std::string (*getter)()) {
         try {

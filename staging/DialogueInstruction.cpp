@@ -19,6 +19,7 @@
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/PlayableContainer.h"
 #include "manuscript/ReplaceBlitShader.h"
+#include "speech/BeginRecordingMachine.h"
 #include "speech/InternalBuffer.h"
 #include "speech/LipSyncData.h"
 #include "speech/MobileSoXPipeline.h"
@@ -38,6 +39,7 @@
 #include "host/FilePaths.h"
 #include "host/IContentManager.h"
 #include "host/IFileWrapper.h"
+#include "host/InternalFileHandle.h"
 #include "host/MathHelp.h"
 #include "host/MicrophoneService.h"
 #include "host/NormalFileHandle.h"
@@ -358,6 +360,45 @@ void DialogueInstruction::IntializeVoiceRecording(IFileWrapper* fileWrapper) {
     SetLipSyncChannels(ChannelsFromPhonemes(*list, true));
 }
 
+RecordingStatePtr DialogueInstruction::StartVoiceRecording(InstructionTrack* mainTrack, FileHandlePtr wavFile,
+                                                           FileHandlePtr /*phonemesFile*/, bool /*calibrating*/) {
+    SetCurrentRecordingState(nullptr);
+    ISceneInForce* scene = mainTrack ? ISceneInForce::At(mainTrack, Index()) : nullptr;
+    engine::Ref<engine::Component> sceneRef(dynamic_cast<engine::Component*>(scene));
+
+    FileHandlePtr calibration;
+    try {
+        calibration = std::make_shared<NormalFileHandle>(FilePaths::MicrophoneCalibrationPath());
+    } catch (const std::logic_error&) {
+        // No save folder yet: only the shipped calibration.
+    }
+    if (!calibration || !calibration->Exists()) {
+        calibration = std::make_shared<InternalFileHandle>(FilePaths::PredefinedMicrophoneCalibrationsPath);
+    }
+    RecordingMachineBase::SetRecordingFilePath(wavFile);
+    RecordingMachineBase::SetCalibrationFilePath(calibration);
+    RecordingMachineBase::SetRecordingDevice(MicrophoneService::Device());
+
+    const std::int32_t rememberedLengthMS = localInstructionLengthMS;
+    localInstructionLengthMS = MAX_RECORD_LENGTH;
+
+    auto first = std::make_shared<BeginRecordingMachine>(RecordingMachineBase::MAX_RECORD_LENGTH);
+    engine::Ref<DialogueInstruction> self(this);
+    const auto markRecording = [self, sceneRef](bool recording) {
+        if (DialogueInstruction* line = self.Get()) line->SetIsVoiceRecording(recording);
+        if (auto* sceneInForce = dynamic_cast<ISceneInForce*>(sceneRef.Get())) sceneInForce->SetIsVoiceRecording(recording);
+    };
+    first->SetStartCallback([markRecording] { markRecording(true); });
+    first->SetStopCallback([self, markRecording, rememberedLengthMS](std::int32_t lengthMS) {
+        markRecording(false);
+        DialogueInstruction* line = self.Get();
+        if (!line) return;
+        // The playhead moves on once the recorded time has passed; 0 means nothing usable.
+        line->localInstructionLengthMS = lengthMS > 0 ? lengthMS : rememberedLengthMS;
+    });
+    return first;
+}
+
 engine::Routine DialogueInstruction::ReadRecordedVoiceFile(std::string recordingPath) {
     if (speechClip) speechClip->Destroy();
     speechClip = nullptr;
@@ -613,7 +654,8 @@ void DialogueInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t
         scene = nullptr;
     }
 
-    if (!isSilentDialogue) {
+    // While the user records the line, their own voice is the line's sound.
+    if (!isSilentDialogue && !IsVoiceRecording()) {
         engine::AudioSource* source = GetAudioSource();
         if (source) {
             if (engine::Object* holder = audioObject.Get(); holder && speaker) {
@@ -657,7 +699,9 @@ void DialogueInstruction::TriggerAnimations(ISceneInForce& scene, const std::sha
     if (!clip) {
         clip = animations->ConstructFacialClip(*speaker, "dialogue", ExpressionID(), speaker->Stance,
                                                InteractionAnimationType::Null);
-        if (!isSilentDialogue && !LipSyncChannels().empty()) animations->AddChannels(clip, LipSyncChannels());
+        if (!isSilentDialogue && !IsVoiceRecording() && !LipSyncChannels().empty()) {
+            animations->AddChannels(clip, LipSyncChannels());
+        }
     }
     manager->SetCurrentlyPlayingInstructionIndex(Index());
 

@@ -71,6 +71,10 @@ public:
     std::int32_t CalculatePresentationTimeMS(InstructionTrack* mainTrack) override;
     std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* mainTrack) override;
     engine::Json GetSoundsArray() override { return soundsArray; }
+    // The recording states for the line's microphone recording into wavFile; while they record
+    // the line and its scene are marked as recording and the line lasts the longest recording.
+    RecordingStatePtr StartVoiceRecording(InstructionTrack* mainTrack, FileHandlePtr wavFile, FileHandlePtr phonemesFile,
+                                          bool calibrating) override;
 
     const engine::Json& Character() const { return character; }
     const engine::Json& Expression() const { return expression; }

@@ -4,6 +4,8 @@
 
 #include "content/ActorContent.h"
 #include "host/UserInterface.h"
+#include "manuscript/ManuscriptManager.h"
+#include "staging/EffectsInstruction.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
 #include "engine/Loop.h"
@@ -32,14 +34,15 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
-                                 "actor animations", "actor decorator", "text plate service"}) {
+                                 "actor animations", "actor decorator", "text plate service", "manuscript media service",
+                                 "effect post-processing material"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 17u);
+        EXPECT_EQ(services.Installed(*ui).size(), 19u);
         // The preview controller publishes the capture storage when it starts, not the root.
         EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
@@ -49,6 +52,8 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
+    EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
+    EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());
     loop.Quit();
 }
 

@@ -382,7 +382,7 @@ TEST_F(LibraryTest, WithoutAnActiveManuscriptEveryQueryIsNeutralAndPreviewsFail)
     manager->PreviewSound("music", "m1", [&](bool ok) { answers.push_back(ok ? "sound ok" : "sound failed"); });
     manager->PreviewTTSVoice("v", "hi", "", 1.f, [&](bool ok) { answers.push_back(ok ? "voice ok" : "voice failed"); });
     manager->StartRecodingVoice(0, true, false, nullptr, [&](const engine::Json& s) { answers.push_back(s.value("error", false) ? "rec failed" : "rec ok"); });
-    manager->SetUserTexture(0, [&](const engine::Json& s) { answers.push_back(s.value("error", false) ? "pic failed" : "pic ok"); });
+    manager->SetUserTexture(0, "", "", [&](const engine::Json& s) { answers.push_back(s.value("error", false) ? "pic failed" : "pic ok"); });
     manager->ImportAudioFile(0, "x.wav", [&](bool ok, const std::string&) { answers.push_back(ok ? "audio ok" : "audio failed"); });
     EXPECT_EQ(answers, (std::vector<std::string>{"sound failed", "voice failed", "rec failed", "pic failed", "audio failed"}));
 

@@ -80,8 +80,9 @@ public:
         pendingRecording = std::move(done);
     }
     void StopRecordingVoice(Manuscript&, std::int32_t index) override { calls.push_back("stop " + std::to_string(index)); }
-    void SetUserTexture(Manuscript&, std::int32_t index, StatusCallback done) override {
-        calls.push_back("picture " + std::to_string(index));
+    void SetUserTexture(Manuscript&, std::int32_t index, const std::string& path, const std::string&,
+                        StatusCallback done) override {
+        calls.push_back("picture " + std::to_string(index) + " " + path);
         done({{"picked", true}});
     }
     void ImportAudioFile(Manuscript&, std::int32_t index, const std::string& file, ImportCallback done) override {
@@ -497,10 +498,20 @@ TEST_F(StateMachineTest, VoiceRecordingChecksAndRecordsTheSameLine) {
 
 TEST_F(StateMachineTest, UserPicturesAndAudioImport) {
     OpenToEdit();
+    // Without a picker the page is answered at once instead of waiting for ever.
+    JSPromise noPicker = P();
+    Send(A::SelectUserTexture, noPicker, {0, true, false, true});
+    EXPECT_EQ(Outcome(noPicker), "rejected " + ManuscriptBaseState::DisplayError("No file picker is available.").dump());
+    EXPECT_EQ(Current(), S::EditState);
+    host.hasDialog = true;
+    host.dialogPath = (root / "picture.png").string();
     JSPromise picture = P();
     Send(A::SelectUserTexture, picture, {0, true, false, true});
     EXPECT_EQ(Outcome(picture), R"(resolved {"picked":true})");
+    EXPECT_EQ(media.calls.back(), "picture 0 " + host.dialogPath);
+    EXPECT_TRUE(host.Has("dialog Quorvane 3"));
     EXPECT_EQ(Current(), S::EditState);
+    host.hasDialog = false;
     JSPromise noScene = P();
     Send(A::SelectUserTexture, noScene, {-1});
     EXPECT_EQ(Outcome(noScene), "rejected " + ManuscriptBaseState::DisplayError("Could not create a user texture, make sure the scene is available.").dump());

@@ -1,0 +1,474 @@
+// The editor's own sounds and pictures in the started program, through the session's states: a
+// line recorded with the microphone (a spoken WAV played as the microphone), a 48 kHz audio file
+// imported for a line, and pictures chosen for a scene. Each ends with what the user then hears
+// or sees of it, and a failed attempt never costs the earlier good file.
+#include "app/ProgramFolders.h"
+#include "app/ProgramServices.h"
+
+#include "content/ContentMeta.h"
+#include "host/ContentServiceProvider.h"
+#include "host/FilePaths.h"
+#include "host/InternalFileHandle.h"
+#include "host/MainView.h"
+#include "host/ModalView.h"
+#include "host/NormalFileWrapper.h"
+#include "host/UserInterface.h"
+#include "manuscript/IManuscriptStateHost.h"
+#include "manuscript/InstructionTrack.h"
+#include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptManager.h"
+#include "manuscript/ManuscriptStateMachine.h"
+#include "manuscript/PlayableContainer.h"
+#include "manuscript/RenderTime.h"
+#include "native/MicrophoneRecorder.h"
+#include "render/ManuscriptMedia.h"
+#include "staging/DialogueInstruction.h"
+#include "staging/SoundInstruction.h"
+
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/FrameStepper.h"
+#include "engine/Guid.h"
+#include "engine/Loop.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "viewkit/FakePage.h"
+#include "viewkit/ViewKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using A = ManuscriptAction;
+using S = ManuscriptState;
+
+const fs::path kSpoken = fs::path(QV_TEST_FIXTURES) / "voice" / "spoken.wav";
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
+    ::pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+double SoxSeconds(const fs::path& wav) { return std::stod(Shell("sox --i -D " + Quote(wav))); }
+std::string SoxField(const fs::path& wav, const char* flag) { return Shell(std::string("sox --i ") + flag + " " + Quote(wav)); }
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+viewkit::ViewKit::Options InProcessPages() {
+    viewkit::ViewKit::Options o;
+    o.serve = false;
+    return o;
+}
+
+class Runner : public engine::Component {};
+
+// The controller's side of the session: the file dialog answers with the path set here.
+class DialogHost : public IManuscriptStateHost {
+public:
+    engine::Component* runner = nullptr;
+    std::string dialogPath;
+    std::vector<std::string> dialogs;
+
+    engine::Component* RoutineRunner() override { return runner; }
+    void RaisePageEvent(const std::string&, const engine::Json&) override {}
+    void RaiseAudioSessionChanged(const std::string&) override {}
+    void SetScreenAwake(bool) override {}
+    engine::Routine UnloadUnusedAssets() override { return Done(); }
+    void CollectMemory() override {}
+    void ClearPreviewTexture() override {}
+    void TogglePreview(bool) override {}
+    void SetPreviewActive(bool) override {}
+    void ResetPostProcessing(Manuscript&) override {}
+    void CaptureThumbnail(AspectRatio, int, int, ThumbnailCallback onDone) override { onDone(std::nullopt); }
+    bool HasFileDialog() const override { return true; }
+    void OpenFileDialog(const std::string& title, const std::vector<std::string>&, DialogCallback onDone) override {
+        dialogs.push_back(title);
+        onDone(dialogPath, dialogPath.empty() ? "No file was chosen" : "");
+    }
+
+private:
+    // The engine's unload takes at least a frame.
+    static engine::Routine Done() { co_await engine::NextFrame{}; }
+};
+
+class VoiceMedia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("qv-voice-" + engine::Guid::NewGuid().ToString('N'));
+        for (const char* folder : {"persistent", "cache", "store", "save", "input"}) fs::create_directories(root / folder);
+        FilePaths::SetPersistentDataPath((root / "persistent").string());
+        FilePaths::SetTemporaryCachePath((root / "cache").string());
+        FilePaths::SetApplicationSavePath((root / "save").string());
+        MicrophoneRecorder_ConfigureSource(kSpoken.c_str(), 1);
+        ASSERT_TRUE(ProgramFolders::Apply());
+        RegisterContentTypes();
+        ASSERT_TRUE(kit.Start());
+
+        services = std::make_unique<ProgramServices>(scene);
+        services->Install();
+        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
+        previewCamera->AddComponent<engine::Camera>();
+        services->InstallTextPlates(previewCamera->GetTransform());
+        engine::Object* uiCamera = scene.CreateObject("UICamera");
+        scene.CreateObject("MainView")->AddComponent<MainView>();
+        scene.CreateObject("ModalView")->AddComponent<ModalView>();
+        ui = uiCamera->AddComponent<UserInterface>();
+        services->Configure(*ui);
+        ASSERT_EQ(services->Missing(*ui), std::vector<std::string>{});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
+        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        // The promises go to a page of their own, opened here.
+        view = scene.CreateObject("PromiseView")->AddComponent<MainView>();
+        view->Init();
+        view->CreateView("?q=1");
+        for (int i = 0; i < 50 && !view->viewCreated; ++i) Frame();
+        ASSERT_NE(view->GetView(), nullptr);
+        page = std::make_unique<viewkit::FakePage>(kit);
+        page->OpenAndUpdate(*view->GetView());
+        loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
+
+        sceneGuid = engine::Guid::NewGuid().ToString('D');
+        lineGuid = engine::Guid::NewGuid().ToString('D');
+        soundGuid = engine::Guid::NewGuid().ToString('D');
+        const engine::Json room = {{"type", "scene"},
+                                   {"parameters",
+                                    {{"scene", {{"id", "scene.livingroom"}}},
+                                     {"actor1", {{"id", "actor.mira"}}},
+                                     {"location1", {{"id", "TwoLeft"}}},
+                                     {"actor2", {{"id", "actor.tomas"}}},
+                                     {"location2", {{"id", "TwoRight"}}},
+                                     {"hasUserTexture", "false"},
+                                     {"GUID", sceneGuid}}}};
+        const engine::Json line = {{"type", "dialogue"},
+                                   {"parameters",
+                                    {{"character", {{"id", "actor.mira"}}},
+                                     {"expression", {{"id", "talk"}}},
+                                     {"text", {{"text", "Good morning!"}}},
+                                     {"isRecorded", false},
+                                     {"playRecording", false},
+                                     {"GUID", lineGuid}}}};
+        const engine::Json bell = {{"type", "sound"},
+                                   {"parameters",
+                                    {{"sound", {{"id", "sound.doorbell"}}},
+                                     {"volume", 0.8},
+                                     {"isRecorded", false},
+                                     {"playRecording", false},
+                                     {"GUID", soundGuid}}}};
+        id = engine::Guid::NewGuid().ToString('D');
+        engine::Json document = {{"id", id}, {"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""},
+                                 {"lengthSeconds", nullptr}, {"aspectRatio", "1"}, {"voicerecordings", engine::Json::array()}};
+        document["contents"] = {{"selectedIndex", 0}, {"instructions", {room, line, bell}}};
+        std::ofstream(root / "store" / (id + ".quordoc")) << document.dump(2);
+        store = std::make_unique<NormalFileWrapper>((root / "store").string());
+
+        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
+        manager->ConnectChangeHandlers();
+        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
+        bool listed = false;
+        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
+        Until([&] { return listed; }, 30);
+        ASSERT_TRUE(listed);
+        for (int i = 0; i < 3; ++i) Frame();
+
+        const JSPromise open = P();
+        machine.Build(&host, manager, [this](A a, StatePromise p, const engine::Json& j, const engine::Json& args) {
+            machine.ChangeManuscriptState(a, std::move(p), j, args);
+        }, open, {{"id", id}});
+        Until([&] { return (Current() == S::EditState && Settled()) || Outcome(open).rfind("rejected", 0) == 0; }, 120);
+        ASSERT_EQ(Current(), S::EditState) << Outcome(open);
+        ASSERT_TRUE(Settled());
+        ASSERT_NE(Line(), nullptr);
+        ASSERT_TRUE(Line()->IsValid(manager->GetActiveManuscript()->MainTrack())) << "the line is spoken before any recording";
+    }
+    void TearDown() override {
+        machine.ChangeManuscriptState(A::Close, std::nullopt, engine::Json::object(), engine::Json::array());
+        Until([&] { return machine.IsFinished(); }, 30);
+        page.reset();
+        scene.DestroyAll();
+        services.reset();
+        loop.Quit();
+        kit.Shutdown();
+        MicrophoneRecorder_ConfigureSource(nullptr, 0);
+        InternalFileHandle::SetPackedAssetsRoot("");
+        FilePaths::SetPersistentDataPath("");
+        FilePaths::SetTemporaryCachePath("");
+        RenderTime::SetCurrentTimeMS(0);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // About real time: the microphone and speech run on their own clocks.
+    void Frame() {
+        stepper.Step(1);
+        kit.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    template <class F>
+    void Until(F done, int seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) Frame();
+    }
+    void RunFor(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+
+    JSPromise P() { return JSPromise(view->GetUIViewWrapper()); }
+    // "resolved <data>", "rejected <data>" or "pending".
+    std::string Outcome(const JSPromise& promise) {
+        for (const char* kind : {"_promiseResolved", "_promiseRejected"}) {
+            for (const auto& e : page->EventsNamed(kind)) {
+                const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+                if (payload["id"] == promise.Id()) {
+                    return std::string(kind == std::string("_promiseResolved") ? "resolved " : "rejected ") + payload["data"].dump();
+                }
+            }
+        }
+        return "pending";
+    }
+    std::string Settle(const JSPromise& promise, int seconds = 90) {
+        Until([&] { return Outcome(promise) != "pending" && Settled(); }, seconds);
+        return Outcome(promise);
+    }
+    void Send(A action, const JSPromise& promise, engine::Json arguments = engine::Json::array()) {
+        machine.ChangeManuscriptState(action, promise, engine::Json::object(), arguments);
+    }
+    S Current() const { return machine.CurrentState() ? machine.CurrentState()->GetState() : S::TerminalState; }
+
+    InstructionBase* At(int index) const {
+        Manuscript* m = manager->GetActiveManuscript();
+        if (!m || !m->IsActive || m->IsUpdating || index >= m->TrackLength()) return nullptr;
+        PlayableContainerPtr cell = m->GetPlayableContainerAtIndex(index);
+        return cell && cell->instruction ? cell->instruction.Get() : nullptr;
+    }
+    DialogueInstruction* Line() const { return dynamic_cast<DialogueInstruction*>(At(1)); }
+    bool Settled() const {
+        Manuscript* m = manager->GetActiveManuscript();
+        if (!m || !m->IsActive || m->IsUpdating || m->QueuedPacketCount() > 0 || m->IsAnyInstructionDoingAsynchronousWork()) return false;
+        for (int i = 0; i < m->TrackLength(); ++i) {
+            InstructionBase* instruction = At(i);
+            if (!instruction || !instruction->IsInitialized()) return false;
+        }
+        return true;
+    }
+    engine::Json StoredParameters(int index) const {
+        EntryList* list = manager->GetActiveManuscript()->SerializedInstructions();
+        return (*list->At(index)->Item.jToken)["parameters"];
+    }
+    fs::path Folder() const { return root / "store" / id; }
+    fs::path LineWav() const { return Folder() / (lineGuid + ".wav"); }
+
+    // The line plays alone: its own source plays the clip it holds.
+    bool LinePlays(const engine::AudioClipPtr& clip) {
+        Manuscript* m = manager->GetActiveManuscript();
+        m->PlayInstructionAtIndex(1, nullptr, false);
+        bool heard = false;
+        for (int i = 0; i < 200 && !heard; ++i) {
+            Frame();
+            DialogueInstruction* line = Line();
+            engine::AudioSource* source = line ? line->GetAudioSource() : nullptr;
+            heard = source && source->IsPlaying() && source->Clip() == clip;
+        }
+        m->StopPlayback();
+        Until([&] { return !m->IsPlaybackRunning; }, 10);
+        return heard;
+    }
+    bool NoLeftovers() const {
+        for (const auto& entry : fs::directory_iterator(Folder())) {
+            if (entry.path().extension() == ".import" || entry.path().extension() == ".part") return false;
+        }
+        return true;
+    }
+
+    fs::path root;
+    std::string id, sceneGuid, lineGuid, soundGuid;
+    viewkit::ViewKit kit{InProcessPages()};
+    engine::Scene scene;
+    engine::Loop loop{scene};
+    engine::FrameStepper stepper{loop};
+    std::unique_ptr<ProgramServices> services;
+    std::unique_ptr<viewkit::FakePage> page;
+    std::unique_ptr<NormalFileWrapper> store;
+    UserInterface* ui = nullptr;
+    MainView* view = nullptr;
+    ManuscriptManager* manager = nullptr;
+    DialogHost host;
+    ManuscriptStateMachine machine;
+};
+
+TEST_F(VoiceMedia, A48kHzFileImportedForALineBecomesItsVoiceAndABadOneKeepsIt) {
+    const fs::path input = root / "input" / "take two.wav";
+    ASSERT_EQ(Shell("sox " + Quote(kSpoken) + " -r 48000 -c 2 " + Quote(input) + " && sox --i -r " + Quote(input)), "48000");
+    host.dialogPath = input.string();
+    const JSPromise imported = P();
+    Send(A::ImportAudio, imported, {1});
+    EXPECT_EQ(Settle(imported), R"(resolved {"message":"Success","fileName":"take two"})");
+    EXPECT_EQ(host.dialogs, std::vector<std::string>{"Import audio file"});
+    EXPECT_EQ(Current(), S::EditState);
+
+    // Resampled to the program's rate, in mono for a line, as long as what was given.
+    ASSERT_TRUE(fs::exists(LineWav()));
+    EXPECT_EQ(SoxField(LineWav(), "-r"), "44100");
+    EXPECT_EQ(SoxField(LineWav(), "-c"), "1");
+    EXPECT_NEAR(SoxSeconds(LineWav()), SoxSeconds(input), 0.02);
+    EXPECT_TRUE(fs::exists(Folder() / (lineGuid + ".phonemes")));
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(StoredParameters(1)["isRecorded"], true);
+    EXPECT_EQ(StoredParameters(1)["playRecording"], true);
+    const auto& wavs = manager->GetActiveManuscript()->WavFiles();
+    EXPECT_TRUE(std::any_of(wavs.begin(), wavs.end(), [&](const FileHandlePtr& f) { return fs::path(f->FullName()) == LineWav(); }));
+
+    DialogueInstruction* line = Line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->IsRecorded());
+    ASSERT_NE(line->SpeechClip(), nullptr);
+    EXPECT_NEAR(line->SpeechClip()->Length(), SoxSeconds(input), 0.1) << "the imported voice, not the synthesised one";
+    EXPECT_FALSE(line->LipSyncChannels().empty()) << "lips from the imported voice";
+    EXPECT_TRUE(LinePlays(line->SpeechClip()));
+
+    // Something that is no audio: refused, and the good recording stays as it was.
+    const std::string good = Bytes(LineWav());
+    const fs::path junk = root / "input" / "notes.mp3";
+    std::ofstream(junk, std::ios::binary) << std::string(4000, 'x');
+    host.dialogPath = junk.string();
+    const JSPromise refused = P();
+    Send(A::ImportAudio, refused, {1});
+    EXPECT_EQ(Settle(refused), R"(rejected {"message":"notes","displayError":true})");
+    EXPECT_EQ(Current(), S::EditState);
+    EXPECT_EQ(Bytes(LineWav()), good);
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(StoredParameters(1)["isRecorded"], true);
+    ASSERT_NE(Line(), nullptr);
+    EXPECT_TRUE(Line()->IsRecorded());
+}
+
+TEST_F(VoiceMedia, AConversionThatKeepsAHighRateIsRefusedWithoutTouchingTheSound) {
+    // A converter that hands the file on as it is, 48 kHz and all.
+    ManuscriptMedia passThrough([](const std::string& in, const std::string& out, bool) {
+        std::error_code ec;
+        fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
+        return ec ? -1 : 0;
+    });
+    manager->SetMediaService(&passThrough);
+    const fs::path input = root / "input" / "bell.wav";
+    ASSERT_EQ(Shell("sox " + Quote(kSpoken) + " -r 48000 " + Quote(input) + " && echo ok"), "ok");
+    const fs::path earlier = Folder() / (soundGuid + ".wav");
+    std::ofstream(earlier, std::ios::binary) << "the earlier import";
+    host.dialogPath = input.string();
+    const JSPromise refused = P();
+    Send(A::ImportAudio, refused, {2});
+    EXPECT_EQ(Settle(refused), std::string(R"(rejected {"message":")") + ManuscriptMedia::SampleRateMessage + R"(","displayError":true})");
+    EXPECT_EQ(Bytes(earlier), "the earlier import");
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(StoredParameters(2)["isRecorded"], false);
+    manager->SetMediaService(nullptr);
+}
+
+TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
+    const JSPromise recording = P();
+    Send(A::VoiceRecording, recording, {1, true, false, true});
+    EXPECT_EQ(Current(), S::VoiceRecordState);
+    RunFor(std::chrono::milliseconds(static_cast<int>(SoxSeconds(kSpoken) * 1000) + 800));
+    ASSERT_NE(Line(), nullptr);
+    EXPECT_TRUE(Line()->IsVoiceRecording());
+    EXPECT_TRUE(manager->IsPlaybackRunning()) << "the line plays while it is recorded";
+    const JSPromise stop = P();
+    Send(A::Stop, stop);
+    EXPECT_EQ(Outcome(stop), "resolved {}");
+    EXPECT_EQ(Settle(recording), R"(resolved {"error":false,"displayError":false,"message":"","calibration":"SUCCESS"})");
+    EXPECT_EQ(Current(), S::EditState);
+
+    ASSERT_TRUE(fs::exists(LineWav()));
+    EXPECT_EQ(SoxField(LineWav(), "-c"), "1");
+    const double seconds = SoxSeconds(LineWav());
+    EXPECT_GT(seconds, SoxSeconds(kSpoken) * 0.8) << "the whole spoken line";
+    // The microphone heard the spoken fixture: its loudness is in the recording.
+    EXPECT_GT(std::stod(Shell("sox " + Quote(LineWav()) + " -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'")), 0.01);
+    EXPECT_TRUE(fs::exists(Folder() / (lineGuid + ".phonemes")));
+    EXPECT_EQ(StoredParameters(1)["isRecorded"], true);
+
+    DialogueInstruction* line = Line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsVoiceRecording());
+    EXPECT_TRUE(line->IsRecorded());
+    ASSERT_NE(line->SpeechClip(), nullptr);
+    EXPECT_NEAR(line->SpeechClip()->Length(), seconds, 0.1);
+    EXPECT_TRUE(LinePlays(line->SpeechClip()));
+}
+
+TEST_F(VoiceMedia, APictureReplacesOnlyTheScenesOwnPicture) {
+    const fs::path png = root / "input" / "Garden.PNG";
+    const fs::path jpg = root / "input" / "beach.jpg";
+    std::ofstream(png, std::ios::binary) << "first picture";
+    std::ofstream(jpg, std::ios::binary) << "second picture";
+    fs::create_directories(Folder());
+    const fs::path neighbour = Folder() / ("notes-" + sceneGuid + ".png");
+    std::ofstream(neighbour) << "not the scene's";
+
+    struct Step {
+        std::string path;
+        int index;
+        std::string outcome;
+    };
+    const std::string noScene = R"(rejected {"error":true,"displayError":true,"message":"Could not find scene instruction."})";
+    for (const Step& step : {Step{png.string(), 0, R"(resolved {"error":false,"displayError":false,"message":""})"},
+                             Step{jpg.string(), 0, R"(resolved {"error":false,"displayError":false,"message":""})"},
+                             Step{png.string(), 1, noScene},
+                             Step{"", 0, R"(rejected {"error":true,"displayError":true,"message":"No file was chosen"})"}}) {
+        SCOPED_TRACE(step.path + " at " + std::to_string(step.index));
+        host.dialogPath = step.path;
+        const JSPromise picked = P();
+        Send(A::SelectUserTexture, picked, {step.index, true, false, true});
+        EXPECT_EQ(Settle(picked), step.outcome);
+        EXPECT_EQ(Current(), S::EditState);
+    }
+    EXPECT_FALSE(fs::exists(Folder() / (sceneGuid + ".png"))) << "the first picture gave way to the second";
+    EXPECT_EQ(Bytes(Folder() / (sceneGuid + ".jpg")), "second picture");
+    EXPECT_EQ(Bytes(neighbour), "not the scene's");
+    EXPECT_TRUE(NoLeftovers());
+}
+
+TEST_F(VoiceMedia, PreviewsPlayACatalogueSoundAndAVoiceSpeakingItsSample) {
+    std::vector<std::string> answers;
+    manager->PreviewSound("sound", "sound.doorbell", [&](bool ok) { answers.push_back(ok ? "sound played" : "sound failed"); });
+    manager->PreviewSound("sound", "sound.nothing", [&](bool ok) { answers.push_back(ok ? "nothing played" : "nothing failed"); });
+    Until([&] { return answers.size() == 2; }, 30);
+    manager->PreviewTTSVoice("voice.calyra.en-us", "", "", 1.0f, [&](bool ok) { answers.push_back(ok ? "voice spoke" : "voice failed"); });
+    manager->PreviewTTSVoice("sound.doorbell", "Hi", "", 1.0f, [&](bool ok) { answers.push_back(ok ? "bell spoke" : "bell failed"); });
+    // The sample plays to its end in real time before the answer.
+    Until([&] { return answers.size() == 4; }, 60);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"bell failed", "nothing failed", "sound played", "voice spoke"}));
+    engine::Object* holder = scene.Find("TTSPreview", true);
+    ASSERT_NE(holder, nullptr);
+    auto* source = holder->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source && source->Clip());
+    EXPECT_GT(source->Clip()->Length(), 0.5f) << "the voice's sample text, spoken";
+}
+
+} // namespace
+} // namespace qv
