@@ -24,6 +24,8 @@ std::shared_ptr<FileContainer> RenderCaptureStorage::DeleteStash(const std::stri
     return container;
 }
 
+bool RenderCaptureStorage::Forget(const std::string& id) { return stashedItems.erase(id) > 0; }
+
 std::optional<std::string> RenderCaptureStorage::StashedCaptureFile(const std::string& stashId) {
     std::shared_ptr<FileContainer> container = RetrieveStash(stashId);
     if (!container) return std::nullopt;

@@ -22,6 +22,9 @@ public:
     // that is not stored.
     std::shared_ptr<FileContainer> DeleteStash(const std::string& id);
 
+    // Forgets the entry and leaves its file; false for an id that is not stored.
+    bool Forget(const std::string& id);
+
     std::optional<std::string> StashedCaptureFile(const std::string& stashId) override;
 
     std::size_t Count() const { return stashedItems.size(); }
