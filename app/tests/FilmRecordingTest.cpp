@@ -521,14 +521,23 @@ TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
         std::error_code ec;
         fs::remove_all(Persistent() / "tempVideo.mp4", ec);
     }
+}
 
-    // A manuscript without a sound still makes a film, with a silent sound track.
+// A manuscript without a sound still makes a film, with a silent sound track.
+TEST_F(FilmRecording, ASilentManuscriptMakesAFilmWithASilentSoundTrack) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1000, true), Flash(1000, true)})));
     const auto [outcome, answer] = Record();
     ASSERT_EQ(outcome, "resolved") << answer.dump();
     const std::string audio = Probe(answer.value("filepath", ""), "a:0", "codec_name,duration");
     EXPECT_EQ(Field(audio, "codec_name"), "aac");
     EXPECT_NEAR(Seconds(audio, "duration"), 2.0, 1.0 / 30.0 + 1e-3);
+    const std::string pcm = Shell("ffmpeg -v error -i " + Quote(answer.value("filepath", "")) + " -f s16le -ac 1 -ar 44100 -");
+    ASSERT_GT(pcm.size(), 44100u * 2);
+    int loudest = 0;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
+        static_cast<unsigned char>(pcm[i]) | (static_cast<unsigned char>(pcm[i + 1]) << 8)))));
+    EXPECT_LT(loudest, 2) << "silence";
 }
 
 // A full disk, on a small file system of its own (mounting needs root; skipped otherwise).
