@@ -186,10 +186,11 @@ class FilmRecording : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("qv-film-" + engine::Guid::NewGuid().ToString('N'));
-        fs::create_directories(root / "persistent");
+        // A space in the data folder: the film's path must stay the real one.
+        fs::create_directories(root / "persistent data");
         fs::create_directories(root / "cache");
         fs::create_directories(root / "store");
-        FilePaths::SetPersistentDataPath((root / "persistent").string());
+        FilePaths::SetPersistentDataPath((root / "persistent data").string());
         FilePaths::SetTemporaryCachePath((root / "cache").string());
         setenv(FilmSaveHandler::FOLDER_SETTING, (root / "films").c_str(), 1);
         ASSERT_TRUE(ProgramFolders::Apply());
@@ -356,7 +357,7 @@ protected:
     ManuscriptRecordingState* RecordingState() const {
         return dynamic_cast<ManuscriptRecordingState*>(machine->GetStateObject(S::RecordingState));
     }
-    fs::path Persistent() const { return root / "persistent"; }
+    fs::path Persistent() const { return root / "persistent data"; }
 
     fs::path root;
     viewkit::ViewKit kit{InProcessPages()};
