@@ -2,9 +2,9 @@
 // The way the manuscript state machine gets its film-recording, film-saving and animated-image
 // states: Install hands the machine a factory that makes them over the given preview.
 //
-//   RecordingStates::Install([controller] { return controller->RecordingPreview(); });
+//   RecordingStates::Install([preview = engine::Ref<PreviewController>(...)] { return preview.Get(); });
 //
-// The getter is asked at every use, so it may answer null while no preview exists (then a
+// (where the preview controller implements IRecordingPreview). The getter is asked at every use, so it may answer null while no preview exists (then a
 // recording fails with its reason instead of touching a renderer that is gone).
 #include "render/RecorderBase.h"
 
