@@ -1,16 +1,19 @@
 // Recording speed: 300 frames at 1280 x 720 rendered by the capture renderer, read back and
-// encoded to H.264 through the frame capture, beside a render-only run (render and read back)
-// and an encode-only run (the read-back frames through the encoder) in the same process.
+// encoded to H.264 through the frame capture, beside a render-only run (render and read back, the
+// read-backs in flight as the recorder has them) and an encode-only run (the read-back frames
+// through the encoder) in the same process.
 // Counters: seconds of each run, capture / max(render, encode) (pipelining makes it near 1), how
 // many times faster than real time the capture runs (300 frames are 10 s of film), and the CPU
 // seconds each run took over all threads.
 #include "CrowdStage.h"
 #include "native/QuorvaneCapture.h"
 #include "render/AndroidScreenCapture.h"
+#include "render/LinuxRecorder.h"
 
 #include "host/FilePaths.h"
 
 #include "engine/Graphics.h"
+#include "engine/PixelReadback.h"
 #include "engine/Rect.h"
 #include "engine/Texture.h"
 
@@ -68,15 +71,19 @@ void BM_RecordFilm(benchmark::State& state) {
 
     for (auto _ : state) {
         // Render only: every frame rendered and read back, as the capture does before it hands over.
-        Texture2D readBack(W, H, TextureFormat::RGBA32, false);
         kept.clear();
         auto start = Clock::now();
         double cpu = ProcessCpu();
-        for (int i = 0; i < FRAMES; ++i) {
-            s.Frame();
-            RenderTexture::SetActive(s.capture->ActiveOutput());
-            readBack.ReadPixels(Rect(0, 0, W, H), 0, 0, false);
-            if (i % (FRAMES / KEPT) == 0) kept.push_back(readBack.GetRawTextureData());
+        {
+            PixelReadback readBack(qv::LinuxRecorder::READBACK_DEPTH);
+            for (int i = 0; i < FRAMES; ++i) {
+                s.Frame();
+                const bool keep = i % (FRAMES / KEPT) == 0;
+                readBack.Request(*s.capture->ActiveOutput(), [&kept, keep](std::span<const std::uint8_t> rgba, int, int) {
+                    if (keep) kept.emplace_back(rgba.begin(), rgba.end());
+                });
+            }
+            readBack.Flush();
         }
         const double render = Since(start);
         const double renderCpu = ProcessCpu() - cpu;
@@ -110,6 +117,7 @@ void BM_RecordFilm(benchmark::State& state) {
             capture.InitCapturer(W, H, qv::ScreenCaptureBase::FILM_FRAME_RATE, qv::ScreenCaptureBase::FILM_BIT_RATE,
                                  qv::ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
             capture.SetRenderTexture(s.capture);
+            capture.SetReadbackDepth(qv::LinuxRecorder::READBACK_DEPTH);
             capture.StartCapturing();
             for (int i = 0; i < FRAMES; ++i) {
                 capture.BeginCaptureFrame();

@@ -42,6 +42,13 @@ namespace {
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                           \
     X(PFNGLFINISHPROC, Finish)                                                     \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                             \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                             \
+    X(PFNGLMAPNAMEDBUFFERRANGEPROC, MapNamedBufferRange)                           \
+    X(PFNGLUNMAPNAMEDBUFFERPROC, UnmapNamedBuffer)                                 \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                               \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                     \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                             \
+    X(PFNGLFLUSHPROC, Flush)                                                       \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                           \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                     \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                           \
@@ -285,6 +292,11 @@ public:
     }
 
     ~GlBackend() override {
+        for (auto& [ticket, read] : reads_) {
+            if (read.fence) gl.DeleteSync(read.fence);
+            gl.DeleteBuffers(1, &read.buffer);
+        }
+        for (const PackBuffer& b : freeBuffers_) gl.DeleteBuffers(1, &b.name);
         gLiveSerial = 0;
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
@@ -898,6 +910,68 @@ public:
         return Read(source, r, out, GL_FLOAT);
     }
 
+    // The copy goes into a pixel-pack buffer behind a fence, so the next frame is drawn while it
+    // lands; the bytes are mapped only when asked for.
+    std::uint64_t BeginReadPixels(RenderTexture* source, const PixelRect& r) override {
+        if (!source || r.width <= 0 || r.height <= 0) return 0;
+        DrainErrors("before a read-back");
+        GlTarget& g = TargetOf(*source);
+        Resolve(*source, g);
+        const auto bytes = static_cast<GLsizeiptr>(r.width) * r.height * 4;
+        PackBuffer buffer{};
+        for (auto it = freeBuffers_.begin(); it != freeBuffers_.end(); ++it) {
+            if (it->bytes == bytes) {
+                buffer = *it;
+                freeBuffers_.erase(it);
+                break;
+            }
+        }
+        if (!buffer.name) {
+            gl.CreateBuffers(1, &buffer.name);
+            gl.NamedBufferData(buffer.name, bytes, nullptr, GL_STREAM_READ);
+            buffer.bytes = bytes;
+        }
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, buffer.name);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+        gl.ReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        if (gl.GetError() != GL_NO_ERROR) {
+            gl.DeleteBuffers(1, &buffer.name);
+            return 0;
+        }
+        GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        gl.Flush();
+        const std::uint64_t ticket = ++lastTicket_;
+        reads_[ticket] = PendingRead{buffer.name, buffer.bytes, fence};
+        return ticket;
+    }
+
+    bool EndReadPixels(std::uint64_t ticket, const std::function<void(std::span<const std::uint8_t>)>& use) override {
+        auto it = reads_.find(ticket);
+        if (it == reads_.end()) return false;
+        const PendingRead read = it->second;
+        reads_.erase(it);
+        bool ok = true;
+        if (read.fence) {
+            const GLenum waited = gl.ClientWaitSync(read.fence, GL_SYNC_FLUSH_COMMANDS_BIT, READ_WAIT_NS);
+            ok = waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED;
+            gl.DeleteSync(read.fence);
+        }
+        const void* mapped = ok ? gl.MapNamedBufferRange(read.buffer, 0, read.bytes, GL_MAP_READ_BIT) : nullptr;
+        if (mapped) {
+            if (use) use(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(read.bytes)));
+            gl.UnmapNamedBuffer(read.buffer);
+        }
+        ok = ok && mapped;
+        if (ok && freeBuffers_.size() < MAX_FREE_PACK_BUFFERS) {
+            freeBuffers_.push_back(PackBuffer{read.buffer, read.bytes});
+        } else {
+            gl.DeleteBuffers(1, &read.buffer);
+        }
+        return ok;
+    }
+
     void Finish() override { gl.Finish(); }
 
     void PrepareProgram(const Shader& shader, int pass, const std::string& variantKey) override {
@@ -907,6 +981,21 @@ public:
     void EndWarmUp() override { warmedUp_ = true; }
 
 private:
+    static constexpr std::uint64_t READ_WAIT_NS = 5'000'000'000ull;
+    static constexpr std::size_t MAX_FREE_PACK_BUFFERS = 4;
+    struct PackBuffer {
+        GLuint name = 0;
+        GLsizeiptr bytes = 0;
+    };
+    struct PendingRead {
+        GLuint buffer = 0;
+        GLsizeiptr bytes = 0;
+        GLsync fence = nullptr;
+    };
+    std::map<std::uint64_t, PendingRead> reads_;
+    std::vector<PackBuffer> freeBuffers_;
+    std::uint64_t lastTicket_ = 0;
+
     EGLDisplay display_;
     EGLContext context_;
     EGLSurface surface_;

@@ -8,7 +8,9 @@
 #include "engine/Vector4.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,14 @@ public:
     // Rows bottom first, RGBA, into out (width * height * 4 entries).
     virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<std::uint8_t>& out) = 0;
     virtual bool ReadPixels(RenderTexture* source, const PixelRect& rect, std::vector<float>& out) = 0;
+    // A read-back that lands while the device goes on drawing: Begin starts copying the rect
+    // (RGBA bytes, rows bottom first) and answers a ticket, 0 where the device can only read at
+    // once; End waits for that copy and lends its bytes to use for the call. End spends the
+    // ticket; false when it is unknown or the copy failed.
+    virtual std::uint64_t BeginReadPixels(RenderTexture* /*source*/, const PixelRect& /*rect*/) { return 0; }
+    virtual bool EndReadPixels(std::uint64_t /*ticket*/, const std::function<void(std::span<const std::uint8_t>)>& /*use*/) {
+        return false;
+    }
     virtual void Finish() = 0;
     // Whether textures of the format draw as themselves (else in the fallback colour).
     virtual bool SupportsTextureFormat(TextureFormat) const { return true; }

@@ -42,7 +42,11 @@ void AndroidScreenCapture::InitCapturer(int width_, int height_, int frameRate, 
     if (captureTex && (captureTex->Width() != width || captureTex->Height() != height)) captureTex.reset();
     const int rc = native::CreateEncoder(videoFilePath.c_str(), width, height, frameRate, targetbitrate, iframeInterval);
     encoderExists = rc >= 0;
-    if (encoderExists) native::StartEncoding();
+    if (encoderExists && native::StartEncoding() < 0) failed = true;
+    if (!encoderExists) {
+        engine::Log::Error("The encoder could not be created for " + videoFilePath + " (" + std::to_string(rc) + ")");
+        failed = true;
+    }
 }
 
 void AndroidScreenCapture::StartCapturing() {
@@ -57,6 +61,12 @@ void AndroidScreenCapture::OnFrameCaptured(std::span<const std::uint8_t> pixelBu
 }
 
 void AndroidScreenCapture::EndCaptureFrame() {
+    // A pipelined frame goes to the encoder when its read-back lands.
+    if (IsPipelined()) return;
+    SubmitFrame();
+}
+
+void AndroidScreenCapture::SubmitFrame() {
     if (!isRunning) return;
     readyForNewFrame = false;
     native::DrawFrame();
@@ -82,12 +92,18 @@ void AndroidScreenCapture::FinishEncoder() {
     native::DestroyCapturer();
     engine::Log::Info("Waiting for encoder to finish");
     engine::Log::Info("Sending poster video to encoder");
-    native::StopEncoding(endFrameVideo.c_str());
+    // The file is only as good as the encoder's last word on it.
+    const int rc = native::StopEncoding(endFrameVideo.c_str());
+    if (rc < 0) {
+        engine::Log::Error("The encoder could not finish " + videoFilePath + " (" + std::to_string(rc) + ")");
+        failed = true;
+    }
     native::DestroyEncoder();
     encoderExists = false;
 }
 
 engine::Routine AndroidScreenCapture::StopCapturing(bool finalizeExport) {
+    FlushReadback();
     isRunning = false;
     co_await engine::Frames(REST_FRAMES);
     FinishEncoder();

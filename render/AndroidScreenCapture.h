@@ -28,8 +28,11 @@ public:
 protected:
     // The native hand-over: 0 while the encoder cannot take the frame yet.
     virtual int EncodeFrames(int maxFrames);
+    void FrameHandedOver() override { SubmitFrame(); }
 
 private:
+    // The frame given last goes to the encoder; waits (bounded) until the encoder has taken it.
+    void SubmitFrame();
     void FinishEncoder();
 
     bool encoderFinished = false;

@@ -47,8 +47,6 @@ bool Muxer::IsValid() const { return isValid && !videoFiles.empty(); }
 
 engine::Routine Muxer::Start(std::string outputFile) {
     if (!IsValid()) co_return;
-    std::error_code ec;
-    std::filesystem::remove(outputFile, ec);
     isFinished = false;
     worker = std::thread([this, outputFile] { MuxAudioVideo(outputFile); });
     while (!isFinished.load()) co_await engine::NextFrame{};
@@ -57,13 +55,19 @@ engine::Routine Muxer::Start(std::string outputFile) {
 
 void Muxer::MuxAudioVideo(const std::string& outputFile) {
     engine::Log::Info("Muxing thread started!");
-    CreateMuxer();
+    int rc = CreateMuxer();
     engine::Log::Info("videoFiles.Count: " + std::to_string(videoFiles.size()));
     // In index order; the first video is the base stream.
-    for (const auto& [index, path] : videoFiles) AddMuxVideoInput(path, index, index == videoFiles.begin()->first);
-    for (const auto& [index, path] : audioFiles) AddMuxAudioInput(path, index, false);
-    StartMuxing(outputFile);
+    for (const auto& [index, path] : videoFiles) {
+        if (rc >= 0) rc = AddMuxVideoInput(path, index, index == videoFiles.begin()->first);
+    }
+    for (const auto& [index, path] : audioFiles) {
+        if (rc >= 0) rc = AddMuxAudioInput(path, index, false);
+    }
+    if (rc >= 0) rc = StartMuxing(outputFile);
     DestroyMuxer();
+    if (rc < 0) engine::Log::Error("Muxing " + outputFile + " failed (" + std::to_string(rc) + ")");
+    result = rc < 0 ? rc : 0;
     engine::Log::Info("Muxing thread stopped!");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     isFinished = true;

@@ -23,9 +23,12 @@ public:
     void AddAudioFile(int index, const std::string& audioFile);
     // At least one video file and no missing file.
     bool IsValid() const;
-    // The muxing routine: ends at once when invalid; otherwise replaces outputFile.
+    // The muxing routine: ends at once when invalid; otherwise replaces outputFile once the new
+    // film is whole (a failed mux leaves the old one).
     engine::Routine Start(std::string outputFile);
     bool IsFinishedMuxing() const { return isFinished.load(); }
+    // The native muxer's answer: 0 for a written film, negative for a failure, 1 before a mux.
+    int Result() const { return result.load(); }
     // The worker's body.
     void MuxAudioVideo(const std::string& outputFile);
 
@@ -37,6 +40,7 @@ public:
 
 private:
     std::atomic<bool> isFinished{false};
+    std::atomic<int> result{1};
     bool isValid = true;
     std::map<int, std::string> videoFiles;
     std::map<int, std::string> audioFiles;

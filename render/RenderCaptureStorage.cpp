@@ -46,6 +46,8 @@ void RenderCaptureStorage::CaptureDelivered(const std::string& stashId) {
     DeleteStash(stashId);
 }
 
+bool RenderCaptureStorage::Forget(const std::string& id) { return stashedItems.erase(id) > 0; }
+
 std::optional<std::string> RenderCaptureStorage::StashedCaptureFile(const std::string& stashId) {
     std::shared_ptr<FileContainer> container = RetrieveStash(stashId);
     if (!container) return std::nullopt;

@@ -26,6 +26,9 @@ public:
     // it. Of the stills nobody came for, only the newest MAX_UNDELIVERED are kept.
     void StashUntilDelivered(const std::string& id, std::shared_ptr<FileContainer> container);
 
+    // Forgets the entry and leaves its file; false for an id that is not stored.
+    bool Forget(const std::string& id);
+
     std::optional<std::string> StashedCaptureFile(const std::string& stashId) override;
     void CaptureDelivered(const std::string& stashId) override;
 

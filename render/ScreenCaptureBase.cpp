@@ -5,6 +5,7 @@
 #include "host/FilePaths.h"
 
 #include "engine/Log.h"
+#include "engine/PixelReadback.h"
 #include "engine/Rect.h"
 #include "engine/Texture.h"
 
@@ -47,9 +48,29 @@ void ScreenCaptureBase::DeleteVideoFile() {
     std::filesystem::remove(videoFilePath, ec);
 }
 
+void ScreenCaptureBase::SetReadbackDepth(int depth) {
+    if (readback) readback->Flush();
+    readback = depth > 1 ? std::make_unique<engine::PixelReadback>(depth) : nullptr;
+}
+
+void ScreenCaptureBase::FlushReadback() {
+    if (readback) readback->Flush();
+}
+
 void ScreenCaptureBase::CaptureFrame() {
     engine::RenderTexture* texture = SourceTexture();
     if (!texture) return;
+    if (readback) {
+        readback->Request(*texture, [this](std::span<const std::uint8_t> rgba, int w, int h) {
+            if (w != width || h != height) {
+                engine::Log::Error("A captured frame of " + std::to_string(w) + "x" + std::to_string(h) + " does not fit the film");
+                return;
+            }
+            OnFrameCaptured(rgba);
+            FrameHandedOver();
+        });
+        return;
+    }
     if (engine::RenderTexture::Active() != texture) engine::RenderTexture::SetActive(texture);
     if (!captureTex) {
         captureTex = std::make_unique<engine::Texture2D>(width, height, engine::TextureFormat::RGBA32, false);

@@ -17,6 +17,7 @@
 #include <string>
 
 namespace engine {
+class PixelReadback;
 class RenderTexture;
 class Texture2D;
 } // namespace engine
@@ -53,8 +54,12 @@ public:
     virtual void EndCaptureFrame() = 0;
     virtual void OnFrameCaptured(std::span<const std::uint8_t> pixelBuffer) = 0;
 
-    // Reads the current frame of the render texture back and hands it to OnFrameCaptured.
+    // Reads the current frame of the render texture back and hands it to OnFrameCaptured: at once,
+    // or, with a read-back depth above 1, up to that many frames later (the copy lands while the
+    // next frames are drawn), followed by FrameHandedOver.
     void CaptureFrame();
+    void SetReadbackDepth(int depth);
+    bool IsPipelined() const { return readback != nullptr; }
 
     void AddEndFrameVideo(std::string path) { endFrameVideo = std::move(path); }
     // Frames come from the renderer's ActiveOutput, looked up through the handle on every use,
@@ -78,8 +83,13 @@ protected:
     void TakeTextureID();
     // The picture file of a recording that is not kept.
     void DeleteVideoFile();
+    // A late frame has gone to OnFrameCaptured; the capture passes it on to its encoder.
+    virtual void FrameHandedOver() {}
+    // Hands over the frames still in flight, oldest first.
+    void FlushReadback();
 
     std::unique_ptr<engine::Texture2D> captureTex;
+    std::unique_ptr<engine::PixelReadback> readback;
     std::string videoFilePath;
     std::string audioFilePath;
     engine::Ref<PreviewRenderer> rt;

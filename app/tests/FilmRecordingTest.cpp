@@ -1,0 +1,599 @@
+// Films and animated images recorded through the recording states over the program's real
+// services: the built-in template manuscript recorded headless and judged by FFmpeg's tools,
+// picture and sound kept together over a long film, the films folder, and the endings that make
+// no film (a cancel, a failed encoder, a full disk), which leave an earlier film as it was.
+#include "app/ProgramFolders.h"
+#include "app/ProgramServices.h"
+
+#include "content/ContentMeta.h"
+#include "content/PlotContent.h"
+#include "host/CaptureRenderingService.h"
+#include "host/ContentServiceProvider.h"
+#include "host/FilePaths.h"
+#include "host/IContentManager.h"
+#include "host/InternalFileHandle.h"
+#include "host/MainView.h"
+#include "host/ModalView.h"
+#include "host/NormalFileWrapper.h"
+#include "host/ShaderLibrary.h"
+#include "host/UserInterface.h"
+#include "manuscript/IManuscriptStateHost.h"
+#include "manuscript/InstructionKindRegistry.h"
+#include "manuscript/InstructionTrack.h"
+#include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptManager.h"
+#include "manuscript/ManuscriptStateMachine.h"
+#include "manuscript/PlayableContainer.h"
+#include "manuscript/RenderTime.h"
+#include "manuscript/tests/TestInstruction.h"
+#include "native/tests/MediaProbe.h"
+#include "render/CaptureRenderer.h"
+#include "render/FilmSaveHandler.h"
+#include "render/IRecordingPreview.h"
+#include "render/ManuscriptRecordingState.h"
+#include "render/PreviewRenderer.h"
+#include "render/RecordingStates.h"
+#include "render/RenderCaptureStorage.h"
+#include "staging/AudioCurve.h"
+
+#include "engine/AudioClip.h"
+#include "engine/Camera.h"
+#include "engine/FrameStepper.h"
+#include "engine/Graphics.h"
+#include "engine/Guid.h"
+#include "engine/Loop.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "viewkit/FakePage.h"
+#include "viewkit/ViewKit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace native::mediaprobe;
+using A = ManuscriptAction;
+using S = ManuscriptState;
+
+constexpr const char* FLASH_KIND = "dialogue";
+constexpr int FILM_WIDTH = 320;
+constexpr int FILM_HEIGHT = 180;
+
+viewkit::ViewKit::Options InProcessPages() {
+    viewkit::ViewKit::Options o;
+    o.serve = false;
+    return o;
+}
+
+struct Runner : engine::Component {};
+
+// The preview controller's side of a recording, over the test's two renderers.
+class StagePreview : public IRecordingPreview {
+public:
+    PreviewRenderer* preview = nullptr;
+    CaptureRenderer* capture = nullptr;
+    PreviewRenderer* active = nullptr;
+    bool display = true;
+    bool manual = false;
+
+    PreviewRenderer* ActiveScreenRenderer() override { return active; }
+    PreviewRenderer* PreviewRenderingComponent() override { return preview; }
+    CaptureRenderer* CaptureRenderingComponent() override { return capture; }
+    void SetActiveRenderingComponent(PreviewRenderer* renderer) override { active = renderer; }
+    void TogglePreviewRenderer(bool on) override {
+        if (active) active->TogglePreview(on);
+    }
+    void TogglePreviewDisplay(bool on) override { display = on; }
+    void ToggleManualTimeIncrements(bool on) override { manual = on; }
+};
+
+// The manuscript controller's side: page events go to the real main view.
+class PageHost : public IManuscriptStateHost {
+public:
+    engine::Component* runner = nullptr;
+    MainView* view = nullptr;
+    StagePreview* stage = nullptr;
+
+    engine::Component* RoutineRunner() override { return runner; }
+    void RaisePageEvent(const std::string& name, const engine::Json& arguments) override {
+        viewkit::View* v = view ? view->GetView() : nullptr;
+        if (!v) return;
+        std::vector<viewkit::View::EventArg> args;
+        for (const auto& a : arguments) args.emplace_back(a.is_string() ? a.get<std::string>() : a.dump());
+        v->TriggerEvent(name, args);
+    }
+    void RaiseAudioSessionChanged(const std::string&) override {}
+    void SetScreenAwake(bool) override {}
+    engine::Routine UnloadUnusedAssets() override { co_return; }
+    void CollectMemory() override {}
+    void ClearPreviewTexture() override {}
+    void TogglePreview(bool on) override { stage->TogglePreviewRenderer(on); }
+    void SetPreviewActive(bool active) override { stage->TogglePreviewDisplay(active); }
+    void ResetPostProcessing(Manuscript&) override {}
+    void CaptureThumbnail(AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override {
+        stage->capture->CaptureThumbnail(aspect, width, height, [onDone](std::shared_ptr<FileContainer> file) {
+            onDone(file ? std::optional<std::string>(file->GetFilePath()) : std::nullopt);
+        });
+    }
+    bool HasFileDialog() const override { return false; }
+    void OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) override { onDone("", ""); }
+};
+
+// Lights the picture white for its first 100 ms and, unless "silent", clicks at its start: the
+// marks by which picture and sound are lined up in the film.
+class FlashInstruction : public test::TestInstruction {
+public:
+    FlashInstruction() : TestInstruction(FLASH_KIND, true, 0, 0) {}
+    void InitializeParameters() override {
+        ms = Parameters()->value("ms", 1000);
+        silent = Parameters()->value("silent", false);
+        presentationTimeMS = ms;
+    }
+    std::int32_t GetPlayLengthMS() override { return ms; }
+    bool IsDonePlaying(std::int32_t played) override { return played >= ms; }
+    void StartPlaying(InstructionTrack*, std::int32_t, std::int32_t containerStart, CameraActionBase*, CameraActionBase*) override {
+        start = containerStart;
+        playing = true;
+        Light(RenderTime::GetCurrentTimeMS() - start < 100);
+    }
+    void Update() override {
+        if (playing) Light(RenderTime::GetCurrentTimeMS() - start < 100);
+    }
+    void OnDonePlaying() override { playing = false; }
+    std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* track) override {
+        if (silent || !track) return {};
+        PlayableContainerPtr cell = track->GetActivePlayableContainer(Index());
+        const float start = cell ? static_cast<float>(cell->ContainerStartTime) : 0.0f;
+        std::vector<float> click(441 * 2, 0.9f);
+        engine::AudioClipPtr clip = engine::AudioClip::CreateWithData("click", 2, 44100, std::move(click));
+        return {std::make_shared<AudioCurve>(start, start + 10.0f, 44100, 0.01f, 1.0f, false, false, false,
+                                             [clip] { return clip; })};
+    }
+
+private:
+    void Light(bool on) {
+        const engine::Color colour = on ? engine::Color::White() : engine::Color::Black();
+        for (const char* name : {"PreviewCamera", "CaptureCamera"}) {
+            if (engine::Object* o = GetScene().Find(name)) {
+                if (auto* camera = o->GetComponent<engine::Camera>()) camera->SetBackgroundColor(colour);
+            }
+        }
+    }
+    int ms = 1000;
+    bool silent = false;
+    bool playing = false;
+    std::int32_t start = 0;
+};
+
+engine::Json Flash(int ms, bool silent = false) {
+    return {{"type", FLASH_KIND}, {"parameters", {{"ms", ms}, {"silent", silent}, {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
+}
+
+class FilmRecording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("qv-film-" + engine::Guid::NewGuid().ToString('N'));
+        // A space in the data folder: the film's path must stay the real one.
+        fs::create_directories(root / "persistent data");
+        fs::create_directories(root / "cache");
+        fs::create_directories(root / "store");
+        FilePaths::SetPersistentDataPath((root / "persistent data").string());
+        FilePaths::SetTemporaryCachePath((root / "cache").string());
+        setenv(FilmSaveHandler::FOLDER_SETTING, (root / "films").c_str(), 1);
+        ASSERT_TRUE(ProgramFolders::Apply());
+        RegisterContentTypes();
+        ASSERT_TRUE(kit.Start());
+
+        services = std::make_unique<ProgramServices>(scene);
+        services->Install();
+        // The marks stand in for dialogue lines; the real kind comes back after the test.
+        if (const InstructionKindRegistry::Kind* kind = InstructionKindRegistry::Shared().Find(FLASH_KIND)) previousKind = kind->create;
+        InstructionKindRegistry::Shared().Register(FLASH_KIND, [](engine::Object& o) { return o.AddComponent<FlashInstruction>(); });
+        // The test plays the preview and manuscript controllers' parts itself.
+        UserInterface::AddPreviewController = nullptr;
+        UserInterface::AddManuscriptController = nullptr;
+
+        engine::Object* previewObject = scene.CreateObject("PreviewCamera");
+        previewObject->AddComponent<engine::Camera>();
+        stage.preview = previewObject->AddComponent<PreviewRenderer>();
+        stage.preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*shaders.GetShader("PreviewBlit")));
+        services->InstallTextPlates(previewObject->GetTransform());
+        engine::Object* captureObject = scene.CreateObject("CaptureCamera");
+        captureObject->AddComponent<engine::Camera>();
+        stage.capture = captureObject->AddComponent<CaptureRenderer>();
+        stage.capture->SetPostProcessingMaterial(stage.preview->SharedPostProcessingMaterial());
+        stage.active = stage.preview;
+        loop.SetRenderCallback([this] {
+            engine::Camera::RenderAll();
+            if (stage.display && !stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
+        });
+
+        engine::Object* uiCamera = scene.CreateObject("UICamera");
+        view = scene.CreateObject("MainView")->AddComponent<MainView>();
+        scene.CreateObject("ModalView")->AddComponent<ModalView>();
+        ui = uiCamera->AddComponent<UserInterface>();
+        services->Configure(*ui);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
+        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        if (!view->GetView()) {
+            view->Init();
+            view->CreateView("?q=1");
+            for (int i = 0; i < 5 && !view->viewCreated; ++i) Frame();
+        }
+        ASSERT_NE(view->GetView(), nullptr);
+        page = std::make_unique<viewkit::FakePage>(kit);
+        page->OpenAndUpdate(*view->GetView());
+
+        stage.preview->Initialize(160, 90);
+        stage.preview->TogglePreview(true);
+        stage.capture->Initialize(FILM_WIDTH, FILM_HEIGHT);
+        Frame();
+        Frame();
+
+        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
+        host.view = view;
+        host.stage = &stage;
+        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
+        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
+        manager->ConnectChangeHandlers();
+    }
+
+    void TearDown() override {
+        RecordingStates::Uninstall();
+        if (previousKind) {
+            InstructionKindRegistry::Shared().Register(FLASH_KIND, previousKind);
+        } else {
+            InstructionKindRegistry::Shared().Unregister(FLASH_KIND);
+        }
+        machine.reset();
+        page.reset();
+        scene.DestroyAll();
+        services.reset();
+        loop.Quit();
+        kit.Shutdown();
+        engine::Time::SetCaptureDeltaTime(0.0f);
+        InternalFileHandle::SetPackedAssetsRoot("");
+        FilePaths::SetPersistentDataPath("");
+        FilePaths::SetTemporaryCachePath("");
+        unsetenv(FilmSaveHandler::FOLDER_SETTING);
+        RenderTime::SetCurrentTimeMS(0);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void Frame() {
+        stepper.Step(1);
+        kit.Update();
+    }
+
+    template <class F>
+    bool Until(F done, double seconds = 120.0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+
+    // The manuscript written into the store under a new id, listed and opened to its edit state.
+    void Open(engine::Json document) {
+        id = engine::Guid::NewGuid().ToString('D');
+        // The header is read up to "contents": the id goes in front.
+        document.erase("id");
+        engine::Json ordered = {{"id", id}};
+        for (auto& [key, value] : document.items()) ordered[key] = value;
+        document = std::move(ordered);
+        std::ofstream(root / "store" / (id + ".quordoc")) << document.dump(2);
+        store = std::make_unique<NormalFileWrapper>((root / "store").string());
+        bool listed = false;
+        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
+        ASSERT_TRUE(Until([&] { return listed; }));
+        ASSERT_NE(manager->GetManuscript(id), nullptr) << "listed";
+        ASSERT_TRUE(Until([&] { return manager->GetManuscript(id)->IsCreated; }));
+        machine = std::make_unique<ManuscriptStateMachine>();
+        JSPromise open = Promise();
+        machine->Build(&host, manager, [this](A a, StatePromise p, const engine::Json& j, const engine::Json& args) {
+            machine->ChangeManuscriptState(a, std::move(p), j, args);
+        }, open, {{"id", id}});
+        ASSERT_TRUE(Until([&] { return open.IsResolved(); })) << "the manuscript opens";
+        ASSERT_EQ(Current(), S::EditState) << Outcome(open).second.dump();
+        Manuscript* m = manager->GetActiveManuscript();
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(Until([&] { return !m->IsUpdating && !m->IsAnyInstructionDoingAsynchronousWork() && m->GetPlayTimeMS() > 0; }));
+        for (int i = 0; i < 10; ++i) Frame();
+    }
+
+    static engine::Json Document(const engine::Json& instructions) {
+        return {{"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""}, {"lengthSeconds", nullptr},
+                {"aspectRatio", "1"}, {"voicerecordings", engine::Json::array()},
+                {"contents", {{"selectedIndex", 0}, {"instructions", instructions}}}};
+    }
+
+    JSPromise Promise() { return JSPromise(view->GetUIViewWrapper()); }
+    void Send(A action, const JSPromise& promise, const engine::Json& json = engine::Json::object()) {
+        machine->ChangeManuscriptState(action, promise, json, engine::Json::array());
+    }
+    S Current() const { return machine && machine->CurrentState() ? machine->CurrentState()->GetState() : S::TerminalState; }
+
+    // ("resolved" | "rejected" | "pending", data)
+    std::pair<std::string, engine::Json> Outcome(const JSPromise& promise) {
+        Frame();
+        for (const char* kind : {"_promiseResolved", "_promiseRejected"}) {
+            for (const auto& e : page->EventsNamed(kind)) {
+                const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+                if (payload["id"] == promise.Id()) return {kind == std::string("_promiseResolved") ? "resolved" : "rejected", payload["data"]};
+            }
+        }
+        return {"pending", nullptr};
+    }
+
+    // The film's promise after BeginExport, once answered.
+    std::pair<std::string, engine::Json> Record(const std::function<void(int frame)>& everyFrame = nullptr) {
+        JSPromise film = Promise();
+        Send(A::BeginExport, film);
+        int frame = 0;
+        Until([&] {
+            if (everyFrame) everyFrame(frame++);
+            return film.IsResolved();
+        }, 300.0);
+        return Outcome(film);
+    }
+
+    ManuscriptRecordingState* RecordingState() const {
+        return dynamic_cast<ManuscriptRecordingState*>(machine->GetStateObject(S::RecordingState));
+    }
+    fs::path Persistent() const { return root / "persistent data"; }
+
+    fs::path root;
+    viewkit::ViewKit kit{InProcessPages()};
+    engine::Scene scene;
+    engine::Loop loop{scene};
+    engine::FrameStepper stepper{loop};
+    ShaderLibrary shaders;
+    std::unique_ptr<ProgramServices> services;
+    UserInterface* ui = nullptr;
+    MainView* view = nullptr;
+    std::unique_ptr<viewkit::FakePage> page;
+    StagePreview stage;
+    PageHost host;
+    ManuscriptManager* manager = nullptr;
+    std::unique_ptr<NormalFileWrapper> store;
+    std::unique_ptr<ManuscriptStateMachine> machine;
+    std::string id;
+    InstructionKindRegistry::Creator previousKind;
+};
+
+double Seconds(const std::string& probe, const char* key) {
+    const std::string text = Field(probe, key);
+    return text.empty() ? -1.0 : std::atof(text.c_str());
+}
+
+TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsSavedIntoTheFilmsFolder) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    auto* plot = dynamic_cast<PlotContent*>(ContentServiceProvider::ContentDatabase()->GetContentData("template.welcome"));
+    ASSERT_TRUE(plot && plot->FilePath);
+    std::optional<std::string> text = plot->FilePath->GetText();
+    ASSERT_TRUE(text);
+    ASSERT_NO_FATAL_FAILURE(Open(engine::Json::parse(*text)));
+    const int lengthMS = manager->GetActiveManuscript()->GetPlayTimeMS();
+
+    auto [outcome, answer] = Record();
+    ASSERT_EQ(outcome, "resolved") << answer.dump();
+    EXPECT_EQ(Current(), S::RecordingCompleteState);
+    EXPECT_EQ(answer["status"], "SUCCESS");
+    EXPECT_EQ(answer["filename"], "untitled_video.mp4");
+    EXPECT_FALSE(answer.value("thumbnail", "").empty()) << "the film's thumbnail";
+    const fs::path film = answer.value("filepath", "");
+    EXPECT_EQ(film, Persistent() / "untitled_video.mp4");
+    ASSERT_TRUE(fs::is_regular_file(film));
+
+    const std::string video = Probe(film, "v:0", "codec_name,width,height,nb_read_frames,duration");
+    const std::string audio = Probe(film, "a:0", "codec_name,sample_rate,duration");
+    EXPECT_EQ(Field(video, "codec_name"), "h264") << video;
+    EXPECT_EQ(Field(video, "width"), std::to_string(FILM_WIDTH));
+    EXPECT_EQ(Field(audio, "codec_name"), "aac") << audio;
+    const double frameSeconds = 1.0 / 30.0;
+    EXPECT_NEAR(Seconds(video, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << video;
+    EXPECT_NEAR(std::atoi(Field(video, "nb_read_frames").c_str()) * frameSeconds, lengthMS / 1000.0, frameSeconds + 1e-3);
+    EXPECT_NEAR(Seconds(audio, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << audio;
+    const auto progress = page->EventsNamed("RenderProgress");
+    ASSERT_GE(progress.size(), 5u) << "the page follows the recording";
+    const engine::Json last = engine::Json::parse(progress.back().args.at(0).get<std::string>());
+    EXPECT_GT(last["progress"].get<double>(), 0.8);
+    EXPECT_LE(last["progress"].get<double>(), 1.0);
+    EXPECT_EQ(engine::Time::CaptureDeltaTime(), 0.0f) << "the engine is back in real time";
+
+    // Saved under the page's title into the films folder; the stash and its file are released.
+    RenderCaptureStorage* storage = CaptureRenderingService::GetCaptureStorage();
+    ASSERT_NE(storage->RetrieveStash(answer["id"]), nullptr);
+    JSPromise save = Promise();
+    Send(A::SaveRecording, save, {{"id", answer["id"]}, {"title", "Morning visit"}});
+    const auto [saved, where] = Outcome(save);
+    ASSERT_EQ(saved, "resolved") << where.dump();
+    EXPECT_EQ(fs::path(where.value("path", "")), root / "films" / "Morning visit.mp4");
+    EXPECT_TRUE(fs::is_regular_file(root / "films" / "Morning visit.mp4"));
+    EXPECT_EQ(storage->RetrieveStash(answer["id"]), nullptr);
+    EXPECT_FALSE(fs::exists(film)) << "the stashed film is released once saved";
+    EXPECT_EQ(Current(), S::EditState);
+}
+
+// A minute of flashes, each with a click in the sound at the same film time.
+TEST_F(FilmRecording, PictureAndSoundStayTogetherOverAMinute) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    engine::Json flashes = engine::Json::array();
+    for (int i = 0; i < 12; ++i) flashes.push_back(Flash(5000));
+    ASSERT_NO_FATAL_FAILURE(Open(Document(flashes)));
+    const auto [outcome, answer] = Record();
+    ASSERT_EQ(outcome, "resolved") << answer.dump();
+    const fs::path film = answer.value("filepath", "");
+
+    // One grey value per frame of an 8 x 8 picture; one mono sample per 1/44100 s.
+    const std::string grey = Shell("ffmpeg -v error -i " + Quote(film) + " -vf scale=8:8 -f rawvideo -pix_fmt gray -");
+    const std::string pcm = Shell("ffmpeg -v error -i " + Quote(film) + " -f s16le -ac 1 -ar 44100 -");
+    ASSERT_GT(grey.size(), 64u * 1700);
+    std::vector<double> flashesAt, clicksAt;
+    bool lit = false;
+    for (std::size_t f = 0; f + 64 <= grey.size(); f += 64) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 64; ++i) sum += static_cast<unsigned char>(grey[f + i]);
+        const bool now = sum / 64 > 128;
+        if (now && !lit) flashesAt.push_back(static_cast<double>(f / 64) / 30.0);
+        lit = now;
+    }
+    const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.data());
+    const std::size_t count = pcm.size() / 2;
+    std::optional<std::size_t> lastLoud;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::abs(samples[i]) > 8000) {
+            if (!lastLoud || i - *lastLoud > 44100) clicksAt.push_back(static_cast<double>(i) / 44100.0);
+            lastLoud = i;
+        }
+    }
+    std::string runs;
+    for (std::size_t f = 0; f + 64 <= grey.size(); f += 64 * 15) runs += std::to_string(static_cast<unsigned char>(grey[f])) + " ";
+    ASSERT_EQ(flashesAt.size(), 12u) << runs << " clicks " << clicksAt.size();
+    ASSERT_EQ(clicksAt.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_NEAR(flashesAt[i], i * 5.0, 1.0 / 30.0 + 1e-6) << "flash " << i;
+        EXPECT_NEAR(clicksAt[i], flashesAt[i], 1.0 / 30.0 + 1e-6) << "click " << i << " against its flash";
+    }
+}
+
+// Every ending without a film: its state, its message, and an earlier film left as it was.
+TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1500), Flash(1500)})));
+    const fs::path earlier = Persistent() / "untitled_video.mp4";
+    std::ofstream(earlier, std::ios::binary) << "an earlier film";
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void(int frame)> during;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cancelled", [] {},
+         [this](int frame) {
+             if (frame == 40) Send(A::CancelRecording, Promise());
+         },
+         "cancelled"},
+        {"paused", [] {},
+         [this](int frame) {
+             if (frame == 40) machine->OnPause(true);
+         },
+         ""},
+        // The encoder cannot open its file: a folder stands where the file goes.
+        {"failed encoder",
+         [this] {
+             fs::create_directories(Persistent() / "tempVideo.mp4" / "in-the-way");
+         },
+         nullptr, "encoder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const auto [outcome, answer] = Record(c.during);
+        EXPECT_EQ(outcome, "rejected") << answer.dump();
+        EXPECT_EQ(answer["status"], "ERROR");
+        const bool paused = std::string(c.name) == "paused";
+        EXPECT_EQ(answer["message"], paused ? ManuscriptRecordingState::BACKGROUNDED_MESSAGE : ManuscriptRecordingState::ERROR_MESSAGE);
+        EXPECT_NE(answer.value("reason", "").find(c.reason), std::string::npos) << answer.dump();
+        EXPECT_EQ(Current(), S::EditState);
+        EXPECT_EQ(ReadBytes(earlier), (std::vector<std::uint8_t>{'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'm'}));
+        EXPECT_EQ(engine::Time::CaptureDeltaTime(), 0.0f);
+        EXPECT_EQ(stage.active, stage.preview) << "the preview is shown again";
+        EXPECT_FALSE(stage.manual);
+        std::error_code ec;
+        fs::remove_all(Persistent() / "tempVideo.mp4", ec);
+    }
+}
+
+// A manuscript without a sound still makes a film, with a silent sound track.
+TEST_F(FilmRecording, ASilentManuscriptMakesAFilmWithASilentSoundTrack) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1000, true), Flash(1000, true)})));
+    const auto [outcome, answer] = Record();
+    ASSERT_EQ(outcome, "resolved") << answer.dump();
+    const std::string audio = Probe(answer.value("filepath", ""), "a:0", "codec_name,duration");
+    EXPECT_EQ(Field(audio, "codec_name"), "aac");
+    EXPECT_NEAR(Seconds(audio, "duration"), 2.0, 1.0 / 30.0 + 1e-3);
+    const std::string pcm = Shell("ffmpeg -v error -i " + Quote(answer.value("filepath", "")) + " -f s16le -ac 1 -ar 44100 -");
+    ASSERT_GT(pcm.size(), 44100u * 2);
+    int loudest = 0;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
+        static_cast<unsigned char>(pcm[i]) | (static_cast<unsigned char>(pcm[i + 1]) << 8)))));
+    EXPECT_LT(loudest, 2) << "silence";
+}
+
+// A full disk, on a small file system of its own (mounting needs root; skipped otherwise).
+TEST_F(FilmRecording, AFullDiskEndsWithItsReasonAndKeepsTheEarlierFilm) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    const fs::path small = root / "small";
+    fs::create_directories(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "cannot mount a small disk";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{small};
+    FilePaths::SetPersistentDataPath(small.string());
+    std::ofstream(small / "untitled_video.mp4", std::ios::binary) << "an earlier film";
+    {
+        // Leaves about 200 KB: less than the sound of the film takes.
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::vector<char> block(64 * 1024, 'x');
+        for (int i = 0; i < 28 && filler; ++i) filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(3000), Flash(3000)})));
+    const auto [outcome, answer] = Record();
+    EXPECT_EQ(outcome, "rejected") << answer.dump();
+    EXPECT_NE(answer.value("reason", "").find("not enough free disk space"), std::string::npos) << answer.dump();
+    EXPECT_EQ(Current(), S::EditState);
+    EXPECT_EQ(ReadBytes(small / "untitled_video.mp4").size(), 15u) << "the earlier film is kept";
+    FilePaths::SetPersistentDataPath(Persistent().string());
+}
+
+// The selected instruction as an animated image, saved into the films folder.
+TEST_F(FilmRecording, AnAnimatedImageOfTheSelectedInstructionIsSaved) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1000), Flash(1500), Flash(1000)})));
+    JSPromise select = Promise();
+    bool selected = false;
+    manager->AddManuscriptAction(std::make_shared<UpdatePacket>(nullptr, 1, false, UpdatePacketType::Select, std::nullopt,
+                                                                [&](bool, const engine::Json&, Manuscript*) { selected = true; }));
+    ASSERT_TRUE(Until([&] { return selected; }));
+    JSPromise gif = Promise();
+    Send(A::ExportGIF, gif);
+    ASSERT_TRUE(Until([&] { return gif.IsResolved(); }, 120.0));
+    const auto [outcome, answer] = Outcome(gif);
+    ASSERT_EQ(outcome, "resolved") << answer.dump();
+    EXPECT_EQ(answer["message"], "Success");
+    const fs::path image = root / "films" / "my quorvane animation.gif";
+    EXPECT_EQ(fs::path(answer.value("path", "")), image);
+    ASSERT_TRUE(fs::is_regular_file(image));
+    const std::string probe = Probe(image, "v:0", "codec_name,nb_read_frames,width");
+    EXPECT_EQ(Field(probe, "codec_name"), "gif") << probe;
+    EXPECT_EQ(Field(probe, "width"), std::to_string(FILM_WIDTH));
+    // 1.5 s at 20 frames per second: only the selected instruction.
+    EXPECT_NEAR(std::atoi(Field(probe, "nb_read_frames").c_str()), 30, 2) << probe;
+    EXPECT_EQ(Current(), S::EditState);
+    EXPECT_EQ(engine::Time::CaptureDeltaTime(), 0.0f);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// Pictures read back from render textures a few frames late, so that drawing the next frame and
+// copying this one overlap. Each Request starts a copy; once `depth` copies are in flight the
+// oldest is handed to its consumer first. On a device that can only read at once every picture
+// is handed over within its Request. Consumers are called in request order, on the main thread.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <span>
+
+namespace engine {
+
+class RenderTexture;
+
+class PixelReadback {
+public:
+    // RGBA bytes, rows bottom first, of the whole texture; valid during the call only.
+    using Consumer = std::function<void(std::span<const std::uint8_t> rgba, int width, int height)>;
+
+    explicit PixelReadback(int depth = 2);
+    // Reads still in flight are dropped (Flush first to keep them).
+    ~PixelReadback();
+    PixelReadback(const PixelReadback&) = delete;
+    PixelReadback& operator=(const PixelReadback&) = delete;
+
+    // False when the texture could not be read (nothing is handed over for it).
+    bool Request(RenderTexture& source, Consumer consumer);
+    // Hands every read in flight over, oldest first.
+    void Flush();
+    int InFlight() const { return static_cast<int>(pending.size()); }
+    int Depth() const { return depth; }
+
+private:
+    struct Pending {
+        std::uint64_t ticket = 0;
+        int width = 0;
+        int height = 0;
+        Consumer consumer;
+    };
+    void CompleteOldest();
+
+    int depth;
+    std::deque<Pending> pending;
+};
+
+} // namespace engine

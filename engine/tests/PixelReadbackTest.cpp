@@ -1,0 +1,46 @@
+// Read-backs in flight: every picture reaches its consumer once, in request order, with the
+// pixels it had when it was requested, however many frames were drawn over the texture since.
+#include "RenderTestUtil.h"
+
+#include "engine/PixelReadback.h"
+
+#include <gtest/gtest.h>
+
+namespace rendertest {
+namespace {
+
+TEST(PixelReadback, PicturesArriveInOrderWithThePixelsOfTheirRequest) {
+    QV_REQUIRE_GL();
+    RenderTexture target(64, 36, 0);
+    RenderTexture::SetActive(&target);
+    struct Case {
+        int depth;
+        int frames;
+    };
+    for (const Case c : {Case{1, 5}, Case{2, 7}, Case{3, 10}}) {
+        SCOPED_TRACE(c.depth);
+        PixelReadback readback(c.depth);
+        std::vector<int> seen;
+        for (int i = 0; i < c.frames; ++i) {
+            RenderTexture::SetActive(&target);
+            Graphics::ClearRenderTarget(false, true, Color(static_cast<float>(i * 20) / 255.0f, 0.0f, 1.0f, 1.0f));
+            ASSERT_TRUE(readback.Request(target, [&seen](std::span<const std::uint8_t> rgba, int w, int h) {
+                ASSERT_EQ(rgba.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+                // Every pixel holds its frame's colour.
+                EXPECT_EQ(rgba[0], rgba[rgba.size() - 4]);
+                EXPECT_EQ(rgba[2], 255);
+                seen.push_back((rgba[0] + 10) / 20);
+            }));
+            EXPECT_LE(readback.InFlight(), c.depth);
+        }
+        readback.Flush();
+        EXPECT_EQ(readback.InFlight(), 0);
+        std::vector<int> expected(static_cast<std::size_t>(c.frames));
+        for (int i = 0; i < c.frames; ++i) expected[static_cast<std::size_t>(i)] = i;
+        EXPECT_EQ(seen, expected);
+    }
+    RenderTexture::SetActive(nullptr);
+}
+
+} // namespace
+} // namespace rendertest
