@@ -334,6 +334,8 @@ Bytes HumanoidActorFile(const ActorLook& look) {
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", HumanoidActorMeta(look).dump());
     b.AddPrimitive(b.AddScript(main, "AdditiveAnimationMeta"), "AnimationType", std::string("Breathing"));
     a.AddAnimator(main, false, 0);
+    // An extra idles and turns its head by itself in the background of a scene.
+    if (look.extra) b.AddScript(main, "AnimatedExtra");
 
     // The skeleton under the main object, parents first.
     std::vector<QcfContentBuilder::Handle> joints(BoneCount);
