@@ -106,7 +106,10 @@ void AnimatedExtra::PlayFacialClip(std::int32_t clipTimeMS) {
 
 const std::string& AnimatedExtra::BodyState() const {
     static const std::string walking = WALKING_STATE;
-    return IsWalking() ? walking : animatorStateName;
+    // A controller without a walk keeps the idle, on the move or not.
+    const engine::Animator* body = animator.Get();
+    const bool canWalk = body && body->HasState(0, engine::Animator::StringToHash(walking));
+    return IsWalking() && canWalk ? walking : animatorStateName;
 }
 
 void AnimatedExtra::PlayIdleLayers(float share) {

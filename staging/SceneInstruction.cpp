@@ -544,6 +544,27 @@ void SceneInstruction::TriggerExtraLookAt(engine::Object* target, const engine::
     sceneInstance->TriggerExtraLookAt(target ? &target->GetTransform() : nullptr, targetCenterOfMass, durationMS);
 }
 
+void SceneInstruction::GiveExtrasTheirPaths() {
+    const std::vector<SceneInstance::Extra>* extras = sceneInstance ? sceneInstance->GetExtras() : nullptr;
+    LogicalGrid* grid = gridInstance.Get();
+    if (!extras) return;
+    for (const SceneInstance::Extra& extra : *extras) {
+        engine::Object* object = extra.instance ? extra.instance->Instance.Get() : nullptr;
+        auto* animated = object ? object->GetComponent<AnimatedExtra>() : nullptr;
+        if (!animated) continue;
+        std::vector<engine::Vector3> path;
+        const LocationContent& from = *extra.location;
+        // An extra on a walking location walks to its first neighbour over the grid, around the
+        // cells the actors stand on.
+        if (grid && from.WalkingLocation && from.Adjacents && !from.Adjacents->empty()) {
+            if (const LocationContent* to = sceneInstance->GetLocationByID(from.Adjacents->front())) {
+                if (auto found = Pathfinder::FindPath(*grid, from.Position, to->Position, false)) path = std::move(*found);
+            }
+        }
+        animated->SetWalkPath(std::move(path));
+    }
+}
+
 void SceneInstruction::ResetSceneEffects(std::int32_t atTimeMS) {
     if (sceneInstance) sceneInstance->ResetAllEffects(atTimeMS);
 }
@@ -642,6 +663,7 @@ void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLa
         sceneInstance->SetActive(true);
         InstructionTrack* main = parentTrack ? parentTrack : track;
         sceneInstance->EnableExtras(main ? main->GetExtraDatabase().get() : nullptr, extrasEnabled, extrasAttentive);
+        GiveExtrasTheirPaths();
         if (hasUserTexture && userTexture) {
             sceneInstance->SetUserTexture(userTexture.get());
         } else {

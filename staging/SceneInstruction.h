@@ -122,6 +122,8 @@ public:
     void FadeOutAmbience();
     // The scene instance's effects and extras reset to, or played from, a time of the scene.
     void ResetSceneEffects(std::int32_t atTimeMS);
+    // Extras on walking locations get their path over the walkable grid; the others stand.
+    void GiveExtrasTheirPaths();
     void PlaySceneEffects(std::int32_t atTimeMS);
     // |currentTimeMS - relativeStartTimeMS|.
     static std::int32_t SceneTimeMS(std::int32_t currentTimeMS, std::int32_t relativeStartTimeMS);

@@ -418,6 +418,37 @@ TEST_F(AnimatedExtraTest, TheHeadTurnsTowardsATargetToTheSideAndNotStraightAhead
     EXPECT_FLOAT_EQ(animator->GetFloat("LookHorizontalWeight"), 0.0f);
 }
 
+TEST_F(AnimatedExtraTest, AWalkingExtraIsWhereTheSceneTimePutsItOnItsPathThereAndBack) {
+    AnimatedExtra* extra = MakeExtra();
+    EXPECT_FALSE(extra->IsWalking());
+    extra->SetWalkPath({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}});
+    ASSERT_TRUE(extra->IsWalking());
+    struct Case {
+        float offset;
+        std::int32_t timeMS;
+        Vector3 at, heading;
+    };
+    // Two units at half a unit per second: the far end after 4 s, back at the start after 8 s.
+    for (const Case& c : {Case{0.0f, 0, {0, 0, 0}, {1, 0, 0}}, Case{0.0f, 1000, {0.5f, 0, 0}, {1, 0, 0}},
+                          Case{0.0f, 3000, {1, 0, 0.5f}, {0, 0, 1}}, Case{0.0f, 5000, {1, 0, 0.5f}, {0, 0, -1}},
+                          Case{0.0f, 7000, {0.5f, 0, 0}, {-1, 0, 0}}, Case{0.0f, 9000, {0.5f, 0, 0}, {1, 0, 0}},
+                          Case{0.5f, 1000, {1, 0, 0.5f}, {0, 0, -1}}}) {
+        extra->Offset = c.offset;
+        Vector3 heading;
+        const Vector3 at = extra->PathPosition(c.timeMS, &heading);
+        EXPECT_NEAR((at - c.at).Magnitude(), 0.0f, 1e-4f) << c.offset << " at " << c.timeMS;
+        EXPECT_NEAR((heading - c.heading).Magnitude(), 0.0f, 1e-4f) << c.offset << " at " << c.timeMS;
+    }
+    // Played and reset, it stands there and walks the walking state.
+    extra->Offset = 0.0f;
+    extra->StartRoutine(extra->ResetEffect(1000));
+    At(5000, 2);
+    EXPECT_NEAR((extra->GetTransform().Position() - Vector3{0.5f, 0, 0}).Magnitude(), 0.0f, 1e-4f);
+    extra->StartRoutine(extra->StartPlaying(1000));
+    At(7000);
+    EXPECT_NEAR((extra->GetTransform().Position() - Vector3{1, 0, 0.5f}).Magnitude(), 0.0f, 1e-4f);
+}
+
 TEST(AnimatedExtra, TheHeadIsHigherStandingThanSeatedAndHigherOnABedThanOnAChair) {
     EXPECT_FLOAT_EQ(AnimatedExtra::HeadHeight("StandingNormal"), 1.5f);
     EXPECT_FLOAT_EQ(AnimatedExtra::HeadHeight("SittingNormal"), 1.1f);

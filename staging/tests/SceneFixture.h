@@ -1,7 +1,8 @@
 #pragma once
 // Content files of the stage tests, written with the container writers: "scene.yard" (a floor and
 // a backdrop, its own camera, a key light, a look-at target, a picture surface, an ambience clip,
-// two standing places A and B, a place for an extra and the fixture grid) and boxy actors and extras.
+// two standing places A and B, a place for an extra, the fixture grid and an unseen effect whose
+// material time follows the film) and boxy actors and extras (which carry their animation).
 #include "GridFixture.h"
 
 #include "tools/ogg/OggWriter.h"
@@ -108,6 +109,11 @@ inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard", 
     b.AddTransform(key, {0, 3, -2}, {50, 20, 0});
     a.AddLight(key, {1, 1, 1, 1}, 1.0f, 0.5f);
     b.AddTransform(b.AddObject(main, "TargetToLookAt"), {1.0f, 1.2f, 0.2f}, {});
+    const auto effects = b.AddObject(main, "Effects");
+    b.AddTransform(effects, {}, {});
+    const auto shimmer = b.AddObject(effects, "Shimmer");
+    b.AddTransform(shimmer, {}, {});
+    b.AddScript(shimmer, "SetShaderTime");
     const auto poster = b.AddObject(main, "Poster");
     b.AddTransform(poster, {1.0f, 1.2f, 0.85f}, {}, {1.0f, 0.6f, 1.0f});
     b.AddScript(poster, "UserTexture");
@@ -134,6 +140,7 @@ inline std::vector<std::uint8_t> BoxActorFile(const std::string& id, float r, fl
         meta["ExtraBias"] = {{"x", 0.1}, {"y", 0.1}};
     }
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", meta.dump());
+    if (extra) b.AddScript(main, "AnimatedExtra");
     b.AddTransform(b.AddObject(main, "BaseHead"), {0, 1.5f, 0}, {});
     const auto body = engine::testshapes::MakeBox(engine::Vector3(0.35f, 1.5f, 0.25f));
     AddShape(b, a, main, "Body", {0, 0.75f, 0}, *body, ColourMaterial("Quorvane/QuorvaneMobile-SimpleColor-CG", r, g, bl));

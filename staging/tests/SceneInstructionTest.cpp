@@ -489,6 +489,42 @@ TEST_F(SceneStage, PlayingHoldsTheSceneIdlesTheActorsAndFadesTheAmbienceInAndOut
     EXPECT_FLOAT_EQ(ambience->GetVolume(), 0.0f);
 }
 
+TEST_F(SceneStage, TheScenesEffectsAndExtrasPlayAndStopWithIt) {
+    Manuscript* m = Open({SceneEntry()});
+    SceneInstruction* s = SceneAt(*m, 0);
+    ASSERT_NE(s, nullptr);
+    SceneInstance* instance = s->GetSceneInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->vfxScripts.size(), 1u);
+    IVFX* effect = instance->vfxScripts[0].Get();
+    ASSERT_NE(effect, nullptr);
+    m->StartRoutine(m->SelectInstruction(0, nullptr));
+    for (int i = 0; i < 60 && m->IsUpdating; ++i) stepper.Step(1);
+    stepper.Step(2);
+    ASSERT_EQ(instance->animatedExtras.size(), 1u) << "the extra is shown with its animation";
+    IAnimatedExtra* extra = instance->animatedExtras[0].Get();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(effect->IsPlaying()) << "shown still while the editor selects the scene";
+    EXPECT_FALSE(extra->IsPlaying());
+
+    m->StartPlayback(false, nullptr, [](PlayHeadState, std::int32_t) {});
+    stepper.Step(3);
+    ASSERT_TRUE(m->IsPlaybackRunning);
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_TRUE(extra->IsPlaying());
+    for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
+    EXPECT_FALSE(m->IsPlaybackRunning);
+    EXPECT_FALSE(effect->IsPlaying()) << "stopped with the film, so that the next play starts it at its own time";
+    EXPECT_FALSE(extra->IsPlaying());
+
+    // Played again, they start again.
+    m->StartPlayback(false, nullptr, [](PlayHeadState, std::int32_t) {});
+    stepper.Step(3);
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_TRUE(extra->IsPlaying());
+    for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
+}
+
 TEST_F(SceneStage, UnloadingReleasesEveryInstance) {
     Manuscript* m = Open({SceneEntry()});
     ASSERT_NE(SceneAt(*m, 0), nullptr);

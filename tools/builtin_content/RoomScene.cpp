@@ -50,6 +50,9 @@ const std::vector<Place>& Places() {
         {"Doorway", "in the doorway", 0, {2.3f, 0, 1.6f}, -150, {"TwoRight"}, true},
         {"Window", "the window", 1, {0.0f, 1.4f, 2.95f}, 0, {}},
         {"ExtraCorner", "in the corner", 2, {-2.2f, 0, 2.2f}, 150, {}},
+        // An extra strolls behind the actors, from the sofa's end to the lamp and back.
+        {"ExtraStroll", "strolling by the window", 2, {-1.6f, 0, 1.9f}, 90, {"StrollEnd"}, true},
+        {"StrollEnd", "by the lamp", 1, {1.1f, 0, 2.0f}, 0, {}},
     };
     return places;
 }
@@ -228,7 +231,7 @@ private:
         for (float x : {-0.155f, 0.155f}) clock.AddBox({x, 0, -0.03f}, {0.03f, 0.74f, 0.08f}, Quaternion::Identity(), Tint(walnut), nullptr);
         for (float y : {-0.355f, 0.355f}) clock.AddBox({0, y, -0.03f}, {0.34f, 0.03f, 0.08f}, Quaternion::Identity(), Tint(walnut), nullptr);
         clock.AddEllipsoid({0, 0.22f, -0.02f}, {0.12f, 0.12f, 0.01f}, Quaternion::Identity(), 6, 18, Tint(Color(0.95f, 0.93f, 0.86f)), nullptr);
-        Solid(props, "WallClock", clock, GrainTexture(id_ + ".clock"), {1.9f, 1.55f, kBackWall - 0.05f});
+        Solid(props, "WallClock", clock, GrainTexture(id_ + ".clock"), {1.35f, 2.2f, kBackWall - 0.05f});
     }
 
     void Lights() {
@@ -316,10 +319,12 @@ private:
 
     // A mesh on a new object whose material is only a shader and its values, no texture.
     Handle Plain(Handle parent, const std::string& name, const engine::Mesh& mesh, const char* shader,
-                 std::vector<SerializedMaterial::Property> properties, const Vector3& position = {}, const Vector3& euler = {}) {
+                 std::vector<SerializedMaterial::Property> properties, const Vector3& position = {}, bool readable = false) {
         const Handle object = b_.AddObject(parent, name);
-        b_.AddTransform(object, position, euler, Vector3::One(), name);
+        b_.AddTransform(object, position, {}, Vector3::One(), name);
         const Handle meshNode = a_.AddMesh(object, mesh);
+        // A mesh a script reads at run time keeps its vertices after the load.
+        if (readable) a_.SetJson(meshNode, "isReadable", true);
         SerializedMaterial material;
         material.DisplayName = name;
         material.ShaderName = SerializedShaderName{shader, std::nullopt};
@@ -339,16 +344,18 @@ private:
         for (int side = 0; side < 2; ++side) {
             const float y = side == 0 ? bottom : top;
             const auto base = static_cast<std::uint32_t>(vertices.size());
-            for (int i = 0; i < 9; ++i) {
-                const float fx = static_cast<float>(i % 3) * 0.5f, fz = static_cast<float>(i / 3) * 0.5f;
+            // Many points, so that the motes do not rise in a few lines.
+            constexpr std::uint32_t kAcross = 13, kDeep = 7;
+            for (std::uint32_t i = 0; i < kAcross * kDeep; ++i) {
+                const float fx = static_cast<float>(i % kAcross) / (kAcross - 1), fz = static_cast<float>(i / kAcross) / (kDeep - 1);
                 vertices.push_back({-halfX + 2 * halfX * fx, y, -halfZ + 2 * halfZ * fz});
                 normals.push_back({0, side == 0 ? 1.0f : -1.0f, 0});
                 uv.push_back({fx, fz});
             }
-            for (std::uint32_t r = 0; r < 2; ++r) {
-                for (std::uint32_t c = 0; c < 2; ++c) {
-                    const std::uint32_t v = base + r * 3 + c;
-                    triangles.insert(triangles.end(), {v, v + 3, v + 1, v + 1, v + 3, v + 4});
+            for (std::uint32_t r = 0; r + 1 < kDeep; ++r) {
+                for (std::uint32_t c = 0; c + 1 < kAcross; ++c) {
+                    const std::uint32_t v = base + r * kAcross + c;
+                    triangles.insert(triangles.end(), {v, v + kAcross, v + 1, v + 1, v + kAcross, v + kAcross + 1});
                 }
             }
         }
@@ -356,6 +363,7 @@ private:
         mesh.SetNormals(std::move(normals));
         mesh.SetUv(std::move(uv));
         mesh.SetTriangles(std::move(triangles));
+        mesh.RecalculateBounds();
         return mesh;
     }
 
@@ -394,25 +402,26 @@ private:
         const Handle emitter = b_.AddScript(dust, "Emitter");
         b_.AddPrimitive(emitter, "ParticleCount", std::int32_t{160});
         const Handle size = b_.AddClass(emitter, "Vector2", "engine", "particleSize");
-        b_.AddPrimitive(size, "x", 0.014f);
-        b_.AddPrimitive(size, "y", 0.014f);
-        b_.AddPrimitive(emitter, "Speed", 0.05f);
-        b_.AddPrimitive(emitter, "RandomVelocity", 0.03f);
+        b_.AddPrimitive(size, "x", 0.022f);
+        b_.AddPrimitive(size, "y", 0.022f);
+        b_.AddPrimitive(emitter, "Speed", 0.06f);
+        b_.AddPrimitive(emitter, "RandomVelocity", 0.04f);
         b_.AddPrimitive(emitter, "MinimumLifeTime", std::int32_t{6});
         b_.AddPrimitive(emitter, "MaximumLifeTime", std::int32_t{16});
         const Handle wind = b_.AddClass(emitter, "Vector3", "engine", "Wind");
-        b_.AddPrimitive(wind, "x", 0.015f);
+        b_.AddPrimitive(wind, "x", 0.03f);
         b_.AddPrimitive(wind, "y", 0.0f);
         b_.AddPrimitive(wind, "z", -0.01f);
         b_.AddPrimitive(emitter, "alwaysRenderInFront", false);
         b_.AddPrimitive(emitter, "fadeOutDuringTime", true);
+        // The emitter reads the surface's vertices when it sets up.
         const Handle surface = Plain(dust, "DustVolume", DustVolume(0.8f, 0.7f, 2.3f, 0.55f), "Quorvane/QuorvaneMobile-SimpleColor-CG",
-                                     {{"_Color", QcfAssetBuilder::ColorProperty(1, 1, 1, 1)}});
+                                     {{"_Color", QcfAssetBuilder::ColorProperty(1, 1, 1, 1)}}, {}, true);
         a_.AddCollider(surface);
         PartMesh seed;
         seed.AddBox({0, 0, 0}, {0.01f, 0.01f, 0.01f}, Quaternion::Identity(), Tint(Color(1, 1, 1)), nullptr);
         Plain(dust, "ParticleMesh", seed.Build("ParticleSeed"), "Quorvane/FX/MeshParticle-CG",
-              {{"_Color", QcfAssetBuilder::ColorProperty(1.0f, 0.95f, 0.8f, 0.75f)}});
+              {{"_Color", QcfAssetBuilder::ColorProperty(1.0f, 0.97f, 0.85f, 1.0f)}});
 
         PartMesh sky;
         sky.AddBox({0, 0, 0}, {1.6f, 1.4f, 0.004f}, Quaternion::Identity(), Tint(Color(1, 1, 1)), nullptr);
@@ -427,7 +436,7 @@ private:
         PartMesh pendulum;
         pendulum.AddBox({0, -0.17f, 0}, {0.012f, 0.34f, 0.01f}, Quaternion::Identity(), Tint(brass), nullptr);
         pendulum.AddEllipsoid({0, -0.36f, 0}, {0.045f, 0.045f, 0.012f}, Quaternion::Identity(), 6, 12, Tint(brass), nullptr);
-        const Handle swinging = Solid(effects, "ClockPendulum", pendulum, GrainTexture(id_ + ".pendulum"), {1.9f, 1.78f, kBackWall - 0.055f});
+        const Handle swinging = Solid(effects, "ClockPendulum", pendulum, GrainTexture(id_ + ".pendulum"), {1.35f, 2.43f, kBackWall - 0.055f});
         const Handle animate = b_.AddScript(swinging, "AnimateSceneObject");
         b_.AddPrimitive(animate, "Speed", 1.0f);
         a_.AddAnimationClip(animate, "PendulumSwing", 30.0f, 2, "Clip", Swing());

@@ -4,7 +4,12 @@
 
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimation.h"
+#include "staging/AnimateSceneObject.h"
+#include "staging/AnimatedExtra.h"
+#include "staging/Emitter.h"
 #include "staging/ILookAtAnimation.h"
+#include "staging/LogicalGrid.h"
+#include "staging/SetShaderTime.h"
 #include "content/ActorContent.h"
 #include "content/AnimatorContent.h"
 #include "content/AnimatorInstance.h"
@@ -147,6 +152,7 @@ TEST_F(BuiltinContentTest, ContentFilesGiveValidPreinstalledRecords) {
         {"Content/characters", BuiltinContent::kFemaleActor, ResourceType::Actor},
         {"Content/characters", BuiltinContent::kMaleActor, ResourceType::Actor},
         {"Content/extracharacters", BuiltinContent::kExtra, ResourceType::Actor},
+        {"Content/extracharacters", BuiltinContent::kWalkingExtra, ResourceType::Actor},
         {"Content/music", "music.morninglight", ResourceType::Music},
         {"Content/music", "music.quietevening", ResourceType::Music},
         {"Content/sounds", "sound.doorbell", ResourceType::Sound},
@@ -295,13 +301,13 @@ TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
         }
     }
     for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
-                           "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
+                           BuiltinContent::kWalkingExtra, "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
                            BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
         ASSERT_TRUE(records[id]) << id;
         EXPECT_TRUE(records[id]->Validate()) << id;
         EXPECT_EQ(records[id]->LoadLocation, ContentLocation::BuiltinPath) << id;
     }
-    EXPECT_EQ(records.size(), 13u);
+    EXPECT_EQ(records.size(), 14u);
     auto plot = std::dynamic_pointer_cast<PlotContent>(records[BuiltinContent::kTemplate]);
     ASSERT_TRUE(plot);
     EXPECT_TRUE(plot->thumbnailFile) << "the template's picture is found beside it";
@@ -339,8 +345,13 @@ class LivingRoomFrame : public BuiltinContentTest {
 protected:
     void SetUp() override {
         BuiltinContentTest::SetUp();
-        // What the program installs for its own characters.
+        // What the program installs for its own characters, and the stage's components the room carries.
         ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+        LogicalGrid::RegisterType();
+        Emitter::RegisterType();
+        SetShaderTime::RegisterType();
+        AnimateSceneObject::RegisterType();
+        AnimatedExtra::RegisterType();
     }
 
     engine::Image RenderRoom() {
@@ -502,6 +513,9 @@ TEST_F(LivingRoomFrame, TheRoomsEffectsShowTheSamePictureForTheSameFilmTime) {
     auto* scene = dynamic_cast<SceneInstance*>(room.get());
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->vfxScripts.size(), 3u);
+    // The characters move on their own clocks; the room alone is compared.
+    mira->SetActive(false);
+    tomas->SetActive(false);
     auto at = [&](std::int32_t ms) {
         RenderTime::SetCurrentTimeMS(ms);
         scene->ResetAllEffects(ms);
