@@ -51,7 +51,25 @@ void Emitter::RegisterType() {
 
 void Emitter::Initialize() { SetUp(); }
 
-void Emitter::Start() { SetUp(); }
+// A set-up that already happened is kept: rebuilt here, the particles of a scene time put before
+// the first frame would be lost, and the first recording would differ from the next.
+void Emitter::Start() {
+    if (!particleObject) {
+        SetUp();
+        return;
+    }
+    ChooseCamera();
+}
+
+void Emitter::ChooseCamera() {
+    engine::Camera* chosen = nullptr;
+    const std::vector<engine::Camera*> cameras = engine::Camera::AllCameras();
+    for (engine::Camera* camera : cameras) {
+        if (camera->FarClipPlane() == 100.0f) chosen = camera;
+    }
+    if (!chosen && !cameras.empty()) chosen = cameras.front();
+    cameraToLock = engine::Ref<engine::Camera>(chosen);
+}
 
 int Emitter::ActiveCount() const {
     int n = 0;
@@ -153,14 +171,7 @@ void Emitter::SetUp() {
     }
 
     timeStep = EmissionRate != 0 ? 1.0f / static_cast<float>(EmissionRate) : 0.0f;
-
-    engine::Camera* chosen = nullptr;
-    const std::vector<engine::Camera*> cameras = engine::Camera::AllCameras();
-    for (engine::Camera* camera : cameras) {
-        if (camera->FarClipPlane() == 100.0f) chosen = camera;
-    }
-    if (!chosen && !cameras.empty()) chosen = cameras.front();
-    cameraToLock = engine::Ref<engine::Camera>(chosen);
+    ChooseCamera();
 }
 
 std::unique_ptr<engine::Mesh> Emitter::CreateParticleMesh(float width, float height, int count) {

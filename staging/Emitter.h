@@ -84,6 +84,8 @@ public:
 
 private:
     void SetUp();
+    // The last camera whose far plane is exactly 100, else the first camera.
+    void ChooseCamera();
     std::unique_ptr<engine::Mesh> CreateParticleMesh(float width, float height, int count);
     void BirthParticle(float step);
     void UpdateParticleShader(float time);

@@ -31,14 +31,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup", "capture storage",
                                  "audio mixer", "capture thumbnail source", "content database",
-                                 "actor animations", "actor decorator", "text plate service"}) {
+                                 "actor animations", "extra facial clips", "actor decorator", "text plate service"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 16u);
+        EXPECT_EQ(services.Installed(*ui).size(), 17u);
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
         EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }

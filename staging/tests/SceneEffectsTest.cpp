@@ -148,6 +148,7 @@ TEST_F(EmitterTest, ParticlesDieOutsideTheBoxAndInsideObstacles) {
 TEST_F(EmitterTest, AResetShowsTheSameStillFrameEveryTime) {
     Emitter* emitter = Make();
     emitter->Initialize();
+    // Put to its time before the engine first runs it: the first frame keeps what was simulated.
     emitter->StartRoutine(emitter->ResetEffect(3000));
     stepper.Step(2);
     EXPECT_FALSE(emitter->IsPlaying());

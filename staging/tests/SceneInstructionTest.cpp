@@ -3,6 +3,7 @@
 // and deleting leave behind; the first frame through the preview renderer.
 #include "SceneFixture.h"
 
+#include "staging/AnimatedExtra.h"
 #include "staging/AnimationManager.h"
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
@@ -512,6 +513,17 @@ TEST_F(SceneStage, TheScenesEffectsAndExtrasPlayAndStopWithIt) {
     ASSERT_TRUE(m->IsPlaybackRunning);
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_TRUE(extra->IsPlaying());
+    // The extra strolls from its place to the gate over the grid, from cell centre to cell centre.
+    auto* walker = dynamic_cast<AnimatedExtra*>(extra);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_TRUE(walker->IsWalking());
+    const Vector3 before = walker->GetTransform().Position();
+    stepper.Step(20);
+    const Vector3 after = walker->GetTransform().Position();
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GE(after.x, 1.25f - 1e-4f);
+    EXPECT_LE(after.x, 1.75f + 1e-4f);
+    EXPECT_NEAR(after.z, 0.75f, 1e-4f);
     for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
     EXPECT_FALSE(m->IsPlaybackRunning);
     EXPECT_FALSE(effect->IsPlaying()) << "stopped with the film, so that the next play starts it at its own time";
