@@ -1,6 +1,7 @@
 #include "app/ProgramServices.h"
 
 #include "app/ContentAnimationMetaDataLookup.h"
+#include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
 #include "animation/actors/BuiltinActorDecorator.h"
@@ -91,6 +92,7 @@ void ProgramServices::Install() {
     });
     // Scenes, lines and actions play their commands on the actors through the character animation.
     IActorAnimations::Provide(&ActorAnimations::Shared());
+    IExtraFacialClips::Provide(&ExtraFacialClips::Shared());
     // The catalogue's built-in actors get their gaze and face players as they are instantiated.
     ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
@@ -131,6 +133,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
+        {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -179,6 +182,7 @@ void ProgramServices::Uninstall() {
     if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
+    if (IExtraFacialClips::Current() == &ExtraFacialClips::Shared()) IExtraFacialClips::Provide(nullptr);
     ActorContent::SetActorDecorator({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;

@@ -120,6 +120,7 @@ SceneInstance::SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* 
     }
 
     GatherLocations();
+    GatherEffects();
 
     if (Instance) {
         try {
@@ -180,6 +181,106 @@ void SceneInstance::GatherLocations() {
     }
 }
 
+std::vector<engine::Ref<IVFX>> SceneInstance::GetComponentsOfType(engine::Object& object) {
+    std::vector<engine::Ref<IVFX>> found;
+    try {
+        for (engine::Component* component : object.GetComponents<engine::Component>()) {
+            auto* effect = dynamic_cast<IVFX*>(component);
+            if (!effect) continue;
+            effect->Initialize();
+            found.emplace_back(effect);
+        }
+    } catch (const std::exception& e) {
+        CrashHelp::Report("Scene", e.what(), &e);
+    }
+    return found;
+}
+
+void SceneInstance::GatherEffects() {
+    vfxScripts.clear();
+    try {
+        engine::Object* root = Instance.Get();
+        engine::Transform* effects = nullptr;
+        if (root) {
+            for (engine::Transform* child : root->GetTransform().Children()) {
+                if (child->GetObject().Name() == "Effects") {
+                    effects = child;
+                    break;
+                }
+            }
+        }
+        if (!effects) {
+            CrashHelp::Report("Scene", "The scene has no Effects object");
+            return;
+        }
+        std::vector<engine::Transform*> listed;
+        GetChildrenRecursive(*effects, listed);
+        for (engine::Transform* object : listed) {
+            for (engine::Ref<IVFX>& effect : GetComponentsOfType(object->GetObject())) vfxScripts.push_back(effect);
+        }
+    } catch (const std::exception& e) {
+        CrashHelp::Report("Scene", e.what(), &e);
+        vfxScripts.clear();
+    }
+}
+
+SceneMeta* SceneInstance::RoutineOwner() const {
+    engine::Object* root = Instance.Get();
+    return root ? root->GetComponent<SceneMeta>() : nullptr;
+}
+
+void SceneInstance::PlayAllEffects(std::int32_t timeMS) {
+    SceneMeta* owner = RoutineOwner();
+    if (!owner || !owner->IsActiveAndEnabled()) return;
+    for (const engine::Ref<IVFX>& ref : vfxScripts) {
+        IVFX* effect = ref.Get();
+        if (effect && !effect->IsPlaying()) owner->StartRoutine(effect->StartPlaying(timeMS));
+    }
+    for (const engine::Ref<IAnimatedExtra>& ref : animatedExtras) {
+        IAnimatedExtra* extra = ref.Get();
+        if (extra && !extra->IsPlaying()) owner->StartRoutine(extra->StartPlaying(timeMS));
+    }
+}
+
+void SceneInstance::ResetAllEffects(std::int32_t timeMS) {
+    engine::Object* root = Instance.Get();
+    SceneMeta* owner = RoutineOwner();
+    if (!root || !root->ActiveSelf() || !owner) return;
+    for (const engine::Ref<IVFX>& ref : vfxScripts) {
+        if (IVFX* effect = ref.Get()) owner->StartRoutine(effect->ResetEffect(timeMS));
+    }
+    for (const engine::Ref<IAnimatedExtra>& ref : animatedExtras) {
+        if (IAnimatedExtra* extra = ref.Get()) owner->StartRoutine(extra->ResetEffect(timeMS));
+    }
+}
+
+void SceneInstance::StopAllEffects() {
+    SceneMeta* owner = RoutineOwner();
+    for (const engine::Ref<IVFX>& ref : vfxScripts) {
+        IVFX* effect = ref.Get();
+        if (!effect) continue;
+        effect->SetIsPlaying(false);
+        if (owner) owner->StartRoutine(effect->StopPlaying());
+    }
+}
+
+void SceneInstance::StopAllExtras() {
+    SceneMeta* owner = RoutineOwner();
+    for (const engine::Ref<IAnimatedExtra>& ref : animatedExtras) {
+        IAnimatedExtra* extra = ref.Get();
+        if (!extra) continue;
+        extra->SetIsPlaying(false);
+        if (owner) owner->StartRoutine(extra->StopPlaying());
+    }
+}
+
+void SceneInstance::TriggerExtraLookAt(engine::Transform* target, const engine::Vector3& targetCenterOfMass,
+                                       std::int32_t durationMS) {
+    for (const engine::Ref<IAnimatedExtra>& ref : animatedExtras) {
+        if (IAnimatedExtra* extra = ref.Get()) extra->TriggerLookat(target, targetCenterOfMass, durationMS);
+    }
+}
+
 void SceneInstance::SetActive(bool active) {
     ContentInstance::SetActive(active);
     for (UserTexture* surface : userTextures) {
@@ -193,6 +294,8 @@ void SceneInstance::Destroy() {
     if (audioSourceObject && !audioSourceObject->IsDestroyed()) audioSourceObject->GetScene().Destroy(audioSourceObject);
     audioSourceObject = nullptr;
     userTextures.clear();
+    vfxScripts.clear();
+    animatedExtras.clear();
     ContentInstance::Destroy();
     MetaData = nullptr;
     Instance = nullptr;
@@ -266,6 +369,7 @@ void SceneInstance::LoadExtras(IContentManager<ContentBase>& database, Manuscrip
 
 void SceneInstance::UnloadExtras() {
     if (!unloadExtras || !extras_) return;
+    animatedExtras.clear();
     auto table = std::move(extras_);
     for (const Extra& extra : table->entries) {
         if (database_ && extra.instance) database_->UnloadContentInstance(extra.contentID);
@@ -279,8 +383,10 @@ void SceneInstance::DisableExtras() {
     }
 }
 
-void SceneInstance::EnableExtras(ExtraCharacterDatabase* extraDatabase, bool extrasEnabled) {
-    if (!extraDatabase || !extras_) return;
+void SceneInstance::EnableExtras(ExtraCharacterDatabase* extraDatabase, bool extrasEnabled, bool extrasAttentive) {
+    if (!extraDatabase) return;
+    animatedExtras.clear();
+    if (!extras_) return;
     DisableExtras();
     if (!extrasEnabled) return;
     const float step = extras_->entries.empty() ? 0.0f : 1.0f / static_cast<float>(extras_->entries.size());
@@ -292,6 +398,14 @@ void SceneInstance::EnableExtras(ExtraCharacterDatabase* extraDatabase, bool ext
         t.SetEulerAngles(extra.location->Rotation);
         extra.instance->SetActive(true);
         extra.idleOffset = offset;
+        for (engine::Component* component : extra.instance->Instance->GetComponents<engine::Component>()) {
+            auto* animated = dynamic_cast<IAnimatedExtra*>(component);
+            if (!animated) continue;
+            animated->Initialize();
+            animated->SetAnimation(extra.location->ExtraAnimationID, offset, extra.location->Stance, extrasAttentive);
+            animatedExtras.emplace_back(animated);
+            break;
+        }
         offset += step;
     }
 }

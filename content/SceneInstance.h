@@ -1,13 +1,17 @@
 #pragma once
 // A scene brought to life: the content file's tree with its locations (the scene's own camera
 // first), picture surfaces, camera and look-at behaviour, clear colour and ambience, and the
-// background extras placed at its extra locations. Main thread only.
+// background extras placed at its extra locations; its scene effects and extras follow the
+// playhead. Main thread only.
 #include "content/AudioSourceContainer.h"
 #include "content/CameraBehaviour.h"
 #include "content/ContentInstance.h"
+#include "content/IAnimatedExtra.h"
+#include "content/IVFX.h"
 #include "content/LocationContent.h"
 #include "content/LookatBehaviour.h"
 #include "engine/Color.h"
+#include "engine/Ref.h"
 #include "host/IContentManager.h"
 
 #include <functional>
@@ -50,6 +54,10 @@ public:
     SceneContent* contentData = nullptr;
     std::shared_ptr<const SceneContent> contentRecord;  // keeps contentData alive when the record is shared
     std::vector<std::shared_ptr<LocationContent>> availableLocations;
+    // The effects found under the root's "Effects" child, in listing order.
+    std::vector<engine::Ref<IVFX>> vfxScripts;
+    // The shown extras' animation, in placing order.
+    std::vector<engine::Ref<IAnimatedExtra>> animatedExtras;
     std::vector<UserTexture*> userTextures;
     bool userTextureEnabled = false;
     std::unique_ptr<AudioSourceContainer> audioSource;
@@ -78,8 +86,22 @@ public:
     // Releases the extras by their content ids, once the scene itself was destroyed.
     void UnloadExtras();
     void DisableExtras();
-    // Moves each loaded extra to its location and shows it when `extrasEnabled`.
-    void EnableExtras(ExtraCharacterDatabase* extraDatabase, bool extrasEnabled);
+    // Moves each loaded extra to its location and shows it when `extrasEnabled`; their idles start
+    // spread evenly over the idle's length.
+    void EnableExtras(ExtraCharacterDatabase* extraDatabase, bool extrasEnabled, bool extrasAttentive = false);
+    // Every shown extra turns its head towards the target.
+    void TriggerExtraLookAt(engine::Transform* target, const engine::Vector3& targetCenterOfMass, std::int32_t durationMS);
+    // Effects, then extras, that are not playing start from timeMS; nothing while the meta
+    // component is inactive.
+    void PlayAllEffects(std::int32_t timeMS);
+    // Every effect and extra shows the still state at timeMS.
+    void ResetAllEffects(std::int32_t timeMS);
+    // Every effect stops; the extras are left alone.
+    void StopAllEffects();
+    // Every extra stops.
+    void StopAllExtras();
+    // The scene effects of one object's components, each initialised.
+    static std::vector<engine::Ref<IVFX>> GetComponentsOfType(engine::Object& object);
     const std::vector<Extra>* GetExtras() const { return extras_ ? &extras_->entries : nullptr; }
 
     std::string GetLocationAtPosition(const engine::Vector3& position) const;
@@ -95,6 +117,9 @@ private:
         std::vector<Extra> entries;
     };
     void GatherLocations();
+    void GatherEffects();
+    // The component the effect routines run on; null once the tree is gone.
+    SceneMeta* RoutineOwner() const;
 
     std::shared_ptr<ExtraTable> extras_;
     IContentManager<ContentBase>* database_ = nullptr;

@@ -17,12 +17,17 @@ void EngineMeshNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBase
 
     const auto record = GetRecord(dataBlocks);
     std::uint32_t materialID = 0;
+    bool keepReadable = false;
     if (record) {
-        materialID = nodemeta::Unsigned(ParseMetadata(*record, "mesh"), "materialID");
+        const engine::Json meta = ParseMetadata(*record, "mesh");
+        materialID = nodemeta::Unsigned(meta, "materialID");
+        // A mesh that scripts read at run time (an emission surface) keeps its vertices.
+        const auto readable = meta.find("isReadable");
+        keepReadable = readable != meta.end() && readable->is_boolean() && readable->get<bool>();
         mesh_ = ReadMesh(*record, false, "mesh");
     }
     if (mesh_ && filter_) filter_->SetSharedMesh(mesh_.get());
-    if (mesh_ && optimizedLoad) mesh_->UploadMeshData(true);
+    if (mesh_ && optimizedLoad && !keepReadable) mesh_->UploadMeshData(true);
     DeserializeMaterialChildren(dataBlocks, materialID, renderer_, postInstallActions, optimizedLoad);
 }
 

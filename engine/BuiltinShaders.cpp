@@ -1,5 +1,6 @@
 // The engine's shader library: unlit and lit surfaces for scenes, and the full-screen programs of
 // the picture's post-processing pass. Keywords come in _ON/_OFF pairs; only the _ON one is tested.
+#include "engine/EffectShaders.h"
 #include "engine/Shader.h"
 
 namespace engine::detail {
@@ -271,6 +272,7 @@ std::vector<ShaderSource> BuiltinShaders() {
     premult.passes[0].zWrite = false;
     premult.renderQueue = 3000;
     all.push_back(std::move(premult));
+    for (ShaderSource& effect : EffectShaders()) all.push_back(std::move(effect));
     return all;
 }
 

@@ -1,6 +1,8 @@
 #include "staging/MovingCameraAction.h"
 
 #include "staging/CameraExtension.h"
+#include "staging/GridShotPlacement.h"
+#include "staging/SceneInstruction.h"
 
 #include "engine/Mathf.h"
 #include "engine/Transform.h"
@@ -13,9 +15,18 @@ MovingCameraAction::MovingCameraAction(std::string positionID, std::string looka
     isOverride = true;
 }
 
-bool MovingCameraAction::Initialize(InstructionTrack* /*mainTrack*/, std::int32_t /*index*/, CameraDataList cameraDatas) {
-    if (!cameraDatas) return false;
-    cameraData = std::move(cameraDatas);
+bool MovingCameraAction::Initialize(InstructionTrack* mainTrack, std::int32_t index, CameraDataList cameraDatas) {
+    if (cameraDatas) {
+        cameraData = std::move(cameraDatas);
+        return true;
+    }
+    const auto line = GridShotPlacement::LineOfSight(mainTrack, index, locationID, lookatID);
+    if (!line) return false;
+    LogicalGrid* grid = line->scene->GetLogicalGrid();
+    if (!grid) return false;
+    GridShotPlacement::Result placed = GridShotPlacement::MovingShot(*grid, line->start, line->aim, cameraType, durationMS);
+    if (!placed.ok) return false;
+    cameraData = std::make_shared<std::vector<CameraData>>(std::move(placed.points));
     return true;
 }
 

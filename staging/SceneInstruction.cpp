@@ -1,11 +1,14 @@
 #include "staging/SceneInstruction.h"
 
+#include "staging/AnimateSceneObject.h"
+#include "staging/AnimatedExtra.h"
 #include "staging/AnimationManager.h"
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
 #include "staging/CameraTypes.h"
 #include "staging/ContentActorInstance.h"
 #include "staging/DefaultCameraBehaviour.h"
+#include "staging/Emitter.h"
 #include "staging/FrontFacingBehaviour.h"
 #include "staging/FrontLockedBehaviour.h"
 #include "speech/IFacialAnimation.h"
@@ -13,6 +16,7 @@
 #include "staging/LogicalGrid.h"
 #include "staging/Pathfinder.h"
 #include "staging/SceneLocationOption.h"
+#include "staging/SetShaderTime.h"
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
@@ -118,6 +122,10 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 void SceneInstruction::Register(InstructionKindRegistry& registry) {
     LogicalGrid::RegisterType();
+    Emitter::RegisterType();
+    SetShaderTime::RegisterType();
+    AnimateSceneObject::RegisterType();
+    AnimatedExtra::RegisterType();
     registry.Register(TYPE, [](engine::Object& object) -> InstructionBase* { return object.AddComponent<SceneInstruction>(); });
 }
 
@@ -163,6 +171,11 @@ void SceneInstruction::InitializeParameters() {
 }
 
 std::string SceneInstruction::SceneID() const { return IdOf(sceneJtoken); }
+
+std::int32_t SceneInstruction::SceneTimeMS(std::int32_t currentTimeMS, std::int32_t relativeStartTimeMS) {
+    const std::int64_t t = std::llabs(std::int64_t{currentTimeMS} - relativeStartTimeMS);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(t, INT32_MAX));
+}
 
 std::optional<std::string> SceneInstruction::UserTextureFileName(const std::string& extension) const {
     const engine::Json& guid = Guid();
@@ -525,10 +538,39 @@ std::optional<std::string> SceneInstruction::GetOppositeCharacterID(const std::s
     return static_cast<const SceneInstruction*>(this)->GetOppositeCharacterID(id);
 }
 
-void SceneInstruction::TriggerExtraLookAt(engine::Object* /*target*/, const engine::Vector3& /*targetCenterOfMass*/,
-                                          std::int32_t /*durationMS*/) {
+void SceneInstruction::TriggerExtraLookAt(engine::Object* target, const engine::Vector3& targetCenterOfMass,
+                                          std::int32_t durationMS) {
     if (!extrasEnabled || !extrasAttentive || !sceneInstance) return;
-    // The loaded extras idle without a gaze component to hand the target to.
+    sceneInstance->TriggerExtraLookAt(target ? &target->GetTransform() : nullptr, targetCenterOfMass, durationMS);
+}
+
+void SceneInstruction::GiveExtrasTheirPaths() {
+    const std::vector<SceneInstance::Extra>* extras = sceneInstance ? sceneInstance->GetExtras() : nullptr;
+    LogicalGrid* grid = gridInstance.Get();
+    if (!extras) return;
+    for (const SceneInstance::Extra& extra : *extras) {
+        engine::Object* object = extra.instance ? extra.instance->Instance.Get() : nullptr;
+        auto* animated = object ? object->GetComponent<AnimatedExtra>() : nullptr;
+        if (!animated) continue;
+        std::vector<engine::Vector3> path;
+        const LocationContent& from = *extra.location;
+        // An extra on a walking location walks to its first neighbour over the grid, around the
+        // cells the actors stand on.
+        if (grid && from.WalkingLocation && from.Adjacents && !from.Adjacents->empty()) {
+            if (const LocationContent* to = sceneInstance->GetLocationByID(from.Adjacents->front())) {
+                if (auto found = Pathfinder::FindPath(*grid, from.Position, to->Position, false)) path = std::move(*found);
+            }
+        }
+        animated->SetWalkPath(std::move(path));
+    }
+}
+
+void SceneInstruction::ResetSceneEffects(std::int32_t atTimeMS) {
+    if (sceneInstance) sceneInstance->ResetAllEffects(atTimeMS);
+}
+
+void SceneInstruction::PlaySceneEffects(std::int32_t atTimeMS) {
+    if (sceneInstance) sceneInstance->PlayAllEffects(atTimeMS);
 }
 
 DefaultCameraBehaviour* SceneInstruction::CameraBehaviour() { return sceneInstance ? cameraBehaviour.get() : nullptr; }
@@ -614,13 +656,14 @@ void SceneInstruction::SetPreviewCameraBackground(bool sceneColour) {
 }
 
 void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLayer /*layer*/,
-                                      std::int32_t /*currentTimeMS*/, std::int32_t /*relativeStartTimeMS*/) {
+                                      std::int32_t currentTimeMS, std::int32_t relativeStartTimeMS) {
     if (!sceneInstance) return;
     try {
         if (engine::Object* group = gridVisualizerGroup.Get()) group->SetActive(true);
         sceneInstance->SetActive(true);
         InstructionTrack* main = parentTrack ? parentTrack : track;
-        sceneInstance->EnableExtras(main ? main->GetExtraDatabase().get() : nullptr, extrasEnabled);
+        sceneInstance->EnableExtras(main ? main->GetExtraDatabase().get() : nullptr, extrasEnabled, extrasAttentive);
+        GiveExtrasTheirPaths();
         if (hasUserTexture && userTexture) {
             sceneInstance->SetUserTexture(userTexture.get());
         } else {
@@ -637,6 +680,7 @@ void SceneInstruction::SelectInternal(InstructionTrack* parentTrack, SelectionLa
                 if (c.r != 0.0f || c.g != 0.0f || c.b != 0.0f || c.a != 0.0f) component->SetColor(c);
             }
         }
+        if (!IsPlaying()) ResetSceneEffects(SceneTimeMS(currentTimeMS, relativeStartTimeMS));
 
         const float walkingStep = Actors.empty() ? 0.0f : 1.0f / static_cast<float>(Actors.size());
         float walkingOffset = 0.0f;
@@ -700,6 +744,7 @@ void SceneInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t cu
     try {
         Select(mainTrack, SelectionLayer::Front, currentTimeMS, relativeStartTimeMS);
         OrientCharacters();
+        PlaySceneEffects(SceneTimeMS(currentTimeMS, relativeStartTimeMS));
         PlayIdleOnActors(previousAction, cameraAction);
         FadeInAmbience();
     } catch (const std::exception& e) {
@@ -752,6 +797,7 @@ void SceneInstruction::PlayAtTime(InstructionTrack* /*mainTrack*/, std::int32_t 
         const float seconds = static_cast<float>(t) / 1000.0f;
         audioSource->PlayAudio(length > 0.0f ? std::fmod(seconds, length) : 0.0f);
     }
+    PlaySceneEffects(static_cast<std::int32_t>(std::min<std::int64_t>(t, INT32_MAX)));
     OrientCharacters();
 }
 
@@ -773,6 +819,11 @@ void SceneInstruction::UnselectActivePlaying(InstructionBase* nextPlaying) {
 }
 
 void SceneInstruction::OnPlaybackStopped(InstructionTrack* /*mainTrack*/) {
+    // Stopped with the film, so that the next play starts them again at its own time.
+    if (sceneInstance) {
+        sceneInstance->StopAllEffects();
+        sceneInstance->StopAllExtras();
+    }
     FadeOutAmbience();
     UnselectInternal();
 }

@@ -120,6 +120,13 @@ public:
     int PendingContentRequests() const { return pendingContentRequests; }
     void FadeInAmbience();
     void FadeOutAmbience();
+    // The scene instance's effects and extras reset to, or played from, a time of the scene.
+    void ResetSceneEffects(std::int32_t atTimeMS);
+    // Extras on walking locations get their path over the walkable grid; the others stand.
+    void GiveExtrasTheirPaths();
+    void PlaySceneEffects(std::int32_t atTimeMS);
+    // |currentTimeMS - relativeStartTimeMS|.
+    static std::int32_t SceneTimeMS(std::int32_t currentTimeMS, std::int32_t relativeStartTimeMS);
 
     // The file name of the user picture with this extension; none unless the instruction's GUID is
     // a GUID in its plain 36-character form.

@@ -11,9 +11,9 @@ class StillCameraAction : public CameraActionBase {
 public:
     StillCameraAction(std::string positionID, std::string lookatID);
 
-    // Adopts cameraDatas when given. Placing the shot itself needs the scene's walkable grid,
-    // which is not part of this build yet: without data it fails, and the timeline puts a default
-    // override in its place.
+    // Adopts cameraDatas when given; otherwise places the shot on the walkable grid of the scene
+    // in force at the index. False without a scene, its locations or actors, or its grid, or
+    // when the start lies outside the grid: the timeline then puts a default override in its place.
     bool Initialize(InstructionTrack* mainTrack, std::int32_t index, CameraDataList cameraDatas) override;
     void Destroy() override {}
     std::unique_ptr<CameraActionBase> Clone() const override;

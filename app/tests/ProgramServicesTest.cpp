@@ -34,7 +34,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
-                                 "actor animations", "actor decorator", "text plate service", "manuscript media service",
+                                 "actor animations", "extra facial clips", "actor decorator", "text plate service", "manuscript media service",
                                  "effect post-processing material"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
@@ -42,7 +42,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 19u);
+        EXPECT_EQ(services.Installed(*ui).size(), 20u);
         // The preview controller publishes the capture storage when it starts, not the root.
         EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);

@@ -164,7 +164,7 @@ TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
     const Kind kinds[] = {
         {"scenes", {"scene.livingroom"}, "scene"},
         {"characters", {"actor.mira", "actor.tomas"}, "character"},
-        {"extras", {"extra.neighbour"}, "extra"},
+        {"extras", {"extra.neighbour", "extra.passerby"}, "extra"},
         {"music", {"music.morninglight", "music.quietevening"}, "music"},
         {"sounds", {"sound.doorbell", "sound.doorknock", "sound.phonering"}, "sound"},
         {"voices", {"voice.calyra.en-us", "voice.calyra.en-gb"}, "voice"},

@@ -1,7 +1,8 @@
 #pragma once
 // Content files of the stage tests, written with the container writers: "scene.yard" (a floor and
 // a backdrop, its own camera, a key light, a look-at target, a picture surface, an ambience clip,
-// two standing places A and B, a place for an extra and the fixture grid) and boxy actors and extras.
+// two standing places A and B, a place for an extra who strolls to the gate, the fixture grid and an unseen effect whose
+// material time follows the film) and boxy actors and extras (which carry their animation).
 #include "GridFixture.h"
 
 #include "tools/ogg/OggWriter.h"
@@ -21,7 +22,7 @@ constexpr int AMBIENCE_RATE = 8000;
 constexpr int AMBIENCE_FRAMES = 8000;  // one second
 
 inline engine::Json Place(const std::string& id, int type, float x, float z, std::vector<std::string> adjacents,
-                          const std::string& stance = "StandingNormal") {
+                          const std::string& stance = "StandingNormal", bool walking = false) {
     engine::Json l = {{"locationID", id},
                       {"name", id},
                       {"displayName", "at " + id},
@@ -31,13 +32,15 @@ inline engine::Json Place(const std::string& id, int type, float x, float z, std
                       {"Position", {{"x", x}, {"y", 0}, {"z", z}}},
                       {"Rotation", {{"x", 0}, {"y", 180}, {"z", 0}}}};
     if (type == 2) l["ExtraBias"] = {{"x", 0.1}, {"y", 0.1}};
+    if (walking) l["walkingLocation"] = "true";
     return l;
 }
 
 inline engine::Json YardMetadata(const std::string& id) {
     return {{"General", {{"ID", id}, {"DisplayName", "The Yard"}}},
             {"Locations", engine::Json::array({Place("A", 0, 0.6f, 0.2f, {"B"}), Place("B", 0, 1.4f, 0.2f, {"A"}),
-                                               Place("X1", 2, 1.0f, 0.6f, {}), Place("Bed", 0, 2.0f, 0.2f, {}, "SittingBed")})},
+                                               Place("X1", 2, 1.0f, 0.6f, {"Gate"}, "StandingNormal", true),
+                                               Place("Bed", 0, 2.0f, 0.2f, {}, "SittingBed"), Place("Gate", 1, 1.6f, 0.9f, {})})},
             {"CameraData",
              {{"Position", {{"x", 1.0}, {"y", 1.4}, {"z", -3.8}}}, {"Rotation", {{"x", 12}, {"y", 0}, {"z", 0}}}, {"FOV", 40}}},
             {"Light",
@@ -108,6 +111,11 @@ inline std::vector<std::uint8_t> YardFile(const std::string& id = "scene.yard", 
     b.AddTransform(key, {0, 3, -2}, {50, 20, 0});
     a.AddLight(key, {1, 1, 1, 1}, 1.0f, 0.5f);
     b.AddTransform(b.AddObject(main, "TargetToLookAt"), {1.0f, 1.2f, 0.2f}, {});
+    const auto effects = b.AddObject(main, "Effects");
+    b.AddTransform(effects, {}, {});
+    const auto shimmer = b.AddObject(effects, "Shimmer");
+    b.AddTransform(shimmer, {}, {});
+    b.AddScript(shimmer, "SetShaderTime");
     const auto poster = b.AddObject(main, "Poster");
     b.AddTransform(poster, {1.0f, 1.2f, 0.85f}, {}, {1.0f, 0.6f, 1.0f});
     b.AddScript(poster, "UserTexture");
@@ -134,6 +142,7 @@ inline std::vector<std::uint8_t> BoxActorFile(const std::string& id, float r, fl
         meta["ExtraBias"] = {{"x", 0.1}, {"y", 0.1}};
     }
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", meta.dump());
+    if (extra) b.AddScript(main, "AnimatedExtra");
     b.AddTransform(b.AddObject(main, "BaseHead"), {0, 1.5f, 0}, {});
     const auto body = engine::testshapes::MakeBox(engine::Vector3(0.35f, 1.5f, 0.25f));
     AddShape(b, a, main, "Body", {0, 0.75f, 0}, *body, ColourMaterial("Quorvane/QuorvaneMobile-SimpleColor-CG", r, g, bl));

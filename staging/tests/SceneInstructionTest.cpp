@@ -3,6 +3,7 @@
 // and deleting leave behind; the first frame through the preview renderer.
 #include "SceneFixture.h"
 
+#include "staging/AnimatedExtra.h"
 #include "staging/AnimationManager.h"
 #include "staging/AudioCurve.h"
 #include "staging/CameraOptions.h"
@@ -487,6 +488,53 @@ TEST_F(SceneStage, PlayingHoldsTheSceneIdlesTheActorsAndFadesTheAmbienceInAndOut
     EXPECT_FALSE(s->IsFadingAmbience());
     EXPECT_FALSE(ambience->IsPlayingAudio());
     EXPECT_FLOAT_EQ(ambience->GetVolume(), 0.0f);
+}
+
+TEST_F(SceneStage, TheScenesEffectsAndExtrasPlayAndStopWithIt) {
+    Manuscript* m = Open({SceneEntry()});
+    SceneInstruction* s = SceneAt(*m, 0);
+    ASSERT_NE(s, nullptr);
+    SceneInstance* instance = s->GetSceneInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->vfxScripts.size(), 1u);
+    IVFX* effect = instance->vfxScripts[0].Get();
+    ASSERT_NE(effect, nullptr);
+    m->StartRoutine(m->SelectInstruction(0, nullptr));
+    for (int i = 0; i < 60 && m->IsUpdating; ++i) stepper.Step(1);
+    stepper.Step(2);
+    ASSERT_EQ(instance->animatedExtras.size(), 1u) << "the extra is shown with its animation";
+    IAnimatedExtra* extra = instance->animatedExtras[0].Get();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(effect->IsPlaying()) << "shown still while the editor selects the scene";
+    EXPECT_FALSE(extra->IsPlaying());
+
+    m->StartPlayback(false, nullptr, [](PlayHeadState, std::int32_t) {});
+    stepper.Step(3);
+    ASSERT_TRUE(m->IsPlaybackRunning);
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_TRUE(extra->IsPlaying());
+    // The extra strolls from its place to the gate over the grid, from cell centre to cell centre.
+    auto* walker = dynamic_cast<AnimatedExtra*>(extra);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_TRUE(walker->IsWalking());
+    const Vector3 before = walker->GetTransform().Position();
+    stepper.Step(20);
+    const Vector3 after = walker->GetTransform().Position();
+    EXPECT_GT(after.x, before.x);
+    EXPECT_GE(after.x, 1.25f - 1e-4f);
+    EXPECT_LE(after.x, 1.75f + 1e-4f);
+    EXPECT_NEAR(after.z, 0.75f, 1e-4f);
+    for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
+    EXPECT_FALSE(m->IsPlaybackRunning);
+    EXPECT_FALSE(effect->IsPlaying()) << "stopped with the film, so that the next play starts it at its own time";
+    EXPECT_FALSE(extra->IsPlaying());
+
+    // Played again, they start again.
+    m->StartPlayback(false, nullptr, [](PlayHeadState, std::int32_t) {});
+    stepper.Step(3);
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_TRUE(extra->IsPlaying());
+    for (int i = 0; i < 600 && m->IsPlaybackRunning; ++i) stepper.Step(1);
 }
 
 TEST_F(SceneStage, UnloadingReleasesEveryInstance) {

@@ -275,8 +275,17 @@ Json FacialAnimationLists() {
             {"extraDatabase", {FaceRecord("idle", 0, 120, 15)}}};
 }
 
+// The extras' controller: the body layers, then the head's turn on layer 2 and its tilt on layer 3.
+Json ExtrasControllerJson(const std::string& name) {
+    Json controller = CharacterControllerJson(name);
+    const Json all = controller["layers"];
+    controller["layers"] = Json::array({all[0], all[1], all[3], all[4]});
+    return controller;
+}
+
 Bytes ControllerArchive(const std::string& name) {
-    return AssetArchiveWriter().AddText(name, "controller", CharacterControllerJson(name).dump()).Build();
+    const Json controller = name == "ExtrasAnimatorController" ? ExtrasControllerJson(name) : CharacterControllerJson(name);
+    return AssetArchiveWriter().AddText(name, "controller", controller.dump()).Build();
 }
 
 Bytes AnimationMetaArchive() {

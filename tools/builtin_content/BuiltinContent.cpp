@@ -83,6 +83,25 @@ ActorLook Neighbour() {
     return l;
 }
 
+ActorLook Passerby() {
+    ActorLook l;
+    l.id = BuiltinContent::kWalkingExtra;
+    l.displayName = "Passer-by";
+    l.gender = "female";
+    l.extra = true;
+    l.height = 0.94f;
+    l.skirt = true;
+    l.longHair = true;
+    l.skin = Color(0.6f, 0.42f, 0.3f);
+    l.hair = Color(0.1f, 0.08f, 0.07f);
+    l.shirt = Color(0.9f, 0.75f, 0.3f);
+    l.trousers = Color(0.3f, 0.3f, 0.35f);
+    l.shoes = Color(0.3f, 0.15f, 0.1f);
+    l.lips = Color(0.6f, 0.32f, 0.3f);
+    l.iris = Color(0.25f, 0.15f, 0.1f);
+    return l;
+}
+
 Json VoiceMeta(const std::string& id, const std::string& name, const std::string& gender, const std::string& language,
                float pitch) {
     return {{"id", id},
@@ -193,6 +212,7 @@ std::vector<BuiltinFile> BuiltinContent::Files() {
     content("Content/characters", kFemaleActor, HumanoidActorFile(Mira()));
     content("Content/characters", kMaleActor, HumanoidActorFile(Tomas()));
     content("Content/extracharacters", kExtra, HumanoidActorFile(Neighbour()));
+    content("Content/extracharacters", kWalkingExtra, HumanoidActorFile(Passerby()));
 
     const AudioFileSpec audio[] = {
         {"music.morninglight", "Morning Light", true, 0.6f, 100, 8, 4, SynthesiseClip("MorningLight")},

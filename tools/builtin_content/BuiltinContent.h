@@ -24,6 +24,7 @@ public:
     static constexpr const char* kFemaleActor = "actor.mira";
     static constexpr const char* kMaleActor = "actor.tomas";
     static constexpr const char* kExtra = "extra.neighbour";
+    static constexpr const char* kWalkingExtra = "extra.passerby";
     static constexpr const char* kFemaleVoice = "voice.calyra.en-us";
     static constexpr const char* kMaleVoice = "voice.calyra.en-gb";
     static constexpr const char* kTemplate = "template.welcome";

@@ -345,6 +345,8 @@ Bytes HumanoidActorFile(const ActorLook& look) {
     b.AddPrimitive(b.AddScript(main, "AdditiveAnimationMeta"), "AnimationType", std::string("Breathing"));
     const auto animator = a.AddAnimator(main, false, 0);
     a.SetJson(animator, "avatarReferenceID", b.IdOf(a.AddAvatarReference(animator, "QuorvaneHumanoid")));
+    // An extra idles and turns its head by itself in the background of a scene.
+    if (look.extra) b.AddScript(main, "AnimatedExtra");
 
     // The skeleton under the main object, parents first.
     std::vector<QcfContentBuilder::Handle> joints(BoneCount);

@@ -50,6 +50,9 @@ const std::vector<Place>& Places() {
         {"Doorway", "in the doorway", 0, {2.3f, 0, 1.6f}, -150, {"TwoRight"}, true},
         {"Window", "the window", 1, {0.0f, 1.4f, 2.95f}, 0, {}},
         {"ExtraCorner", "in the corner", 2, {-2.2f, 0, 2.2f}, 150, {}},
+        // An extra strolls behind the actors, from the sofa's end to the lamp and back.
+        {"ExtraStroll", "strolling by the window", 2, {-1.6f, 0, 1.9f}, 90, {"StrollEnd"}, true},
+        {"StrollEnd", "by the lamp", 1, {1.1f, 0, 2.0f}, 0, {}},
     };
     return places;
 }
@@ -76,6 +79,7 @@ public:
         Grid();
         Markers();
         Camera();
+        Effects();
         return b_.Build();
     }
 
@@ -220,6 +224,14 @@ private:
         const Vector3 leaves[] = {{0, 0.75f, 0}, {0.15f, 0.65f, 0.05f}, {-0.13f, 0.7f, -0.06f}, {0.03f, 0.9f, -0.1f}, {-0.05f, 0.62f, 0.14f}};
         for (const Vector3& l : leaves) plant.AddEllipsoid(l, {0.16f, 0.2f, 0.16f}, Quaternion::Identity(), 8, 10, Tint(Color(0.2f, 0.55f, 0.25f)), nullptr);
         Solid(props, "Plant", plant, GrainTexture(id_ + ".plant"), {-1.3f, 0, 2.6f});
+        // A wall clock whose pendulum swings behind its glass (the pendulum is a scene effect).
+        PartMesh clock;
+        const Color walnut(0.35f, 0.2f, 0.1f);
+        clock.AddBox({0, 0, 0.02f}, {0.34f, 0.74f, 0.03f}, Quaternion::Identity(), Tint(walnut), nullptr);
+        for (float x : {-0.155f, 0.155f}) clock.AddBox({x, 0, -0.03f}, {0.03f, 0.74f, 0.08f}, Quaternion::Identity(), Tint(walnut), nullptr);
+        for (float y : {-0.355f, 0.355f}) clock.AddBox({0, y, -0.03f}, {0.34f, 0.03f, 0.08f}, Quaternion::Identity(), Tint(walnut), nullptr);
+        clock.AddEllipsoid({0, 0.22f, -0.02f}, {0.12f, 0.12f, 0.01f}, Quaternion::Identity(), 6, 18, Tint(Color(0.95f, 0.93f, 0.86f)), nullptr);
+        Solid(props, "WallClock", clock, GrainTexture(id_ + ".clock"), {1.35f, 2.2f, kBackWall - 0.05f});
     }
 
     void Lights() {
@@ -303,6 +315,131 @@ private:
         const Handle camera = b_.AddObject(main_, "Camera");
         b_.AddTransform(camera, {0, 1.55f, -3.2f}, {6, 0, 0}, Vector3::One(), "Camera");
         a_.AddCamera(camera, {0.55f, 0.62f, 0.7f, 1}, 40.0f, 16.0f / 9.0f);
+    }
+
+    // A mesh on a new object whose material is only a shader and its values, no texture.
+    Handle Plain(Handle parent, const std::string& name, const engine::Mesh& mesh, const char* shader,
+                 std::vector<SerializedMaterial::Property> properties, const Vector3& position = {}, bool readable = false) {
+        const Handle object = b_.AddObject(parent, name);
+        b_.AddTransform(object, position, {}, Vector3::One(), name);
+        const Handle meshNode = a_.AddMesh(object, mesh);
+        // A mesh a script reads at run time keeps its vertices after the load.
+        if (readable) a_.SetJson(meshNode, "isReadable", true);
+        SerializedMaterial material;
+        material.DisplayName = name;
+        material.ShaderName = SerializedShaderName{shader, std::nullopt};
+        material.MaterialProperties = std::move(properties);
+        const Handle materialNode = a_.AddMaterial(meshNode, material);
+        a_.SetJson(meshNode, "materialID", b_.IdOf(materialNode));
+        return object;
+    }
+
+    // Two horizontal quads, the lower one facing up and the upper one down: motes rise from the
+    // floor of the box they span and sink from its top, and die when they leave it.
+    static engine::Mesh DustVolume(float halfX, float bottom, float top, float halfZ) {
+        engine::Mesh mesh("DustVolume");
+        std::vector<Vector3> vertices, normals;
+        std::vector<engine::Vector2> uv;
+        std::vector<std::uint32_t> triangles;
+        for (int side = 0; side < 2; ++side) {
+            const float y = side == 0 ? bottom : top;
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            // Many points, so that the motes do not rise in a few lines.
+            constexpr std::uint32_t kAcross = 13, kDeep = 7;
+            for (std::uint32_t i = 0; i < kAcross * kDeep; ++i) {
+                const float fx = static_cast<float>(i % kAcross) / (kAcross - 1), fz = static_cast<float>(i / kAcross) / (kDeep - 1);
+                vertices.push_back({-halfX + 2 * halfX * fx, y, -halfZ + 2 * halfZ * fz});
+                normals.push_back({0, side == 0 ? 1.0f : -1.0f, 0});
+                uv.push_back({fx, fz});
+            }
+            for (std::uint32_t r = 0; r + 1 < kDeep; ++r) {
+                for (std::uint32_t c = 0; c + 1 < kAcross; ++c) {
+                    const std::uint32_t v = base + r * kAcross + c;
+                    triangles.insert(triangles.end(), {v, v + kAcross, v + 1, v + 1, v + kAcross, v + kAcross + 1});
+                }
+            }
+        }
+        mesh.SetVertices(std::move(vertices));
+        mesh.SetNormals(std::move(normals));
+        mesh.SetUv(std::move(uv));
+        mesh.SetTriangles(std::move(triangles));
+        mesh.RecalculateBounds();
+        return mesh;
+    }
+
+    // A pendulum of a wall clock swinging 12 degrees to each side, once a second each way.
+    static SerializedAnimationClip Swing() {
+        SerializedAnimationClip clip;
+        clip.AnimationChannels.emplace();
+        std::vector<SerializedAnimationKeyFrame> x, y, z, w;
+        constexpr int kKeys = 40;
+        for (int k = 0; k <= kKeys; ++k) {
+            const float t = 2.0f * static_cast<float>(k) / kKeys;
+            const float angle = 12.0f * std::sin(t * 3.14159265f);
+            const Quaternion q = Quaternion::Euler(0, 0, angle);
+            x.push_back({t, q.x, 0, 0});
+            y.push_back({t, q.y, 0, 0});
+            z.push_back({t, q.z, 0, 0});
+            w.push_back({t, q.w, 0, 0});
+        }
+        clip.AnimationChannels->push_back({4, x});
+        clip.AnimationChannels->push_back({5, y});
+        clip.AnimationChannels->push_back({6, z});
+        clip.AnimationChannels->push_back({7, w});
+        clip.PostWrapMode = 2;
+        clip.PreWrapMode = 2;
+        return clip;
+    }
+
+    // What moves in the room with the film: dust in the window's light, clouds drifting past the
+    // window and the wall clock's pendulum.
+    void Effects() {
+        const Handle effects = b_.AddObject(main_, "Effects");
+        b_.AddTransform(effects, {}, {});
+
+        const Handle dust = b_.AddObject(effects, "WindowDust");
+        b_.AddTransform(dust, {0.0f, 0.0f, 2.3f}, {}, Vector3::One(), "WindowDust");
+        const Handle emitter = b_.AddScript(dust, "Emitter");
+        b_.AddPrimitive(emitter, "ParticleCount", std::int32_t{160});
+        const Handle size = b_.AddClass(emitter, "Vector2", "engine", "particleSize");
+        b_.AddPrimitive(size, "x", 0.022f);
+        b_.AddPrimitive(size, "y", 0.022f);
+        b_.AddPrimitive(emitter, "Speed", 0.06f);
+        b_.AddPrimitive(emitter, "RandomVelocity", 0.04f);
+        b_.AddPrimitive(emitter, "MinimumLifeTime", std::int32_t{6});
+        b_.AddPrimitive(emitter, "MaximumLifeTime", std::int32_t{16});
+        const Handle wind = b_.AddClass(emitter, "Vector3", "engine", "Wind");
+        b_.AddPrimitive(wind, "x", 0.03f);
+        b_.AddPrimitive(wind, "y", 0.0f);
+        b_.AddPrimitive(wind, "z", -0.01f);
+        b_.AddPrimitive(emitter, "alwaysRenderInFront", false);
+        b_.AddPrimitive(emitter, "fadeOutDuringTime", true);
+        // The emitter reads the surface's vertices when it sets up.
+        const Handle surface = Plain(dust, "DustVolume", DustVolume(0.8f, 0.7f, 2.3f, 0.55f), "Quorvane/QuorvaneMobile-SimpleColor-CG",
+                                     {{"_Color", QcfAssetBuilder::ColorProperty(1, 1, 1, 1)}}, {}, true);
+        a_.AddCollider(surface);
+        PartMesh seed;
+        seed.AddBox({0, 0, 0}, {0.01f, 0.01f, 0.01f}, Quaternion::Identity(), Tint(Color(1, 1, 1)), nullptr);
+        Plain(dust, "ParticleMesh", seed.Build("ParticleSeed"), "Quorvane/FX/MeshParticle-CG",
+              {{"_Color", QcfAssetBuilder::ColorProperty(1.0f, 0.97f, 0.85f, 1.0f)}});
+
+        PartMesh sky;
+        sky.AddBox({0, 0, 0}, {1.6f, 1.4f, 0.004f}, Quaternion::Identity(), Tint(Color(1, 1, 1)), nullptr);
+        const Handle clouds = Plain(effects, "WindowSky", sky.Build("WindowSky"), "Quorvane/FX/DriftingSky-CG",
+                                    {{"_Color", QcfAssetBuilder::ColorProperty(0.55f, 0.75f, 0.95f, 1)},
+                                     {"_CloudColor", QcfAssetBuilder::ColorProperty(1, 1, 1, 0.85f)},
+                                     {"_Speed", QcfAssetBuilder::FloatProperty(0.04f)}},
+                                    {0.0f, 1.6f, kBackWall + 0.062f});
+        b_.AddScript(clouds, "SetShaderTime");
+
+        const Color brass(0.78f, 0.62f, 0.25f);
+        PartMesh pendulum;
+        pendulum.AddBox({0, -0.17f, 0}, {0.012f, 0.34f, 0.01f}, Quaternion::Identity(), Tint(brass), nullptr);
+        pendulum.AddEllipsoid({0, -0.36f, 0}, {0.045f, 0.045f, 0.012f}, Quaternion::Identity(), 6, 12, Tint(brass), nullptr);
+        const Handle swinging = Solid(effects, "ClockPendulum", pendulum, GrainTexture(id_ + ".pendulum"), {1.35f, 2.43f, kBackWall - 0.055f});
+        const Handle animate = b_.AddScript(swinging, "AnimateSceneObject");
+        b_.AddPrimitive(animate, "Speed", 1.0f);
+        a_.AddAnimationClip(animate, "PendulumSwing", 30.0f, 2, "Clip", Swing());
     }
 
     std::string id_;

@@ -4,7 +4,12 @@
 
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimation.h"
+#include "staging/AnimateSceneObject.h"
+#include "staging/AnimatedExtra.h"
+#include "staging/Emitter.h"
 #include "staging/ILookAtAnimation.h"
+#include "staging/LogicalGrid.h"
+#include "staging/SetShaderTime.h"
 #include "content/ActorContent.h"
 #include "content/AnimatorContent.h"
 #include "content/AnimatorInstance.h"
@@ -147,6 +152,7 @@ TEST_F(BuiltinContentTest, ContentFilesGiveValidPreinstalledRecords) {
         {"Content/characters", BuiltinContent::kFemaleActor, ResourceType::Actor},
         {"Content/characters", BuiltinContent::kMaleActor, ResourceType::Actor},
         {"Content/extracharacters", BuiltinContent::kExtra, ResourceType::Actor},
+        {"Content/extracharacters", BuiltinContent::kWalkingExtra, ResourceType::Actor},
         {"Content/music", "music.morninglight", ResourceType::Music},
         {"Content/music", "music.quietevening", ResourceType::Music},
         {"Content/sounds", "sound.doorbell", ResourceType::Sound},
@@ -206,14 +212,15 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     const engine::Json entry = database->GetJsonRepresentation();
     EXPECT_EQ(entry["actions"].size(), 1u) << entry.dump();
     EXPECT_EQ(entry["expressions"].size(), 2u) << entry.dump();
-    for (const char* id : {"ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
+    // The characters' layers; the extras' idle on two and turn their heads on the next two.
+    for (const auto& [id, layers] : {std::pair{"ManuscriptAnimatorController", 8u}, std::pair{"ExtrasAnimatorController", 4u}}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(records[id]);
         ContentInstancePtr instance = Instantiate(*records[id]);
         auto* animator = dynamic_cast<AnimatorInstance*>(instance.get());
         ASSERT_TRUE(animator);
         ASSERT_TRUE(animator->AnimatorController);
-        EXPECT_EQ(animator->AnimatorController->layers.size(), 8u);
+        EXPECT_EQ(animator->AnimatorController->layers.size(), layers);
         animator->Destroy();
     }
 }
@@ -294,13 +301,13 @@ TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
         }
     }
     for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
-                           "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
+                           BuiltinContent::kWalkingExtra, "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
                            BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
         ASSERT_TRUE(records[id]) << id;
         EXPECT_TRUE(records[id]->Validate()) << id;
         EXPECT_EQ(records[id]->LoadLocation, ContentLocation::BuiltinPath) << id;
     }
-    EXPECT_EQ(records.size(), 13u);
+    EXPECT_EQ(records.size(), 14u);
     auto plot = std::dynamic_pointer_cast<PlotContent>(records[BuiltinContent::kTemplate]);
     ASSERT_TRUE(plot);
     EXPECT_TRUE(plot->thumbnailFile) << "the template's picture is found beside it";
@@ -338,8 +345,13 @@ class LivingRoomFrame : public BuiltinContentTest {
 protected:
     void SetUp() override {
         BuiltinContentTest::SetUp();
-        // What the program installs for its own characters.
+        // What the program installs for its own characters, and the stage's components the room carries.
         ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+        LogicalGrid::RegisterType();
+        Emitter::RegisterType();
+        SetShaderTime::RegisterType();
+        AnimateSceneObject::RegisterType();
+        AnimatedExtra::RegisterType();
     }
 
     engine::Image RenderRoom() {
@@ -480,6 +492,52 @@ TEST_F(LivingRoomFrame, DISABLED_CloseUps) {
     Frames(2);
     engine::PngCodec::Save(Shot(480, 480, engine::Vector3(0.0f, 1.0f, -1.8f), {0, 0, 0}, 55), fs::path(dir) / "actions.png");
     extra->Destroy();
+}
+
+int PixelsApart(const engine::Image& a, const engine::Image& b) {
+    int apart = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const engine::Color32 p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) ++apart;
+        }
+    }
+    return apart;
+}
+
+// The dust in the window's light, the clouds behind it and the clock's pendulum are put to the
+// film's time: the same time shows the same picture, whatever was shown in between.
+TEST_F(LivingRoomFrame, TheRoomsEffectsShowTheSamePictureForTheSameFilmTime) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    RenderRoom();
+    auto* scene = dynamic_cast<SceneInstance*>(room.get());
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->vfxScripts.size(), 3u);
+    // The characters move on their own clocks; the room alone is compared.
+    mira->SetActive(false);
+    tomas->SetActive(false);
+    auto at = [&](std::int32_t ms) {
+        RenderTime::SetCurrentTimeMS(ms);
+        scene->ResetAllEffects(ms);
+        Frames(2);
+        return Shot(640, 360);
+    };
+    const engine::Image first = at(3000);
+    const engine::Image later = at(7400);
+    const engine::Image again = at(3000);
+    if (const char* dir = std::getenv("QV_TEST_OUTPUT")) {
+        engine::PngCodec::Save(first, fs::path(dir) / "effects_3000.png");
+        engine::PngCodec::Save(later, fs::path(dir) / "effects_7400.png");
+    }
+    EXPECT_EQ(PixelsApart(first, again), 0);
+    EXPECT_GT(PixelsApart(first, later), 200) << "the effects move with the film";
+    // Playing from a time starts from that picture too.
+    RenderTime::SetCurrentTimeMS(3000);
+    scene->PlayAllEffects(3000);
+    Frames(2);
+    for (const auto& effect : scene->vfxScripts) EXPECT_TRUE(effect.Get() && effect->IsPlaying());
+    scene->StopAllEffects();
+    for (const auto& effect : scene->vfxScripts) EXPECT_FALSE(effect->IsPlaying());
 }
 
 TEST_F(LivingRoomFrame, BothCharactersStandLitInTheRoomLikeTheReference) {
