@@ -252,6 +252,7 @@ struct ManuscriptManager::ListingJob {
     std::atomic<bool> done{false};
 };
 
+ManuscriptManager::ManuscriptManager() = default;
 ManuscriptManager::~ManuscriptManager() = default;
 
 void ManuscriptManager::SetSlashCommandHandlerFactory(SubscriberFactory factory) { SlashCommandFactory() = std::move(factory); }

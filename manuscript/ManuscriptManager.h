@@ -54,6 +54,7 @@ public:
     // How long a listing waits for another listing, the catalogue or an open manuscript.
     static constexpr double ListingWaitSeconds = 60.0;
 
+    ManuscriptManager();
     ~ManuscriptManager() override;
 
     void Start() override;

@@ -205,6 +205,7 @@ protected:
         // The test plays the preview and manuscript controllers' parts itself.
         UserInterface::AddPreviewController = nullptr;
         UserInterface::AddManuscriptController = nullptr;
+        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
 
         engine::Object* previewObject = scene.CreateObject("PreviewCamera");
         previewObject->AddComponent<engine::Camera>();
@@ -254,6 +255,7 @@ protected:
 
     void TearDown() override {
         RecordingStates::Uninstall();
+        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
         if (previousKind) {
             InstructionKindRegistry::Shared().Register(FLASH_KIND, previousKind);
         } else {
@@ -366,6 +368,8 @@ protected:
     engine::FrameStepper stepper{loop};
     ShaderLibrary shaders;
     std::unique_ptr<ProgramServices> services;
+    // The preview controller's storage, which the test stands in for.
+    RenderCaptureStorage captures;
     UserInterface* ui = nullptr;
     MainView* view = nullptr;
     std::unique_ptr<viewkit::FakePage> page;

@@ -145,7 +145,7 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
         EXPECT_EQ(answer->cacheSeconds, c.cacheTime);
         EXPECT_EQ(answer->body, c.body);
     }
-    EXPECT_EQ(data.captures.delivered, std::vector<std::string>{ServerData::kCaptureId}) << "told once the page has it";
+    EXPECT_EQ(data.captures.delivered, (std::vector<std::string>{ServerData::kCaptureId, ServerData::kFilmId})) << "told once the page has it";
 }
 
 TEST_F(ResourceServerTest, RefusesTraversalOutOfRootOutsidePagesAndUnknownRecords) {

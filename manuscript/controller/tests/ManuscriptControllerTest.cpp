@@ -322,7 +322,9 @@ public:
         pendingRecording = std::move(done);
     }
     void StopRecordingVoice(Manuscript&, std::int32_t index) override { calls.push_back("stop " + std::to_string(index)); }
-    void SetUserTexture(Manuscript&, std::int32_t, StatusCallback done) override { done({{"error", true}, {"message", "none"}}); }
+    void SetUserTexture(Manuscript&, std::int32_t, const std::string&, const std::string&, StatusCallback done) override {
+        done({{"error", true}, {"message", "none"}});
+    }
     void ImportAudioFile(Manuscript&, std::int32_t, const std::string&, ImportCallback done) override { done(false, ""); }
     void PreviewSound(Manuscript&, const std::string& type, const std::string& id, DoneCallback done) override {
         calls.push_back("sound " + type + " " + id);
