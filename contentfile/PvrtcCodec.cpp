@@ -114,7 +114,6 @@ public:
     Stored& A(int bx, int by) { return a_[Block(bx, by)]; }
     Stored& B(int bx, int by) { return b_[Block(bx, by)]; }
     std::uint8_t& Mod(int x, int y) { return mod_[static_cast<std::size_t>(y) * w_ + x]; }
-    bool& Mode(int bx, int by) { return mode_[Block(bx, by)]; }
 
     void Refresh() {
         ea_.resize(a_.size());
@@ -237,26 +236,56 @@ public:
 private:
     const Rgba& Src(int x, int y) const { return src_[static_cast<std::size_t>(y) * level_.W() + x]; }
 
-    // Each block's colours start at the ends of its pixels' spread along their main axis.
+    // Each block's colours start at its mean, moved either way along the main axis of what the
+    // upscaled means leave over in the block: smooth pictures need little more than the means.
     void InitialColours() {
-        for (int by = 0; by < level_.BH(); ++by) {
-            for (int bx = 0; bx < level_.BW(); ++bx) {
-                std::array<double, 4> mean{};
+        const int bw = level_.BW(), bh = level_.BH();
+        std::vector<std::array<double, 4>> means(static_cast<std::size_t>(bw) * bh);
+        for (int by = 0; by < bh; ++by) {
+            for (int bx = 0; bx < bw; ++bx) {
+                auto& mean = means[level_.Block(bx, by)];
+                mean = {};
                 for (int y = 0; y < 4; ++y) {
                     for (int x = 0; x < 4; ++x) {
                         for (int c = 0; c < 4; ++c) mean[c] += Src(bx * 4 + x, by * 4 + y)[c] / 16.0;
                     }
                 }
-                std::array<double, 4> axis{1, 1, 1, 1};
-                for (int iteration = 0; iteration < 4; ++iteration) {
-                    std::array<double, 4> next{};
-                    for (int y = 0; y < 4; ++y) {
-                        for (int x = 0; x < 4; ++x) {
-                            const Rgba& p = Src(bx * 4 + x, by * 4 + y);
-                            double t = 0;
-                            for (int c = 0; c < 4; ++c) t += (p[c] - mean[c]) * axis[c];
-                            for (int c = 0; c < 4; ++c) next[c] += t * (p[c] - mean[c]);
+            }
+        }
+        auto upscaled = [&](int x, int y) {
+            const int sx = x + bw * 4 - 2, sy = y + bh * 4 - 2;
+            const int bx0 = (sx / 4) % bw, by0 = (sy / 4) % bh, bx1 = (bx0 + 1) % bw, by1 = (by0 + 1) % bh;
+            const double wx = (sx % 4) / 4.0, wy = (sy % 4) / 4.0;
+            std::array<double, 4> v{};
+            for (int c = 0; c < 4; ++c) {
+                v[c] = means[level_.Block(bx0, by0)][c] * (1 - wx) * (1 - wy) + means[level_.Block(bx1, by0)][c] * wx * (1 - wy) +
+                       means[level_.Block(bx0, by1)][c] * (1 - wx) * wy + means[level_.Block(bx1, by1)][c] * wx * wy;
+            }
+            return v;
+        };
+        for (int by = 0; by < bh; ++by) {
+            for (int bx = 0; bx < bw; ++bx) {
+                std::array<std::array<double, 4>, 16> residual;
+                std::array<double, 4> axis{};
+                double largest = -1;
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < 4; ++x) {
+                        const auto u = upscaled(bx * 4 + x, by * 4 + y);
+                        auto& r = residual[static_cast<std::size_t>(y * 4 + x)];
+                        double norm = 0;
+                        for (int c = 0; c < 4; ++c) {
+                            r[c] = Src(bx * 4 + x, by * 4 + y)[c] - u[c];
+                            norm += r[c] * r[c];
                         }
+                        if (norm > largest) largest = norm, axis = r;
+                    }
+                }
+                for (int iteration = 0; iteration < 4 && largest > 1e-9; ++iteration) {
+                    std::array<double, 4> next{};
+                    for (const auto& r : residual) {
+                        double t = 0;
+                        for (int c = 0; c < 4; ++c) t += r[c] * axis[c];
+                        for (int c = 0; c < 4; ++c) next[c] += t * r[c];
                     }
                     double length = 0;
                     for (double v : next) length += v * v;
@@ -264,16 +293,20 @@ private:
                     length = std::sqrt(length);
                     for (int c = 0; c < 4; ++c) axis[c] = next[c] / length;
                 }
+                double length = 0;
+                for (double v : axis) length += v * v;
+                length = std::sqrt(length);
                 double lo = 0, hi = 0;
-                for (int y = 0; y < 4; ++y) {
-                    for (int x = 0; x < 4; ++x) {
-                        const Rgba& p = Src(bx * 4 + x, by * 4 + y);
+                if (length > 1e-9) {
+                    for (double& v : axis) v /= length;
+                    for (const auto& r : residual) {
                         double t = 0;
-                        for (int c = 0; c < 4; ++c) t += (p[c] - mean[c]) * axis[c];
+                        for (int c = 0; c < 4; ++c) t += r[c] * axis[c];
                         lo = std::min(lo, t);
                         hi = std::max(hi, t);
                     }
                 }
+                const auto& mean = means[level_.Block(bx, by)];
                 Rgba a, b;
                 for (int c = 0; c < 4; ++c) {
                     a[c] = std::clamp(static_cast<int>(std::lround(mean[c] + axis[c] * lo)), 0, 255);

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::size_t Depth(const qv::EngineNodeBase& node, std::size_t level) {
+template <class Node>
+std::size_t Depth(const Node& node, std::size_t level) {
     std::size_t deepest = level;
     for (const auto& child : node.ChildNodes()) {
         if (child) deepest = std::max(deepest, Depth(*child, level + 1));
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto format = qv::QCFFileFormat::FromMemory(bytes, "fuzz.qcf");
             format.LoadFile(qv::QCFResourceType::ALL, stream, !stream);
             if (auto nodes = format.GetDataBlocks().GetNodeBlock(); nodes && nodes->GetRoot()) {
-                qvfuzz::Check(Depth(*nodes->GetRoot(), 1) <= qv::QCFFileFormat::MaxNodeDepth + 1,
+                qvfuzz::Check(Depth(*nodes->GetRoot(), 1) <= qv::QCFFileFormat::MaxNodeDepth,
                               "a node tree deeper than the container allows");
             }
         }
