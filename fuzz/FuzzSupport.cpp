@@ -37,6 +37,7 @@ void Initialize(int* argc, char*** argv, const Limits& limits) {
     add("-malloc_limit_mb", limits.mallocMb);
     add("-timeout", limits.timeoutSeconds);
     add("-max_len", limits.maxLen);
+    if (!limits.leaksPerInput && !Given(*argc, *argv, "-detect_leaks")) ExtraArguments().push_back("-detect_leaks=0");
     // Flags must come before the corpus folders: libFuzzer reads every argument starting with '-'
     // wherever it stands, so appending is enough.
     for (auto& extra : ExtraArguments()) arguments.push_back(extra.data());
@@ -54,6 +55,10 @@ const std::filesystem::path& Scratch() {
     static const std::filesystem::path folder = [] {
         const auto path = std::filesystem::temp_directory_path() / ("qv_fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Scratch(), ec);
+        });
         return path;
     }();
     return folder;

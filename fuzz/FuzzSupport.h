@@ -16,10 +16,13 @@ struct Limits {
     int mallocMb = 512;
     int timeoutSeconds = 10;
     int maxLen = 0;  // 0: libFuzzer's own choice from the corpus
+    // Per-input leak checks; a target that keeps state across inputs would scan memory after every
+    // one (leaks are still reported at exit, and growth meets the RSS limit).
+    bool leaksPerInput = true;
 };
 
 // Called from LLVMFuzzerInitialize: adds -rss_limit_mb, -malloc_limit_mb, -timeout and -max_len
-// unless given, silences the engine's console log below errors (QV_FUZZ_LOG=1 keeps it all).
+// (and -detect_leaks=0 without leaksPerInput) unless given, silences the engine's console log below errors (QV_FUZZ_LOG=1 keeps it all).
 void Initialize(int* argc, char*** argv, const Limits& limits);
 
 // A folder of this process under the temporary folder, made at the first call and emptied by Reset.

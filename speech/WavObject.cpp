@@ -297,7 +297,12 @@ void WavObject::ReadSamples(Stream& fileStream, WavFileData& d) {
                 out[i] = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p + i * 4))) / INT32_RESCALE_FACTOR);
             }
         } else {
-            for (std::size_t i = 0; i < whole; ++i) out[i] = std::bit_cast<float>(U32(p + i * 4));
+            // A float file may hold NaN or infinity, which would poison every mix and filter the
+            // samples go through: those read as silence.
+            for (std::size_t i = 0; i < whole; ++i) {
+                const float s = std::bit_cast<float>(U32(p + i * 4));
+                out[i] = std::isfinite(s) ? s : 0.0f;
+            }
         }
         done += whole;
         if (whole < want) break;

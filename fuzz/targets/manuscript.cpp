@@ -63,14 +63,22 @@ struct Services {
 
 Services* g_services = nullptr;
 
+std::size_t EntryCount(const engine::Json& document) {
+    try {
+        auto entries = qv::Manuscript::ParseInstructionsToEntries(document);
+        return entries ? static_cast<std::size_t>(entries->Count()) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 std::size_t SavedCount(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     const auto document = engine::Json::parse(text.str(), nullptr, false);
     qvfuzz::Check(!document.is_discarded(), "the saved document is not JSON");
-    auto entries = qv::Manuscript::ParseInstructionsToEntries(document);
-    return entries ? entries->size() : 0;
+    return EntryCount(document);
 }
 
 template <class T>
@@ -135,6 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < kOpenFrames && (manuscript->IsUpdating || !manuscript->IsActive); ++i) stepper.Step(1);
     if (!manuscript->IsActive) return 0;
     qvfuzz::Check(manuscript->SerializedInstructions() != nullptr, "an active manuscript without an entry list");
+    // Entries no kind knows stay in the document, off the list; edits keep them.
+    const std::size_t listed = static_cast<std::size_t>(manuscript->SerializedInstructions()->Count());
+    const std::size_t documented = EntryCount(document);
+    qvfuzz::Check(documented >= listed, "the manuscript lists more entries than its document holds");
+    const std::size_t offList = documented - listed;
 
     std::map<std::size_t, int> answers;
     std::size_t sent = 0;
@@ -157,9 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int i = 0; i < kFramesPerPacket * static_cast<int>(sent + 1); ++i) stepper.Step(1);
     for (const auto& [n, count] : answers) qvfuzz::Check(count == 1, "an edit packet was answered " + std::to_string(count) + " times");
-    if (sent > 0 && !manuscript->IsUpdating) {
-        qvfuzz::Check(SavedCount(path) == manuscript->SerializedInstructions()->size(),
-                      "the saved document and the manuscript hold different entries");
+    if (!manuscript->IsUpdating) {
+        const std::size_t saved = SavedCount(path);
+        const std::size_t now = static_cast<std::size_t>(manuscript->SerializedInstructions()->Count());
+        qvfuzz::Check(saved == now + offList, "the saved document holds " + std::to_string(saved) + " entries, the list " +
+                                                  std::to_string(now) + " and " + std::to_string(offList) + " were off it");
     }
     manuscript->Unload(&loadState);
     scene.DestroyAll();

@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(out);
     const fs::path base = fs::canonical(out);
 
+    // The seed corpus holds an entry with this absolute name.
+    const fs::path absolute = "/tmp/qv_fuzz_absolute.txt";
+    std::error_code gone;
+    fs::remove(absolute, gone);
     qv::ManuscriptPackageArchive::Limits limits;
     limits.maxEntries = 256;
     limits.maxEntryBytes = 8 << 20;
@@ -52,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     qvfuzz::Check(importEntries == 1, "the folder went missing");
 
+    qvfuzz::Check(!fs::exists(absolute), "an entry with an absolute name was written where it names");
     std::int64_t total = 0;
     std::size_t files = 0;
     for (auto it = fs::recursive_directory_iterator(out); it != fs::recursive_directory_iterator(); ++it) {

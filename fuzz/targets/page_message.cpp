@@ -51,14 +51,14 @@ World* g_world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qvfuzz::Initialize(argc, argv, {.maxLen = 64 * 1024});
+    qvfuzz::Initialize(argc, argv, {.maxLen = 64 * 1024, .leaksPerInput = false});
     g_world = new World();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     World& w = *g_world;
-    if (++w.sent > 2000) w.Reopen();
+    if (++w.sent > 100) w.Reopen();
     w.page->SendRaw(std::string(reinterpret_cast<const char*>(data), size));
     w.kit->Update();
     w.page->ClearEvents();
@@ -66,8 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.Reopen();
         return 0;
     }
-    const auto answer = w.page->Call("Add", engine::Json::array({20, 22}));
-    qvfuzz::Check(answer.answered && answer.error.empty() && answer.value == 42,
-                  "after a page message the kit no longer answers the page's calls");
+    // The page may have used any id itself: look for the answer among what comes after the call.
+    const std::size_t before = w.page->Messages().size();
+    const std::int64_t id = w.page->SendCall("Add", engine::Json::array({20, 22}));
+    std::optional<engine::Json> answer;
+    for (int i = 0; i < 8 && !answer; ++i) {
+        w.kit->Update();
+        const auto messages = w.page->Messages();
+        for (std::size_t k = before; k < messages.size(); ++k) {
+            const auto& m = messages[k];
+            if (m.is_object() && m.value("type", "") == "result" && m.contains("id") && m["id"] == id) answer = m;
+        }
+    }
+    qvfuzz::Check(answer.has_value(), "after a page message the kit no longer answers the page's calls");
+    qvfuzz::Check(!answer->contains("error") && answer->value("value", engine::Json()) == 42,
+                  "after a page message a call is answered wrongly: " + answer->dump());
     return 0;
 }

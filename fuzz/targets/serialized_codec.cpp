@@ -29,6 +29,8 @@ void FixedPoint(const Bytes& input, Decode decode, Encode encode, const char* ki
     if (!first) return;
     g_decoded = true;
     const Bytes once = encode(*first);
+    // A message of nothing but defaults (or unknown fields) encodes to no bytes, which read as none.
+    if (once.empty()) return;
     auto second = decode(once);
     qvfuzz::Check(second.has_value(), std::string(kind) + ": its own encoding does not decode");
     qvfuzz::Check(encode(*second) == once, std::string(kind) + ": encoding is not a fixed point");

@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path archive = qvfuzz::WriteScratch("Voices/calyra/voice.zip", {data, size});
     const fs::path base = fs::canonical(folder);
 
+    // The seed corpus holds an entry with this absolute name.
+    const fs::path absolute = "/tmp/qv_fuzz_absolute.txt";
+    std::error_code gone;
+    fs::remove(absolute, gone);
     qv::UnzipLimits limits;
     limits.maxEntries = 256;
     limits.maxTotalBytes = kMaxTotal;
@@ -44,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& entry : fs::directory_iterator(root / "Voices")) {
         qvfuzz::Check(entry.path() == folder, "written beside the archive's folder: " + entry.path().string());
     }
+    qvfuzz::Check(!fs::exists(absolute), "an entry with an absolute name was written where it names");
     std::int64_t total = 0;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
         qvfuzz::Check(!it->is_symlink(), "a link was unpacked: " + it->path().string());
