@@ -214,6 +214,11 @@ WavFileData WavObject::ReadFileData(Stream& fileStream) {
             d.BYTE_RATE = U32(&f[8]);
             d.BLOCK_ALIGN = U16(&f[12]);
             d.BITS_PER_SAMPLE = U16(&f[14]);
+            // Every reader divides by these: a file without them holds no sound.
+            if (d.CHANNELS == 0 || d.SAMPLE_RATE == 0) {
+                throw std::runtime_error("format chunk with " + std::to_string(d.CHANNELS) + " channels at " +
+                                         std::to_string(d.SAMPLE_RATE) + " Hz");
+            }
             std::uint32_t used = 16;
             if (size >= 18) {
                 d.CB_SIZE = U16(ReadExact(fileStream, 2, "the format chunk").data());

@@ -16,6 +16,9 @@ namespace {
 using qv::ProtocolBufferSerializer;
 using Bytes = ProtocolBufferSerializer::Bytes;
 
+// Short names of the primitive kinds 1 to 7, as the writer maps them.
+constexpr const char* kPrimitiveNames[8] = {"", "String", "Int32", "UInt32", "Single", "Double", "Boolean", "Byte[]"};
+
 // Set once the input decoded: from then on every error is the codec's own.
 bool g_decoded = false;
 
@@ -63,11 +66,19 @@ void Run(std::uint8_t kind, const Bytes& body) {
         auto again = ProtocolBufferSerializer::DeserializeFieldData(once);
         if (!once.empty()) qvfuzz::Check(again.has_value(), "field data: its own encoding does not decode");
         if (again) {
-            qvfuzz::Check(again->typeName.value_or("") == field->typeName.value_or("") &&
-                              again->fieldName.value_or("") == field->fieldName.value_or("") &&
-                              again->arrayItem == field->arrayItem,
-                          "field data: names or the array flag change in a round trip");
+            // Names whose short name is a primitive's ("x.String") are written as that primitive, so
+            // the type name survives only from the first encoding on: that one must be a fixed point.
+            qvfuzz::Check(again->fieldName.value_or("") == field->fieldName.value_or("") && again->arrayItem == field->arrayItem,
+                          "field data: the field name or the array flag change in a round trip");
+            if (again->type == 0) {
+                qvfuzz::Check(again->typeName.value_or("") == field->typeName.value_or(""), "field data: a class name changes");
+            }
             if (module) qvfuzz::Check(again->assemblyType == field->assemblyType, "field data: the module changes");
+            const auto againModule = ProtocolBufferSerializer::GetAssemblyName(again->assemblyType);
+            const auto typeName = again->type == 0 ? again->typeName.value_or("") : std::string(kPrimitiveNames[again->type % 8]);
+            qvfuzz::Check(ProtocolBufferSerializer::SerializeFieldData(typeName, again->fieldName.value_or(""), again->arrayItem,
+                                                                       againModule.value_or("")) == once,
+                          "field data: encoding is not a fixed point");
         }
         return;
     }

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::WavObject reader(std::make_shared<qv::NormalFileHandle>(path), qv::WavFileMode::ReadWav);
     if (!reader.ReadWav()) return 0;
     const auto& read = *reader.FileData();
-    qvfuzz::Check(read.CHANNELS > 0, "a file without channels was read");
+    qvfuzz::Check(read.CHANNELS > 0 && read.SAMPLE_RATE > 0, "a file without channels or sample rate was read");
     qvfuzz::Check(read.SAMPLES.size() <= size, "more samples than the file has bytes");
     for (float s : read.SAMPLES) qvfuzz::Check(std::isfinite(s), "a sample read is not finite");
 
