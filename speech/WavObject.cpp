@@ -214,6 +214,11 @@ WavFileData WavObject::ReadFileData(Stream& fileStream) {
             d.BYTE_RATE = U32(&f[8]);
             d.BLOCK_ALIGN = U16(&f[12]);
             d.BITS_PER_SAMPLE = U16(&f[14]);
+            // Every reader divides by these: a file without them holds no sound.
+            if (d.CHANNELS == 0 || d.SAMPLE_RATE == 0) {
+                throw std::runtime_error("format chunk with " + std::to_string(d.CHANNELS) + " channels at " +
+                                         std::to_string(d.SAMPLE_RATE) + " Hz");
+            }
             std::uint32_t used = 16;
             if (size >= 18) {
                 d.CB_SIZE = U16(ReadExact(fileStream, 2, "the format chunk").data());
@@ -297,7 +302,12 @@ void WavObject::ReadSamples(Stream& fileStream, WavFileData& d) {
                 out[i] = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(p + i * 4))) / INT32_RESCALE_FACTOR);
             }
         } else {
-            for (std::size_t i = 0; i < whole; ++i) out[i] = std::bit_cast<float>(U32(p + i * 4));
+            // A float file may hold NaN or infinity, which would poison every mix and filter the
+            // samples go through: those read as silence.
+            for (std::size_t i = 0; i < whole; ++i) {
+                const float s = std::bit_cast<float>(U32(p + i * 4));
+                out[i] = std::isfinite(s) ? s : 0.0f;
+            }
         }
         done += whole;
         if (whole < want) break;
