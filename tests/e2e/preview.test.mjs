@@ -1,8 +1,7 @@
 // The film preview in the browser: the real program shows the splash in the canvas, then, once the
 // shipped template manuscript is open, the shipped room in the rectangle the page placed; the
 // rectangle and the pictures follow the window; a grabbed frame is a picture the page shows, and
-// it is released once the page has it. The program is the browser tests' build of it
-// (quorvane_e2e beside quorvane), which adds a page call that opens the template.
+// it is released once the page has it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,15 +9,15 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
 
-const fixtureBinary = process.env.QV_E2E_BINARY || join(dirname(programBinary), 'quorvane_e2e');
+const templateFile = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
 const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
 
 let program, browser, userDir, dataDir;
 
 before(async () => {
-  assert.ok(existsSync(fixtureBinary), `build ${fixtureBinary} first`);
+  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
   dataDir = mkdtempSync(join(tmpdir(), 'qv-preview-data-'));
-  program = await startProgram(dataDir, [], fixtureBinary);
+  program = await startProgram(dataDir);
   ({ browser, userDir } = await launchBrowser('qv-preview-e2e-'));
 });
 
@@ -88,8 +87,15 @@ test('the splash, then the shipped room in the preview, following the window', a
 
   // The page leaves the lower two thirds free for the preview.
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
-  const opened = await settle(page, 'qvFixtureOpenTemplate');
-  assert.deepEqual(opened, { event: '_promiseResolved', data: { status: 'open', id: 'template.welcome' } });
+  // A manuscript made from the built-in template, validated and opened as the editor does.
+  const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+  const made = await settle(page, 'AddManuscriptFromTemplate', 'Welcome', JSON.stringify(template.featureConfig ?? {}),
+    JSON.stringify(template.contents.instructions));
+  assert.equal(made.event, '_promiseResolved', JSON.stringify(made));
+  const validated = await settle(page, 'ValidateManuscript', made.data.id);
+  assert.equal(validated.data?.status, 'success', JSON.stringify(validated));
+  const opened = await settle(page, 'OpenManuscript', made.data.id);
+  assert.equal(opened.event, '_promiseResolved', JSON.stringify(opened));
   await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
     null, { timeout: 30000 });
   const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.9 && f.colours >= 4).pop());
