@@ -8,6 +8,7 @@
 #include "manuscript/ManuscriptStateMachine.h"
 
 #include "content/ContentManager.h"
+#include "content/PlotContent.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
 #include "engine/TextWidget.h"
@@ -138,6 +139,14 @@ void ManuscriptController::Start() {
     ManuscriptManager* manager = GetObject().AddComponent<ManuscriptManager>();
     manuscriptManager = manager;
     ManuscriptService::ProvideManuscriptService(manager);
+    // The catalogue's template manuscripts are copied into the library when it is listed.
+    manager->SetTemplateSource([] {
+        std::vector<ContentBase*> templates;
+        if (auto* catalogue = dynamic_cast<ContentManager*>(ContentServiceProvider::ContentDatabase())) {
+            for (PlotContent* plot : catalogue->GetContentOfType<PlotContent>()) templates.push_back(plot);
+        }
+        return templates;
+    });
 
     FindDrawersAndWatermark();
 
