@@ -71,6 +71,25 @@ async function settle(page, name, ...args) {
   }, { name, args });
 }
 
+// A manuscript made from the built-in template (once), validated and opened as the editor does.
+// Each page closes what an earlier page left open and opens it again.
+let manuscriptId;
+async function openTemplate(page) {
+  const closed = await settle(page, 'CloseManuscript');
+  assert.notEqual(closed.event, 'none', 'closing answers');
+  if (!manuscriptId) {
+    const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+    const made = await settle(page, 'AddManuscriptFromTemplate', 'Welcome', JSON.stringify(template.featureConfig ?? {}),
+      JSON.stringify(template.contents.instructions));
+    assert.equal(made.event, '_promiseResolved', JSON.stringify(made));
+    manuscriptId = made.data.id;
+  }
+  const validated = await settle(page, 'ValidateManuscript', manuscriptId);
+  assert.equal(validated.data?.status, 'success', JSON.stringify(validated));
+  const opened = await settle(page, 'OpenManuscript', manuscriptId);
+  assert.equal(opened.event, '_promiseResolved', JSON.stringify(opened));
+}
+
 const showsTheRoom = (f) => f.lit > 0.9 && f.colours >= 4;
 
 test('the splash, then the shipped room in the preview, following the window', async () => {
@@ -87,15 +106,7 @@ test('the splash, then the shipped room in the preview, following the window', a
 
   // The page leaves the lower two thirds free for the preview.
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
-  // A manuscript made from the built-in template, validated and opened as the editor does.
-  const template = JSON.parse(readFileSync(templateFile, 'utf8'));
-  const made = await settle(page, 'AddManuscriptFromTemplate', 'Welcome', JSON.stringify(template.featureConfig ?? {}),
-    JSON.stringify(template.contents.instructions));
-  assert.equal(made.event, '_promiseResolved', JSON.stringify(made));
-  const validated = await settle(page, 'ValidateManuscript', made.data.id);
-  assert.equal(validated.data?.status, 'success', JSON.stringify(validated));
-  const opened = await settle(page, 'OpenManuscript', made.data.id);
-  assert.equal(opened.event, '_promiseResolved', JSON.stringify(opened));
+  await openTemplate(page);
   await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
     null, { timeout: 30000 });
   const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.9 && f.colours >= 4).pop());
@@ -115,8 +126,13 @@ test('the splash, then the shipped room in the preview, following the window', a
 test('a grabbed frame is a picture the page shows, released once the page has it', async () => {
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
+  await page.addInitScript(recordFrames);
   await page.goto(program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
+  await openTemplate(page);
+  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
+    null, { timeout: 30000 });
   const grab = await settle(page, 'GrabPreviewFrame', 320, 180);
   assert.equal(grab.event, '_promiseResolved', JSON.stringify(grab));
   assert.deepEqual(Object.keys(grab.data), ['status', 'path', 'thumbnail']);
