@@ -72,11 +72,9 @@ async function settle(page, name, ...args) {
 }
 
 // A manuscript made from the built-in template (once), validated and opened as the editor does.
-// Each page closes what an earlier page left open and opens it again.
 let manuscriptId;
+let openPage;
 async function openTemplate(page) {
-  const closed = await settle(page, 'CloseManuscript');
-  assert.notEqual(closed.event, 'none', 'closing answers');
   if (!manuscriptId) {
     const template = JSON.parse(readFileSync(templateFile, 'utf8'));
     const made = await settle(page, 'AddManuscriptFromTemplate', 'Welcome', JSON.stringify(template.featureConfig ?? {}),
@@ -120,19 +118,13 @@ test('the splash, then the shipped room in the preview, following the window', a
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
   await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.canvas[0] === 900 &&
     f.lit > 0.9 && f.colours >= 4), null, { timeout: 15000 });
-  await page.close();
+  openPage = page;
 });
 
 test('a grabbed frame is a picture the page shows, released once the page has it', async () => {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
-  await page.addInitScript(recordFrames);
-  await page.goto(program.address);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
-  await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
-  await openTemplate(page);
-  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
-    null, { timeout: 30000 });
+  // The page of the first test, with the template still open in it.
+  const page = openPage;
+  assert.ok(page, 'the first test left its page open');
   const grab = await settle(page, 'GrabPreviewFrame', 320, 180);
   assert.equal(grab.event, '_promiseResolved', JSON.stringify(grab));
   assert.deepEqual(Object.keys(grab.data), ['status', 'path', 'thumbnail']);
