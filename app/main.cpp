@@ -34,13 +34,6 @@
 #include <string>
 #include <vector>
 
-#ifdef QV_PROGRAM_FIXTURE
-namespace qv {
-// The browser tests' own page calls, in their build of the program only.
-void InstallProgramFixture(engine::Scene& scene, UserInterface& ui);
-} // namespace qv
-#endif
-
 namespace {
 
 std::atomic<bool> g_stop{false};
@@ -124,9 +117,6 @@ int main(int argc, char** argv) {
     scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
     auto* ui = uiCamera->AddComponent<qv::UserInterface>();
     services.Configure(*ui);
-#ifdef QV_PROGRAM_FIXTURE
-    qv::InstallProgramFixture(scene, *ui);
-#endif
     if (const std::vector<std::string> missing = services.Missing(*ui); !missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;

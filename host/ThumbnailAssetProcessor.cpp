@@ -9,6 +9,18 @@ std::optional<std::string> BytesOf(const FileHandlePtr& file) {
     return file->GetText();
 }
 
+// Manuscript ids are GUIDs, or the dotted names of the built-in templates ("template.welcome"):
+// safe id words joined by single dots.
+bool IsManuscriptId(const std::string& id) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = id.find('.', start);
+        if (!IsSafeResourceId(std::string_view(id).substr(start, dot == std::string::npos ? std::string::npos : dot - start))) return false;
+        if (dot == std::string::npos) return true;
+        start = dot + 1;
+    }
+}
+
 } // namespace
 
 ThumbnailAssetProcessor::ThumbnailAssetProcessor(ManuscriptLibrary manuscripts, CharacterLibrary characters)
@@ -40,7 +52,7 @@ bool ThumbnailAssetProcessor::Process(IWrappedResourceResponse& response) {
 
     std::optional<std::string> bytes;
     if (folder == "manuscriptThumb") {
-        if (!IsSafeResourceId(name)) return false;
+        if (!IsManuscriptId(name)) return false;
         IManuscriptThumbnailLibrary* library = manuscripts_ ? manuscripts_() : nullptr;
         if (!library) return false;
         bytes = BytesOf(library->GetManuscriptThumbnail(name));

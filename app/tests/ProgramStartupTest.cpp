@@ -24,9 +24,12 @@
 #include "manuscript/ManuscriptLoadState.h"
 #include "manuscript/PlayableContainer.h"
 #include "manuscript/RenderTime.h"
+#include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
+#include "render/Watermark.h"
+#include "staging/TextPlateService.h"
 #include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"
 #include "speech/IFacialAnimation.h"
@@ -52,9 +55,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -96,6 +101,7 @@ protected:
         engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
         captureCamera->AddComponent<engine::Camera>();
         captureCamera->AddComponent<CaptureRenderer>();
+        Watermark::CreateIn(scene);
         services->InstallTextPlates(previewCamera->GetTransform());
         engine::Object* uiCamera = scene.CreateObject("UICamera");
         scene.CreateObject("MainView")->AddComponent<MainView>();
@@ -347,6 +353,36 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
     EXPECT_GT(widest, 10.0f) << "her mouth moves with the line (most: " << moved << ", " << mesh.BlendShapeCount()
                              << " shapes, line at " << lineStart << " for " << dialogue->LocalInstructionLengthMS() << " ms, "
                              << shapeRange.size() << ", " << lineFrames << " frames of the line, end " << lastClock << ")";
+}
+
+// The manuscript controller drives the preview through the preview controller: the watermark
+// marks its renderer, the preview's resizes reach the subtitles, the watermark and the text
+// plates, and the states' switches land on it.
+TEST_F(StartedProgram, TheManuscriptControllerFollowsThePreviewController) {
+    PreviewController* preview = ui->previewController;
+    ManuscriptController* manuscripts = ui->manuscriptController;
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(manuscripts, nullptr);
+    ASSERT_NE(manuscripts->GetWatermark(), nullptr);
+    EXPECT_EQ(manuscripts->GetWatermark()->ActiveRenderer(), preview->PreviewRenderingComponent());
+
+    TextPlateService* plates = TextPlateService::Instance();
+    ASSERT_NE(plates, nullptr);
+    std::vector<int> plateRect;
+    const std::function<void()> stopListening = plates->OnResize([&](int x, int y, int width, int height) {
+        plateRect = {x, y, width, height};
+    });
+    preview->AdjustViewRectangle(10, 20, 300, 160);
+    preview->DispatchResizeEvent();
+    EXPECT_EQ(plateRect, (std::vector<int>{10, 20, 300, 160}));
+    stopListening();
+
+    EXPECT_FALSE(preview->IsPreviewActive());
+    manuscripts->SetPreviewActive(true);
+    EXPECT_TRUE(preview->IsPreviewActive());
+    EXPECT_TRUE(manuscripts->IsPreviewActive());
+    manuscripts->SetPreviewActive(false);
+    EXPECT_FALSE(preview->IsPreviewActive());
 }
 
 } // namespace

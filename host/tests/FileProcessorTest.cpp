@@ -125,6 +125,7 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
         {"file://" + copy + "/styles/app.css", "text/css", 600, ReadAll(kPageFixture / "styles/app.css")},
         {"qvui://UserInterface/manuscriptThumb/abc.png?1234", "image/png", 300, "\x89PNG manuscript abc"},
         {"http://localhost:8123/manuscriptThumb/abc.png", "image/png", 300, "\x89PNG manuscript abc"},
+        {"qvui://UserInterface/manuscriptThumb/template.welcome.png", "image/png", 300, "\x89PNG manuscript abc"},
         {"qvui://UserInterface/characterThumb/v7_abc.png", "image/png", 300, "\x89PNG character abc"},
         {"qvui://UserInterface/characterThumb/abc.png", "image/png", 300, "\x89PNG character abc"},
         {"qvui://UserInterface/PreviewCapture/" + ServerData::kCaptureId + ".png", "image/png", 0, "\x89PNG captured frame"},
@@ -145,7 +146,10 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
         EXPECT_EQ(answer->cacheSeconds, c.cacheTime);
         EXPECT_EQ(answer->body, c.body);
     }
-    EXPECT_EQ(data.captures.delivered, (std::vector<std::string>{ServerData::kCaptureId, ServerData::kFilmId})) << "told once the page has it";
+    // Told of every stash the page has; the storage keeps what it does not release on delivery
+    // (films).
+    EXPECT_EQ(data.captures.delivered, (std::vector<std::string>{ServerData::kCaptureId, ServerData::kFilmId}))
+        << "told once the page has it";
 }
 
 TEST_F(ResourceServerTest, RefusesTraversalOutOfRootOutsidePagesAndUnknownRecords) {
@@ -187,6 +191,8 @@ TEST_F(ResourceServerTest, RefusesTraversalOutOfRootOutsidePagesAndUnknownRecord
         // Ids that are no ids, and records nobody has.
         "qvui://UserInterface/manuscriptThumb/..%2f..%2fsecret.png",
         "qvui://UserInterface/manuscriptThumb/a%20b.png",
+        "qvui://UserInterface/manuscriptThumb/...png",
+        "qvui://UserInterface/manuscriptThumb/template..welcome.png",
         "qvui://UserInterface/manuscriptThumb/unknown.png",
         "qvui://UserInterface/manuscriptThumb/emptythumb.png",
         "qvui://UserInterface/characterThumb/v7_nobody.png",

@@ -169,6 +169,7 @@ struct ServerData {
         WriteAll(dir / "characters/v7_abc.png", "\x89PNG character abc");
         WriteAll(dir / "captures/frame.png", "\x89PNG captured frame");
         manuscripts.thumbnails["abc"] = dir / "store/abc.png";
+        manuscripts.thumbnails["template.welcome"] = dir / "store/abc.png";
         manuscripts.thumbnails["emptythumb"] = dir / "store/empty.png";
         characters.thumbnails["abc"] = dir / "characters/v7_abc.png";
         captures.files[kCaptureId] = dir / "captures/frame.png";

@@ -1,11 +1,14 @@
 #include "manuscript/controller/ManuscriptController.h"
 
+#include "manuscript/controller/PreviewController.h"
+
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/ManuscriptStateMachine.h"
 
 #include "content/ContentManager.h"
+#include "content/PlotContent.h"
 #include "engine/Assets.h"
 #include "engine/Camera.h"
 #include "engine/TextWidget.h"
@@ -33,6 +36,7 @@
 #include "render/OverlaySubtitleDrawer.h"
 #include "render/PreviewRenderer.h"
 #include "render/Watermark.h"
+#include "staging/TextPlateService.h"
 #include "viewkit/LogText.h"
 #include "viewkit/PageMessage.h"
 
@@ -135,6 +139,14 @@ void ManuscriptController::Start() {
     ManuscriptManager* manager = GetObject().AddComponent<ManuscriptManager>();
     manuscriptManager = manager;
     ManuscriptService::ProvideManuscriptService(manager);
+    // The catalogue's template manuscripts are copied into the library when it is listed.
+    manager->SetTemplateSource([] {
+        std::vector<ContentBase*> templates;
+        if (auto* catalogue = dynamic_cast<ContentManager*>(ContentServiceProvider::ContentDatabase())) {
+            for (PlotContent* plot : catalogue->GetContentOfType<PlotContent>()) templates.push_back(plot);
+        }
+        return templates;
+    });
 
     FindDrawersAndWatermark();
 
@@ -153,6 +165,7 @@ void ManuscriptController::Start() {
 
 void ManuscriptController::FindDrawersAndWatermark() {
     engine::Scene& scene = GetScene();
+    preview = previewController;
     if (engine::Object* container = scene.Find(Watermark::OBJECT_NAME)) watermark = container->GetComponent<Watermark>();
     if (Watermark* mark = watermark.Get()) {
         mark->SetRenderer(PreviewRendering());
@@ -180,9 +193,42 @@ void ManuscriptController::FindDrawersAndWatermark() {
         if (!drawer) drawer = overlay->AddComponent<OverlaySubtitleDrawer>();
         overlaySubtitles = drawer;
     }
+    if (onHost) SubscribeToPreview();
+}
+
+void ManuscriptController::SubscribeToPreview() {
+    PreviewController* controller = preview.Get();
+    if (!controller) {
+        engine::Log::Error("ManuscriptController: no preview controller; subtitles, watermark and text plates will not follow the preview");
+        return;
+    }
+    engine::Ref<PreviewController> previewRef(controller);
+    if (OverlaySubtitleDrawer* drawer = overlaySubtitles.Get()) {
+        drawer->Initialize([previewRef]() {
+            const PreviewController* owner = previewRef.Get();
+            return owner ? owner->GetPreviewRectangle() : engine::Rect();
+        });
+    }
+    // In this order: the subtitles, the watermark, the text plates.
+    engine::Ref<OverlaySubtitleDrawer> overlayRef = overlaySubtitles;
+    resizeSubscriptions.push_back(controller->OnResizeHandler([overlayRef](std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        if (OverlaySubtitleDrawer* drawer = overlayRef.Get()) {
+            drawer->OnResizePreview(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
+        }
+    }));
+    engine::Ref<ManuscriptController> self(this);
+    resizeSubscriptions.push_back(controller->OnResizeHandler([self](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+        if (ManuscriptController* owner = self.Get()) owner->RefreshWatermark();
+    }));
+    resizeSubscriptions.push_back(controller->OnResizeHandler([](std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        if (TextPlateService* plates = TextPlateService::Instance()) plates->OnPreviewResize(x, y, width, height);
+    }));
 }
 
 PreviewRenderer* ManuscriptController::PreviewRendering() {
+    if (PreviewController* controller = preview.Get()) {
+        if (PreviewRenderer* renderer = controller->PreviewRenderingComponent()) return renderer;
+    }
     if (engine::Object* camera = GetScene().Find(PREVIEW_CAMERA)) {
         if (auto* renderer = camera->GetComponent<PreviewRenderer>()) return renderer;
     }
@@ -190,6 +236,10 @@ PreviewRenderer* ManuscriptController::PreviewRendering() {
 }
 
 void ManuscriptController::OnDestroy() {
+    if (PreviewController* controller = preview.Get()) {
+        for (const viewkit::HandlerId id : resizeSubscriptions) controller->RemoveResizeHandler(id);
+    }
+    resizeSubscriptions.clear();
     if (subscribedHub && ApplicationEventServiceProvider::ApplicationEventService() == subscribedHub) {
         subscribedHub->RecievedUIRestarted().Unsubscribe(uiRestartedSubscription);
     }
@@ -905,7 +955,21 @@ void ManuscriptController::ClearPreviewTexture() {
 }
 
 void ManuscriptController::TogglePreview(bool on) {
-    if (PreviewRenderer* renderer = PreviewRendering()) renderer->TogglePreview(on);
+    if (PreviewController* controller = preview.Get()) {
+        controller->TogglePreviewRenderer(on);
+    } else if (PreviewRenderer* renderer = PreviewRendering()) {
+        renderer->TogglePreview(on);
+    }
+}
+
+void ManuscriptController::SetPreviewActive(bool active) {
+    previewActive = active;
+    if (PreviewController* controller = preview.Get()) controller->TogglePreviewDisplay(active);
+}
+
+bool ManuscriptController::IsPreviewActive() const {
+    if (const PreviewController* controller = preview.Get()) return controller->IsPreviewActive();
+    return previewActive;
 }
 
 void ManuscriptController::ResetPostProcessing(Manuscript& manuscript) {
@@ -919,8 +983,10 @@ void ManuscriptController::ResetPostProcessing(Manuscript& manuscript) {
 }
 
 void ManuscriptController::CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) {
-    CaptureRenderer* capture = CaptureRenderer::Instance();
-    if (!capture) capture = GetScene().FindObjectOfType<CaptureRenderer>();
+    // The preview controller set the capture renderer up; without one there is nothing sized to
+    // capture with.
+    PreviewController* controller = preview.Get();
+    CaptureRenderer* capture = controller ? controller->CaptureRenderingComponent() : CaptureRenderer::Instance();
     if (!capture) {
         engine::Log::Error("ManuscriptController: no capture renderer for the thumbnail");
         if (onDone) onDone(std::nullopt);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -35,6 +36,7 @@ class Manuscript;
 class ManuscriptManager;
 class ManuscriptStateMachine;
 class OverlaySubtitleDrawer;
+class PreviewController;
 class PreviewRenderer;
 class Watermark;
 
@@ -126,7 +128,7 @@ public:
     ISubtitleDrawer* HardcodedSubtitles() const;
     ISubtitleDrawer* OverlaySubtitles() const;
     Watermark* GetWatermark() const;
-    bool IsPreviewActive() const { return previewActive; }
+    bool IsPreviewActive() const;
     bool IsScreenAwake() const { return screenAwake; }
 
     // ---- what the states need (IManuscriptStateHost) ----
@@ -138,7 +140,7 @@ public:
     void CollectMemory() override;
     void ClearPreviewTexture() override;
     void TogglePreview(bool on) override;
-    void SetPreviewActive(bool active) override { previewActive = active; }
+    void SetPreviewActive(bool active) override;
     void ResetPostProcessing(Manuscript& manuscript) override;
     void CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override;
     bool HasFileDialog() const override { return false; }
@@ -155,6 +157,8 @@ private:
     std::string QueueEdit(JSPromise promise, UpdatePacketType type, std::shared_ptr<engine::Json> token, std::int32_t index,
                           std::optional<PacketArgs> args);
     void FindDrawersAndWatermark();
+    // The overlay subtitles, the watermark and the text plates follow the preview rectangle.
+    void SubscribeToPreview();
     PreviewRenderer* PreviewRendering();
     IFileWrapper* StoreFor(FileSaveMode saveMode);
     void OnValidated(JSPromise promise, bool isValid, Manuscript* manuscript, const engine::Json& missingContent);
@@ -169,6 +173,8 @@ private:
     engine::Ref<HardcodedSubtitleDrawer> hardcodedSubtitles;
     engine::Ref<OverlaySubtitleDrawer> overlaySubtitles;
     engine::Ref<Watermark> watermark;
+    engine::Ref<PreviewController> preview;
+    std::vector<viewkit::HandlerId> resizeSubscriptions;
     std::unique_ptr<IFileWrapper> localStore;
     std::shared_ptr<IFileWrapper> driveStore;
     EventSubscription uiRestartedSubscription = 0;

@@ -158,6 +158,26 @@ test('a manuscript from the template is edited, played and closed through the pa
   const closed = await promise('CloseManuscript');
   assertResolved(closed, 'CloseManuscript');
   assert.deepEqual(closed.data, {});
+  // Closing leaves a picture of the preview beside the document, which the library then serves.
+  const thumbnailEvent = (await events('SetThumbnail')).find((e) => e.args[0] === id);
+  assert.ok(thumbnailEvent, 'the page hears of the new thumbnail');
+  const folder = folderOf(dataDir, `${id}.quordoc`);
+  assert.ok(folder && existsSync(join(folder, `${id}.png`)), 'the thumbnail is stored beside the manuscript');
+  const picture = await page.evaluate(async (m) => {
+    const img = new Image();
+    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = () => reject(new Error('not loaded')); img.src = `manuscriptThumb/${m}.png`; });
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, Math.floor(c.height / 2), c.width, 1).data;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4) colours.add(`${d[i] >> 4},${d[i + 1] >> 4},${d[i + 2] >> 4}`);
+    return { width: img.naturalWidth, height: img.naturalHeight, colours: colours.size };
+  }, id);
+  assert.ok(picture.width > 0 && Math.abs(picture.width / picture.height - 16 / 9) < 0.05, JSON.stringify(picture));
+  assert.ok(picture.colours >= 4, `the thumbnail shows the scene: ${JSON.stringify(picture)}`);
   const again = await promise('CloseManuscript');
   assert.equal(again.kind, '_promiseRejected');
   assert.deepEqual(again.data, { error: 'invalid_transition', action: 'Close' });

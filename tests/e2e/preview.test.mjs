@@ -1,8 +1,7 @@
 // The film preview in the browser: the real program shows the splash in the canvas, then, once the
 // shipped template manuscript is open, the shipped room in the rectangle the page placed; the
 // rectangle and the pictures follow the window; a grabbed frame is a picture the page shows, and
-// it is released once the page has it. The program is the browser tests' build of it
-// (quorvane_e2e beside quorvane), which adds a page call that opens the template.
+// it is released once the page has it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,15 +9,15 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
 
-const fixtureBinary = process.env.QV_E2E_BINARY || join(dirname(programBinary), 'quorvane_e2e');
+const templateFile = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
 const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
 
 let program, browser, userDir, dataDir;
 
 before(async () => {
-  assert.ok(existsSync(fixtureBinary), `build ${fixtureBinary} first`);
+  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
   dataDir = mkdtempSync(join(tmpdir(), 'qv-preview-data-'));
-  program = await startProgram(dataDir, [], fixtureBinary);
+  program = await startProgram(dataDir);
   ({ browser, userDir } = await launchBrowser('qv-preview-e2e-'));
 });
 
@@ -72,6 +71,23 @@ async function settle(page, name, ...args) {
   }, { name, args });
 }
 
+// A manuscript made from the built-in template (once), validated and opened as the editor does.
+let manuscriptId;
+let openPage;
+async function openTemplate(page) {
+  if (!manuscriptId) {
+    const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+    const made = await settle(page, 'AddManuscriptFromTemplate', 'Welcome', JSON.stringify(template.featureConfig ?? {}),
+      JSON.stringify(template.contents.instructions));
+    assert.equal(made.event, '_promiseResolved', JSON.stringify(made));
+    manuscriptId = made.data.id;
+  }
+  const validated = await settle(page, 'ValidateManuscript', manuscriptId);
+  assert.equal(validated.data?.status, 'success', JSON.stringify(validated));
+  const opened = await settle(page, 'OpenManuscript', manuscriptId);
+  assert.equal(opened.event, '_promiseResolved', JSON.stringify(opened));
+}
+
 const showsTheRoom = (f) => f.lit > 0.9 && f.colours >= 4;
 
 test('the splash, then the shipped room in the preview, following the window', async () => {
@@ -88,8 +104,7 @@ test('the splash, then the shipped room in the preview, following the window', a
 
   // The page leaves the lower two thirds free for the preview.
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
-  const opened = await settle(page, 'qvFixtureOpenTemplate');
-  assert.deepEqual(opened, { event: '_promiseResolved', data: { status: 'open', id: 'template.welcome' } });
+  await openTemplate(page);
   await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
     null, { timeout: 30000 });
   const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.9 && f.colours >= 4).pop());
@@ -103,14 +118,13 @@ test('the splash, then the shipped room in the preview, following the window', a
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
   await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.canvas[0] === 900 &&
     f.lit > 0.9 && f.colours >= 4), null, { timeout: 15000 });
-  await page.close();
+  openPage = page;
 });
 
 test('a grabbed frame is a picture the page shows, released once the page has it', async () => {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 720 });
-  await page.goto(program.address);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  // The page of the first test, with the template still open in it.
+  const page = openPage;
+  assert.ok(page, 'the first test left its page open');
   const grab = await settle(page, 'GrabPreviewFrame', 320, 180);
   assert.equal(grab.event, '_promiseResolved', JSON.stringify(grab));
   assert.deepEqual(Object.keys(grab.data), ['status', 'path', 'thumbnail']);

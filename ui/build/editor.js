@@ -67,6 +67,14 @@ export function isOpen() {
   return Boolean(doc.id);
 }
 
+// A validation answer's lines: "instructions" is the manuscript's page form,
+// {"selectedIndex", "instructions": [...]}.
+export function instructionsOf(prepared) {
+  const form = prepared && prepared.instructions;
+  if (Array.isArray(form)) return form;
+  return form && Array.isArray(form.instructions) ? form.instructions : [];
+}
+
 // Checks the manuscript, opens it and shows it.
 export async function open(id, name) {
   say('editor-state', 'Opening…', 'loading');
@@ -83,7 +91,7 @@ export async function open(id, name) {
   await call('OpenManuscript', id);
   doc.id = id;
   doc.name = name || id;
-  doc.instructions = Array.isArray(prepared.instructions) ? prepared.instructions : [];
+  doc.instructions = instructionsOf(prepared);
   doc.selected = 0;
   $('editor-title').textContent = doc.name;
   $('aspect').value = String(prepared.aspectRatio ?? 0);

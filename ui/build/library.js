@@ -1,5 +1,6 @@
 // The library screen: the user's manuscripts (the built-in templates are copied among them).
 import { call } from './api.js';
+import { instructionsOf } from './editor.js';
 import { $, el, run, say, askName, formatSeconds } from './ui.js';
 
 let onOpen = () => {};
@@ -116,10 +117,10 @@ async function fromTemplate(button, state, m) {
     } catch (e) {
       // A template with missing content still gives its instructions.
       prepared = e.data;
-      if (!prepared || !Array.isArray(prepared.instructions)) throw e;
+      if (!prepared || !prepared.instructions) throw e;
     }
     const doc = await call('AddManuscriptFromTemplate', name,
-      JSON.stringify(prepared.featureConfig || {}), JSON.stringify(prepared.instructions || []));
+      JSON.stringify(prepared.featureConfig || {}), JSON.stringify(instructionsOf(prepared)));
     await refresh();
     if (doc && doc.id) onOpen(doc.id, doc.name);
   }, { done: `Created “${name}”` });
