@@ -26,6 +26,9 @@
 #include "render/ManuscriptExtensions.h"
 #include "render/ManuscriptMedia.h"
 #include "render/PostProcessingController.h"
+#include "render/RecordingStates.h"
+#include "manuscript/ManuscriptStateMachine.h"
+#include "engine/Ref.h"
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/StandaloneFileHandler.h"
@@ -116,6 +119,11 @@ void ProgramServices::Configure(UserInterface& ui) {
     ui.resourceSources.manuscripts = [] {
         return static_cast<IManuscriptThumbnailLibrary*>(ManuscriptService::GetManuscriptService());
     };
+    // Films and animated pictures are recorded over the host's preview controller, asked at each use.
+    RecordingStates::Install([host = engine::Ref<UserInterface>(&ui)]() -> IRecordingPreview* {
+        UserInterface* u = host.Get();
+        return u ? u->previewController : nullptr;
+    });
 }
 
 const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
@@ -130,6 +138,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
+        {"recording states", [](const UserInterface&) { return ManuscriptStateMachine::HasRecordingStateFactory(); }},
         {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
@@ -180,6 +189,7 @@ void ProgramServices::Uninstall() {
     InstructionTrack::SetTransitionControllerFactory(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
     if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
+    RecordingStates::Uninstall();
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     if (IExtraFacialClips::Current() == &ExtraFacialClips::Shared()) IExtraFacialClips::Provide(nullptr);

@@ -78,6 +78,8 @@ std::unique_ptr<ManuscriptBaseState> RecordingState(ManuscriptState state, Manus
 
 void ManuscriptStateMachine::SetRecordingStateFactory(StateFactory factory) { RecordingFactory() = std::move(factory); }
 
+bool ManuscriptStateMachine::HasRecordingStateFactory() { return static_cast<bool>(RecordingFactory()); }
+
 ManuscriptBaseState* ManuscriptStateMachine::GetStateObject(ManuscriptState state) const {
     const auto at = static_cast<std::size_t>(state);
     return at < states.size() ? states[at].get() : nullptr;

@@ -18,6 +18,7 @@ public:
     using StateFactory = std::function<std::unique_ptr<ManuscriptBaseState>(
         ManuscriptState state, IManuscriptStateHost* host, ManuscriptManager* manager, ChangeManuscriptStateFn changeState)>;
     static void SetRecordingStateFactory(StateFactory factory);
+    static bool HasRecordingStateFactory();
 
     // Makes the thirteen states, each feeding actions through changeState (the owner's
     // ChangeManuscriptState), adds the table, makes OpenState current and enters it.

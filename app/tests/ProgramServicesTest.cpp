@@ -32,7 +32,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         const std::vector<std::string> before = services.Missing(*ui);
         for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup",
-                                 "manuscript package service",
+                                 "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
                                  "actor animations", "extra facial clips", "actor decorator", "text plate service", "manuscript media service",
                                  "effect post-processing material"}) {
@@ -42,7 +42,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 20u);
+        EXPECT_EQ(services.Installed(*ui).size(), 21u);
         // The preview controller publishes the capture storage when it starts, not the root.
         EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);

@@ -7,6 +7,7 @@
 // as a picture the page can load, and the recording resolution. Main thread only.
 #include "host/InterfaceControllerBase.h"
 #include "host/JSPromise.h"
+#include "render/IRecordingPreview.h"
 
 #include "engine/Routine.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Material;
@@ -30,7 +32,7 @@ class CaptureRenderer;
 class PreviewRenderer;
 class RenderCaptureStorage;
 
-class PreviewController : public InterfaceControllerBase {
+class PreviewController : public InterfaceControllerBase, public IRecordingPreview {
 public:
     static constexpr int INIT_PREVIEW_WIDTH = 1280;
     static constexpr int INIT_PREVIEW_HEIGHT = 720;
@@ -98,12 +100,12 @@ public:
         return onStoppedCapturing.Subscribe(std::move(handler));
     }
     void DispatchResizeEvent();
-    void TogglePreviewRenderer(bool on);
-    void TogglePreviewDisplay(bool on) { isPreviewActive = on; }
-    void ToggleManualTimeIncrements(bool on) { manualTimeIncrements = on; }
+    void TogglePreviewRenderer(bool on) override;
+    void TogglePreviewDisplay(bool on) override { isPreviewActive = on; }
+    void ToggleManualTimeIncrements(bool on) override { manualTimeIncrements = on; }
     void ToggleFreezeFrameDisplay(bool on) { displayFreezeFrame = on; }
     void SetFreezeFrameTexture(engine::Texture* texture);
-    void SetActiveRenderingComponent(PreviewRenderer* renderer);
+    void SetActiveRenderingComponent(PreviewRenderer* renderer) override;
     engine::Rect GetPreviewRectangle() const { return previewRegion.GetRect(); }
     void AdjustViewRectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     static NativeResolution GetNativeResolution();
@@ -111,6 +113,10 @@ public:
     PreviewRenderer* ActiveScreenRenderer() const;
     PreviewRenderer* PreviewRenderingComponent() const;
     CaptureRenderer* CaptureRenderingComponent() const;
+    // The recorders' view of the same.
+    PreviewRenderer* ActiveScreenRenderer() override { return std::as_const(*this).ActiveScreenRenderer(); }
+    PreviewRenderer* PreviewRenderingComponent() override { return std::as_const(*this).PreviewRenderingComponent(); }
+    CaptureRenderer* CaptureRenderingComponent() override { return std::as_const(*this).CaptureRenderingComponent(); }
     RenderCaptureStorage* CaptureStorage() const { return captureStorage.get(); }
     engine::Material* RenderMaterial() const { return renderMaterial.get(); }
     const RenderRect& PreviewRegion() const { return previewRegion; }
