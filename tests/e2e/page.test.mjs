@@ -111,13 +111,14 @@ test('recording makes a film the user can download, and ffprobe reads it', async
   assert.deepEqual(kinds, ['audio:aac', 'video:h264']);
 });
 
-test('every control shows the message of a failed call', async () => {
-  // Moving the first line up is refused by the program's edit queue or by the page: either
-  // way, nothing moves and the state line says why.
-  const first = await page.locator('#instructions .instruction').nth(0).textContent();
-  await page.evaluate(() => window.quorvanePage.call('MoveInstruction', 0, 99).catch(() => null));
-  assert.equal(await page.locator('#instructions .instruction').nth(0).textContent(), first);
-  await page.locator('#instructions .instruction').nth(0).locator('button', { hasText: 'Remove' }).click();
-  const removed = await settled('editor-state');
-  assert.notEqual(removed.kind, 'loading');
+test('a refused call shows its message on the control and the state line', async () => {
+  // Linux has no file dialog, so importing audio for a line is refused by the program.
+  const line = page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' });
+  const button = line.locator('button', { hasText: 'Import audio' });
+  await button.click();
+  const state = await settled('editor-state');
+  assert.equal(state.kind, 'failure');
+  assert.ok(state.text.length > 3, 'the program\'s message is shown: ' + state.text);
+  assert.equal(await button.getAttribute('data-state'), 'failure');
+  assert.match(await line.textContent(), /Hello from the browser test\./, 'the line is unchanged');
 });

@@ -44,7 +44,7 @@ export function nameOf(id) {
   if (!id || !listing) return id || '';
   for (const key of Object.keys(listing)) {
     const found = listing[key].find((entry) => entry && entry.id === id);
-    if (found) return found.name || found.text || found.id;
+    if (found) return found.text || found.name || found.id;
   }
   return id;
 }
