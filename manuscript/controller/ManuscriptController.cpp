@@ -52,6 +52,30 @@ namespace {
 
 constexpr const char* CLASS_NAME = "ManuscriptController";
 
+// A packet's completion settles the call's promise with the packet's message.
+PacketCompletion SettleWithMessage(JSPromise promise) {
+    return [promise](bool success, const engine::Json& message, Manuscript*) mutable {
+        if (promise.IsResolved()) return;
+        if (success) {
+            promise.Resolve(message);
+        } else {
+            promise.Reject(message);
+        }
+    };
+}
+
+// A preview's completion settles the call's promise with an empty object.
+std::function<void(bool)> SettleEmpty(JSPromise promise) {
+    return [promise](bool success) mutable {
+        if (promise.IsResolved()) return;
+        if (success) {
+            promise.Resolve(engine::Json::object());
+        } else {
+            promise.Reject(engine::Json::object());
+        }
+    };
+}
+
 ManuscriptController::MicPermissionRequest& MicRequestHook() {
     static ManuscriptController::MicPermissionRequest request;
     return request;
@@ -340,16 +364,7 @@ std::string ManuscriptController::QueueEdit(JSPromise promise, UpdatePacketType 
         promise.Reject(ErrorMessage("The manuscript library is not running."));
         return promise.ToJsonString();
     }
-    auto packet = std::make_shared<UpdatePacket>(
-        std::move(token), index, false, type, std::move(args),
-        [promise](bool success, const engine::Json& message, Manuscript*) mutable {
-            if (promise.IsResolved()) return;
-            if (success) {
-                promise.Resolve(message);
-            } else {
-                promise.Reject(message);
-            }
-        });
+    auto packet = std::make_shared<UpdatePacket>(std::move(token), index, false, type, std::move(args), SettleWithMessage(promise));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }
@@ -557,15 +572,7 @@ std::string Transfer(ManuscriptManager* manager, JSPromise promise, UpdatePacket
         return promise.ToJsonString();
     }
     args["manager"] = static_cast<IManuscriptTransfer*>(manager);
-    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args),
-                                                 [promise](bool success, const engine::Json& message, Manuscript*) mutable {
-                                                     if (promise.IsResolved()) return;
-                                                     if (success) {
-                                                         promise.Resolve(message);
-                                                     } else {
-                                                         promise.Reject(message);
-                                                     }
-                                                 });
+    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args), SettleWithMessage(promise));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }
@@ -869,14 +876,7 @@ std::string ManuscriptController::PreviewSound(const std::string& type, const st
         promise.Reject(engine::Json::object());
         return promise.ToJsonString();
     }
-    manager->PreviewSound(type, id, [promise](bool success) mutable {
-        if (promise.IsResolved()) return;
-        if (success) {
-            promise.Resolve(engine::Json::object());
-        } else {
-            promise.Reject(engine::Json::object());
-        }
-    });
+    manager->PreviewSound(type, id, SettleEmpty(promise));
     return promise.ToJsonString();
 }
 
@@ -899,14 +899,7 @@ std::string ManuscriptController::PreviewTTSVoice(const std::string& id, const s
         promise.Reject(engine::Json::object());
         return promise.ToJsonString();
     }
-    manager->PreviewTTSVoice(id, text, effect.dump(), volume, [promise](bool success) mutable {
-        if (promise.IsResolved()) return;
-        if (success) {
-            promise.Resolve(engine::Json::object());
-        } else {
-            promise.Reject(engine::Json::object());
-        }
-    });
+    manager->PreviewTTSVoice(id, text, effect.dump(), volume, SettleEmpty(promise));
     return promise.ToJsonString();
 }
 
