@@ -80,7 +80,7 @@ test('playing shows the scene in the preview and ends by itself', async () => {
   await page.waitForFunction(() => !document.getElementById('stop').disabled);
   // The 3D view under the page shows the stage inside the preview area: not black.
   await page.waitForFunction(() => {
-    const canvas = document.getElementById('qv-view3d');
+    const canvas = qv.canvas;
     const area = document.getElementById('preview').getBoundingClientRect();
     if (!canvas || !canvas.width) return false;
     const ctx = canvas.getContext('2d');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
 
 const templateFile = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
 const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
@@ -34,7 +34,7 @@ after(async () => {
 function recordFrames() {
   window.__frames = [];
   window.addEventListener('qv-frame', (e) => {
-    const canvas = document.getElementById('qv-view3d');
+    const canvas = qv.canvas;
     const ctx = canvas.getContext('2d');
     const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
     const y = Math.floor(canvas.height * 0.7);
@@ -94,6 +94,7 @@ test('the splash, then the shipped room in the preview, following the window', a
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
+  await holdPageScriptUntilFirstFrame(page);
   await page.goto(program.address);
   await page.waitForFunction(() => window.__frames.length >= 1, null, { timeout: 15000 });
   const first = await page.evaluate(() => window.__frames[0]);

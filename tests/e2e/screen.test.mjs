@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
 
 let program, browser, userDir, dataDir;
 
@@ -31,7 +31,7 @@ after(async () => {
 function recordFrames() {
   window.__frames = [];
   window.addEventListener('qv-frame', (e) => {
-    const canvas = document.getElementById('qv-view3d');
+    const canvas = qv.canvas;
     const ctx = canvas.getContext('2d');
     const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
     window.__frames.push({ ...e.detail, canvas: [canvas.width, canvas.height], top: at(4), bottom: at(canvas.height - 5),
@@ -47,6 +47,7 @@ test('the canvas shows the splash, then the cameras\' picture, at the window\'s 
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
+  await holdPageScriptUntilFirstFrame(page);
   await page.goto(program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await page.waitForFunction(() => window.__frames.length >= 2, null, { timeout: 15000 });

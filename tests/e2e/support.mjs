@@ -99,3 +99,13 @@ export function stopProgram(program) {
   program.child.kill('SIGTERM');
   return exited;
 }
+
+// The page says "UIInitialized" as soon as its script runs, and that ends the splash; on a busy
+// machine that can come before the program has drawn its first picture. Holding the page's script
+// until a picture is on the canvas makes "the splash comes first" something a test can see.
+export async function holdPageScriptUntilFirstFrame(page) {
+  await page.route('**/build/app.js', async (route) => {
+    await page.waitForFunction(() => window.qv && window.qv.frames.count >= 1, null, { timeout: 15000 }).catch(() => {});
+    await route.continue();
+  });
+}

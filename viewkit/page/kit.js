@@ -270,6 +270,8 @@
     canvas.width = Math.max(1, Math.floor(window.innerWidth * dpr));
     canvas.height = Math.max(1, Math.floor(window.innerHeight * dpr));
   }
+  // Pictures can come before the body exists; they are drawn at the window's size all the same.
+  sizeCanvas();
 
   function drawFrame(image) {
     const ctx = canvas.getContext('2d');
