@@ -1,6 +1,6 @@
 #include "animation/AnimationMetaDatabase.h"
 
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <exception>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Transform.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <exception>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "animation/AnimationMetaDatabase.h"
 #include "content/SceneContent.h"
-#include "host/ContentServiceProvider.h"
-#include "host/IContentManager.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/IContentManager.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "app/ProgramFolders.h"
 
-#include "host/InternalFileHandle.h"
+#include "host/files/InternalFileHandle.h"
 
 #include "engine/Log.h"
 #include "engine/Resources.h"

@@ -9,11 +9,12 @@
 #include "content/ActorContent.h"
 #include "content/ContentManager.h"
 #include "content/LoadFacialAnimationData.h"
-#include "host/CaptureRenderingService.h"
-#include "host/ManuscriptService.h"
-#include "host/NativeScreenUtils.h"
-#include "host/PageScreenSize.h"
-#include "host/UserInterface.h"
+#include "host/startup/CaptureRenderingService.h"
+#include "host/startup/ManuscriptService.h"
+#include "host/screen/NativeScreenUtils.h"
+#include "host/screen/PageScreenSize.h"
+#include "host/startup/ShaderService.h"
+#include "host/startup/UserInterface.h"
 #include "manuscript/IAnimationMetaDataLookup.h"
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
@@ -31,6 +32,7 @@
 #include "engine/Ref.h"
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
+#include "render/ShaderLibrary.h"
 #include "render/StandaloneFileHandler.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
@@ -60,6 +62,9 @@ ProgramServices::ProgramServices(engine::Scene& scene)
 ProgramServices::~ProgramServices() { Uninstall(); }
 
 void ProgramServices::Install() {
+    // The shader packs come first: the host and the renderers read them from their start.
+    shaderLibrary_ = std::make_unique<ShaderLibrary>();
+    ShaderService::ProvideShaderLibraryService(shaderLibrary_.get());
     // The screen is the browser window of the main page.
     NativeScreenUtils::SetProvider(std::make_unique<PageScreenSize>());
     // Sound: the default device, or SDL's driver without sound, or the clock alone.
@@ -128,6 +133,7 @@ void ProgramServices::Configure(UserInterface& ui) {
 
 const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
     static const std::vector<Check> checks = {
+        {"shader library", [](const UserInterface&) { return ShaderService::ShaderLibraryService() != nullptr; }},
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
         {"manuscript media service", [](const UserInterface&) { return ManuscriptManager::HasMediaServiceFactory(); }},
@@ -185,6 +191,9 @@ std::vector<std::string> ProgramServices::InstalledAfterStartUp(const UserInterf
 }
 
 void ProgramServices::Uninstall() {
+    if (shaderLibrary_ && ShaderService::ShaderLibraryService() == shaderLibrary_.get()) {
+        ShaderService::ProvideShaderLibraryService(nullptr);
+    }
     PostProcessingController::Unload();
     InstructionTrack::SetTransitionControllerFactory(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);

@@ -15,6 +15,7 @@ namespace qv {
 
 class ContentAnimationMetaDataLookup;
 class ManuscriptExtensions;
+class ShaderLibrary;
 class StandaloneFileHandler;
 class UserInterface;
 
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<ContentAnimationMetaDataLookup> metaDataLookup_;
     std::unique_ptr<StandaloneFileHandler> fileHandler_;
     std::unique_ptr<ManuscriptExtensions> manuscriptExtensions_;
+    std::unique_ptr<ShaderLibrary> shaderLibrary_;
 };
 
 } // namespace qv

@@ -10,7 +10,7 @@
 #include "render/AndroidScreenCapture.h"
 #include "render/LinuxRecorder.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Graphics.h"
 #include "engine/PixelReadback.h"

@@ -1,4 +1,4 @@
-#include "host/CRC32.h"
+#include "host/helpers/CRC32.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/Guid.h"
 #include "engine/Json.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // One splash frame at full HD: the gradient, the logo, the bar and its texts; and text layout.
-#include "host/BuildSetting.h"
-#include "host/SimpleSplashScreen.h"
+#include "host/platform/BuildSetting.h"
+#include "host/splash/SimpleSplashScreen.h"
 
 #include "engine/Font.h"
 #include "engine/Log.h"

@@ -2,8 +2,8 @@
 
 #include "content/ContentInstance.h"
 #include "engine/Log.h"
-#include "host/BundleVersion.h"
-#include "host/QuorvaneBuildSettings.h"
+#include "host/platform/BundleVersion.h"
+#include "host/platform/QuorvaneBuildSettings.h"
 #include "manuscript/ManuscriptLoadState.h"
 
 #include <tuple>

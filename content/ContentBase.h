@@ -6,9 +6,9 @@
 #include "engine/AudioClip.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
-#include "host/EngineVersion.h"
-#include "host/ExportDate.h"
-#include "host/IFileHandle.h"
+#include "host/platform/EngineVersion.h"
+#include "host/platform/ExportDate.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <functional>

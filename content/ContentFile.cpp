@@ -3,7 +3,7 @@
 #include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"
 #include "engine/Regex.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <charconv>
 #include <fstream>

@@ -3,7 +3,7 @@
 // a dot and the extension ("base." is dropped from the id). And the copier that moves a
 // downloaded file into a content folder.
 #include "content/ContentTypes.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <filesystem>

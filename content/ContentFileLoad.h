@@ -1,7 +1,7 @@
 #pragma once
 // Loads a record's whole content file into a deserialized node tree. Internal to content/.
 #include "contentfile/EngineNodeBase.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 namespace qv {
 

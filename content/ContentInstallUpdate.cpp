@@ -2,7 +2,7 @@
 
 #include "content/ContentLoaderFactory.h"
 #include "content/ContentManager.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "content/ContentInstanceTable.h"
 
 #include "engine/Log.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 namespace qv {
 

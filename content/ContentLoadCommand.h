@@ -5,7 +5,7 @@
 #include "content/LoadPriority.h"
 #include "engine/AssetArchive.h"
 #include "engine/Routine.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,9 +9,9 @@
 #include "content/UnzipVoiceContent.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
-#include "host/CachedAssetsPath.h"
-#include "host/CrashHelp.h"
-#include "host/PriorityQueue.h"
+#include "host/files/CachedAssetsPath.h"
+#include "host/platform/CrashHelp.h"
+#include "host/helpers/PriorityQueue.h"
 
 #include <algorithm>
 #include <cctype>

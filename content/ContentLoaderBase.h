@@ -12,10 +12,10 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
-#include "host/CachedAssetsPath.h"
-#include "host/CrashHelp.h"
-#include "host/IContentManager.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/CachedAssetsPath.h"
+#include "host/platform/CrashHelp.h"
+#include "host/startup/IContentManager.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <deque>
 #include <filesystem>

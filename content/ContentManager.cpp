@@ -7,8 +7,8 @@
 #include "content/MusicContent.h"
 #include "content/SceneContent.h"
 #include "content/VoiceLoadCommands.h"
-#include "host/FilePaths.h"
-#include "host/UserInterface.h"
+#include "host/files/FilePaths.h"
+#include "host/startup/UserInterface.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 // voices, and the catalogue the screens list. Main thread only.
 #include "content/ContentLoaderBase.h"
 #include "content/VoiceContent.h"
-#include "host/BuildSetting.h"
+#include "host/platform/BuildSetting.h"
 
 #include <functional>
 #include <map>

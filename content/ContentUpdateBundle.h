@@ -3,7 +3,7 @@
 // install succeeds when a record loads under the product id.
 #include "content/ContentBase.h"
 #include "content/ContentUpdateBase.h"
-#include "host/IContentManager.h"
+#include "host/startup/IContentManager.h"
 
 namespace qv {
 

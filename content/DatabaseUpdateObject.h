@@ -5,8 +5,8 @@
 #include "content/ContentLoadRequest.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
-#include "host/CrashHelp.h"
-#include "host/MemHelp.h"
+#include "host/platform/CrashHelp.h"
+#include "host/helpers/MemHelp.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // What a voice record needs of its voice object; the speech subsystem's voices implement it.
 #include "engine/Json.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <memory>

@@ -15,8 +15,8 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/BundleVersion.h"
-#include "host/CrashHelp.h"
+#include "host/platform/BundleVersion.h"
+#include "host/platform/CrashHelp.h"
 
 #include <optional>
 

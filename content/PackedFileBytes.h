@@ -1,7 +1,7 @@
 #pragma once
 // Reads a packed (in-application) content file into memory whole, refusing anything larger than a
 // content file can be, so a lying length or an endless stream cannot exhaust memory.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <memory>

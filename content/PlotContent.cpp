@@ -1,7 +1,7 @@
 #include "content/PlotContent.h"
 
 #include "engine/Log.h"
-#include "host/IFileWrapper.h"
+#include "host/files/IFileWrapper.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "content/SceneMeta.h"
 #include "content/UserTexture.h"
 #include "contentfile/TypeRegistry.h"
-#include "host/BundleVersion.h"
+#include "host/platform/BundleVersion.h"
 
 #include <typeindex>
 

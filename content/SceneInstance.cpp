@@ -14,7 +14,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <algorithm>
 #include <cctype>

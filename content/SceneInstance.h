@@ -12,7 +12,7 @@
 #include "content/LookatBehaviour.h"
 #include "engine/Color.h"
 #include "engine/Ref.h"
-#include "host/IContentManager.h"
+#include "host/startup/IContentManager.h"
 
 #include <functional>
 #include <memory>

@@ -7,9 +7,9 @@
 #include "content/UnzipWorker.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
-#include "host/IFileHandle.h"
-#include "host/NormalFileHandle.h"
-#include "host/PriorityQueue.h"
+#include "host/files/IFileHandle.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/helpers/PriorityQueue.h"
 
 #include <chrono>
 #include <cstdint>

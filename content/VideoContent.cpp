@@ -1,7 +1,7 @@
 #include "content/VideoContent.h"
 
 #include "engine/Log.h"
-#include "host/CRC32.h"
+#include "host/helpers/CRC32.h"
 
 namespace qv {
 

@@ -19,7 +19,7 @@
 #include "contentfile/EngineRootNode.h"
 #include "engine/Log.h"
 #include "engine/Worker.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "render/audio/AudioDecoder.h"
 #include "render/audio/BufferedAudioPlayer.h"
 #include "render/audio/StreamedAudioPlayer.h"

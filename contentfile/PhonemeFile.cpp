@@ -1,8 +1,8 @@
 #include "contentfile/PhonemeFile.h"
 
 #include "contentfile/ProtocolBufferHelp.h"
-#include "host/FileStream.h"
-#include "host/IFileHandle.h"
+#include "host/files/FileStream.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <string>

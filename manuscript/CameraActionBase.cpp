@@ -1,6 +1,6 @@
 #include "manuscript/CameraActionBase.h"
 
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Where the custom characters that come with an imported package go.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ".quor" package service the library asks for exports and imports: the platform's dialogs
 // and the archive. Each operation answers its callback once, on the main thread.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <functional>
 #include <string>

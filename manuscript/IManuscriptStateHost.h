@@ -3,7 +3,7 @@
 // the manuscript controller provides it.
 #include "engine/Json.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 
 #include <functional>
 #include <optional>

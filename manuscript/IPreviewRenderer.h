@@ -1,6 +1,6 @@
 #pragma once
 // What the timeline asks of the preview renderer; the renderer provides it at start-up.
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 
 #include "engine/Json.h"
 

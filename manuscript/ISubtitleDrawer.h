@@ -3,7 +3,7 @@
 #include "manuscript/SubtitleEncoding.h"
 #include "manuscript/SubtitlePacket.h"
 
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "contentfile/PhonemeFile.h"
 
 #include "engine/Scene.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <string>
 #include <vector>

@@ -18,8 +18,8 @@
 #include "engine/Component.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
-#include "host/IFileHandle.h"
+#include "host/screen/AspectRatio.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <functional>

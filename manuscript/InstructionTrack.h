@@ -16,7 +16,7 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,10 +7,10 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "host/FileStream.h"
-#include "host/IFileWrapper.h"
-#include "host/NormalFileHandle.h"
-#include "host/QuorvaneBuildSettings.h"
+#include "host/files/FileStream.h"
+#include "host/files/IFileWrapper.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/platform/QuorvaneBuildSettings.h"
 
 #include <cctype>
 #include <charconv>

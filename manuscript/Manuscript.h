@@ -15,10 +15,10 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
-#include "host/BuildSetting.h"
-#include "host/DoubleLinkedList.h"
-#include "host/IFileHandle.h"
+#include "host/screen/AspectRatio.h"
+#include "host/platform/BuildSetting.h"
+#include "host/helpers/DoubleLinkedList.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "manuscript/ManuscriptState.h"
 
 #include "engine/Json.h"
-#include "host/JSPromise.h"
+#include "host/startup/JSPromise.h"
 
 #include <cstdint>
 #include <functional>

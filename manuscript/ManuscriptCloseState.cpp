@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Time.h"
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 
 #include <filesystem>
 

@@ -18,12 +18,12 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "host/ContentServiceProvider.h"
-#include "host/CrashHelp.h"
-#include "host/FilePaths.h"
-#include "host/IFileWrapper.h"
-#include "host/NormalFileHandle.h"
-#include "host/QuorvaneBuildSettings.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/platform/CrashHelp.h"
+#include "host/files/FilePaths.h"
+#include "host/files/IFileWrapper.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/platform/QuorvaneBuildSettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -16,11 +16,11 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
-#include "host/BuildSetting.h"
-#include "host/IFileHandle.h"
-#include "host/IManuscriptThumbnailLibrary.h"
-#include "host/JSPromise.h"
+#include "host/screen/AspectRatio.h"
+#include "host/platform/BuildSetting.h"
+#include "host/files/IFileHandle.h"
+#include "host/resources/IManuscriptThumbnailLibrary.h"
+#include "host/startup/JSPromise.h"
 
 #include <cstdint>
 #include <functional>

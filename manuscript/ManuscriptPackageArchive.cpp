@@ -3,8 +3,8 @@
 #include "manuscript/Manuscript.h"
 
 #include "engine/Log.h"
-#include "host/IFileWrapper.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/IFileWrapper.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <zip.h>
 

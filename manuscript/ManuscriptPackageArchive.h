@@ -3,7 +3,7 @@
 // folder. A package is outside data: its whole table is checked before anything is written, and
 // one entry that would leave the folder, land on another, be anything but a file or a folder,
 // or exceed the bounds refuses it all.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 #include "manuscript/ManuscriptEvents.h"
 
 #include "engine/Log.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <algorithm>
 

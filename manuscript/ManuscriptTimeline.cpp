@@ -11,7 +11,7 @@
 #include "manuscript/Playhead.h"
 
 #include "engine/Log.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "native/QuorvaneCapture.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Log.h"
 #include "engine/Texture.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Turns an imported audio file (anything the native side reads) into a 44100 Hz 16-bit WAV
 // through "quorvanecapture". Blocks the calling thread. A result of 0 or more is success.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "render/CurveResampler.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "speech/WavObject.h"
 
 #include "engine/AudioMixer.h"

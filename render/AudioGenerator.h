@@ -4,7 +4,7 @@
 //
 // Curves at 44100 Hz are read sample for sample; curves at any other rate are resampled to it,
 // so they play at their own speed and sound on every output frame.
-#include "host/FileStream.h"
+#include "host/files/FileStream.h"
 #include "staging/AudioCurve.h"
 
 #include "engine/Component.h"

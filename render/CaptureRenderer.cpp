@@ -1,8 +1,8 @@
 #include "render/CaptureRenderer.h"
 
-#include "host/CrashHelp.h"
-#include "host/FilePaths.h"
-#include "host/RuntimePlatform.h"
+#include "host/platform/CrashHelp.h"
+#include "host/files/FilePaths.h"
+#include "host/platform/RuntimePlatform.h"
 
 #include "engine/Camera.h"
 #include "engine/Guid.h"

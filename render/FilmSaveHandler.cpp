@@ -1,6 +1,6 @@
 #include "render/FilmSaveHandler.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Guid.h"
 #include "engine/Json.h"

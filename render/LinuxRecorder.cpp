@@ -7,7 +7,7 @@
 #include "render/Muxer.h"
 
 #include "content/VideoContent.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "manuscript/IManuscriptStateHost.h"
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/Manuscript.h"

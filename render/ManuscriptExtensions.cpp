@@ -7,10 +7,10 @@
 #include "content/ActorContent.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
-#include "host/ContentServiceProvider.h"
-#include "host/IContentManager.h"
-#include "host/NormalFileHandle.h"
-#include "host/StringHelp.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/IContentManager.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/helpers/StringHelp.h"
 #include "manuscript/Manuscript.h"
 
 #include <filesystem>

@@ -21,12 +21,12 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "host/ContentServiceProvider.h"
-#include "host/IContentManager.h"
-#include "host/IFileWrapper.h"
-#include "host/MicrophoneService.h"
-#include "host/NormalFileHandle.h"
-#include "host/RecordingStatus.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/IContentManager.h"
+#include "host/files/IFileWrapper.h"
+#include "host/startup/MicrophoneService.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/events/RecordingStatus.h"
 
 #include <algorithm>
 #include <cctype>

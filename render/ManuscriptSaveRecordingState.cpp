@@ -2,7 +2,7 @@
 
 #include "render/RenderCaptureStorage.h"
 
-#include "host/CaptureRenderingService.h"
+#include "host/startup/CaptureRenderingService.h"
 
 #include "engine/Log.h"
 

@@ -2,7 +2,7 @@
 
 #include "render/PreviewRenderer.h"
 
-#include "host/ShaderService.h"
+#include "host/startup/ShaderService.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
 #include "engine/Log.h"

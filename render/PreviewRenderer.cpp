@@ -3,8 +3,8 @@
 #include "render/CaptureRenderer.h"
 #include "render/PostProcessingStack.h"
 
-#include "host/CrashHelp.h"
-#include "host/RuntimePlatform.h"
+#include "host/platform/CrashHelp.h"
+#include "host/platform/RuntimePlatform.h"
 #include "manuscript/InstructionTrack.h"
 #include "staging/IActiveCameraSource.h"
 

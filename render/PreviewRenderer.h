@@ -10,8 +10,8 @@
 #include "render/FileContainer.h"
 #include "render/RenderEvent.h"
 
-#include "host/AspectRatio.h"
-#include "host/ShaderLibrary.h"
+#include "host/screen/AspectRatio.h"
+#include "render/ShaderLibrary.h"
 #include "manuscript/IPreviewCamera.h"
 
 #include "engine/Color.h"

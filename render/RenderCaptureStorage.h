@@ -3,7 +3,7 @@
 // delete them. One instance, published through CaptureRenderingService. Main thread only.
 #include "render/FileContainer.h"
 
-#include "host/ICaptureFileSource.h"
+#include "host/resources/ICaptureFileSource.h"
 
 #include <deque>
 #include <map>

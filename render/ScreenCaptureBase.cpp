@@ -2,7 +2,7 @@
 
 #include "render/PreviewRenderer.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Log.h"
 #include "engine/PixelReadback.h"

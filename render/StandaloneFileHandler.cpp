@@ -1,7 +1,7 @@
 #include "render/StandaloneFileHandler.h"
 
 #include "engine/MainThread.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdlib>
 #include <filesystem>

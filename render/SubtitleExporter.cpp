@@ -1,6 +1,6 @@
 #include "render/SubtitleExporter.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include <cstdio>
 #include <stdexcept>

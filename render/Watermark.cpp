@@ -1,6 +1,6 @@
 #include "render/Watermark.h"
 
-#include "host/QuorvaneBuildSettings.h"
+#include "host/platform/QuorvaneBuildSettings.h"
 
 #include "engine/Graphics.h"
 #include "engine/Image.h"

@@ -1,7 +1,7 @@
 #include "speech/AnalysedFileVoice.h"
 
-#include "host/FilePaths.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/VoiceLipSync.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "engine/Guid.h"
 #include "engine/Log.h"
-#include "host/FilePaths.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/files/NormalFileHandle.h"
 #include "native/CalyraEngine.h"
 #include "speech/VoiceFolder.h"
 #include "speech/PendingAnswer.h"

@@ -2,9 +2,9 @@
 
 #include "engine/Guid.h"
 #include "engine/Log.h"
-#include "host/FilePaths.h"
-#include "host/HashCodeHelp.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/helpers/HashCodeHelp.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/MerlaTTS.h"
 #include "speech/WavObject.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Guid.h"
 #include "engine/Log.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "native/SoxWrapper.h"
 
 #include <charconv>

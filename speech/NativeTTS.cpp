@@ -1,7 +1,7 @@
 #include "speech/NativeTTS.h"
 
 #include "engine/Log.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "speech/PendingAnswer.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 #include "speech/EndRecordingMachine.h"
 #include "speech/InvalidRecordingMachine.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "host/FilePaths.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <charconv>
 #include <filesystem>

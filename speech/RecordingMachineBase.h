@@ -4,9 +4,9 @@
 // or end with an abort message for the screens. The driver steps the current state once per frame
 // while its status is Running, then calls its ExitState; every path reports exactly one result
 // to the stop handler (the length, or 0 when nothing usable was recorded).
-#include "host/IFileHandle.h"
-#include "host/IMicrophoneDevice.h"
-#include "host/RecordingStatus.h"
+#include "host/files/IFileHandle.h"
+#include "host/startup/IMicrophoneDevice.h"
+#include "host/events/RecordingStatus.h"
 #include "speech/AbortMessage.h"
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "animation/RotationChannel.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
-#include "host/FilePaths.h"
-#include "host/InternalFileHandle.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/files/InternalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/WavObject.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // A voice that always says its one recorded sample, whatever the text: a WAV recording and the
 // matching ".lipsync" channels (30 values a second per channel) in the voice's folder.
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 #include "content/ContentTypes.h"
 #include "speech/TTSVoiceBase.h"
 

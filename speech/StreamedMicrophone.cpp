@@ -1,8 +1,8 @@
 #include "speech/StreamedMicrophone.h"
 
 #include "engine/Log.h"
-#include "host/FilePaths.h"
-#include "host/StringHelp.h"
+#include "host/files/FilePaths.h"
+#include "host/helpers/StringHelp.h"
 #include "native/MicrophoneRecorder.h"
 
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // The microphone device over the native recorder: the recorder's callbacks (any thread) queue
 // phonemes and calibration values under one lock; Update moves the phonemes into the phoneme
 // buffer on the main thread, where the live lip sync picks them up.
-#include "host/IMicrophoneDevice.h"
+#include "host/startup/IMicrophoneDevice.h"
 #include "speech/PhonemeBuffer.h"
 
 #include <deque>

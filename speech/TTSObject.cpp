@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/WavObject.h"
 

@@ -1,7 +1,7 @@
 #include "speech/TTSVoiceBase.h"
 
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/VoiceEffect.h"
 
 #include <filesystem>

@@ -15,7 +15,7 @@
 #include "content/IContentVoice.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 #include "speech/TTSTypes.h"
 #include "speech/TTSVoiceMeta.h"
 

@@ -1,7 +1,7 @@
 #include "speech/VoiceFolder.h"
 
 #include "engine/Log.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 
 #include "animation/AnimationUtilities.h"
 #include "engine/Log.h"
-#include "host/MicrophoneService.h"
-#include "host/NormalFileHandle.h"
+#include "host/startup/MicrophoneService.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/InternalBuffer.h"
 #include "speech/LipSyncData.h"
 #include "speech/PendingAnswer.h"

@@ -5,7 +5,7 @@
 #include "animation/IAnimationChannel.h"
 #include "contentfile/PhonemeContainer.h"
 #include "engine/Ref.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 #include "speech/IFacialAnimation.h"
 #include "speech/IFacialAnimationClip.h"
 #include "speech/InternalBuffer.h"

@@ -1,6 +1,6 @@
 #include "speech/WavClipLoader.h"
 
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/WavObject.h"
 
 #include <filesystem>

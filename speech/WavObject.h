@@ -6,8 +6,8 @@
 // The reader walks the chunks after the format chunk and skips every one it does not know (LIST,
 // cue, junk, ...) until "data"; a fact chunk is read wherever it stands. The writer clamps samples
 // to -1..1, so loud samples saturate instead of wrapping round to the other sign.
-#include "host/FileStream.h"
-#include "host/IFileHandle.h"
+#include "host/files/FileStream.h"
+#include "host/files/IFileHandle.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,8 +14,8 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
-#include "host/CrashHelp.h"
-#include "host/MathHelp.h"
+#include "host/platform/CrashHelp.h"
+#include "host/helpers/MathHelp.h"
 
 #include <algorithm>
 

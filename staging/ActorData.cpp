@@ -6,7 +6,7 @@
 #include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
-#include "host/TransformHelp.h"
+#include "host/helpers/TransformHelp.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "animation/AnimationUtilities.h"
 #include "animation/MetaInfoItem.h"
 #include "contentfile/TypeRegistry.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 #include "manuscript/IAnimationMetaDataLookup.h"
 #include "manuscript/RenderTime.h"
 #include "speech/IFacialAnimation.h"

@@ -10,7 +10,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Json.h"
 #include "engine/Ref.h"
-#include "host/AspectRatio.h"
+#include "host/screen/AspectRatio.h"
 #include "speech/ISoXPipeline.h"
 #include "speech/VoiceEffect.h"
 

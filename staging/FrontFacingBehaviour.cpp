@@ -1,7 +1,7 @@
 #include "staging/FrontFacingBehaviour.h"
 
 #include "engine/Quaternion.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 using engine::Vector3;
 

@@ -9,7 +9,7 @@
 #include "content/SceneInstance.h"
 #include "manuscript/InstructionTrack.h"
 
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 #include "engine/Log.h"
 #include "engine/Quaternion.h"

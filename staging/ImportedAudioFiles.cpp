@@ -2,8 +2,8 @@
 
 #include "staging/ParameterText.h"
 
-#include "host/CrashHelp.h"
-#include "host/IFileWrapper.h"
+#include "host/platform/CrashHelp.h"
+#include "host/files/IFileWrapper.h"
 #include "speech/WavClipLoader.h"
 
 #include "engine/AudioSource.h"

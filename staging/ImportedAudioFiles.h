@@ -6,7 +6,7 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "host/IFileHandle.h"
+#include "host/files/IFileHandle.h"
 
 #include <functional>
 #include <optional>

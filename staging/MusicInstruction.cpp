@@ -11,7 +11,7 @@
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
-#include "host/ContentServiceProvider.h"
+#include "host/startup/ContentServiceProvider.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/TrackType.h"
 

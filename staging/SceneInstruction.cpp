@@ -44,12 +44,12 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "host/ContentServiceProvider.h"
-#include "host/CrashHelp.h"
-#include "host/IContentManager.h"
-#include "host/IFileWrapper.h"
-#include "host/StringHelp.h"
-#include "host/TransformHelp.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/platform/CrashHelp.h"
+#include "host/startup/IContentManager.h"
+#include "host/files/IFileWrapper.h"
+#include "host/helpers/StringHelp.h"
+#include "host/helpers/TransformHelp.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,7 +12,7 @@
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
 #include "content/MusicContent.h"
-#include "host/ContentServiceProvider.h"
+#include "host/startup/ContentServiceProvider.h"
 #include "manuscript/InstructionTrack.h"
 
 #include "engine/AudioSource.h"

@@ -10,7 +10,7 @@
 
 #include "content/ActorContent.h"
 #include "content/VoiceContent.h"
-#include "host/ContentServiceProvider.h"
+#include "host/startup/ContentServiceProvider.h"
 #include "manuscript/IPreviewCamera.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/RenderTime.h"

@@ -6,7 +6,7 @@
 #include "animation/actors/LookatBase.h"
 
 #include "engine/Log.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "animation/actors/ArmController.h"
 
 #include "engine/Object.h"
-#include "host/TransformHelp.h"
+#include "host/helpers/TransformHelp.h"
 
 namespace qv {
 

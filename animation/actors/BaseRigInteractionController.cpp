@@ -8,8 +8,8 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/TransformHelp.h"
-#include "host/TransformUtils.h"
+#include "host/helpers/TransformHelp.h"
+#include "host/helpers/TransformUtils.h"
 
 #include <cmath>
 

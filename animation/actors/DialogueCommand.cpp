@@ -6,7 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 #include <algorithm>
 #include <cmath>

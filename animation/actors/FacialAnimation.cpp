@@ -14,7 +14,7 @@
 #include "engine/Mesh.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
-#include "host/TransformHelp.h"
+#include "host/helpers/TransformHelp.h"
 
 #include <unordered_map>
 

@@ -6,7 +6,7 @@
 #include "animation/actors/LipSyncRotationToMorphChannel.h"
 
 #include "engine/Mathf.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 #include "manuscript/RenderTime.h"
 
 #include <algorithm>

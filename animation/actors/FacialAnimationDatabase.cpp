@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <exception>
 #include <string>

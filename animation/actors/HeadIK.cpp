@@ -3,8 +3,8 @@
 #include "engine/Log.h"
 #include "engine/Mathf.h"
 #include "engine/Scene.h"
-#include "host/CrashHelp.h"
-#include "host/TransformHelp.h"
+#include "host/platform/CrashHelp.h"
+#include "host/helpers/TransformHelp.h"
 
 #include <algorithm>
 #include <exception>

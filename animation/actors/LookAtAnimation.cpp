@@ -2,7 +2,7 @@
 
 #include "engine/Mathf.h"
 #include "engine/Object.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 #include "manuscript/RenderTime.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "engine/Object.h"
 #include "engine/Transform.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 #include "staging/ActorData.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 #include "engine/Quaternion.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "host/CrashHelp.h"
+#include "host/platform/CrashHelp.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "animation/AnimationMetaDatabase.h"
 #include "animation/IAnimationMetaDataSource.h"
 #include "content/SceneContent.h"
-#include "host/ContentServiceProvider.h"
-#include "host/EmptyCatalogue.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/EmptyCatalogue.h"
 
 #include "engine/Object.h"
 #include "engine/Scene.h"

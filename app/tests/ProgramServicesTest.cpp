@@ -3,8 +3,10 @@
 #include "app/ProgramServices.h"
 
 #include "content/ActorContent.h"
-#include "host/UserInterface.h"
+#include "host/startup/ShaderService.h"
+#include "host/startup/UserInterface.h"
 #include "manuscript/ManuscriptManager.h"
+#include "render/ShaderLibrary.h"
 #include "staging/EffectsInstruction.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
@@ -30,7 +32,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     {
         ProgramServices services(scene);
         const std::vector<std::string> before = services.Missing(*ui);
-        for (const char* name : {"animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
+        for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
                                  "post-processing volume source", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
@@ -42,13 +44,16 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 21u);
+        EXPECT_EQ(services.Installed(*ui).size(), 22u);
+        ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
+        EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
         EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
         EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
+    EXPECT_EQ(ShaderService::ShaderLibraryService(), nullptr);
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());

@@ -2,7 +2,7 @@
 #include "content/ContentLoadCommand.h"
 #include "engine/AssetArchive.h"
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "tools/archive/AssetArchiveWriter.h"
 
 #include <gtest/gtest.h>

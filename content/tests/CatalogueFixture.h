@@ -6,8 +6,8 @@
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
-#include "host/CachedAssetsPath.h"
-#include "host/InternalFileHandle.h"
+#include "host/files/CachedAssetsPath.h"
+#include "host/files/InternalFileHandle.h"
 #include "speech/VoiceContentHooks.h"
 #include "tools/qcf/QcfSceneActorFiles.h"
 

@@ -9,7 +9,7 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/tests/MeshShapes.h"
-#include "host/UserInterface.h"
+#include "host/startup/UserInterface.h"
 #include "manuscript/ManuscriptLoadState.h"
 #include "tools/qcf/QcfAssetBuilder.h"
 

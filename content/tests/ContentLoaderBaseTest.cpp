@@ -3,7 +3,7 @@
 #include "DatabaseTestUtil.h"
 
 #include "engine/Log.h"
-#include "host/CRC32.h"
+#include "host/helpers/CRC32.h"
 #include "tools/qcf/QcfWriter.h"
 
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "content/tests/ContentTestUtil.h"
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "content/SceneContent.h"
 #include "content/UserTexture.h"
 #include "engine/Scene.h"
-#include "host/BundleVersion.h"
+#include "host/platform/BundleVersion.h"
 
 #include <gtest/gtest.h>
 

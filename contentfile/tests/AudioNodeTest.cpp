@@ -20,7 +20,7 @@
 #include "contentfile/tests/QcfTestUtil.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 #include "render/audio/BufferedAudioPlayer.h"
 #include "render/audio/StreamedAudioPlayer.h"
 #include "render/audio/tests/OggTestUtil.h"

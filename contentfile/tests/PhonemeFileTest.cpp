@@ -1,7 +1,7 @@
 #include "contentfile/PhonemeFile.h"
 
-#include "host/FileStream.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FileStream.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/JpegCodec.h"
 #include "engine/Json.h"
 #include "engine/PngCodec.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 #include "speech/WavObject.h"
 #include "tools/archive/AssetArchiveWriter.h"

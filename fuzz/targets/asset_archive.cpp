@@ -6,7 +6,7 @@
 
 #include "engine/AssetArchive.h"
 #include "engine/Json.h"
-#include "host/CachedAssetsPath.h"
+#include "host/files/CachedAssetsPath.h"
 #include "tools/archive/AssetArchiveWriter.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "animation/MorphChannel.h"
 #include "contentfile/PhonemeFile.h"
 #include "contentfile/ProtocolBufferHelp.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/LipSyncData.h"
 
 #include <cmath>

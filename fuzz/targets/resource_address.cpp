@@ -4,10 +4,10 @@
 // links resolved.
 #include "fuzz/FuzzSupport.h"
 
-#include "host/BuildSetting.h"
-#include "host/RuntimePlatform.h"
-#include "host/CachedAssetsPath.h"
-#include "host/StaticUIAssetsProcessor.h"
+#include "host/platform/BuildSetting.h"
+#include "host/platform/RuntimePlatform.h"
+#include "host/files/CachedAssetsPath.h"
+#include "host/resources/StaticUIAssetsProcessor.h"
 
 #include <filesystem>
 #include <fstream>

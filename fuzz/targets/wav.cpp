@@ -3,7 +3,7 @@
 // back and reads again as the same header with the same number of samples.
 #include "fuzz/FuzzSupport.h"
 
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/WavObject.h"
 
 #include <cmath>

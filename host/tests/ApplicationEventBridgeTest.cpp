@@ -1,6 +1,6 @@
-#include "host/AppLifecycleBridge.h"
-#include "host/ApplicationEventHandler.h"
-#include "host/MetricsHandler.h"
+#include "host/events/AppLifecycleBridge.h"
+#include "host/events/ApplicationEventHandler.h"
+#include "host/platform/MetricsHandler.h"
 
 #include "ApplicationEventTestSupport.h"
 

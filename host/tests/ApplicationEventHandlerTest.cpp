@@ -1,4 +1,4 @@
-#include "host/ApplicationEventHandler.h"
+#include "host/events/ApplicationEventHandler.h"
 
 #include "ApplicationEventTestSupport.h"
 #include "engine/Log.h"

@@ -1,6 +1,6 @@
 // Native callbacks raised on foreign threads reach the hub on the main thread, through receivers
 // shaped like the platform bridge's: queue a held call, raise on the hub once there is one.
-#include "host/ApplicationEventHandler.h"
+#include "host/events/ApplicationEventHandler.h"
 
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"

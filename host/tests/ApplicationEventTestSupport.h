@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the application-event tests: every hub event with a way to subscribe, raise and
 // describe what a handler received, and a page that records script events.
-#include "host/IApplicationEvent.h"
-#include "host/IScriptEventSink.h"
+#include "host/events/IApplicationEvent.h"
+#include "host/startup/IScriptEventSink.h"
 
 #include <functional>
 #include <string>

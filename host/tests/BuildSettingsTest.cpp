@@ -1,4 +1,4 @@
-#include "host/QuorvaneBuildSettings.h"
+#include "host/platform/QuorvaneBuildSettings.h"
 
 #include "engine/Log.h"
 #include "engine/Resources.h"

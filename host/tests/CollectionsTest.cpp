@@ -1,8 +1,8 @@
-#include "host/CustomQueue.h"
-#include "host/CustomStack.h"
-#include "host/DoubleLinkedList.h"
-#include "host/MultiMapDictionary.h"
-#include "host/PriorityQueue.h"
+#include "host/helpers/CustomQueue.h"
+#include "host/helpers/CustomStack.h"
+#include "host/helpers/DoubleLinkedList.h"
+#include "host/helpers/MultiMapDictionary.h"
+#include "host/helpers/PriorityQueue.h"
 
 #include "engine/Json.h"
 

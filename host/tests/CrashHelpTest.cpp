@@ -1,6 +1,6 @@
-#include "host/CrashHelp.h"
-#include "host/CrashReporter.h"
-#include "host/TracedException.h"
+#include "host/platform/CrashHelp.h"
+#include "host/platform/CrashReporter.h"
+#include "host/platform/TracedException.h"
 
 #include "engine/Log.h"
 

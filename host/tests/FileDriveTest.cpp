@@ -1,4 +1,4 @@
-#include "host/GoogleDriveFileWrapper.h"
+#include "host/files/GoogleDriveFileWrapper.h"
 
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
@@ -6,9 +6,9 @@
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Worker.h"
-#include "host/ApplicationEventHandler.h"
-#include "host/ApplicationEventServiceProvider.h"
-#include "host/GoogleDriveFileHandle.h"
+#include "host/events/ApplicationEventHandler.h"
+#include "host/startup/ApplicationEventServiceProvider.h"
+#include "host/files/GoogleDriveFileHandle.h"
 #include "native/FakeJavaClass.h"
 #include "native/Jni.h"
 

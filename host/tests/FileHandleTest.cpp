@@ -1,5 +1,5 @@
-#include "host/GoogleDriveFileHandle.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/GoogleDriveFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include "engine/Log.h"
 

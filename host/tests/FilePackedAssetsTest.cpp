@@ -1,7 +1,7 @@
-#include "host/CachedAssetsPath.h"
-#include "host/InternalFileHandle.h"
-#include "host/InternalFileStream.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/CachedAssetsPath.h"
+#include "host/files/InternalFileHandle.h"
+#include "host/files/InternalFileStream.h"
+#include "host/files/NormalFileHandle.h"
 
 #include "engine/Log.h"
 

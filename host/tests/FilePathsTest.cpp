@@ -1,4 +1,4 @@
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Log.h"
 

@@ -1,9 +1,9 @@
 // The persistent copy of the page folder and its marker.
 #include "FileProcessorTestSupport.h"
 
-#include "host/CRC32.h"
-#include "host/InternalFileHandle.h"
-#include "host/UIFileMarker.h"
+#include "host/helpers/CRC32.h"
+#include "host/files/InternalFileHandle.h"
+#include "host/files/UIFileMarker.h"
 
 #include "engine/AtomicFileWriter.h"
 #include "engine/Log.h"

@@ -1,10 +1,10 @@
 // The resource server as the view kit's file handler: sorting, answers, refusals, threads.
 #include "FileProcessorTestSupport.h"
 
-#include "host/CaptureThumbnailProcessor.h"
-#include "host/CharacterCreatorSVGProcessor.h"
-#include "host/MobileUIFileHandler.h"
-#include "host/ThumbnailAssetProcessor.h"
+#include "host/resources/CaptureThumbnailProcessor.h"
+#include "host/resources/CharacterCreatorSVGProcessor.h"
+#include "host/files/MobileUIFileHandler.h"
+#include "host/resources/ThumbnailAssetProcessor.h"
 
 #include "engine/FrameStepper.h"
 #include "engine/Log.h"

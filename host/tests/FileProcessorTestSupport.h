@@ -1,14 +1,14 @@
 #pragma once
 // Shared by the resource server tests: a recording request, fake data sources, temporary folders
 // and a copy of the page fixture.
-#include "host/FileProcessor.h"
-#include "host/ICaptureFileSource.h"
-#include "host/ICharacterThumbnailLibrary.h"
-#include "host/ICreatorIconSource.h"
-#include "host/IManuscriptThumbnailLibrary.h"
-#include "host/NormalFileHandle.h"
-#include "host/ResourceProcessorBase.h"
-#include "host/StaticUIAssetsProcessor.h"
+#include "host/resources/FileProcessor.h"
+#include "host/resources/ICaptureFileSource.h"
+#include "host/resources/ICharacterThumbnailLibrary.h"
+#include "host/resources/ICreatorIconSource.h"
+#include "host/resources/IManuscriptThumbnailLibrary.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/resources/ResourceProcessorBase.h"
+#include "host/resources/StaticUIAssetsProcessor.h"
 
 #include <gtest/gtest.h>
 

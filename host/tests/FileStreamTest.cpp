@@ -1,4 +1,4 @@
-#include "host/FileStream.h"
+#include "host/files/FileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/NormalFileWrapper.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include "engine/Log.h"
 #include "native/Jni.h"

@@ -1,13 +1,13 @@
 // The desktop services behind the host's page calls: starting helper programs without a shell,
 // the clipboard, opening web addresses, the device locale and language, screen orientations.
-#include "host/ChildProcess.h"
-#include "host/INativeScreenSize.h"
-#include "host/IUrlOpener.h"
-#include "host/LinuxClipboard.h"
-#include "host/LinuxUrlOpener.h"
-#include "host/NativeScreenUtils.h"
-#include "host/ScreenOrientationHelper.h"
-#include "host/UserLanguage.h"
+#include "host/platform/ChildProcess.h"
+#include "host/screen/INativeScreenSize.h"
+#include "host/platform/IUrlOpener.h"
+#include "host/platform/LinuxClipboard.h"
+#include "host/platform/LinuxUrlOpener.h"
+#include "host/screen/NativeScreenUtils.h"
+#include "host/screen/ScreenOrientationHelper.h"
+#include "host/platform/UserLanguage.h"
 
 #include "ScopedEnv.h"
 

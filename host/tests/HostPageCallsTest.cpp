@@ -2,10 +2,10 @@
 // promise events, the page's local storage, and the platform services behind them.
 #include "UIHostTestSupport.h"
 
-#include "host/GoogleDriveFileWrapper.h"
-#include "host/IClipboard.h"
-#include "host/IUrlOpener.h"
-#include "host/MainActivityWrapper.h"
+#include "host/files/GoogleDriveFileWrapper.h"
+#include "host/platform/IClipboard.h"
+#include "host/platform/IUrlOpener.h"
+#include "host/platform/MainActivityWrapper.h"
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"

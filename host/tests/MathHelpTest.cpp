@@ -1,5 +1,5 @@
-#include "host/MathHelp.h"
-#include "host/MoodState.h"
+#include "host/helpers/MathHelp.h"
+#include "host/events/MoodState.h"
 
 #include "engine/Collider.h"
 #include "engine/Log.h"

@@ -1,5 +1,5 @@
-#include "host/DesktopScreenSize.h"
-#include "host/NativeScreenUtils.h"
+#include "host/screen/DesktopScreenSize.h"
+#include "host/screen/NativeScreenUtils.h"
 
 #include <gtest/gtest.h>
 

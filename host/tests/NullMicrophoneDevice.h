@@ -1,7 +1,7 @@
 #pragma once
 // A microphone device for tests that does nothing: no microphone, no recording, no phonemes in any
 // WAV. Tests override what they need of it.
-#include "host/IMicrophoneDevice.h"
+#include "host/startup/IMicrophoneDevice.h"
 
 namespace qv {
 

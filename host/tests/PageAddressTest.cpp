@@ -1,6 +1,6 @@
 // The page address's query string, its escaping and the device rules behind its values.
-#include "host/MainView.h"
-#include "host/UserInterface.h"
+#include "host/startup/MainView.h"
+#include "host/startup/UserInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // events and their argument kinds, and the view objects' settings.
 #include "UIHostTestSupport.h"
 
-#include "host/CrashHelp.h"
-#include "host/JSPromise.h"
+#include "host/platform/CrashHelp.h"
+#include "host/startup/JSPromise.h"
 
 #include "engine/Log.h"
 

@@ -3,10 +3,10 @@
 // the touches' y.
 #include "UIHostTestSupport.h"
 
-#include "host/PageScreenSize.h"
-#include "host/ScreenPresenter.h"
-#include "host/UIEventQueue.h"
-#include "host/UITouchEventInputHandler.h"
+#include "host/screen/PageScreenSize.h"
+#include "host/screen/ScreenPresenter.h"
+#include "host/events/UIEventQueue.h"
+#include "host/events/UITouchEventInputHandler.h"
 
 #include "engine/Graphics.h"
 #include "engine/Texture.h"

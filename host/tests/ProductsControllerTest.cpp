@@ -1,7 +1,7 @@
 // The page's content listing: answered once the catalogue is ready, with the creator items added.
 #include "UIHostTestSupport.h"
 
-#include "host/ContentServiceProvider.h"
+#include "host/startup/ContentServiceProvider.h"
 
 namespace qv {
 namespace {

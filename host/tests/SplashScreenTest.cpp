@@ -2,9 +2,9 @@
 // the logo's size, the rendered picture, removal, and its use by start-up.
 #include "UIHostTestSupport.h"
 
-#include "host/ProgressBar.h"
-#include "host/SimpleSplashScreen.h"
-#include "host/SplashConfiguration.h"
+#include "host/splash/ProgressBar.h"
+#include "host/splash/SimpleSplashScreen.h"
+#include "host/splash/SplashConfiguration.h"
 
 #include "engine/Canvas.h"
 #include "engine/ImageWidget.h"

@@ -1,5 +1,5 @@
-#include "host/StringHelp.h"
-#include "host/HashCodeHelp.h"
+#include "host/helpers/StringHelp.h"
+#include "host/helpers/HashCodeHelp.h"
 
 #include "engine/Regex.h"
 

@@ -1,8 +1,8 @@
 // Pass-through touches: the native callback's coordinate flip and the grouping into fingers.
 #include "UIHostTestSupport.h"
 
-#include "host/UIEventQueue.h"
-#include "host/UITouchEventInputHandler.h"
+#include "host/events/UIEventQueue.h"
+#include "host/events/UITouchEventInputHandler.h"
 
 #include "engine/Log.h"
 

@@ -1,7 +1,7 @@
-#include "host/ExtensionMethods.h"
-#include "host/MemHelp.h"
-#include "host/TransformHelp.h"
-#include "host/TransformUtils.h"
+#include "host/helpers/ExtensionMethods.h"
+#include "host/helpers/MemHelp.h"
+#include "host/helpers/TransformHelp.h"
+#include "host/helpers/TransformUtils.h"
 
 #include "engine/AssetArchive.h"
 #include "engine/Log.h"

@@ -1,16 +1,16 @@
 #pragma once
 // Shared by the host start-up and page bridge tests: a scene with the UI camera, the two views
 // and a kit that serves no sockets, driven frame by frame, with a fixed display.
-#include "host/CrashHelp.h"
-#include "host/CrashReporter.h"
-#include "host/EmptyCatalogue.h"
-#include "host/FilePaths.h"
-#include "host/INativeScreenSize.h"
-#include "host/MainView.h"
-#include "host/ModalView.h"
-#include "host/NativeScreenUtils.h"
-#include "host/InterfaceControllerBase.h"
-#include "host/UserInterface.h"
+#include "host/platform/CrashHelp.h"
+#include "host/platform/CrashReporter.h"
+#include "host/startup/EmptyCatalogue.h"
+#include "host/files/FilePaths.h"
+#include "host/screen/INativeScreenSize.h"
+#include "host/startup/MainView.h"
+#include "host/startup/ModalView.h"
+#include "host/screen/NativeScreenUtils.h"
+#include "host/startup/InterfaceControllerBase.h"
+#include "host/startup/UserInterface.h"
 #include "host/tests/NullMicrophoneDevice.h"
 
 #include "engine/FrameStepper.h"

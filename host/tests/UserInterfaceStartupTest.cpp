@@ -4,17 +4,16 @@
 #include <future>
 #include "UIHostTestSupport.h"
 
-#include "host/AdController.h"
-#include "host/ApplicationEventServiceProvider.h"
-#include "host/AuthController.h"
-#include "host/CharacterCreatorController.h"
-#include "host/CharacterCreatorService.h"
-#include "host/ContentServiceProvider.h"
-#include "host/MicrophoneService.h"
-#include "host/ProductsController.h"
-#include "host/ShaderService.h"
-#include "host/ShareController.h"
-#include "host/ThirdPartyController.h"
+#include "host/startup/AdController.h"
+#include "host/startup/ApplicationEventServiceProvider.h"
+#include "host/startup/AuthController.h"
+#include "host/startup/CharacterCreatorController.h"
+#include "host/startup/CharacterCreatorService.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/MicrophoneService.h"
+#include "host/startup/ProductsController.h"
+#include "host/startup/ShareController.h"
+#include "host/startup/ThirdPartyController.h"
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -66,9 +65,6 @@ TEST_F(StartedHost, AddsTheControllersInOrderAndBindsThemAfterTheHost) {
 }
 
 TEST_F(StartedHost, FillsTheLocatorsAndEmptiesThemWhenDestroyed) {
-    EXPECT_NE(ShaderService::ShaderLibraryService(), nullptr) << "published at creation";
-    ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
-    EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
     StartUntilView();
     EXPECT_EQ(ApplicationEventServiceProvider::ApplicationEventService(), ui->Hub());
     EXPECT_NE(MicrophoneService::Device(), nullptr);
@@ -77,7 +73,6 @@ TEST_F(StartedHost, FillsTheLocatorsAndEmptiesThemWhenDestroyed) {
     scene.DestroyImmediate(camera);
     EXPECT_EQ(ApplicationEventServiceProvider::ApplicationEventService(), nullptr);
     EXPECT_EQ(MicrophoneService::Device(), nullptr);
-    EXPECT_EQ(ShaderService::ShaderLibraryService(), nullptr);
     EXPECT_EQ(ContentServiceProvider::ContentDatabase(), nullptr);
 }
 

@@ -14,10 +14,10 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "host/AspectRatio.h"
-#include "host/IApplicationEvent.h"
-#include "host/InterfaceControllerBase.h"
-#include "host/JSPromise.h"
+#include "host/screen/AspectRatio.h"
+#include "host/events/IApplicationEvent.h"
+#include "host/startup/InterfaceControllerBase.h"
+#include "host/startup/JSPromise.h"
 #include "viewkit/Event.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // finished frame (or a frozen frame) is copied into the rectangle and the playback clock moves on
 // by the frame time. It answers the page's preview calls: placing the rectangle, grabbing a frame
 // as a picture the page can load, and the recording resolution. Main thread only.
-#include "host/InterfaceControllerBase.h"
-#include "host/JSPromise.h"
+#include "host/startup/InterfaceControllerBase.h"
+#include "host/startup/JSPromise.h"
 #include "render/IRecordingPreview.h"
 
 #include "engine/Routine.h"

@@ -10,8 +10,8 @@
 #include "engine/Guid.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
-#include "host/FilePaths.h"
-#include "host/NormalFileWrapper.h"
+#include "host/files/FilePaths.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "content/PlotContent.h"
 #include "engine/Log.h"
-#include "host/CrashHelp.h"
-#include "host/NormalFileHandle.h"
+#include "host/platform/CrashHelp.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <zip.h>
 

@@ -2,9 +2,9 @@
 
 #include "engine/Guid.h"
 #include "engine/Scene.h"
-#include "host/FileStream.h"
-#include "host/NormalFileHandle.h"
-#include "host/NormalFileWrapper.h"
+#include "host/files/FileStream.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "animation/RotationChannel.h"
 #include "contentfile/PhonemeFile.h"
 #include "engine/Scene.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <gtest/gtest.h>
 

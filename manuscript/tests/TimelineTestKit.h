@@ -17,7 +17,7 @@
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/NormalFileWrapper.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // own speed on every output frame, and the list of curves consumed.
 #include "render/AudioGenerator.h"
 
-#include "host/FilePaths.h"
-#include "host/FileStream.h"
+#include "host/files/FilePaths.h"
+#include "host/files/FileStream.h"
 #include "speech/WavObject.h"
 
 #include "engine/AudioClip.h"

@@ -2,7 +2,7 @@
 // thumbnails it writes into the image cache.
 #include "RenderStage.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Guid.h"
 #include "engine/Log.h"

@@ -2,7 +2,7 @@
 // same name is replaced only by a complete copy.
 #include "render/FilmSaveHandler.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/Guid.h"
 #include "engine/Json.h"

@@ -13,7 +13,7 @@
 #include "render/Muxer.h"
 #include "render/Watermark.h"
 
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include "engine/AudioClip.h"
 #include "engine/Canvas.h"

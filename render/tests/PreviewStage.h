@@ -5,7 +5,7 @@
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 
-#include "host/ShaderLibrary.h"
+#include "render/ShaderLibrary.h"
 
 #include "engine/Camera.h"
 #include "engine/FrameStepper.h"

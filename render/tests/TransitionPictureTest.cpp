@@ -9,7 +9,7 @@
 #include "render/QuorvaneBlurFade.h"
 #include "render/QuorvanePixelFade.h"
 
-#include "host/ShaderService.h"
+#include "host/startup/ShaderService.h"
 #include "manuscript/InstructionTrack.h"
 
 #include "engine/PostProcessVolume.h"

@@ -7,8 +7,8 @@
 #include "render/TransitionFactory.h"
 #include "render/VolumeWeightTransition.h"
 
-#include "host/ShaderLibrary.h"
-#include "host/ShaderService.h"
+#include "render/ShaderLibrary.h"
+#include "host/startup/ShaderService.h"
 #include "staging/IPostProcessingVolumeSource.h"
 
 #include "engine/Log.h"

@@ -1,7 +1,7 @@
 #include "speech/CalyraAndroidTTS.h"
 
 #include "VoiceTestSupport.h"
-#include "host/InternalFileHandle.h"
+#include "host/files/InternalFileHandle.h"
 #include "speech/PendingAnswer.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "speech/RecordRecordingMachine.h"
 
 #include "engine/Time.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/tests/RecordingTestSupport.h"
 #include "speech/tests/SpeechTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "SpeechTestSupport.h"
 #include "animation/MorphChannel.h"
 #include "animation/RotationChannel.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <gtest/gtest.h>
 

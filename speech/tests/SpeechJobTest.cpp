@@ -10,7 +10,7 @@
 #include "engine/MainThread.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/SampleTTS.h"
 #include "speech/WavObject.h"

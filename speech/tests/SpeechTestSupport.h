@@ -2,7 +2,7 @@
 // Helpers of the voice, effect, WAV and speech-job tests: a private temporary folder that also
 // serves as the persistent and cache folders, WAV bytes built chunk by chunk, and the two
 // measurements the effect tests take of audio (level and fundamental).
-#include "host/FilePaths.h"
+#include "host/files/FilePaths.h"
 
 #include <gtest/gtest.h>
 

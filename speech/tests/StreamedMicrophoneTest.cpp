@@ -1,7 +1,7 @@
 #include "speech/StreamedMicrophone.h"
 
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "native/MicrophoneRecorder.h"
 #include "speech/tests/SpeechTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "SpeechTestSupport.h"
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/TTSVoiceBase.h"
 #include "speech/VoiceEffect.h"
 

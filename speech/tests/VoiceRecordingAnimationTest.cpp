@@ -2,7 +2,7 @@
 
 #include "animation/RotationChannel.h"
 #include "engine/Scene.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/PhonemeBuffer.h"
 #include "speech/tests/FakeFacialAnimation.h"
 

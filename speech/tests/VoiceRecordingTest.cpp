@@ -5,7 +5,7 @@
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceRecordingAnimation.h"
 
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 #include "native/MicrophoneRecorder.h"
 #include "native/MonoWavReader.h"
 #include "speech/tests/FakeFacialAnimation.h"

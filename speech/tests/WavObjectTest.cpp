@@ -2,7 +2,7 @@
 
 #include "SpeechTestSupport.h"
 #include "engine/Log.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "content/ActorContent.h"
 #include "engine/AudioClip.h"
 #include "engine/Guid.h"
-#include "host/NormalFileWrapper.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "staging/LogicalGrid.h"
 #include "staging/MovingCameraAction.h"
 
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 #include "engine/Camera.h"
 #include "engine/Object.h"

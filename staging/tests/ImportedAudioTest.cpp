@@ -3,9 +3,9 @@
 #include "staging/SoundInstruction.h"
 #include "staging/ImportedAudioFiles.h"
 
-#include "host/CrashHelp.h"
-#include "host/NormalFileHandle.h"
-#include "host/NormalFileWrapper.h"
+#include "host/platform/CrashHelp.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/files/NormalFileWrapper.h"
 #include "manuscript/InstructionTrack.h"
 #include "speech/WavObject.h"
 

@@ -9,8 +9,8 @@
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
-#include "host/ContentServiceProvider.h"
-#include "host/EmptyCatalogue.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/EmptyCatalogue.h"
 
 #include "engine/AudioClip.h"
 #include "engine/AudioListener.h"

@@ -43,9 +43,9 @@
 #include "engine/PngCodec.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "host/ContentServiceProvider.h"
-#include "host/NormalFileHandle.h"
-#include "host/NormalFileWrapper.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

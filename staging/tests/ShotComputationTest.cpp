@@ -6,7 +6,7 @@
 
 #include "engine/Collider.h"
 #include "engine/Physics.h"
-#include "host/MathHelp.h"
+#include "host/helpers/MathHelp.h"
 
 #include <gtest/gtest.h>
 

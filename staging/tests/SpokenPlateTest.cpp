@@ -7,8 +7,8 @@
 
 #include "content/ActorContent.h"
 #include "content/VoiceContent.h"
-#include "host/FilePaths.h"
-#include "host/NormalFileHandle.h"
+#include "host/files/FilePaths.h"
+#include "host/files/NormalFileHandle.h"
 #include "speech/SampleTTS.h"
 
 #include <chrono>

@@ -10,8 +10,8 @@
 #include "content/ContentBase.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "host/ContentServiceProvider.h"
-#include "host/EmptyCatalogue.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/EmptyCatalogue.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/PlayableContainer.h"
 

@@ -28,10 +28,10 @@
 #include "engine/AudioSource.h"
 #include "engine/Guid.h"
 #include "engine/Time.h"
-#include "host/FilePaths.h"
-#include "host/MathHelp.h"
-#include "host/NormalFileHandle.h"
-#include "host/NormalFileWrapper.h"
+#include "host/files/FilePaths.h"
+#include "host/helpers/MathHelp.h"
+#include "host/files/NormalFileHandle.h"
+#include "host/files/NormalFileWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "manuscript/IManuscriptMedia.h"
 
 #include "content/ContentManager.h"
-#include "host/ContentServiceProvider.h"
+#include "host/startup/ContentServiceProvider.h"
 
 #include <algorithm>
 

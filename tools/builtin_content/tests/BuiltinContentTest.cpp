@@ -19,7 +19,7 @@
 #include "content/MusicContent.h"
 #include "content/PlotContent.h"
 #include "content/VoiceContent.h"
-#include "host/CachedAssetsPath.h"
+#include "host/files/CachedAssetsPath.h"
 #include "speech/LoadVoiceCommand.h"
 #include "content/SceneContent.h"
 #include "content/SceneInstance.h"
@@ -38,7 +38,7 @@
 #include "engine/PngCodec.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
-#include "host/InternalFileHandle.h"
+#include "host/files/InternalFileHandle.h"
 #include "manuscript/ManuscriptLoadState.h"
 
 #include <gtest/gtest.h>

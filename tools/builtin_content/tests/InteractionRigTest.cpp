@@ -25,7 +25,7 @@
 #include "engine/PngCodec.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
-#include "host/InternalFileHandle.h"
+#include "host/files/InternalFileHandle.h"
 #include "manuscript/RenderTime.h"
 
 #include <gtest/gtest.h>
