@@ -1,0 +1,183 @@
+#pragma once
+// The two built-in characters on one stage for the test-scene components: both loaded from the
+// packed assets, holding their arms forward in a one-second looping clip, Mira facing Tomas.
+#include "animation/actors/BuiltinActorDecorator.h"
+#include "animation/actors/testscenes/InteractionTestScene.h"
+#include "content/ActorContent.h"
+#include "content/ContentLoaderFactory.h"
+#include "content/ContentMeta.h"
+#include "content/tests/DatabaseTestUtil.h"
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/RigBuilder.h"
+#include "engine/TwoBoneIKConstraint.h"
+#include "host/files/InternalFileHandle.h"
+#include "tools/builtin_content/BuiltinContent.h"
+#include "tools/builtin_content/HumanoidActor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace qv::test {
+
+using engine::Vector3;
+
+// Both arms held forward and bent a little, as an interaction's clip holds them; `seconds` long.
+inline std::shared_ptr<engine::AnimatorController> ReachClip(const std::string& name, float seconds) {
+    using engine::Json;
+    Json curves = Json::array();
+    auto rotate = [&](const std::string& bone, const Vector3& euler) {
+        const engine::Quaternion q = engine::Quaternion::Euler(euler);
+        const char* axes[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < 4; ++i) {
+            curves.push_back({{"path", tools::HumanoidBonePath(bone)},
+                              {"property", std::string("localRotation.") + axes[i]},
+                              {"keys", {{0, q[static_cast<std::size_t>(i)]}}}});
+        }
+    };
+    rotate("L_Shoulder_Jnt_00", {-70, 0, -10});
+    rotate("R_Shoulder_Jnt_00", {-70, 0, 10});
+    rotate("L_Elbow_Jnt_00", {-25, 0, 0});
+    rotate("R_Elbow_Jnt_00", {-25, 0, 0});
+    Json json = {{"name", name},
+                 {"clips", {{{"name", name}, {"length", seconds}, {"loop", true}, {"curves", curves}}}},
+                 {"layers", {{{"name", "Body"}, {"defaultState", "Reach"}, {"states", {{{"name", "Reach"}, {"clip", name}}}}}}}};
+    return engine::AnimatorController::FromJson(json);
+}
+
+// The templates' rise, hold and fall.
+inline engine::Json Hill() { return engine::Json::parse("[[0, 0], [0.2, 1], [0.8, 1], [1, 0]]"); }
+inline float HillAt(float t) { return t < 0.2f ? t / 0.2f : t > 0.8f ? (1.0f - t) / 0.2f : 1.0f; }
+
+struct Performer {
+    ContentInstancePtr instance;
+    engine::Object* object = nullptr;
+    engine::Animator* animator = nullptr;
+};
+
+class BuiltinPair : public DatabaseFixture {
+public:
+    void SetUp() override {
+        RegisterContentTypes();
+        DatabaseFixture::SetUp();
+        InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
+        ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+        clip = ReachClip("reach", 1.0f);
+        ASSERT_TRUE(clip);
+        mira = Make(tools::BuiltinContent::kFemaleActor);
+        tomas = Make(tools::BuiltinContent::kMaleActor);
+        ASSERT_TRUE(mira.animator && tomas.animator);
+    }
+    void TearDown() override {
+        ActorContent::SetActorDecorator({});
+        for (ContentInstancePtr* i : {&mira.instance, &tomas.instance, &room}) {
+            if (*i) (*i)->Destroy();
+            i->reset();
+        }
+        InternalFileHandle::SetPackedAssetsRoot("");
+        DatabaseFixture::TearDown();
+    }
+
+    std::shared_ptr<ContentBase> Load(const std::string& folder, const std::string& id) {
+        std::shared_ptr<ContentFile> file;
+        for (const tools::BuiltinFile& f : tools::BuiltinContent::Files()) {
+            if (f.path.rfind(folder + "/" + id + ".", 0) == 0) file = ContentFile::ParseContentFile(std::make_shared<InternalFileHandle>(f.path));
+        }
+        if (!file) return nullptr;
+        file->SetContentLocation(ContentLocation::BuiltinPath);
+        ContentLoaderFactory factory;
+        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
+        std::shared_ptr<ContentBase> got;
+        command->ContentLoadedCompletionHandler(
+            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        while (routine.Step()) Frames();
+        return got;
+    }
+
+    ContentInstancePtr Instantiate(ContentBase& record) {
+        ContentInstancePtr made;
+        engine::Routine routine = record.CreateContentInstance(nullptr, [&](ContentInstancePtr i) { made = std::move(i); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+            Frames();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return made;
+    }
+
+    Performer Make(const char* id) {
+        Performer p;
+        auto record = Load("Content/characters", id);
+        if (!record) return p;
+        p.instance = Instantiate(*record);
+        if (!p.instance || !p.instance->Instance) return p;
+        p.instance->SetActive(true);
+        p.object = p.instance->Instance.Get();
+        p.animator = p.object->GetComponent<engine::Animator>();
+        if (p.animator) p.animator->SetController(clip);
+        return p;
+    }
+
+    // Mira at the origin facing +z, Tomas `apart` in front of her facing her; heights by scale.
+    void Stand(float miraScale, float tomasScale, float apart) {
+        for (Performer* p : {&mira, &tomas}) {
+            p->animator->SetController(clip);
+            p->object->GetTransform().SetLocalScale(Vector3::One() * (p == &mira ? miraScale : tomasScale));
+        }
+        mira.object->GetTransform().SetPosition({0, 0, 0});
+        mira.object->GetTransform().SetRotation(engine::Quaternion::Euler(0, 0, 0));
+        tomas.object->GetTransform().SetPosition({0, 0, apart});
+        tomas.object->GetTransform().SetRotation(engine::Quaternion::Euler(0, 180, 0));
+        Frames(2);
+    }
+
+    // A test-scene component on `on`'s object, its partner the other one, woken once `configure`
+    // has set its fields, as a scene's components are.
+    template <class C, class F> C* Put(Performer& on, F&& configure) {
+        engine::Object* holder = scene.CreateObject("TestScene", &on.object->GetTransform());
+        holder->SetActive(false);
+        C* c = holder->AddComponent<C>();
+        if constexpr (requires { c->other; }) c->other = (&on == &mira ? tomas : mira).object;
+        configure(*c);
+        holder->SetActive(true);
+        return c;
+    }
+
+    // Takes a component's holder off the stage, and the rigs with it: the bones they drove go back
+    // to their animated values first, as nothing else would give those back.
+    void Remove(engine::Component* c) {
+        if (auto* scenePart = dynamic_cast<BaseInteractionController*>(c)) scenePart->CleanUp();
+        for (Performer* p : {&mira, &tomas}) {
+            if (auto* builder = p->object->GetComponent<engine::RigBuilder>()) {
+                for (engine::RigLayer& layer : builder->Layers()) layer.active = false;
+                builder->Clear();
+            }
+        }
+        scene.DestroyImmediate(&c->GetObject());
+    }
+
+    float AnimTime(const Performer& p) const { return InteractionTestScene::GetAnimTime(p.animator); }
+
+    // Whether a two-bone IK at full weight brings its tip to `goal`, or as near as the limb's length
+    // allows when the goal is out of reach.
+    static ::testing::AssertionResult Reaches(const engine::TwoBoneIKConstraint& ik, const Vector3& goal) {
+        const engine::Transform *root = ik.root.Get(), *mid = ik.mid.Get(), *tip = ik.tip.Get();
+        if (!root || !mid || !tip) return ::testing::AssertionFailure() << ik.GetObject().Name() << " is not bound";
+        const float length = Vector3::Distance(root->Position(), mid->Position()) + Vector3::Distance(mid->Position(), tip->Position());
+        const float gap = Vector3::Distance(root->Position(), goal);
+        const float miss = Vector3::Distance(tip->Position(), goal);
+        const float want = gap < length - 0.01f ? 0.0f : gap - length;
+        if (std::fabs(miss - want) < 0.01f) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << ik.GetObject().Name() << " misses by " << miss << " (limb " << length << ", gap " << gap << ")";
+    }
+
+    std::shared_ptr<engine::AnimatorController> clip;
+    Performer mira, tomas;
+    ContentInstancePtr room;
+};
+
+} // namespace qv::test
