@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -23,9 +24,12 @@ void HipsTest::Init() {
     engine::Animator* a = BindAnimator();
     if (!a) return;
     hips.Init(*a);
-    // Planted exactly where the feet are, whatever the actor's scale.
-    Place(hips.leftFootTarget.Get(), Bone(B::LeftFoot));
-    Place(hips.rightFootTarget.Get(), Bone(B::RightFoot));
+    // Planted on the ground where the feet are: under the actor, not under the hips that move.
+    for (auto [target, foot] : {std::pair{hips.leftFootTarget.Get(), B::LeftFoot}, std::pair{hips.rightFootTarget.Get(), B::RightFoot}}) {
+        if (!target) continue;
+        target->SetParent(&a->GetTransform());
+        Place(target, Bone(foot));
+    }
 
     armLength = 0.0f;
     const engine::Transform* upper = Bone(B::RightUpperArm);

@@ -71,13 +71,14 @@ void HugTESTInteraction::Reach(engine::TwoBoneIKConstraint* ik, const engine::Qu
 }
 
 void HugTESTInteraction::SetProgress(float t) {
+    // Slid first, so the targets are where the partner is after this frame's slide.
+    if (auto* sl = slide.Get()) sl->SetProgress(t);
     Reach(rightHand.Get(), rightHandRest, partnerLeftShoulder.Get(), rightHandRotation);
     Reach(leftHand.Get(), leftHandRest, partnerRightShoulder.Get(), leftHandRotation);
     const float w = handCurve.Evaluate(t);
     for (engine::RigConstraint* c : std::initializer_list<engine::RigConstraint*>{rightUpperArm.Get(), leftUpperArm.Get(), rightHand.Get(), leftHand.Get()}) {
         Weight(c, w);
     }
-    if (auto* sl = slide.Get()) sl->SetProgress(t);
 }
 
 void HugTESTInteraction::CleanUp() {

@@ -54,8 +54,9 @@ TEST_F(BodyScenes, HipsGoToArmsReachFromThePartnerWithTheFeetPlanted) {
         EXPECT_NEAR(at.z, apart - (arm + 0.05f), 1e-3f);
         EXPECT_NEAR(at.x, hipsRest.x, 1e-3f);
         EXPECT_NEAR(at.y, hipsRest.y, 1e-3f) << "the hips keep their height";
-        EXPECT_LT(Vector3::Distance(Bone(mira, B::LeftFoot), leftFoot), 0.01f);
-        EXPECT_LT(Vector3::Distance(Bone(mira, B::RightFoot), rightFoot), 0.01f);
+        // Planted where they stood, or as near as the legs reach from the hips' new place.
+        EXPECT_TRUE(Reaches(*hips->hips.leftFootConstraint.Get(), leftFoot));
+        EXPECT_TRUE(Reaches(*hips->hips.rightFootConstraint.Get(), rightFoot));
         Remove(hips);
     }
     // A bigger actor: the arm length in the world's measure.
@@ -178,7 +179,8 @@ TEST_F(BodyScenes, EachSideGetsItsAnimationAndTheRigLoopsWithIt) {
         EXPECT_EQ(mira.animator->Controller(), c.expected ? c.expected : clip.get());
         const float seconds = c.expected == actorClip.get() ? 2.0f : c.expected == targetClip.get() ? 0.5f : 1.0f;
         Frames(20);
-        const float elapsed = 20.0f / 30.0f;
+        // A new controller starts its clip when the scene wakes; the old one plays on from Stand.
+        const float elapsed = (c.expected ? 20.0f : 22.0f) / 30.0f;
         EXPECT_NEAR(AnimTime(mira), elapsed / seconds - std::floor(elapsed / seconds), 0.04f);
         Remove(part);
     }
