@@ -901,9 +901,18 @@ void ManuscriptManager::RemoveManuscript(const std::string& id) {
         engine::Log::Warning("WARNING! trying to delete manucript that does not exist");
         return;
     }
+    // The editor and playback of an open manuscript read its files and its object: it is closed first.
+    if (IsInSession(*manuscript)) {
+        engine::Log::Error("Refusing to delete the open manuscript " + id + ": close it first");
+        return;
+    }
     manuscript->Delete();
     allManuscripts.erase(id);
     order.erase(std::remove(order.begin(), order.end(), id), order.end());
+}
+
+bool ManuscriptManager::IsInSession(const Manuscript& manuscript) const {
+    return &manuscript == GetActiveManuscript() || manuscript.GetLoadState() != nullptr;
 }
 
 void ManuscriptManager::ClearManuscripts() {
