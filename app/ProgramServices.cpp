@@ -16,6 +16,7 @@
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IAnimationMetaDataLookup.h"
+#include "manuscript/IPreviewRenderer.h"
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
@@ -34,6 +35,7 @@
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
 #include "render/StandaloneFileHandler.h"
+#include "render/TimelinePreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
 #include "staging/ActionInstruction.h"
@@ -89,6 +91,8 @@ void ProgramServices::Install() {
     ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
     PostProcessingController::GetInstanceAtLoad();
     InOutTransitionController::ProvideToTimeline();
+    // The timeline sets the stage camera's aspect, fades and background through the preview renderer.
+    IPreviewRenderer::Provide(&TimelinePreviewRenderer::Shared());
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
     // The library's package and printable-script exports and its package import.
     IManuscriptPackage::Provide(manuscriptExtensions_.get());
@@ -142,6 +146,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
+        {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"recording states", [](const UserInterface&) { return ManuscriptStateMachine::HasRecordingStateFactory(); }},
@@ -196,6 +201,7 @@ void ProgramServices::Uninstall() {
     }
     PostProcessingController::Unload();
     InstructionTrack::SetTransitionControllerFactory(nullptr);
+    if (IPreviewRenderer::Current() == &TimelinePreviewRenderer::Shared()) IPreviewRenderer::Provide(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
     if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
     RecordingStates::Uninstall();
