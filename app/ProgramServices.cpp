@@ -21,6 +21,7 @@
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/ManuscriptManager.h"
+#include "manuscript/ReplaceBlitShader.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
 #include "manuscript/IManuscriptPackage.h"
@@ -78,6 +79,8 @@ void ProgramServices::Install() {
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
     // Voice recording, audio import, pictures and previews of the open manuscript.
     ManuscriptManager::SetMediaServiceFactory([] { return std::make_unique<ManuscriptMedia>(); });
+    // The slash commands typed into dialogue lines become the lines' filters and transitions.
+    ManuscriptManager::SetSlashCommandHandlerFactory([] { return std::make_unique<ReplaceBlitShader>(); });
     UserInterface::AddPreviewController = [](engine::Object& object) {
         auto* controller = object.AddComponent<PreviewController>();
         return UserInterface::AddedController<PreviewController>{controller, controller};
@@ -141,6 +144,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
         {"manuscript media service", [](const UserInterface&) { return ManuscriptManager::HasMediaServiceFactory(); }},
+        {"dialogue slash-command handler", [](const UserInterface&) { return ManuscriptManager::HasSlashCommandHandlerFactory(); }},
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
@@ -213,6 +217,7 @@ void ProgramServices::Uninstall() {
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::AddPreviewController = nullptr;
     ManuscriptManager::SetMediaServiceFactory(nullptr);
+    ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};

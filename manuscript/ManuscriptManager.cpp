@@ -256,6 +256,7 @@ ManuscriptManager::ManuscriptManager() = default;
 ManuscriptManager::~ManuscriptManager() = default;
 
 void ManuscriptManager::SetSlashCommandHandlerFactory(SubscriberFactory factory) { SlashCommandFactory() = std::move(factory); }
+bool ManuscriptManager::HasSlashCommandHandlerFactory() { return static_cast<bool>(SlashCommandFactory()); }
 
 namespace {
 ManuscriptManager::MediaFactory& MediaServiceFactory() {

@@ -77,6 +77,7 @@ public:
     void SetTemplateSource(TemplateSource source) { templateSource = std::move(source); }
     // The dialogue slash-command handler, made once per ConnectChangeHandlers.
     static void SetSlashCommandHandlerFactory(SubscriberFactory factory);
+    static bool HasSlashCommandHandlerFactory();
 
     // ---- Listing and lookup ----
     void ListManuscripts(IFileWrapper* wrapper, ISubtitleDrawer* hardSubs, ISubtitleDrawer* overlaySubs,
