@@ -41,6 +41,7 @@
 #include "engine/FrameStepper.h"
 #include "engine/Graphics.h"
 #include "engine/Guid.h"
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -396,9 +397,12 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     ASSERT_NO_FATAL_FAILURE(Open(engine::Json::parse(*text)));
     const int lengthMS = manager->GetActiveManuscript()->GetPlayTimeMS();
 
+    engine::LogCapture log;
     auto [outcome, answer] = Record();
     ASSERT_EQ(outcome, "resolved") << answer.dump();
     EXPECT_EQ(Current(), S::RecordingCompleteState);
+    // Every instruction starts on the film's clock at its own time, none a frame early.
+    EXPECT_FALSE(log.Contains("Instruction start time is negative"));
     EXPECT_EQ(answer["status"], "SUCCESS");
     EXPECT_EQ(answer["filename"], "untitled_video.mp4");
     EXPECT_FALSE(answer.value("thumbnail", "").empty()) << "the film's thumbnail";
