@@ -29,6 +29,7 @@
 #include "engine/Camera.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -389,6 +390,9 @@ TEST_F(VoiceMedia, AConversionThatKeepsAHighRateIsRefusedWithoutTouchingTheSound
 }
 
 TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
+    // The user has no calibration of their own yet: the shipped one is read.
+    ASSERT_FALSE(fs::exists(FilePaths::MicrophoneCalibrationPath()));
+    engine::LogCapture log;
     const JSPromise recording = P();
     Send(A::VoiceRecording, recording, {1, true, false, true});
     EXPECT_EQ(Current(), S::VoiceRecordState);
@@ -401,6 +405,13 @@ TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
     EXPECT_EQ(Outcome(stop), "resolved {}");
     EXPECT_EQ(Settle(recording), R"(resolved {"error":false,"displayError":false,"message":"","calibration":"SUCCESS"})");
     EXPECT_EQ(Current(), S::EditState);
+    EXPECT_FALSE(log.Contains("No calibration file found!"));
+    // The recording moved the shipped calibration toward what the microphone measured, as the user's own.
+    std::ifstream written(FilePaths::MicrophoneCalibrationPath());
+    ASSERT_TRUE(written) << "the user's calibration is written";
+    const engine::Json calibration = engine::Json::parse(written);
+    EXPECT_TRUE(calibration["maxABSMean"].is_number()) << calibration.dump();
+    EXPECT_TRUE(calibration["scaleFactor"].is_number()) << calibration.dump();
 
     ASSERT_TRUE(fs::exists(LineWav()));
     EXPECT_EQ(SoxField(LineWav(), "-c"), "1");
