@@ -16,10 +16,12 @@
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IAnimationMetaDataLookup.h"
+#include "manuscript/IPreviewRenderer.h"
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/ManuscriptManager.h"
+#include "manuscript/ReplaceBlitShader.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
 #include "manuscript/IManuscriptPackage.h"
@@ -34,6 +36,7 @@
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
 #include "render/StandaloneFileHandler.h"
+#include "render/TimelinePreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
 #include "staging/ActionInstruction.h"
@@ -76,6 +79,8 @@ void ProgramServices::Install() {
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
     // Voice recording, audio import, pictures and previews of the open manuscript.
     ManuscriptManager::SetMediaServiceFactory([] { return std::make_unique<ManuscriptMedia>(); });
+    // The slash commands typed into dialogue lines become the lines' filters and transitions.
+    ManuscriptManager::SetSlashCommandHandlerFactory([] { return std::make_unique<ReplaceBlitShader>(); });
     UserInterface::AddPreviewController = [](engine::Object& object) {
         auto* controller = object.AddComponent<PreviewController>();
         return UserInterface::AddedController<PreviewController>{controller, controller};
@@ -89,6 +94,8 @@ void ProgramServices::Install() {
     ITimelineActionFactory::Provide(&TimelineActionFactory::Shared());
     PostProcessingController::GetInstanceAtLoad();
     InOutTransitionController::ProvideToTimeline();
+    // The timeline sets the stage camera's aspect, fades and background through the preview renderer.
+    IPreviewRenderer::Provide(&TimelinePreviewRenderer::Shared());
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
     // The library's package and printable-script exports and its package import.
     IManuscriptPackage::Provide(manuscriptExtensions_.get());
@@ -137,11 +144,13 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
         {"manuscript media service", [](const UserInterface&) { return ManuscriptManager::HasMediaServiceFactory(); }},
+        {"dialogue slash-command handler", [](const UserInterface&) { return ManuscriptManager::HasSlashCommandHandlerFactory(); }},
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
+        {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
         {"transition controller factory", [](const UserInterface&) { return static_cast<bool>(InstructionTrack::GetTransitionControllerFactory()); }},
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"recording states", [](const UserInterface&) { return ManuscriptStateMachine::HasRecordingStateFactory(); }},
@@ -196,6 +205,7 @@ void ProgramServices::Uninstall() {
     }
     PostProcessingController::Unload();
     InstructionTrack::SetTransitionControllerFactory(nullptr);
+    if (IPreviewRenderer::Current() == &TimelinePreviewRenderer::Shared()) IPreviewRenderer::Provide(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
     if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
     RecordingStates::Uninstall();
@@ -207,6 +217,7 @@ void ProgramServices::Uninstall() {
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::AddPreviewController = nullptr;
     ManuscriptManager::SetMediaServiceFactory(nullptr);
+    ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};

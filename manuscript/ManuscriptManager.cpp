@@ -256,6 +256,7 @@ ManuscriptManager::ManuscriptManager() = default;
 ManuscriptManager::~ManuscriptManager() = default;
 
 void ManuscriptManager::SetSlashCommandHandlerFactory(SubscriberFactory factory) { SlashCommandFactory() = std::move(factory); }
+bool ManuscriptManager::HasSlashCommandHandlerFactory() { return static_cast<bool>(SlashCommandFactory()); }
 
 namespace {
 ManuscriptManager::MediaFactory& MediaServiceFactory() {
@@ -901,9 +902,18 @@ void ManuscriptManager::RemoveManuscript(const std::string& id) {
         engine::Log::Warning("WARNING! trying to delete manucript that does not exist");
         return;
     }
+    // The editor and playback of an open manuscript read its files and its object: it is closed first.
+    if (IsInSession(*manuscript)) {
+        engine::Log::Error("Refusing to delete the open manuscript " + id + ": close it first");
+        return;
+    }
     manuscript->Delete();
     allManuscripts.erase(id);
     order.erase(std::remove(order.begin(), order.end(), id), order.end());
+}
+
+bool ManuscriptManager::IsInSession(const Manuscript& manuscript) const {
+    return &manuscript == GetActiveManuscript() || manuscript.GetLoadState() != nullptr;
 }
 
 void ManuscriptManager::ClearManuscripts() {

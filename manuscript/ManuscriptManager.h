@@ -77,6 +77,7 @@ public:
     void SetTemplateSource(TemplateSource source) { templateSource = std::move(source); }
     // The dialogue slash-command handler, made once per ConnectChangeHandlers.
     static void SetSlashCommandHandlerFactory(SubscriberFactory factory);
+    static bool HasSlashCommandHandlerFactory();
 
     // ---- Listing and lookup ----
     void ListManuscripts(IFileWrapper* wrapper, ISubtitleDrawer* hardSubs, ISubtitleDrawer* overlaySubs,
@@ -139,7 +140,11 @@ public:
     // document cannot be written.
     std::optional<engine::Json> CreateManuscriptFromJson(const std::string& json);
     void DuplicateManuscript(const std::string& id, JSPromise promise);
+    // Deletes a manuscript's files and drops it from the library; one that is open (active, or
+    // being opened or closed) is refused and stays.
     void RemoveManuscript(const std::string& id);
+    // Whether a session of the manuscript state machine holds the manuscript.
+    bool IsInSession(const Manuscript& manuscript) const;
     void ClearManuscripts();
     // Moves the documents of a local folder and its sub-folders, each with its thumbnail and its
     // folder's recordings and phoneme files, into the store. A document the store has already is

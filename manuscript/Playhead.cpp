@@ -85,10 +85,12 @@ engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback
             for (;;) {
                 // One step per frame whatever the foreground routine waits for.
                 const bool goesOn = foreground.Advance();
-                if (!goesOn || !isPlayheadRunning) break;
+                // The frame in which the instruction ends counts too: the next index then starts
+                // at the clock's time, which is its own start time, not a frame before it.
                 const std::int32_t nowMS = RenderTime::GetCurrentTimeMS();
                 currentTimeMS += nowMS - previousTimeMS;
                 previousTimeMS = nowMS;
+                if (!goesOn || !isPlayheadRunning) break;
                 co_await engine::NextFrame{};
             }
             active->Activate(false);

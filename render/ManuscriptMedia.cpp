@@ -1,5 +1,6 @@
 #include "render/ManuscriptMedia.h"
 
+#include "render/AudioConversionWorker.h"
 #include "render/AudioConverter.h"
 
 #include "content/ContentInstance.h"
@@ -17,6 +18,7 @@
 #include "staging/ImportedAudioFiles.h"
 
 #include "engine/AudioSource.h"
+#include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -272,13 +274,32 @@ engine::Routine ManuscriptMedia::ImportAudio(engine::Ref<Manuscript> manuscript,
     const fs::path target = fs::path(*folder) / *wavName;
     const fs::path phonemesTarget = fs::path(*folder) / *phonemeName;
     // The import is checked in files of its own: the line's recording stays until a good one replaces it.
-    const fs::path converted = fs::path(*folder) / (*wavName + ".import");
+    // Named for this import alone: a conversion given up on may still be writing its own file.
+    const fs::path converted = fs::path(*folder) / (*wavName + "." + engine::Guid::NewGuid().ToString('N') + ".import");
     const fs::path convertedPhonemes = fs::path(*folder) / (*phonemeName + ".import");
     RemoveQuietly(converted);
     RemoveQuietly(convertedPhonemes);
 
     bool valid = false;
-    if (converter(file, converted.string(), dialogue) < 0 || !IsFile(converted.string())) {
+    // Decoding and resampling take long for a long file: a worker does it while the frames go on.
+    std::unique_ptr<AudioConversionWorker> conversion;
+    try {
+        conversion = std::make_unique<AudioConversionWorker>(converter, file, converted.string(), dialogue);
+    } catch (const std::system_error& e) {
+        engine::Log::Error(std::string("ManuscriptMedia: no thread for the conversion: ") + e.what());
+        answer(false, inputName);
+        co_return;
+    }
+    const double conversionDeadline = engine::Time::RealtimeSinceStartup() + ConversionTimeoutSeconds;
+    while (!conversion->IsDone() && !WaitedTooLong(conversionDeadline)) co_await engine::NextFrame{};
+    if (!conversion->IsDone() && !conversion->Abandon()) {
+        engine::Log::Error("ManuscriptMedia: the conversion of " + file + " did not end in time");
+        answer(false, inputName);
+        co_return;
+    }
+    const int converterResult = conversion->Result();
+    conversion.reset();
+    if (converterResult < 0 || !IsFile(converted.string())) {
         engine::Log::Info("ManuscriptMedia: could not convert " + file);
         RemoveQuietly(converted);
         answer(false, inputName);

@@ -36,10 +36,13 @@ public:
     static constexpr std::int64_t MaxPictureBytes = 64ll * 1024 * 1024;
     // Real time an edit packet, a load or the phoneme analysis may take before the task gives up.
     static constexpr double AnswerTimeoutSeconds = 120.0;
+    // Real time an imported file's conversion may take before the import gives up on it.
+    static inline double ConversionTimeoutSeconds = 120.0;
     // How long a recorded line may still play after the recording stopped.
     static constexpr double PlaybackEndSeconds = 5.0;
 
     // Turns an audio file into a 44100 Hz WAV; 0 or more is success. The render converter unless set.
+    // It runs on a thread of its own.
     using Converter = std::function<int(const std::string& input, const std::string& output, bool mono)>;
     explicit ManuscriptMedia(Converter converter = {});
     ~ManuscriptMedia() override;

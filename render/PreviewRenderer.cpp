@@ -257,6 +257,7 @@ void PreviewRenderer::NotifyPreRender() {
 }
 
 void PreviewRenderer::NotifyInternalPostRender() {
+    if (onOverlayRender.HasHandlers()) onOverlayRender.Raise();
     if (onInternalPostRender.HasHandlers()) onInternalPostRender.Raise();
 }
 

@@ -78,6 +78,10 @@ public:
         return onInternalPostRender.Add(std::move(handler));
     }
     void RemoveOnPostRenderCallback(RenderEvent::Handle handle) { onInternalPostRender.Remove(handle); }
+    // What is drawn onto the finished frame (the watermark) runs before every post-render handler,
+    // so the recorders see the frame with it whatever the order of subscription.
+    RenderEvent::Handle AddOnOverlayRenderCallback(RenderEventDelegate handler) { return onOverlayRender.Add(std::move(handler)); }
+    void RemoveOnOverlayRenderCallback(RenderEvent::Handle handle) { onOverlayRender.Remove(handle); }
     void NotifyPreRender();
     void NotifyInternalPostRender();
 
@@ -149,6 +153,7 @@ private:
     static inline PreviewRenderer* instance = nullptr;
 
     std::shared_ptr<engine::Material> postProcessingMaterial;
+    RenderEvent onOverlayRender;
     RenderEvent onInternalPostRender;
     RenderEvent onPreRender;
     bool grabPreviewOutput = false;

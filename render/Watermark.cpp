@@ -111,7 +111,7 @@ void Watermark::Start() {
 void Watermark::OnDestroy() { Unhook(); }
 
 void Watermark::Unhook() {
-    if (PreviewRenderer* renderer = hookedRenderer.Get()) renderer->RemoveOnPostRenderCallback(postRenderHandle);
+    if (PreviewRenderer* renderer = hookedRenderer.Get()) renderer->RemoveOnOverlayRenderCallback(postRenderHandle);
     hookedRenderer.Reset();
     postRenderHandle = 0;
 }
@@ -124,7 +124,7 @@ void Watermark::SetRenderer(PreviewRenderer* renderer) {
             // The handler resolves this component through its handle, so a late raise after
             // the component went is harmless.
             engine::Ref<Watermark> self(this);
-            postRenderHandle = renderer->AddOnInternalPostRenderCallback([self] {
+            postRenderHandle = renderer->AddOnOverlayRenderCallback([self] {
                 if (Watermark* mark = self.Get()) mark->DrawOverFrame();
             });
             hookedRenderer = renderer;

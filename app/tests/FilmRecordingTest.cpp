@@ -34,6 +34,7 @@
 #include "render/PreviewRenderer.h"
 #include "render/RecordingStates.h"
 #include "render/RenderCaptureStorage.h"
+#include "render/Watermark.h"
 #include "staging/AudioCurve.h"
 
 #include "engine/AudioClip.h"
@@ -41,6 +42,7 @@
 #include "engine/FrameStepper.h"
 #include "engine/Graphics.h"
 #include "engine/Guid.h"
+#include "engine/Log.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -393,12 +395,17 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     ASSERT_TRUE(plot && plot->FilePath);
     std::optional<std::string> text = plot->FilePath->GetText();
     ASSERT_TRUE(text);
+    // The program's watermark, on: the recording moves it onto the capture renderer.
+    Watermark::CreateIn(scene);
     ASSERT_NO_FATAL_FAILURE(Open(engine::Json::parse(*text)));
     const int lengthMS = manager->GetActiveManuscript()->GetPlayTimeMS();
 
+    engine::LogCapture log;
     auto [outcome, answer] = Record();
     ASSERT_EQ(outcome, "resolved") << answer.dump();
     EXPECT_EQ(Current(), S::RecordingCompleteState);
+    // Every instruction starts on the film's clock at its own time, none a frame early.
+    EXPECT_FALSE(log.Contains("Instruction start time is negative"));
     EXPECT_EQ(answer["status"], "SUCCESS");
     EXPECT_EQ(answer["filename"], "untitled_video.mp4");
     EXPECT_FALSE(answer.value("thumbnail", "").empty()) << "the film's thumbnail";
@@ -415,6 +422,17 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     EXPECT_NEAR(Seconds(video, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << video;
     EXPECT_NEAR(std::atoi(Field(video, "nb_read_frames").c_str()) * frameSeconds, lengthMS / 1000.0, frameSeconds + 1e-3);
     EXPECT_NEAR(Seconds(audio, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << audio;
+    // Every frame carries the mark: its white triangle in the bottom-right corner.
+    for (const double at : {0.5, lengthMS / 2000.0}) {
+        const std::vector<std::uint8_t> rgb = DecodeFrame(film, at);
+        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(FILM_WIDTH * FILM_HEIGHT * 3));
+        const std::size_t x = FILM_WIDTH - Watermark::MARGIN - Watermark::LANDSCAPE_SIDE + 42;
+        const std::size_t yFromTop = FILM_HEIGHT - Watermark::MARGIN - Watermark::LANDSCAPE_SIDE + 50;
+        const std::uint8_t* mark = &rgb[(yFromTop * FILM_WIDTH + x) * 3];
+        EXPECT_GT(mark[0] + 0, 200) << at << " s";
+        EXPECT_GT(mark[1] + 0, 200) << at << " s";
+        EXPECT_GT(mark[2] + 0, 200) << at << " s";
+    }
     const auto progress = page->EventsNamed("RenderProgress");
     ASSERT_GE(progress.size(), 5u) << "the page follows the recording";
     const engine::Json last = engine::Json::parse(progress.back().args.at(0).get<std::string>());

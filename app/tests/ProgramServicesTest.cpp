@@ -5,6 +5,7 @@
 #include "content/ActorContent.h"
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
+#include "manuscript/IPreviewRenderer.h"
 #include "manuscript/ManuscriptManager.h"
 #include "render/ShaderLibrary.h"
 #include "staging/EffectsInstruction.h"
@@ -33,10 +34,10 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         ProgramServices services(scene);
         const std::vector<std::string> before = services.Missing(*ui);
         for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
-                                 "post-processing volume source", "transition controller factory", "animation metadata lookup",
+                                 "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
-                                 "actor animations", "extra facial clips", "actor decorator", "text plate service", "manuscript media service",
+                                 "actor animations", "extra facial clips", "actor decorator", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
@@ -44,7 +45,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 22u);
+        EXPECT_EQ(services.Installed(*ui).size(), 24u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -58,7 +59,9 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
+    EXPECT_FALSE(ManuscriptManager::HasSlashCommandHandlerFactory());
     EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());
+    EXPECT_EQ(IPreviewRenderer::Current(), nullptr);
     loop.Quit();
 }
 

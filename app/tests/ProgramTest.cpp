@@ -68,7 +68,8 @@ TEST(Program, StartsWithEveryServiceInstalled) {
     EXPECT_NE(run.output.find("UI address: http://127.0.0.1:"), std::string::npos) << run.output;
     for (const char* service : {"animation manager", "microphone device", "timeline action factory",
                                 "post-processing volume source", "animation metadata lookup", "capture storage", "manuscript package service",
-                                "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "creator icon source"}) {
+                                "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "creator icon source",
+                                "preview renderer", "dialogue slash-command handler"}) {
         EXPECT_NE(run.output.find(service), std::string::npos) << service << "\n" << run.output;
     }
     EXPECT_NE(run.output.find("services installed: "), std::string::npos) << run.output;

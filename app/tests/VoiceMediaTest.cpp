@@ -29,6 +29,8 @@
 #include "engine/Camera.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -43,6 +45,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -388,7 +391,60 @@ TEST_F(VoiceMedia, AConversionThatKeepsAHighRateIsRefusedWithoutTouchingTheSound
     manager->SetMediaService(nullptr);
 }
 
+TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGivenUp) {
+    // A converter that copies the file once the test lets it, on whichever thread it is run.
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> onWorker{false};
+    const std::thread::id mainThread = std::this_thread::get_id();
+    ManuscriptMedia held([&](const std::string& in, const std::string& out, bool) {
+        onWorker = std::this_thread::get_id() != mainThread;
+        ++calls;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!release.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::error_code ec;
+        fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
+        return ec ? -1 : 0;
+    });
+    manager->SetMediaService(&held);
+    const fs::path input = root / "input" / "bell.wav";
+    ASSERT_EQ(Shell("sox " + Quote(kSpoken) + " -r 44100 " + Quote(input) + " && echo ok"), "ok");
+    host.dialogPath = input.string();
+
+    const JSPromise imported = P();
+    Send(A::ImportAudio, imported, {2});
+    Until([&] { return calls.load() == 1; }, 10);
+    ASSERT_EQ(calls.load(), 1);
+    const std::int64_t before = engine::Time::FrameCount();
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(engine::Time::FrameCount(), before + 10) << "the frame loop is not held by the conversion";
+    EXPECT_EQ(Outcome(imported), "pending");
+    EXPECT_TRUE(onWorker.load()) << "converted on a worker";
+    release = true;
+    EXPECT_EQ(Settle(imported), R"(resolved {"message":"Success","fileName":"bell"})");
+    EXPECT_EQ(Bytes(Folder() / (soundGuid + ".wav")), Bytes(input)) << "the converter's file, as before";
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(StoredParameters(2)["isRecorded"], true);
+
+    // Given up after its time-out: refused, and the worker's file goes once it ends.
+    release = false;
+    const double timeout = ManuscriptMedia::ConversionTimeoutSeconds;
+    ManuscriptMedia::ConversionTimeoutSeconds = 0.3;
+    const JSPromise late = P();
+    Send(A::ImportAudio, late, {2});
+    EXPECT_EQ(Settle(late, 20), R"(rejected {"message":"bell","displayError":true})");
+    ManuscriptMedia::ConversionTimeoutSeconds = timeout;
+    release = true;
+    Until([&] { return NoLeftovers(); }, 10);
+    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Bytes(Folder() / (soundGuid + ".wav")), Bytes(input)) << "the earlier import stays";
+    manager->SetMediaService(nullptr);
+}
+
 TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
+    // The user has no calibration of their own yet: the shipped one is read.
+    ASSERT_FALSE(fs::exists(FilePaths::MicrophoneCalibrationPath()));
+    engine::LogCapture log;
     const JSPromise recording = P();
     Send(A::VoiceRecording, recording, {1, true, false, true});
     EXPECT_EQ(Current(), S::VoiceRecordState);
@@ -401,6 +457,13 @@ TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
     EXPECT_EQ(Outcome(stop), "resolved {}");
     EXPECT_EQ(Settle(recording), R"(resolved {"error":false,"displayError":false,"message":"","calibration":"SUCCESS"})");
     EXPECT_EQ(Current(), S::EditState);
+    EXPECT_FALSE(log.Contains("No calibration file found!"));
+    // The recording moved the shipped calibration toward what the microphone measured, as the user's own.
+    std::ifstream written(FilePaths::MicrophoneCalibrationPath());
+    ASSERT_TRUE(written) << "the user's calibration is written";
+    const engine::Json calibration = engine::Json::parse(written);
+    EXPECT_TRUE(calibration["maxABSMean"].is_number()) << calibration.dump();
+    EXPECT_TRUE(calibration["scaleFactor"].is_number()) << calibration.dump();
 
     ASSERT_TRUE(fs::exists(LineWav()));
     EXPECT_EQ(SoxField(LineWav(), "-c"), "1");

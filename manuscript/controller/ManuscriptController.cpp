@@ -708,8 +708,39 @@ std::string ManuscriptController::RenameManuscript(const std::string& id, const 
 }
 
 std::string ManuscriptController::RemoveManuscript(const std::string& id) {
-    if (ManuscriptManager* manager = manuscriptManager.Get()) manager->RemoveManuscript(id);
+    ManuscriptManager* manager = manuscriptManager.Get();
+    if (!manager) return "{}";
+    const Manuscript* manuscript = manager->GetManuscript(id);
+    if (manuscript && manager->IsInSession(*manuscript)) {
+        // The editor must not go on over deleted files: the session is closed, then the files go.
+        engine::Log::Info("Closing the open manuscript " + viewkit::LogText(id, 80) + " before it is deleted");
+        if (machine && CurrentState() && CurrentState()->GetState() != ManuscriptState::CloseState) {
+            ChangeManuscriptState(ManuscriptAction::Close, std::nullopt, engine::Json::object(), engine::Json::array());
+        }
+        StartRoutine(RemoveAfterClose(id));
+        return "{}";
+    }
+    manager->RemoveManuscript(id);
     return "{}";
+}
+
+engine::Routine ManuscriptController::RemoveAfterClose(std::string id) {
+    const double giveUp = engine::Time::RealtimeSinceStartup() + OpenWaitSeconds;
+    for (;;) {
+        ManuscriptManager* manager = manuscriptManager.Get();
+        const Manuscript* manuscript = manager ? manager->GetManuscript(id) : nullptr;
+        if (!manuscript) co_return;
+        if (!CurrentState() && !manager->IsInSession(*manuscript)) {
+            manager->RemoveManuscript(id);
+            co_return;
+        }
+        if (engine::Time::RealtimeSinceStartup() >= giveUp) {
+            engine::Log::Error("ManuscriptController: the open manuscript " + viewkit::LogText(id, 80) +
+                               " did not close; it is not deleted");
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
 }
 
 std::string ManuscriptController::DuplicateManuscript(const std::string& id) {

@@ -164,6 +164,8 @@ private:
     void OnValidated(JSPromise promise, bool isValid, Manuscript* manuscript, const engine::Json& missingContent);
 
     engine::Routine OpenManuscriptRoutine(JSPromise promise, std::string id);
+    // Deletes a manuscript once the session that holds it has closed.
+    engine::Routine RemoveAfterClose(std::string id);
     engine::Routine WaitForMicAccess(JSPromise promise, std::shared_ptr<MicRequest> request);
     engine::Routine SetAspectRatioAsync(JSPromise promise, qv::AspectRatio aspect);
 

@@ -3,6 +3,7 @@
 #include "manuscript/IManuscriptMedia.h"
 #include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/ManuscriptEvents.h"
+#include "manuscript/ManuscriptLoadState.h"
 
 #include "content/PlotContent.h"
 #include "engine/Log.h"
@@ -141,6 +142,20 @@ TEST_F(LibraryTest, CreateRenameDuplicateAndRemoveChangeTheStore) {
     manager->RemoveManuscript("nobody");
     EXPECT_TRUE(log.Contains("WARNING! trying to delete manucript that does not exist"));
     EXPECT_EQ(Snapshot(root), kept);
+
+    // A manuscript that a session holds (opening, open or closing) keeps its files and its place.
+    Manuscript* open = manager->GetManuscript(HARBOUR);
+    ManuscriptLoadState session(HARBOUR, open);
+    open->SetLoadState(&session);
+    EXPECT_TRUE(manager->IsInSession(*open));
+    manager->RemoveManuscript(HARBOUR);
+    EXPECT_TRUE(log.Contains("Refusing to delete the open manuscript " + HARBOUR));
+    EXPECT_EQ(manager->GetManuscript(HARBOUR), open);
+    EXPECT_EQ(Snapshot(root), kept);
+    open->SetLoadState(nullptr);
+    manager->RemoveManuscript(HARBOUR);
+    EXPECT_EQ(manager->GetManuscript(HARBOUR), nullptr);
+    EXPECT_FALSE(fs::exists(root / (HARBOUR + ".quordoc")));
 }
 
 TEST_F(LibraryTest, ExportThenImportRoundTripsAndATakenIdImportsAsACopy) {

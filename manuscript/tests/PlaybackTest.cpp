@@ -2,6 +2,8 @@
 
 #include "manuscript/Playhead.h"
 
+#include "engine/Log.h"
+
 #include <utility>
 
 namespace qv::test {
@@ -75,6 +77,24 @@ TEST_F(Playback, VisitsEveryIndexInOrderWithItsCameraAndFilterOnTheClock) {
     }
     EXPECT_EQ(m->SelectedIndex, 0);
     EXPECT_FALSE(m->IsUpdating);
+}
+
+TEST_F(Playback, EachIndexStartsOnTheClockAtItsOwnStartTime) {
+    // The clock steps 1/30 s a frame, as while a film is recorded.
+    Manuscript* m = Open({Entry("scene", "S1", 99, "g-1"), Entry("dialogue", "D1", 198, "g-2"), Entry("dialogue", "D2", 66, "g-3")});
+    engine::LogCapture log;
+    m->StartPlayback(false, nullptr, nullptr);
+    StepUntilStopped(m);
+    ASSERT_FALSE(m->IsPlaybackRunning);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        PlayableContainerPtr cell = m->GetPlayableContainerAtIndex(i);
+        auto* instruction = static_cast<TimedInstruction*>(cell->instruction.Get());
+        EXPECT_EQ(instruction->playedFromMS, instruction->clockAtStartMS) << "index " << i << ": the playhead keeps the clock's time";
+        // It starts in the frame its time comes in: on its start time or less than a frame after.
+        EXPECT_GE(instruction->playedFromMS - cell->ContainerStartTime, 0) << "index " << i;
+        EXPECT_LT(instruction->playedFromMS - cell->ContainerStartTime, 34) << "index " << i;
+    }
+    EXPECT_FALSE(log.Contains("Instruction start time is negative"));
 }
 
 TEST_F(Playback, StopsCleanlyWhenAsked) {

@@ -73,9 +73,14 @@ public:
     void StartPlaying(InstructionTrack* t, std::int32_t now, std::int32_t start, CameraActionBase* p,
                       CameraActionBase* c) override {
         TestInstruction::StartPlaying(t, now, start, p, c);
+        playedFromMS = now;
+        clockAtStartMS = RenderTime::GetCurrentTimeMS();
         journal_->lines.push_back("start:" + Label() + "@" + std::to_string(RenderTime::GetCurrentTimeMS()));
     }
     std::string Label() const { return Parameters() ? Parameters()->value("name", std::string("?")) : "?"; }
+    // The playhead's time and the clock's when the instruction started playing.
+    std::int32_t playedFromMS = -1;
+    std::int32_t clockAtStartMS = -1;
 
 private:
     std::string kind_;

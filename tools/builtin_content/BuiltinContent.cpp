@@ -193,10 +193,14 @@ Bytes Thumbnail() {
     return engine::PngCodec::Encode(image);
 }
 
+// The microphone calibration used until the user's first recording writes their own: the values
+// the microphone device starts with, so a first recording is neither amplified nor damped.
+Json MicrophoneCalibration() { return {{"maxABSMean", 1.0}, {"scaleFactor", 1.0}}; }
+
 } // namespace
 
 const std::vector<std::string>& BuiltinContent::Folders() {
-    static const std::vector<std::string> folders = {"Content", "Animation", "AnimatorBundle"};
+    static const std::vector<std::string> folders = {"Content", "Animation", "AnimatorBundle", "MicrophoneCalibrationData"};
     return folders;
 }
 
@@ -235,6 +239,7 @@ std::vector<BuiltinFile> BuiltinContent::Files() {
     files.push_back({"Animation/Android/facialanimations.facialanimation", FacialAnimationArchive()});
     files.push_back({"AnimatorBundle/Android/ManuscriptAnimatorController.animator", ControllerArchive("ManuscriptAnimatorController")});
     files.push_back({"AnimatorBundle/Android/ExtrasAnimatorController.animator", ControllerArchive("ExtrasAnimatorController")});
+    files.push_back({kMicrophoneCalibration, JsonBytes(MicrophoneCalibration())});
     return files;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Everything the program ships in its packed assets: the living-room scene, two characters and an
 // extra, two music loops, three sounds, two embedded-engine voices, the animator controllers, the
-// animation metadata, the facial animations and a template manuscript that uses them all. The files
+// animation metadata, the facial animations, a template manuscript that uses them all and the
+// microphone calibration used before the user has one of their own. The files
 // are laid out under the packed folders the catalogue lists; content files carry the CRC-32 of
 // their bytes in their names.
 #include <filesystem>
@@ -28,6 +29,8 @@ public:
     static constexpr const char* kFemaleVoice = "voice.calyra.en-us";
     static constexpr const char* kMaleVoice = "voice.calyra.en-gb";
     static constexpr const char* kTemplate = "template.welcome";
+    // The shipped microphone calibration, where the program looks for it.
+    static constexpr const char* kMicrophoneCalibration = "MicrophoneCalibrationData/Android/calibration.json";
 
     // Every file, in a fixed order; the same bytes on every call and machine.
     static std::vector<BuiltinFile> Files();

@@ -19,6 +19,7 @@
 #include "content/MusicContent.h"
 #include "content/PlotContent.h"
 #include "content/VoiceContent.h"
+#include "contentfile/QCFFileLoader.h"
 #include "host/files/CachedAssetsPath.h"
 #include "speech/LoadVoiceCommand.h"
 #include "content/SceneContent.h"
@@ -223,6 +224,52 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
         EXPECT_EQ(animator->AnimatorController->layers.size(), layers);
         animator->Destroy();
     }
+}
+
+// The shipped room's meshes keep the bounds they were made with when their vertices go to the
+// device alone: the drawing order, the nearest lights and the colliders fitted to them read them.
+TEST_F(BuiltinContentTest, MeshesKeepTheirBoundsInTheOptimisedLoad) {
+    fs::path path;
+    for (const tools::BuiltinFile& f : files) {
+        if (f.path.rfind("Content/scenes/", 0) == 0) path = fs::path(QV_BUILTIN_ASSETS) / f.path;
+    }
+    ASSERT_FALSE(path.empty());
+    struct Seen {
+        engine::Bounds mesh;
+        engine::Bounds world;
+        bool readable = true;
+    };
+    const auto load = [&](bool optimized) {
+        NodePtr root = QCFFileLoader::LoadFile(path, QCFResourceType::ALL, false, optimized);
+        std::map<std::string, Seen> seen;
+        if (!root) return seen;
+        for (engine::MeshRenderer* renderer : scene.FindObjectsOfType<engine::MeshRenderer>(true)) {
+            auto* filter = renderer->GetObject().GetComponent<engine::MeshFilter>();
+            const engine::Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
+            if (!mesh) continue;
+            std::string name = renderer->GetObject().Name();
+            while (seen.count(name)) name += "+";
+            seen[name] = {mesh->GetBounds(), renderer->WorldBounds(), mesh->IsReadable()};
+        }
+        root->Destroy(true);
+        return seen;
+    };
+    const std::map<std::string, Seen> kept = load(false);
+    const std::map<std::string, Seen> optimized = load(true);
+    ASSERT_GT(kept.size(), 5u);
+    ASSERT_EQ(optimized.size(), kept.size());
+    int onTheDevice = 0;
+    for (const auto& [name, original] : kept) {
+        ASSERT_TRUE(optimized.count(name)) << name;
+        const Seen& after = optimized.at(name);
+        onTheDevice += after.readable ? 0 : 1;
+        EXPECT_GT(original.mesh.Size().SqrMagnitude(), 0.0f) << name << " has a size";
+        for (const auto& [a, b] : {std::pair{original.mesh, after.mesh}, std::pair{original.world, after.world}}) {
+            EXPECT_NEAR((a.center - b.center).Magnitude(), 0.0f, 1e-4f) << name;
+            EXPECT_NEAR((a.extents - b.extents).Magnitude(), 0.0f, 1e-4f) << name;
+        }
+    }
+    EXPECT_GT(onTheDevice, 0) << "the optimised load gave meshes up to the device";
 }
 
 // Every file's size and CRC-32 against the stored list, so a change to what ships is seen and

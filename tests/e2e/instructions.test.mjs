@@ -1,0 +1,101 @@
+// What the editor hears about an instruction from the real program: the transitions offered for
+// it, and the filter and transitions that slash commands typed into a dialogue line give it,
+// which the line then keeps in the stored document.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { launchBrowser, programBinary as binary, startProgram, stopProgram } from './support.mjs';
+
+const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
+const templateFile = join(plots, 'template.welcome.quordoc');
+
+function documentOf(root, id) {
+  for (const entry of readdirSync(root, { withFileTypes: true, recursive: true })) {
+    if (entry.isFile() && entry.name === `${id}.quordoc`) return JSON.parse(readFileSync(join(entry.parentPath ?? entry.path, entry.name), 'utf8'));
+  }
+  return null;
+}
+
+let program, browser, userDir, dataDir, page;
+
+before(async () => {
+  assert.ok(existsSync(binary), `build ${binary} first`);
+  dataDir = mkdtempSync(join(tmpdir(), 'qv-instructions-data-'));
+  program = await startProgram(dataDir);
+  ({ browser, userDir } = await launchBrowser('qv-instructions-e2e-'));
+  page = await browser.newPage();
+  await page.goto(program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
+  await page.evaluate(() => {
+    window.ins = {
+      async promise(name, ...args) {
+        const id = JSON.parse(await qv.call(name, ...args)).jsPromiseId;
+        const settled = () => window.quorvaneEvents.find((e) =>
+          (e.name === '_promiseResolved' || e.name === '_promiseRejected') && JSON.parse(e.args[0]).id === id);
+        const deadline = Date.now() + 60000;
+        while (!settled() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+        const e = settled();
+        return { kind: e ? e.name : 'pending', data: e ? JSON.parse(e.args[0]).data : null };
+      },
+    };
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
+  if (userDir) rmSync(userDir, { recursive: true, force: true });
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+});
+
+const promise = (name, ...args) => page.evaluate(([n, a]) => window.ins.promise(n, ...a), [name, args]);
+
+function assertOffered(options, what) {
+  assert.ok(options && Array.isArray(options.transitions), `${what}: ${JSON.stringify(options)}`);
+  assert.deepEqual(options.transitions.map((t) => t.name), ['None', 'Black', 'White', 'Pixelated', 'Blur'], what);
+}
+
+test('a dialogue line offers its transitions and takes the filter and transitions its slash commands name', { timeout: 180000 }, async () => {
+  const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+  const instructions = template.contents.instructions;
+  const index = instructions.findIndex((i) => i.type === 'dialogue');
+  assert.ok(index >= 0);
+  const made = await promise('AddManuscriptFromTemplate', 'Slash commands', JSON.stringify(template.featureConfig ?? {}),
+    JSON.stringify(instructions));
+  assert.equal(made.kind, '_promiseResolved', JSON.stringify(made));
+  const id = made.data.id;
+  const opened = await promise('OpenManuscript', id);
+  assert.equal(opened.kind, '_promiseResolved', JSON.stringify(opened));
+
+  const selected = await promise('UpdateCurrentManuscriptSelection', index);
+  assert.equal(selected.kind, '_promiseResolved', JSON.stringify(selected));
+  assertOffered(selected.data.inTransition, 'in');
+  assertOffered(selected.data.outTransition, 'out');
+  assert.equal(selected.data.inTransition.transitions[0].id, 0);
+
+  const line = structuredClone(instructions[index]);
+  line.parameters.text = { text: '/fadeinw 2.5 Good morning /old everyone /fadeoutb' };
+  const updated = await promise('UpdateInstruction', JSON.stringify(line), index, false);
+  assert.equal(updated.kind, '_promiseResolved', JSON.stringify(updated));
+  assert.equal(updated.data.index, index);
+  assert.deepEqual(updated.data.filter.selectedFilter, { id: 2, name: 'Black and White' });
+  assert.deepEqual(updated.data.inTransition.selectedTransition, { id: 4, name: 'White', value: 2.5 });
+  assert.deepEqual(updated.data.outTransition.selectedTransition, { id: 1, name: 'Black', value: 1 });
+
+  // Stored as if the page had sent them; the line keeps its words.
+  let stored = null;
+  for (let i = 0; i < 50; i++) {
+    stored = documentOf(dataDir, id)?.contents.instructions[index].parameters;
+    if (stored?.filter?.id === 2) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(stored.filter, { name: '/old', id: 2 });
+  assert.deepEqual(stored.inTransition, { name: '/fadeinw', id: 4, value: 2.5, type: 'in' });
+  assert.deepEqual(stored.outTransition, { name: '/fadeoutb', id: 1, value: 1, type: 'out' });
+  assert.equal(stored.text.text, line.parameters.text.text);
+
+  assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
+  assert.doesNotMatch(program.stderr(), /No dialogue slash-command handler/);
+});
