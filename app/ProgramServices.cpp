@@ -5,6 +5,8 @@
 
 #include "animation/actors/ActorAnimations.h"
 #include "animation/actors/BuiltinActorDecorator.h"
+#include "characters/dovina/DovinaActor.h"
+#include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
 #include "content/ActorContent.h"
 #include "content/ContentManager.h"
@@ -110,6 +112,8 @@ void ProgramServices::Install() {
     IExtraFacialClips::Provide(&ExtraFacialClips::Shared());
     // The catalogue's built-in actors get their gaze and face players as they are instantiated.
     ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+    // Avatar characters through the platform's actor; without the platform their loads fail saying so.
+    DovinaCCInstance::SetActorFactory(&DovinaActor::Create);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
     SceneInstruction::Register(kinds);
     DialogueInstruction::RegisterKind(kinds);
@@ -159,6 +163,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
+        {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
@@ -213,6 +218,7 @@ void ProgramServices::Uninstall() {
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     if (IExtraFacialClips::Current() == &ExtraFacialClips::Shared()) IExtraFacialClips::Provide(nullptr);
     ActorContent::SetActorDecorator({});
+    DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     UserInterface::AddPreviewController = nullptr;

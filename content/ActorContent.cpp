@@ -1,5 +1,6 @@
 #include "content/ActorContent.h"
 
+#include "characters/shadow/QuorvaneContactShadow.h"
 #include "content/AdditiveAnimationMeta.h"
 #include "content/ContentInstance.h"
 #include "content/MetaJson.h"
@@ -111,8 +112,9 @@ engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState*, Instan
     if (const ActorDecorator& decorate = Decorator()) {
         decorate(actor, face, actor.GetComponent<AdditiveAnimationMeta>());
     } else {
-        engine::Log::Error("No actor decorator installed: " + ID + " has no gaze, face or shadow");
+        engine::Log::Error("No actor decorator installed: " + ID + " has no gaze or face");
     }
+    if (!actor.GetComponent<QuorvaneContactShadow>()) actor.AddComponent<QuorvaneContactShadow>();
     if (callback) callback(std::make_unique<ContentInstance>(std::move(root), ResourceType::Actor));
 }
 

@@ -21,8 +21,9 @@ class AdditiveAnimationMeta;
 
 class ActorContent : public ContentBase {
 public:
-    // Adds the gaze, facial animation and contact shadow components to a built-in actor's object,
-    // the additive animation when `additive` is given, and binds the face mesh (null without one).
+    // Adds the gaze and facial animation components to a built-in actor's object, the additive
+    // animation when `additive` is given, and binds the face mesh (null without one). The record
+    // adds the contact shadow itself.
     using ActorDecorator = std::function<void(engine::Object& actor, engine::SkinnedMeshRenderer* faceMesh,
                                               const AdditiveAnimationMeta* additive)>;
 

@@ -13,6 +13,10 @@ public:
     virtual engine::Object* HostObject() const = 0;
     // The live platform avatar under the host ("Dovina Context"); null until it exists.
     virtual engine::Object* AvatarObject() const = 0;
+    // True once the platform has built the avatar and its rig is prepared.
+    virtual bool IsInitialized() const { return true; }
+    // Turns the built avatar into a film actor; once, after IsInitialized.
+    virtual void ApplyQuorvaneSettings() {}
     virtual float HeightScalar() const = 0;
     virtual float FootHeight() const = 0;
     virtual void Destroy() = 0;

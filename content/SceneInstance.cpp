@@ -40,7 +40,7 @@ engine::Object* FindObjectIgnoringCase(engine::Object& object, std::string_view 
 }
 
 // Below an object that has a surface the search stops.
-void FindUserTextures(engine::Object& object, std::vector<UserTexture*>& out) {
+void FindUserTextures(engine::Object& object, std::vector<engine::Ref<UserTexture>>& out) {
     if (UserTexture* surface = object.GetComponent<UserTexture>()) {
         out.push_back(surface);
         return;
@@ -146,10 +146,11 @@ SceneInstance::SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* 
         if (camera) camera->SetActive(false);
 
         audioSourceObject = Instance->GetScene().CreateObject(std::to_string(RootNode->GetReferenceID()));
-        engine::AudioClipPtr clip = MetaData ? MetaData->AmbienceAudio : nullptr;
+        SceneMeta* meta = MetaData.Get();
+        engine::AudioClipPtr clip = meta ? meta->AmbienceAudio : nullptr;
         EngineNodeBase* clipNode = clip ? EngineNodeBase::FindNodeWithObject(RootNode.get(), clip.get()) : nullptr;
-        if (audioSourceObject) {
-            audioSource = std::make_unique<AudioSourceContainer>(audioSourceObject, MetaData, clipNode,
+        if (engine::Object* holder = audioSourceObject.Get()) {
+            audioSource = std::make_unique<AudioSourceContainer>(holder, meta, clipNode,
                                                                  std::move(ambience), clip, true);
         }
     }
@@ -283,15 +284,17 @@ void SceneInstance::TriggerExtraLookAt(engine::Transform* target, const engine::
 
 void SceneInstance::SetActive(bool active) {
     ContentInstance::SetActive(active);
-    for (UserTexture* surface : userTextures) {
-        if (surface && !surface->IsDestroyed()) surface->SetActive(userTextureEnabled);
+    for (const engine::Ref<UserTexture>& ref : userTextures) {
+        if (UserTexture* surface = ref.Get()) surface->SetActive(userTextureEnabled);
     }
 }
 
 void SceneInstance::Destroy() {
+    // Handles read null from here on, whatever the database does with the memory afterwards.
+    *alive_ = nullptr;
     if (audioSource) audioSource->Destroy();
     audioSource.reset();
-    if (audioSourceObject && !audioSourceObject->IsDestroyed()) audioSourceObject->GetScene().Destroy(audioSourceObject);
+    if (engine::Object* holder = audioSourceObject.Get()) holder->GetScene().Destroy(holder);
     audioSourceObject = nullptr;
     userTextures.clear();
     vfxScripts.clear();
@@ -305,15 +308,15 @@ void SceneInstance::Destroy() {
 }
 
 void SceneInstance::SetUserTexture(engine::Texture* texture) {
-    for (UserTexture* surface : userTextures) {
-        if (surface && !surface->IsDestroyed()) surface->SetUserTexture(texture);
+    for (const engine::Ref<UserTexture>& ref : userTextures) {
+        if (UserTexture* surface = ref.Get()) surface->SetUserTexture(texture);
     }
     userTextureEnabled = true;
 }
 
 void SceneInstance::DisableUserTextures() {
-    for (UserTexture* surface : userTextures) {
-        if (surface && !surface->IsDestroyed()) surface->SetActive(false);
+    for (const engine::Ref<UserTexture>& ref : userTextures) {
+        if (UserTexture* surface = ref.Get()) surface->SetActive(false);
     }
     userTextureEnabled = false;
 }

@@ -10,6 +10,8 @@
 #include "content/IVFX.h"
 #include "content/LocationContent.h"
 #include "content/LookatBehaviour.h"
+#include "content/SceneInstanceRef.h"
+#include "content/SceneMeta.h"
 #include "engine/Color.h"
 #include "engine/Ref.h"
 #include "host/startup/IContentManager.h"
@@ -30,7 +32,6 @@ namespace qv {
 class AnimatorInstance;
 class ExtraCharacterDatabase;
 class SceneContent;
-class SceneMeta;
 class UserTexture;
 
 class SceneInstance : public ContentInstance {
@@ -50,7 +51,8 @@ public:
 
     SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* contentData, std::shared_ptr<AudioMetaData> ambience);
 
-    SceneMeta* MetaData = nullptr;
+    // Weak: the scene tree can go before the instance does.
+    engine::Ref<SceneMeta> MetaData;
     SceneContent* contentData = nullptr;
     std::shared_ptr<const SceneContent> contentRecord;  // keeps contentData alive when the record is shared
     std::vector<std::shared_ptr<LocationContent>> availableLocations;
@@ -58,10 +60,10 @@ public:
     std::vector<engine::Ref<IVFX>> vfxScripts;
     // The shown extras' animation, in placing order.
     std::vector<engine::Ref<IAnimatedExtra>> animatedExtras;
-    std::vector<UserTexture*> userTextures;
+    std::vector<engine::Ref<UserTexture>> userTextures;
     bool userTextureEnabled = false;
     std::unique_ptr<AudioSourceContainer> audioSource;
-    engine::Object* audioSourceObject = nullptr;
+    engine::Ref<engine::Object> audioSourceObject;
     int randomSeed = 0;
     bool unloadExtras = false;
     engine::Color CameraClearColor{0.0f, 0.0f, 0.0f, 0.0f};
@@ -70,6 +72,9 @@ public:
 
     // The absolute value of the scene id's two-lane 32-bit hash over its UTF-16 units.
     static int SeedOf(const std::string& id);
+
+    // The handle others keep across frames; it reads null once this instance is destroyed.
+    SceneInstanceRef GetHandle() const { return SceneInstanceRef(alive_); }
 
     AudioSourceContainer* GetAudioSource() const override { return audioSource.get(); }
     void SetActive(bool active) override;
@@ -122,6 +127,8 @@ private:
     SceneMeta* RoutineOwner() const;
 
     std::shared_ptr<ExtraTable> extras_;
+    // What the handles watch: holds this instance until Destroy clears it; goes with the instance.
+    std::shared_ptr<SceneInstance*> alive_ = std::make_shared<SceneInstance*>(this);
     IContentManager<ContentBase>* database_ = nullptr;
 };
 

@@ -13,6 +13,7 @@ struct LayerNames {
     LayerNames() {
         names[LayerMask::DefaultLayer] = "Default";
         names[LayerMask::IgnoreRaycastLayer] = "Ignore Raycast";
+        names[LayerMask::WaterLayer] = "Water";
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Named object layers (0 to 31) and masks of them, as used by camera culling and ray casts.
-// Layer 0 is "Default" and layer 2 "Ignore Raycast" (left out of ray casts unless asked for);
-// the others get their names from the application.
+// Layer 0 is "Default", layer 2 "Ignore Raycast" (left out of ray casts unless asked for) and
+// layer 4 "Water" (the floors that receive contact shadows); the others get their names from the
+// application.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ struct LayerMask {
     static constexpr int LayerCount = 32;
     static constexpr int DefaultLayer = 0;
     static constexpr int IgnoreRaycastLayer = 2;
+    static constexpr int WaterLayer = 4;
     static constexpr int Everything = ~0;
     static constexpr int Nothing = 0;
 

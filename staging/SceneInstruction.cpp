@@ -20,6 +20,7 @@
 
 #include "content/AudioSourceContainer.h"
 #include "content/ContentInstance.h"
+#include "characters/shadow/BaseContactShadow.h"
 #include "content/DovinaCCInstance.h"
 #include "content/ExtraCharacterDatabase.h"
 #include "content/LocationContent.h"
@@ -172,6 +173,11 @@ void SceneInstruction::InitializeParameters() {
 
 std::string SceneInstruction::SceneID() const { return IdOf(sceneJtoken); }
 
+AudioSourceContainer* SceneInstruction::AmbienceSource() const {
+    SceneInstance* scene = sceneInstance.Get();
+    return scene ? scene->GetAudioSource() : nullptr;
+}
+
 std::int32_t SceneInstruction::SceneTimeMS(std::int32_t currentTimeMS, std::int32_t relativeStartTimeMS) {
     const std::int64_t t = std::llabs(std::int64_t{currentTimeMS} - relativeStartTimeMS);
     return static_cast<std::int32_t>(std::min<std::int64_t>(t, INT32_MAX));
@@ -264,7 +270,7 @@ void SceneInstruction::OnSceneInstantiated(ContentInstance* instance, Instructio
         return;
     }
     try {
-        sceneInstance = scene;
+        sceneInstance = scene->GetHandle();
         cameraBehaviour = BehaviourFor(scene->CameraBehaviourType);
         IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
         engine::Ref<SceneInstruction> self(this);
@@ -292,8 +298,8 @@ void SceneInstruction::OnSceneInstantiated(ContentInstance* instance, Instructio
         CopyGrid();
         FindSceneObjects();
 
-        audioSource = scene->GetAudioSource();
-        audioData = audioSource ? audioSource->GetAudioData() : nullptr;
+        AudioSourceContainer* ambience = scene->GetAudioSource();
+        audioData = ambience ? ambience->GetAudioData() : nullptr;
         if (!userOverrideVolume) volume = audioData ? audioData->Volume : 0.0f;
 
         for (const PendingActor& actor : pending) {
@@ -436,6 +442,12 @@ void SceneInstruction::MoveActorToLocation(ActorData& actor) {
     actor.Position = location->Position;
     actor.Rotation = location->Rotation;
     if (Contains(actor.Stance, "StandingNormal")) actor.Position = AdjustPositionForInteractions(actor, *location);
+    if (engine::Object* object = actor.ActorObject.Get()) {
+        // The shadows sit on the floor under the feet, also of actors whose feet are above their origin.
+        if (auto* shadow = object->GetComponent<BaseContactShadow>()) {
+            shadow->SetProjectorsYOffset(BaseContactShadow::DEFAULT_PROJECTOR_Y_OFFSET - actor.GetYOffset());
+        }
+    }
     AdjustActorPosByStance(actor);
     if (engine::Object* object = actor.ActorObject.Get()) {
         object->GetTransform().SetPosition(actor.Position);
@@ -790,6 +802,7 @@ void SceneInstruction::PlayIdleOnActors(CameraActionBase* previousAction, Camera
 void SceneInstruction::PlayAtTime(InstructionTrack* /*mainTrack*/, std::int32_t currentTimeMS,
                                   std::int32_t relativeStartTimeMS) {
     const std::int64_t t = std::llabs(std::int64_t{currentTimeMS} - relativeStartTimeMS);
+    AudioSourceContainer* audioSource = AmbienceSource();
     if (audioSource && !IsVoiceRecording() && !audioSource->IsPlayingAudio()) {
         if (isFadingMusic) audioSource->StopAudio();
         audioSource->SetVolume(volume);
@@ -835,30 +848,30 @@ void SceneInstruction::FadeOutAmbience() { StartRoutine(FadeOutRoutine()); }
 engine::Routine SceneInstruction::FadeInRoutine() {
     while (isFadingMusic) co_await engine::NextFrame{};
     isFadingMusic = true;
-    if (audioSource) {
-        audioSource->PlayAudio(0.0f);
-        while (audioSource && audioSource->GetVolume() < volume) {
-            audioSource->SetVolume(std::min(volume, audioSource->GetVolume() + AMBIENCE_FADE_SPEED * engine::Time::DeltaTime()));
-            co_await engine::NextFrame{};
-        }
-        if (audioSource) audioSource->SetVolume(volume);
+    // Looked up again after every frame: the scene may be released while the fade runs.
+    if (AudioSourceContainer* start = AmbienceSource()) start->PlayAudio(0.0f);
+    for (AudioSourceContainer* source = AmbienceSource(); source && source->GetVolume() < volume; source = AmbienceSource()) {
+        source->SetVolume(std::min(volume, source->GetVolume() + AMBIENCE_FADE_SPEED * engine::Time::DeltaTime()));
+        co_await engine::NextFrame{};
     }
+    if (AudioSourceContainer* source = AmbienceSource()) source->SetVolume(volume);
     isFadingMusic = false;
 }
 
 engine::Routine SceneInstruction::FadeOutRoutine() {
     while (isFadingMusic) co_await engine::NextFrame{};
     isFadingMusic = true;
-    if (audioSource && IsVoiceRecording()) {
-        audioSource->StopAudio();
-    } else if (audioSource) {
-        while (audioSource && audioSource->GetVolume() > 0.0f) {
-            audioSource->SetVolume(audioSource->GetVolume() - AMBIENCE_FADE_SPEED * engine::Time::DeltaTime());
+    AudioSourceContainer* first = AmbienceSource();
+    if (first && IsVoiceRecording()) {
+        first->StopAudio();
+    } else if (first) {
+        for (AudioSourceContainer* source = first; source && source->GetVolume() > 0.0f; source = AmbienceSource()) {
+            source->SetVolume(source->GetVolume() - AMBIENCE_FADE_SPEED * engine::Time::DeltaTime());
             co_await engine::NextFrame{};
         }
-        if (audioSource) {
-            audioSource->StopAudio();
-            audioSource->SetVolume(0.0f);
+        if (AudioSourceContainer* source = AmbienceSource()) {
+            source->StopAudio();
+            source->SetVolume(0.0f);
         }
     }
     isFadingMusic = false;
@@ -866,7 +879,7 @@ engine::Routine SceneInstruction::FadeOutRoutine() {
 
 // ---- time, validity, cameras ----
 
-bool SceneInstruction::IsValid(InstructionTrack* /*mainTrack*/) { return sceneInstance != nullptr; }
+bool SceneInstruction::IsValid(InstructionTrack* /*mainTrack*/) { return static_cast<bool>(sceneInstance); }
 
 std::int32_t SceneInstruction::CalculatePresentationTimeMS(InstructionTrack* /*mainTrack*/) {
     if (sceneInstance) presentationTimeMS = timeOverrideCamera ? timeOverrideCamera->GetOverrideTimeMS() : instructionPlayTimeMS;
@@ -945,7 +958,8 @@ engine::Routine SceneInstruction::CheckMissingContent(engine::Json& missingConte
 
 std::vector<std::shared_ptr<AudioCurve>> SceneInstruction::GetAudioCurves(InstructionTrack* mainTrack) {
     std::vector<std::shared_ptr<AudioCurve>> curves;
-    if (!audioSource || !mainTrack) return curves;
+    AudioSourceContainer* source = AmbienceSource();
+    if (!source || !mainTrack) return curves;
     PlayableContainerPtr own = mainTrack->GetActivePlayableContainer(Index());
     if (!own) return curves;
     std::int32_t stop = 0;
@@ -954,10 +968,14 @@ std::vector<std::shared_ptr<AudioCurve>> SceneInstruction::GetAudioCurves(Instru
     } else if (PlayableContainerPtr last = mainTrack->GetContainerAtIndex(mainTrack->GetNumberOfContainersInTrack() - 1)) {
         stop = last->ContainerStopTime;
     }
-    AudioSourceContainer* source = audioSource;
+    // The mix-down reads the samples later, when the scene may be gone.
     curves.push_back(std::make_shared<AudioCurve>(static_cast<float>(own->ContainerStartTime), static_cast<float>(stop),
                                                   source->GetFrequency(), source->GetAudioLength(), volume, true, true, true,
-                                                  [source] { return source->LoadAudioData(); }));
+                                                  [scene = sceneInstance]() -> engine::AudioClipPtr {
+                                                      SceneInstance* live = scene.Get();
+                                                      AudioSourceContainer* ambience = live ? live->GetAudioSource() : nullptr;
+                                                      return ambience ? ambience->LoadAudioData() : nullptr;
+                                                  }));
     return curves;
 }
 
@@ -988,18 +1006,20 @@ void SceneInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) 
     if (engine::Object* group = gridVisualizerGroup.Get()) GetScene().Destroy(group);
     gridVisualizerGroup = nullptr;
     IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
-    if (sceneInstance && catalogue) {
+    // The actors came with the scene, but are released even when the scene went before them.
+    if (catalogue) {
         for (const auto& [id, actor] : Actors) {
             catalogue->UnloadContentInstance(id);
             if (auto* content = actor ? dynamic_cast<ContentActorInstance*>(actor->ActorInstance.get()) : nullptr) {
                 content->Forget();
             }
         }
-        sceneInstance->UnloadExtras();
     }
-    if (!sceneJtoken.is_null() && sceneInstance && catalogue) catalogue->UnloadContentInstance(SceneID());
-    sceneInstance = nullptr;
-    audioSource = nullptr;
+    if (SceneInstance* live = sceneInstance.Get(); live && catalogue) {
+        live->UnloadExtras();
+        if (!sceneJtoken.is_null()) catalogue->UnloadContentInstance(SceneID());
+    }
+    sceneInstance.Reset();
     Actors.clear();
     if (destroyData) DeleteUserTextures(fileWrapper ? fileWrapper : fileStore);
 }

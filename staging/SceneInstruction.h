@@ -10,6 +10,8 @@
 #include "staging/ISceneInForce.h"
 #include "staging/LogicalGrid.h"
 
+#include "content/SceneInstanceRef.h"
+
 #include "engine/Json.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -96,7 +98,7 @@ public:
     DefaultCameraBehaviour* CameraBehaviour() override;
     CameraData SceneCameraMeta() const override;
     bool ShowSceneInstance(bool shown) override;
-    bool HasSceneInstance() const override { return sceneInstance != nullptr; }
+    bool HasSceneInstance() const override { return static_cast<bool>(sceneInstance); }
     bool HasWalkableGrid() const override { return gridInstance.Get() != nullptr; }
     CameraOptions::LocationList Locations() const override;
     std::optional<std::vector<std::string>> GetAdjacentLocations(const std::string& locationID) const override;
@@ -113,7 +115,7 @@ public:
     ActorData* GetActorAtLocation(const std::string& locationId) const;
     LogicalGrid* GetLogicalGrid() const { return gridInstance.Get(); }
     engine::Transform* GetKeyLight() const { return keyLight.Get(); }
-    SceneInstance* GetSceneInstance() const { return sceneInstance; }
+    SceneInstance* GetSceneInstance() const { return sceneInstance.Get(); }
     engine::Object* GetGridVisualizerGroup() const { return gridVisualizerGroup.Get(); }
     float GetVolume() const { return volume; }
     bool IsFadingAmbience() const { return isFadingMusic; }
@@ -160,10 +162,13 @@ private:
     engine::Routine FadeOutRoutine();
     void DeleteUserTextures(IFileWrapper* fileWrapper);
     std::string SceneID() const;
+    // The live scene's ambience; null once the scene is gone.
+    AudioSourceContainer* AmbienceSource() const;
     void ReportFailure(const std::exception& e) const;
 
     std::string idleAnimationName = "idle";
-    SceneInstance* sceneInstance = nullptr;
+    // Owned by the content database, which may destroy it between frames.
+    SceneInstanceRef sceneInstance;
     // The shot computation the scene instance names, made when it arrives.
     std::unique_ptr<DefaultCameraBehaviour> cameraBehaviour;
     engine::Json sceneJtoken;
@@ -173,7 +178,6 @@ private:
     engine::Ref<engine::Transform> keyLight;
     int pendingContentRequests = 0;
     bool isFadingMusic = false;
-    AudioSourceContainer* audioSource = nullptr;
     std::shared_ptr<AudioMetaData> audioData;
     engine::Ref<engine::Transform> targetToLookAt;
     engine::Ref<LogicalGrid> gridInstance;

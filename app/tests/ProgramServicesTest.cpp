@@ -3,6 +3,7 @@
 #include "app/ProgramServices.h"
 
 #include "content/ActorContent.h"
+#include "content/DovinaCCInstance.h"
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IPreviewRenderer.h"
@@ -37,7 +38,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database",
-                                 "actor animations", "extra facial clips", "actor decorator", "text plate service", "manuscript media service", "dialogue slash-command handler",
+                                 "actor animations", "extra facial clips", "actor decorator", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
@@ -45,7 +46,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 24u);
+        EXPECT_EQ(services.Installed(*ui).size(), 25u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -58,6 +59,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
+    EXPECT_FALSE(DovinaCCInstance::HasActorFactory());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
     EXPECT_FALSE(ManuscriptManager::HasSlashCommandHandlerFactory());
     EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());

@@ -12,6 +12,7 @@
 #include "staging/SceneInstruction.h"
 #include "staging/TimelineActionFactory.h"
 
+#include "characters/shadow/DovinaContactShadow.h"
 #include "content/ActorContent.h"
 #include "content/ContentFile.h"
 #include "content/ContentLoaderBase.h"
@@ -81,6 +82,7 @@ public:
         : height(height), feet(feet) {
         host = scene.CreateObject(name + " host");
         avatar = scene.CreateObject(name, &host->GetTransform());
+        avatar->AddComponent<DovinaContactShadow>();
     }
     engine::Object* HostObject() const override { return host.Get(); }
     engine::Object* AvatarObject() const override { return avatar.Get(); }
@@ -650,12 +652,13 @@ TEST_F(SceneStage, AvatarPlatformActorsStandOnTheirFeetAndSitByTheirHeight) {
         const char* actor;
         const char* location;
         Vector3 at;
+        float shadowOffset;  // 0.08 above the feet
     };
     const Case cases[] = {
         // Raised by |1 - 0.8| - 0.04 and moved forward (-z at 180 degrees) by (1 - 0.8) x 0.25.
-        {"an unmeasured avatar on a bed", "dovina.ann", "Bed", {2.0f, 0.16f, 0.15f}},
-        {"a standing avatar on its feet", "dovina.bo", "A", {0.6f, -0.1f, 0.2f}},
-        {"an own character keeps the place", "actor.kim", "Bed", {2.0f, 0.0f, 0.2f}},
+        {"an unmeasured avatar on a bed", "dovina.ann", "Bed", {2.0f, 0.16f, 0.15f}, 0.13f},
+        {"a standing avatar on its feet", "dovina.bo", "A", {0.6f, -0.1f, 0.2f}, 0.18f},
+        {"an own character keeps the place", "actor.kim", "Bed", {2.0f, 0.0f, 0.2f}, 0.08f},
     };
     for (const Case& c : cases) {
         Json entry = SceneEntry();
@@ -672,6 +675,9 @@ TEST_F(SceneStage, AvatarPlatformActorsStandOnTheirFeetAndSitByTheirHeight) {
             << c.what;
         EXPECT_LT(Vector3::Distance(actor->Position, c.at), 1e-4f) << c.what;
         EXPECT_LT(Vector3::Distance(actor->ActorObject->GetTransform().Position(), c.at), 1e-4f) << c.what;
+        const auto* shadow = actor->ActorObject->GetComponent<BaseContactShadow>();
+        ASSERT_NE(shadow, nullptr) << c.what;
+        EXPECT_NEAR(shadow->YOffset, c.shadowOffset, 1e-5f) << c.what;
         m->Unload(&loadState);
         stepper.Step(2);
     }
@@ -832,6 +838,70 @@ TEST_F(SceneFrame, TheFirstFrameMatchesTheReferencePicture) {
         }
     }
     EXPECT_LE(far, PICTURE_W * PICTURE_H / 200) << far << " pixels differ from the reference by more than 6";
+}
+
+// The catalogue owns the scene instance and may destroy it between frames (a leak sweep, an unload
+// from elsewhere); the instruction, mid-fade and asked for its sound, finds it gone and touches
+// nothing of it.
+TEST_F(SceneStage, ASceneInstanceDestroyedBetweenFramesReadsAsGone) {
+    Manuscript* m = Open({SceneEntry()});
+    SceneInstruction* s = SceneAt(*m, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->HasSceneInstance());
+    SceneInstance* live = s->GetSceneInstance();
+    ASSERT_TRUE(live->MetaData);
+    // The scene's own tree goes first: the meta component reads as gone while the instance lives.
+    engine::Object* tree = live->Instance.Get();
+    ASSERT_NE(tree, nullptr);
+    const engine::Ref<engine::Object> ambienceHolder = live->audioSourceObject;
+    ASSERT_TRUE(ambienceHolder);
+    scene.Destroy(tree);
+    stepper.Step(1);
+    EXPECT_FALSE(live->MetaData);
+    live->PlayAllEffects(0);
+    live->SetActive(true);
+
+    ASSERT_NE(live->GetAudioSource(), nullptr);
+    live->GetAudioSource()->SetVolume(0.0f);
+    s->FadeInAmbience();
+    stepper.Step(2);
+    ASSERT_TRUE(s->IsFadingAmbience());
+    // Then the whole instance, in the middle of the fade.
+    for (int i = 0; i < 5 && catalogue->ContentInstances.Contains("scene.yard"); ++i) catalogue->ContentInstances.Unload("scene.yard");
+    EXPECT_FALSE(catalogue->ContentInstances.Contains("scene.yard"));
+    for (int i = 0; i < 10 && s->IsFadingAmbience(); ++i) stepper.Step(1);
+    EXPECT_FALSE(s->IsFadingAmbience()) << "the fade ends with its scene";
+    EXPECT_FALSE(s->HasSceneInstance());
+    EXPECT_EQ(s->GetSceneInstance(), nullptr);
+    EXPECT_FALSE(s->IsValid(nullptr));
+    EXPECT_TRUE(s->GetAudioCurves(nullptr).empty());
+    s->PlayAtTime(nullptr, 500, 0);
+    s->FadeOutAmbience();
+    s->ResetSceneEffects(0);
+    stepper.Step(3);
+    EXPECT_FALSE(ambienceHolder) << "the ambience's holder went with the instance";
+    m->Unload(&loadState);
+    stepper.Step(2);
+}
+
+// The mix-down reads the ambience after the frame that asked for its curve; by then the scene may
+// be gone, and the curve then gives no samples instead of reading freed memory.
+TEST_F(SceneStage, AnAmbienceCurveOutlivingItsSceneGivesNoSamples) {
+    Manuscript* m = Open({SceneEntry()});
+    SceneInstruction* s = SceneAt(*m, 0);
+    ASSERT_NE(s, nullptr);
+    std::vector<std::shared_ptr<AudioCurve>> early = s->GetAudioCurves(m->MainTrack());
+    std::vector<std::shared_ptr<AudioCurve>> late = s->GetAudioCurves(m->MainTrack());
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(late.empty());
+    EXPECT_TRUE(early.front()->IsReadyToPlay(early.front()->StartTime()));
+    EXPECT_TRUE(early.front()->HasBuffer()) << "read while the scene lives";
+    m->Unload(&loadState);
+    stepper.Step(2);
+    EXPECT_TRUE(late.front()->IsReadyToPlay(late.front()->StartTime()));
+    for (int at = 0; at < 4800; at += 97) {
+        EXPECT_EQ(late.front()->Evaluate(late.front()->StartTime() + at), std::make_pair(0.0f, 0.0f)) << at;
+    }
 }
 
 } // namespace

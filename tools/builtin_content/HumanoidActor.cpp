@@ -27,16 +27,19 @@ struct Joint {
 };
 
 // Twist, finger, toe and mouth joints carry no skin: they give the interaction rig its chains and
-// the points it reaches for (the wrist hangs below the forearm's twist joint).
+// the points it reaches for (the wrist hangs below the forearm's twist joint). The skeleton hangs
+// under "Transform" and the feet carry the leg chain's ankle and toe joints as the own characters'
+// rig has them, which is where the contact shadows look for the feet.
 enum Bone {
-    Root, Hips, Spine, Chest, Neck, Head, Jaw, LEye, REye, LUpLid, RUpLid, LLowLid, RLowLid, Mouth,
+    Xform, Root, Hips, Spine, Chest, Neck, Head, Jaw, LEye, REye, LUpLid, RUpLid, LLowLid, RLowLid, Mouth,
     LShoulder, LElbow, LTwist, LWrist, LFinger, RShoulder, RElbow, RTwist, RWrist, RFinger,
-    LHip, LKnee, LAnkle, LToe, RHip, RKnee, RAnkle, RToe, BoneCount
+    LHip, LKnee, LAnkle, LToe, RHip, RKnee, RAnkle, RToe, LLegAnkle, LLegToes, RLegAnkle, RLegToes, BoneCount
 };
 
 // The jaw's own z axis lies across the face, so the lip-sync channel's (0, 0, angle) opens the mouth.
 const Joint kJoints[BoneCount] = {
-    {"Mid_Root_Jnt_00", -1, {0, 0, 0}, {}},
+    {"Transform", -1, {0, 0, 0}, {}},
+    {"Mid_Root_Jnt_00", Xform, {0, 0, 0}, {}},
     {"Mid_Spine_Jnt_00", Root, {0, 0.95f, 0}, {}},
     {"Mid_Spine_Jnt_01", Hips, {0, 1.12f, 0}, {}},
     {"Mid_Spine_Jnt_02", Spine, {0, 1.30f, 0}, {}},
@@ -68,6 +71,10 @@ const Joint kJoints[BoneCount] = {
     {"R_Knee_Jnt_00", RHip, {0.095f, 0.50f, 0.01f}, {}},
     {"R_Ankle_Jnt_00", RKnee, {0.095f, 0.09f, 0}, {}},
     {"R_Toe_Jnt_00", RAnkle, {0.095f, 0.0f, 0.14f}, {}},
+    {"L_Leg_Jnt_02", LAnkle, {-0.095f, 0.09f, 0}, {}},
+    {"L_Leg_Jnt_04", LToe, {-0.095f, 0.0f, 0.14f}, {}},
+    {"R_Leg_Jnt_02", RAnkle, {0.095f, 0.09f, 0}, {}},
+    {"R_Leg_Jnt_04", RToe, {0.095f, 0.0f, 0.14f}, {}},
 };
 
 float Smooth(float from, float to, float x) {
@@ -291,7 +298,7 @@ void AddSkinned(QcfContentBuilder& b, QcfAssetBuilder& a, QcfContentBuilder::Han
                 const std::string& materialName, const Texture& texture) {
     QcfAssetBuilder::SkinnedMeshInfo info;
     info.bones = HumanoidBoneNames();
-    info.rootBone = HumanoidBoneNames().front();
+    info.rootBone = kJoints[Root].name;
     info.quality = 2;
     info.blendShapeWeights.assign(static_cast<std::size_t>(mesh.BlendShapeCount()), 0.0f);
     const auto skinned = a.AddSkinnedMesh(object, mesh, info);
@@ -339,7 +346,7 @@ Bytes HumanoidActorFile(const ActorLook& look) {
     QcfContentBuilder b(QCFfileType::Actor);
     QcfAssetBuilder a(b);
     const auto main = b.AddObject(b.Root(), look.id);
-    b.AddTransform(main, {}, {});
+    b.AddTransform(main, {}, {}, Vector3::One(), look.id);
     AddBundleVersion(b, main, VersionStamp{1, 0, 0, "built-in", 2024, 1, 1, 0, 0});
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", HumanoidActorMeta(look).dump());
     b.AddPrimitive(b.AddScript(main, "AdditiveAnimationMeta"), "AnimationType", std::string("Breathing"));

@@ -4,6 +4,8 @@
 
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/FacialAnimation.h"
+#include "characters/shadow/Projector.h"
+#include "characters/shadow/QuorvaneContactShadow.h"
 #include "staging/AnimateSceneObject.h"
 #include "staging/AnimatedExtra.h"
 #include "staging/Emitter.h"
@@ -603,6 +605,73 @@ TEST_F(LivingRoomFrame, BothCharactersStandLitInTheRoomLikeTheReference) {
         }
     }
     EXPECT_LE(far, picture.Width() * picture.Height() / 100) << far << " pixels differ by more than 8";
+}
+
+// Each built-in actor stands on its two contact shadows: the floor darkens under the feet, and
+// only there, compared with the same frame without them.
+TEST_F(LivingRoomFrame, TheFloorDarkensUnderTheActorsFeet) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    RenderRoom();
+    ASSERT_TRUE(mira && tomas);
+    // In front of the rug, on the boards: only the floor receives the shadows.
+    mira->Instance->GetTransform().SetPosition({-0.45f, 0, -0.45f});
+    tomas->Instance->GetTransform().SetPosition({0.45f, 0, -0.45f});
+    Frames();
+    std::vector<engine::Vector3> feet;
+    for (ContentInstance* actor : {mira.get(), tomas.get()}) {
+        auto* shadow = actor->Instance->GetComponent<QuorvaneContactShadow>();
+        ASSERT_TRUE(shadow) << "the record adds the shadow";
+        EXPECT_TRUE(shadow->validProjectionShadow) << actor->Instance->Name();
+        for (const auto* ankle : {&shadow->lAnkle, &shadow->rAnkle}) {
+            ASSERT_TRUE(*ankle);
+            const engine::Vector3 p = (*ankle)->Position();
+            feet.push_back({p.x, 0.0f, p.z + 0.02f});
+        }
+    }
+    constexpr int W = 480, H = 360;
+    const engine::Vector3 at(0.0f, 1.1f, -1.6f);
+    const engine::Vector3 euler(28, 0, 0);
+    const engine::Image shaded = Shot(W, H, at, euler, 50);
+    std::vector<Projector*> projectors = room->Instance->GetScene().FindObjectsOfType<Projector>();
+    EXPECT_EQ(projectors.size(), 4u);
+    for (Projector* p : projectors) p->SetEnabled(false);
+    const engine::Image bare = Shot(W, H, at, euler, 50);
+    if (const char* dir = std::getenv("QV_TEST_OUTPUT")) {
+        engine::PngCodec::Save(shaded, fs::path(dir) / "feet_shadow_on.png");
+        engine::PngCodec::Save(bare, fs::path(dir) / "feet_shadow_off.png");
+    }
+    engine::Camera* camera = room->Instance->GetScene().Find("Camera", true)->GetComponent<engine::Camera>();
+    camera->SetTargetSize(W, H);
+    camera->SetAspect(static_cast<float>(W) / H);
+    auto grey = [](const engine::Image& image, const engine::Vector3& s) {
+        const engine::Color32 c = image.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+        return (c.r + c.g + c.b) / 3.0f;
+    };
+    int darker = 0;
+    for (const engine::Vector3& foot : feet) {
+        const engine::Vector3 s = camera->WorldToScreenPoint(foot);
+        ASSERT_TRUE(s.x >= 0 && s.x < W && s.y >= 0 && s.y < H && s.z > 0) << "the foot is in the picture";
+        // Beside the shoe, where the floor shows: the most a pixel within a few darkened.
+        float drop = 0.0f;
+        for (int dy = -8; dy <= 8; ++dy) {
+            for (int dx = -12; dx <= 12; ++dx) {
+                const engine::Vector3 q{s.x + dx, s.y + dy, 0};
+                if (q.x < 0 || q.x >= W || q.y < 0 || q.y >= H) continue;
+                drop = std::max(drop, grey(bare, q) - grey(shaded, q));
+            }
+        }
+        if (drop > 20.0f) ++darker;
+        EXPECT_GT(drop, 20.0f) << "at " << foot.x << ", " << foot.z;
+    }
+    EXPECT_EQ(darker, static_cast<int>(feet.size())) << "every foot darkens the floor next to it";
+    // Far from the feet (the top of the picture) nothing changes.
+    int changed = 0;
+    for (int y = H * 3 / 4; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (grey(shaded, {static_cast<float>(x), static_cast<float>(y), 0}) != grey(bare, {static_cast<float>(x), static_cast<float>(y), 0})) ++changed;
+        }
+    }
+    EXPECT_LT(changed, W * H / 400) << "the shadows stay on the floor under the feet";
 }
 
 } // namespace

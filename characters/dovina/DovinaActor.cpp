@@ -1,0 +1,199 @@
+#include "characters/dovina/DovinaActor.h"
+
+#include "animation/actors/FacialAnimation.h"
+#include "animation/actors/InteractionsRigManager.h"
+#include "animation/actors/LookAtAnimation.h"
+#include "characters/dovina/DovinaEvents.h"
+#include "characters/dovina/DovinaPlatform.h"
+#include "characters/dovina/IDovinaCharacterLoader.h"
+#include "characters/dovina/IDovinaContext.h"
+#include "characters/dovina/IDovinaMetadata.h"
+#include "characters/shadow/DovinaContactShadow.h"
+#include "engine/Collider.h"
+#include "engine/Log.h"
+#include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qv {
+namespace {
+
+std::string TemplateName(const engine::Json& characterTemplate) {
+    if (characterTemplate.is_object()) {
+        auto it = characterTemplate.find("name");
+        if (it != characterTemplate.end() && it->is_string()) return it->get<std::string>();
+    }
+    return {};
+}
+
+// Components added during a frame start with the next one; a component of the kit that is no
+// engine component cannot be kept by handle, so its object is kept and it is looked up again.
+IDovinaCharacterLoader* LoaderOn(engine::Object* object) {
+    if (!object) return nullptr;
+    for (engine::Component* c : object->GetComponents<engine::Component>()) {
+        if (auto* loader = dynamic_cast<IDovinaCharacterLoader*>(c)) return loader;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<IDovinaActor> DovinaActor::Create(const engine::Json& characterTemplate, std::string& error) {
+    IDovinaPlatform* platform = DovinaPlatform::Get();
+    if (!platform) {
+        error = "The avatar platform is not installed: avatar character \"" + TemplateName(characterTemplate) +
+                "\" cannot be loaded";
+        return nullptr;
+    }
+    engine::Scene* scene = engine::Scene::Current();
+    if (!scene) {
+        error = "No scene to load avatar character \"" + TemplateName(characterTemplate) + "\" into";
+        return nullptr;
+    }
+    return std::make_shared<DovinaActor>(characterTemplate, *platform, *scene);
+}
+
+DovinaActor::DovinaActor(const engine::Json& characterTemplateIn, IDovinaPlatform& platform, engine::Scene& scene)
+    : characterTemplate(characterTemplateIn) {
+    engine::Object* hostObject = scene.CreateObject(HOST_NAME);
+    host = hostObject;
+    std::shared_ptr<IDovinaMetadata> metadata;
+    if (characterTemplate.is_object()) {
+        auto definition = characterTemplate.find("definition");
+        if (definition != characterTemplate.end() && definition->is_object()) metadata = platform.ParseMetadata(definition->dump());
+    }
+    loader_ = platform.AddCharacterLoader(*hostObject, std::move(metadata));
+    loaderObject_ = hostObject;
+    DovinaEvents* events = hostObject->AddComponent<DovinaEvents>();
+    loadEvents = events;
+    DovinaActor* self = this;
+    engine::Ref<DovinaEvents> eventsRef = events;
+    events->CreatedEvent.Subscribe([self, alive = std::weak_ptr<bool>(alive_), eventsRef] {
+        DovinaEvents* e = eventsRef.Get();
+        if (!e || alive.expired()) return;
+        if (IDovinaContext* context = self->Context()) context->SetDisableParticleSystems(true);
+        e->StartRoutine(self->WaitForAvatar());
+    });
+}
+
+DovinaActor::~DovinaActor() = default;
+
+IDovinaContext* DovinaActor::Context() const {
+    IDovinaCharacterLoader* loader = LoaderOn(loaderObject_.Get());
+    return loader ? loader->Context() : nullptr;
+}
+
+engine::Object* DovinaActor::GetDovinaContextGO() const {
+    DovinaEvents* events = loadEvents.Get();
+    return events ? events->DovinaContextGO() : nullptr;
+}
+
+void DovinaActor::LogForActor(const std::string& text) const {
+    engine::Log::Info("(" + TemplateName(characterTemplate) + "): " + text);
+}
+
+engine::Routine DovinaActor::WaitForAvatar() {
+    // Runs on the host's events component, which may outlast the actor: `this` only while alive.
+    const std::weak_ptr<bool> alive = alive_;
+    for (;;) {
+        if (alive.expired()) co_return;
+        IDovinaContext* context = Context();
+        if (!context || !context->IsContentLoading()) break;
+        co_await engine::NextFrame{};
+    }
+    co_await engine::EndOfFrame{};
+    if (alive.expired()) co_return;
+    engine::Object* avatar = GetDovinaContextGO();
+    if (!avatar) co_return;
+    std::vector<engine::Ref<engine::Object>> keep{avatar};
+    const std::vector<engine::Transform*> children = avatar->GetTransform().Children();
+    for (std::size_t i = 0; i < children.size() && i < 2; ++i) keep.emplace_back(&children[i]->GetObject());
+    engine::Routine prep = PrepForRigSetup(avatar, std::move(keep));
+    co_await prep;
+    if (alive.expired()) co_return;
+    initialized_ = true;
+}
+
+engine::Routine DovinaActor::PrepForRigSetup(engine::Ref<engine::Object> toPurge, std::vector<engine::Ref<engine::Object>> protectedObjects) {
+    if (engine::Object* root = toPurge.Get()) {
+        for (engine::SkinnedMeshRenderer* renderer : root->GetComponentsInChildren<engine::SkinnedMeshRenderer>()) {
+            engine::Object& owner = renderer->GetObject();
+            const bool isProtected = std::any_of(protectedObjects.begin(), protectedObjects.end(),
+                                                 [&](const engine::Ref<engine::Object>& p) { return p.Get() == &owner; });
+            if (isProtected) continue;
+            for (engine::Transform* child : owner.GetTransform().Children()) owner.GetScene().Destroy(&child->GetObject());
+        }
+    }
+    co_await engine::NextFrame{};
+}
+
+void DovinaActor::ApplyQuorvaneSettings() {
+    if (settingsApplied_) return;
+    IDovinaContext* context = Context();
+    engine::Object* avatar = GetDovinaContextGO();
+    engine::Object* hostObject = host.Get();
+    if (!context || !avatar || !hostObject) {
+        LogForActor("no live avatar to make an actor of");
+        return;
+    }
+    settingsApplied_ = true;
+    if (auto* collider = avatar->GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    context->ClearModifiers();
+    if (IDovinaMetadata* metadata = context->Metadata()) metadata->SetAllDirty();
+    context->ForceUpdate();
+    context->SetExpressionManualUpdate(true);
+
+    FacialAnimation* face = avatar->AddComponent<FacialAnimation>();
+    avatar->AddComponent<LookAtAnimation>();
+    avatar->AddComponent<DovinaContactShadow>();
+    const std::vector<engine::SkinnedMeshRenderer*> renderers = avatar->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true);
+    engine::SkinnedMeshRenderer* faceMesh = renderers.empty() ? nullptr : renderers.front();
+    face->SetTargetMesh(faceMesh, QCDCharacterType::Dovina);
+    for (engine::SkinnedMeshRenderer* r : renderers) {
+        r->SetLightProbes(engine::LightProbeUsage::BlendProbes);
+        r->SetReflectionProbes(engine::ReflectionProbeUsage::BlendProbes);
+        r->SetReceiveShadows(true);
+        r->SetShadowCasting(engine::ShadowCastingMode::On);
+        r->SetUpdateWhenOffscreen(true);
+    }
+    context->EnsureAvatar();
+    context->BeginDeformationSnapshot(true);
+    context->RebuildAvatarWithout(maskedHumanBones);
+    context->EndDeformationSnapshot();
+
+    engine::Transform& hostTransform = hostObject->GetTransform();
+    hostTransform.SetLocalScale(hostTransform.LocalScale() * HOST_SCALE);
+    avatar->AddComponent<InteractionsRigManager>()->Init();
+    MeasureHeight(*avatar);
+}
+
+void DovinaActor::MeasureHeight(engine::Object& avatar) {
+    auto* renderer = avatar.GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+    if (!renderer) return;
+    engine::Mesh baked;
+    renderer->BakeMesh(baked);
+    float top = std::numeric_limits<float>::lowest();
+    float bottom = std::numeric_limits<float>::max();
+    for (const engine::Vector3& v : baked.Vertices()) {
+        top = std::max(top, v.y);
+        bottom = std::min(bottom, v.y);
+    }
+    if (baked.Vertices().empty()) return;
+    const engine::Transform& t = renderer->GetTransform();
+    const float worldTop = t.TransformPoint({0, top, 0}).y;
+    const float worldBottom = t.TransformPoint({0, bottom, 0}).y;
+    heightScalar_ = (worldTop - worldBottom) / DEFAULT_CHARACTER_HEIGHT;
+    footHeight_ = std::max(worldBottom, 0.0f);
+}
+
+void DovinaActor::Destroy() {
+    if (engine::Object* hostObject = host.Get()) hostObject->GetScene().Destroy(hostObject);
+    host = nullptr;
+}
+
+} // namespace qv

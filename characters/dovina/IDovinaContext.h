@@ -1,0 +1,35 @@
+#pragma once
+// What the actor uses of the platform assembly's live avatar, a component on the "Dovina Context"
+// object the kit makes under the host.
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class IDovinaMetadata;
+
+class IDovinaContext {
+public:
+    virtual ~IDovinaContext() = default;
+    // Set true: the particle systems of all worn items stop and emit nothing.
+    virtual void SetDisableParticleSystems(bool disable) = 0;
+    // True while assets are being prepared or properties are dirty.
+    virtual bool IsContentLoading() const = 0;
+    // A full update now.
+    virtual void ForceUpdate() = 0;
+    // Set true: the kit no longer restores and re-applies facial expressions each frame.
+    virtual void SetExpressionManualUpdate(bool manual) = 0;
+    // Forgets all modifier state.
+    virtual void ClearModifiers() = 0;
+    virtual IDovinaMetadata* Metadata() const = 0;
+    // Gives the animator its humanoid avatar for the metadata's current deformations.
+    virtual void EnsureAvatar() = 0;
+    // Poses the body for measuring (with animation) until EndDeformationSnapshot restores it.
+    virtual void BeginDeformationSnapshot(bool withAnimation) = 0;
+    virtual void EndDeformationSnapshot() = 0;
+    // Rebuilds the animator's humanoid avatar on the kit's base model from its current pose,
+    // without the listed human bones.
+    virtual void RebuildAvatarWithout(const std::vector<std::string>& maskedHumanBones) = 0;
+};
+
+} // namespace qv
