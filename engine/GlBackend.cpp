@@ -65,6 +65,7 @@ namespace {
     X(PFNGLNAMEDFRAMEBUFFERRENDERBUFFERPROC, NamedFramebufferRenderbuffer)         \
     X(PFNGLCHECKNAMEDFRAMEBUFFERSTATUSPROC, CheckNamedFramebufferStatus)           \
     X(PFNGLBLITNAMEDFRAMEBUFFERPROC, BlitNamedFramebuffer)                         \
+    X(PFNGLCOPYIMAGESUBDATAPROC, CopyImageSubData)                                 \
     X(PFNGLINVALIDATENAMEDFRAMEBUFFERDATAPROC, InvalidateNamedFramebufferData)     \
     X(PFNGLCREATERENDERBUFFERSPROC, CreateRenderbuffers)                           \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                           \
@@ -970,6 +971,22 @@ public:
             gl.DeleteBuffers(1, &read.buffer);
         }
         return ok;
+    }
+
+    // A software rasteriser copies memory far faster than it shades a full-screen pass.
+    bool CopyPicture(const Texture& source, RenderTexture& dest) override {
+        const auto* src = dynamic_cast<const RenderTexture*>(&source);
+        if (!src || src == &dest || src->Width() != dest.Width() || src->Height() != dest.Height() ||
+            src->Format() != dest.Format() || dest.AntiAliasing() > 1) {
+            return false;
+        }
+        GlTarget& from = TargetOf(*src);
+        Resolve(*src, from);
+        const GlTarget& to = TargetOf(dest);
+        gl.CopyImageSubData(from.color, GL_TEXTURE_2D, 0, 0, 0, 0, to.color, GL_TEXTURE_2D, 0, 0, 0, 0, dest.Width(),
+                            dest.Height(), 1);
+        dest.SetNeedsResolve(true);
+        return true;
     }
 
     void Finish() override { gl.Finish(); }
