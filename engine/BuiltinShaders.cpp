@@ -232,6 +232,7 @@ std::vector<ShaderSource> BuiltinShaders() {
         s.name = name;
         s.properties = {Tex("_MainTex")};
         s.passes.push_back(FullScreen(fragment));
+        s.passes.back().copiesMainTex = fragment == kCopy;
         all.push_back(std::move(s));
     };
     blit("Hidden/BlitCopy", kCopy);

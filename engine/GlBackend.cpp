@@ -65,6 +65,7 @@ namespace {
     X(PFNGLNAMEDFRAMEBUFFERRENDERBUFFERPROC, NamedFramebufferRenderbuffer)         \
     X(PFNGLCHECKNAMEDFRAMEBUFFERSTATUSPROC, CheckNamedFramebufferStatus)           \
     X(PFNGLBLITNAMEDFRAMEBUFFERPROC, BlitNamedFramebuffer)                         \
+    X(PFNGLCOPYIMAGESUBDATAPROC, CopyImageSubData)                                 \
     X(PFNGLINVALIDATENAMEDFRAMEBUFFERDATAPROC, InvalidateNamedFramebufferData)     \
     X(PFNGLCREATERENDERBUFFERSPROC, CreateRenderbuffers)                           \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                           \
@@ -482,6 +483,8 @@ public:
         gl.BindTexture(GL_TEXTURE_2D, made->color);
         gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.Width(), t.Height(), 0, GL_RGBA,
                       internal == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+        // One level: complete whatever the filter, as copies between textures need.
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         gl.CreateFramebuffers(1, &made->fbo);
         gl.NamedFramebufferTexture(made->fbo, GL_COLOR_ATTACHMENT0, made->color, 0);
         if (made->samples > 1) {
@@ -970,6 +973,23 @@ public:
             gl.DeleteBuffers(1, &read.buffer);
         }
         return ok;
+    }
+
+    // A software rasteriser copies memory far faster than it shades a full-screen pass.
+    bool CopyPicture(const Texture& source, RenderTexture& dest) override {
+        const auto* src = dynamic_cast<const RenderTexture*>(&source);
+        if (!src || src == &dest || src->Width() != dest.Width() || src->Height() != dest.Height() ||
+            src->Format() != dest.Format() || dest.AntiAliasing() > 1) {
+            return false;
+        }
+        GlTarget& from = TargetOf(*src);
+        Resolve(*src, from);
+        const GlTarget& to = TargetOf(dest);
+        gl.CopyImageSubData(from.color, GL_TEXTURE_2D, 0, 0, 0, 0, to.color, GL_TEXTURE_2D, 0, 0, 0, 0, dest.Width(),
+                            dest.Height(), 1);
+        dest.SetNeedsResolve(true);
+        // Refused (an earlier error is taken for one too): the copy is drawn instead.
+        return gl.GetError() == GL_NO_ERROR;
     }
 
     void Finish() override { gl.Finish(); }

@@ -157,6 +157,25 @@ void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, con
     Device().DrawMesh(mesh, subMesh, material, pass, model, frame);
 }
 
+bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass) {
+    State& s = S();
+    const Shader* shader = material.GetShader();
+    if (!s.bound || !shader || pass < 0 || pass >= shader->PassCount() || !shader->Pass(pass).copiesMainTex) return false;
+    const PixelRect& v = s.viewport;
+    if (v.x != 0 || v.y != 0 || v.width != s.bound->Width() || v.height != s.bound->Height()) return false;
+    if (!Device().CopyPicture(source, *s.bound)) return false;
+    if (s.recording) {
+        DrawRecord r;
+        r.target = s.bound;
+        r.mesh = &quad;
+        r.material = &material;
+        r.shader = shader->Name();
+        r.pass = pass;
+        s.draws.push_back(r);
+    }
+    return true;
+}
+
 } // namespace detail
 
 using detail::S;
@@ -220,7 +239,10 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material& material, in
     material.SetTexture("_MainTex", source);
     detail::FrameConstants frame;
     int first = pass < 0 ? 0 : pass, last = pass < 0 ? material.PassCount() - 1 : pass;
-    for (int p = first; p <= last; ++p) detail::Draw(Quad(), 0, material, p, Matrix4x4::Identity(), frame, nullptr);
+    for (int p = first; p <= last; ++p) {
+        if (source && detail::CopyInsteadOfDraw(*source, Quad(), material, p)) continue;
+        detail::Draw(Quad(), 0, material, p, Matrix4x4::Identity(), frame, nullptr);
+    }
 }
 
 void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& model, const Material& material, int pass, int subMesh) {

@@ -87,6 +87,9 @@ public:
     virtual bool EndReadPixels(std::uint64_t /*ticket*/, const std::function<void(std::span<const std::uint8_t>)>& /*use*/) {
         return false;
     }
+    // Copies a picture into a target of the same size and format without drawing; false where the
+    // device cannot (the caller draws the copy instead).
+    virtual bool CopyPicture(const Texture& /*source*/, RenderTexture& /*dest*/) { return false; }
     virtual void Finish() = 0;
     // Whether textures of the format draw as themselves (else in the fallback colour).
     virtual bool SupportsTextureFormat(TextureFormat) const { return true; }
@@ -116,6 +119,9 @@ RenderTexture* BoundTarget();
 void ClearTarget(bool color, bool depth, const Color& value);
 void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, const Matrix4x4& model,
           const FrameConstants& frame, const Camera* camera);
+// A full-screen copying pass of material from source into the bound target, as a memory copy;
+// false when the device has to draw it. Recorded as the draw it stands for.
+bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass);
 
 // Factories; the GL one answers null when EGL or GL 4.5 is not available (the reason in error).
 std::unique_ptr<RenderBackend> MakeGlBackend(std::uint64_t serial, std::string& error);

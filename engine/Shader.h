@@ -52,6 +52,9 @@ struct ShaderPass {
     bool zWrite = true;
     bool zTest = true;
     CullMode cull = CullMode::Back;
+    // The pass writes each texel of _MainTex unchanged (a full-screen copy): a blit between
+    // pictures of one size and format may copy the memory instead of drawing.
+    bool copiesMainTex = false;
 };
 
 struct ShaderSource {
