@@ -1,13 +1,19 @@
 #include "content/ActorContent.h"
 
+#include "characters/baked/BakedCharacterError.h"
+#include "characters/baked/BakedCharacterObject.h"
+#include "characters/data/ConversionHelp.h"
+#include "characters/data/QCDFileFormat.h"
 #include "characters/shadow/QuorvaneContactShadow.h"
 #include "content/AdditiveAnimationMeta.h"
+#include "content/CCInstance.h"
 #include "content/ContentInstance.h"
 #include "content/MetaJson.h"
 #include "content/ContentFileLoad.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Scene.h"
 
 #include <vector>
 
@@ -66,6 +72,24 @@ ActorContent::ActorContent(FileHandlePtr file, const engine::Json& metadata, con
     }
 }
 
+ActorContent::ActorContent(std::string id, std::shared_ptr<CharacterReference> character, std::optional<VoiceEffect> effect,
+                           IFileWrapper* store, bool predefined)
+    : ContentBase(character ? character->CharacterFile : nullptr, ContentLocation::BuiltinPath),
+      IsCustomCharacter(true), IsPredefinedCharacter(predefined), voiceEffect(std::move(effect)),
+      CustomCharacterTemplate(std::move(character)), fileWrapper(store) {
+    ID = std::move(id);
+    Type = ResourceType::Actor;
+    if (CustomCharacterTemplate && CustomCharacterTemplate->JSONTemplate) {
+        const ExtendedJObject& t = *CustomCharacterTemplate->JSONTemplate;
+        DisplayName = t.Text("name");
+        Gender = t.Text("gender");
+        if (std::optional<engine::Json> voice = t.GetVoiceToken(); voice && voice->is_object()) {
+            auto it = voice->find("id");
+            if (it != voice->end() && it->is_string()) VoiceID = it->get<std::string>();
+        }
+    }
+}
+
 void ActorContent::PatchGender() {
     if (IsCustomCharacter) return;
     auto contains = [this](const std::string& name) { return !name.empty() && VoiceID.find(name) != std::string::npos; };
@@ -97,7 +121,86 @@ void ActorContent::DeleteBundle() {
     DeleteBundleFile();
 }
 
-engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState*, InstanceCallback callback) {
+engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback) {
+    if (IsCustomCharacter) return CreateCustomCharacter(CustomCharacterTemplate, fileWrapper, manuscriptLoadState, std::move(callback));
+    return CreateBuiltinActor(FilePath, ID, std::move(callback));
+}
+
+engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterReference> character, IFileWrapper*,
+                                                    ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback) {
+    auto fail = [&callback] {
+        if (callback) callback(nullptr);
+    };
+    if (!character || !character->CharacterFile) {
+        fail();
+        co_return;
+    }
+    const FileHandlePtr file = character->CharacterFile;
+    auto data = std::make_shared<QCDFileFormat>(file);
+    data->LoadTemplate();
+    QCDFileFormat::ElementPtr tmpl = data->GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
+    const engine::Json json = tmpl ? engine::Json::parse(ConversionHelp::DecodeASCII(tmpl->Data), nullptr, false)
+                                   : engine::Json();
+    if (!data->GetFileHeader() || !json.is_object()) {
+        engine::Log::Error("The custom character cannot be read: " + file->FullName());
+        fail();
+        co_return;
+    }
+    auto characterTemplate = std::make_shared<ExtendedJObject>(json);
+    const QCDFileFormat::FileHeader header = *data->GetFileHeader();
+    if (header.GetVersion() != QCDFileFormat::FileVersion &&
+        header.GetSaveSetting() == QCDSaveSettings::ContainsBakedData) {
+        // Old baked files need their head mesh repaired, which this build cannot do.
+        engine::Log::Error("Cannot load old qcd version: " + std::to_string(header.GetVersion()) + "\nFor file: " +
+                           file->FullName());
+        fail();
+        co_return;
+    }
+    if (!characterTemplate->IsQuorvaneCharacter()) {
+        // Avatar-platform templates are built by the platform's actor road, not from baked data.
+        engine::Log::Error("No avatar-platform actor road for " + file->FullName());
+        fail();
+        co_return;
+    }
+    if (!data->IsLoaded() && !data->LoadBakedCharacter()) {
+        fail();
+        co_return;
+    }
+    engine::Scene* scene = engine::Scene::Current();
+    if (!scene) {
+        engine::Log::Error("No scene to build the custom character in: " + file->FullName());
+        fail();
+        co_return;
+    }
+    std::shared_ptr<BakedCharacterObject> baked;
+    try {
+        const ActorDecorator& decorate = Decorator();
+        if (!decorate) engine::Log::Error("No actor decorator installed: " + file->FullName() + " has no gaze, face or shadow");
+        baked = std::make_shared<BakedCharacterObject>(
+            *scene, BakedCharacterObject::SkeletonID(*characterTemplate), characterTemplate, data,
+            [decorate](engine::Object& actor, engine::SkinnedMeshRenderer* head) {
+                if (decorate) decorate(actor, head, nullptr);
+            });
+    } catch (const BakedCharacterError& e) {
+        engine::Log::Error("The baked character cannot be built from " + file->FullName() + ": " + e.what());
+        fail();
+        co_return;
+    }
+    while (baked->IsBeingUpdated()) {
+        if (AbortContentLoad(manuscriptLoadState)) {
+            engine::Log::Info("aborting custom character bake");
+            baked->DestroyCharacter();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+    engine::Object* avatar = baked->avatarGO();
+    if (callback) callback(CCInstance::Of(std::move(baked), avatar, ResourceType::Actor));
+}
+
+engine::Routine ActorContent::CreateBuiltinActor(FileHandlePtr filePath, std::string id, InstanceCallback callback) {
+    const std::string& ID = id;
+    const FileHandlePtr& FilePath = filePath;
     // Optimised loading off: the actor's meshes stay readable for its face and body set-up.
     NodePtr root = LoadWholeContentFile(FilePath, false);
     if (!root || !root->GetSceneObject()) {

@@ -6,7 +6,10 @@
 #include "engine/Vector2.h"
 #include "speech/VoiceEffect.h"
 
+#include "characters/data/CharacterReference.h"
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +21,7 @@ class SkinnedMeshRenderer;
 namespace qv {
 
 class AdditiveAnimationMeta;
+class IFileWrapper;
 
 class ActorContent : public ContentBase {
 public:
@@ -31,6 +35,12 @@ public:
     ActorContent(FileHandlePtr file, const engine::Json& metadata, const BundleVersion* version,
                  std::uint32_t crc32Checksum, ContentLocation loadLocation);
 
+    // A user-made character: the catalogue's record of a saved character (with its store), or one
+    // that ships with the application (no store, predefined: copied into the user's store and
+    // never listed itself).
+    ActorContent(std::string id, std::shared_ptr<CharacterReference> character, std::optional<VoiceEffect> effect,
+                 IFileWrapper* store, bool predefined);
+
     std::string Gender;
     bool IsCustomCharacter = false;
     bool IsPredefinedCharacter = false;
@@ -38,6 +48,9 @@ public:
     engine::Vector2 ExtraBias;
     std::string VoiceID;
     std::optional<VoiceEffect> voiceEffect;
+    std::shared_ptr<CharacterReference> CustomCharacterTemplate;
+    // The character store a user-made character belongs to; null for those that ship.
+    IFileWrapper* fileWrapper = nullptr;
 
     // Settings: the default voices (set by the catalogue) and the lower-case given names of the
     // vendor's standard voices that mark a gender.
@@ -56,8 +69,14 @@ public:
     void DisableBackup() override {}
     // Deletes the file like the base, built-in files included.
     void DeleteBundle() override;
-    // Loads the whole content file in the first step; null without a tree.
+    // A built-in actor: loads the whole content file in the first step; null without a tree. A
+    // user-made character: rebuilt from its baked character data file.
     engine::Routine CreateContentInstance(ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback) override;
+
+private:
+    static engine::Routine CreateCustomCharacter(std::shared_ptr<CharacterReference> character, IFileWrapper* store,
+                                                 ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback);
+    static engine::Routine CreateBuiltinActor(FileHandlePtr filePath, std::string id, InstanceCallback callback);
 };
 
 } // namespace qv

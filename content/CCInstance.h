@@ -8,9 +8,14 @@
 
 namespace qv {
 
+class BakedCharacterObject;
+
 class CCInstance : public ContentInstance {
 public:
     CCInstance(std::shared_ptr<IBakedCharacter> character, engine::Object* object, ResourceType type);
+    // The instance of a baked character of the characters subsystem.
+    static std::unique_ptr<CCInstance> Of(std::shared_ptr<BakedCharacterObject> character, engine::Object* object,
+                                          ResourceType type);
 
     std::shared_ptr<IBakedCharacter> bakedCharacter;
     engine::Ref<engine::Object> characterInstance;

@@ -2,6 +2,7 @@
 
 #include "content/LoadAnimationMetaData.h"
 #include "content/LoadAnimatorCommand.h"
+#include "content/LoadCustomCharacterCommand.h"
 #include "content/LoadFacialAnimationData.h"
 #include "content/LoadPlotContentCommand.h"
 #include "content/LoadVideoContentCommand.h"
@@ -109,6 +110,24 @@ engine::Routine QuordocContentRequest(Request* request, Request::CommandQueue& q
                   Request::kLowQueue);
 }
 
+engine::Routine QCDContentRequest(Request* request, Request::CommandQueue& queue, FileHandlePtr file,
+                                  ContentLocation location) {
+    const CachedAssetsPath* characters =
+        request->CachedPaths() ? request->CachedPaths()->FindAssetPath("Content/customcharacters") : nullptr;
+    if (!characters) co_return;
+    const std::string name = file->NameWithoutExtension();
+    std::vector<FileHandlePtr> pictures;
+    characters->FindContentInternal(pictures, {".png"});
+    FileHandlePtr thumbnail;
+    for (const FileHandlePtr& p : pictures) {
+        if (p && p->NameWithoutExtension() == name) {
+            thumbnail = p;
+            break;
+        }
+    }
+    queue.Enqueue(std::make_shared<LoadCustomCharacterCommand>(file, std::move(thumbnail), location), Request::kLowQueue);
+}
+
 } // namespace
 
 void AddCatalogueRequests(Request& request) {
@@ -136,6 +155,10 @@ void AddCatalogueRequests(Request& request) {
     request.Handlers()[".quordoc"] = [self](Request::CommandQueue& q, FileHandlePtr f, ContentLocation l,
                                             std::shared_ptr<ICopyContentFile>) {
         return QuordocContentRequest(self, q, std::move(f), l);
+    };
+    request.Handlers()[".qcd"] = [self](Request::CommandQueue& q, FileHandlePtr f, ContentLocation l,
+                                        std::shared_ptr<ICopyContentFile>) {
+        return QCDContentRequest(self, q, std::move(f), l);
     };
 }
 

@@ -50,6 +50,7 @@ public:
 // ".quordoc": a template manuscript command with its packed thumbnail and recordings (queue 0).
 // ".facialanimation": the facial animation command under "FacialAnimations" (highest priority,
 // queue 4). ".voicemeta": the voice command the speech subsystem makes for the meta (queue 1).
+// ".qcd": a custom-character command with its packed thumbnail (queue 0).
 void AddCatalogueRequests(ContentLoadRequestWrapper::ContentLoadRequest<ContentBase>& request);
 
 template <class T>

@@ -373,4 +373,14 @@ Bytes HumanoidActorFile(const ActorLook& look) {
     return b.Build();
 }
 
+HumanoidParts HumanoidActorParts(const ActorLook& look) {
+    const Figure figure(look);
+    HumanoidParts parts{BodyMesh(look, figure), HeadMesh(look, figure)};
+    const Texture cloth = ClothTexture(look.id);
+    parts.textureWidth = cloth.width;
+    parts.textureHeight = cloth.height;
+    parts.bodyTexture = cloth.rgba;
+    return parts;
+}
+
 } // namespace qv::tools

@@ -7,6 +7,7 @@
 
 #include "engine/Color.h"
 #include "engine/Json.h"
+#include "engine/Mesh.h"
 #include "tools/qcf/QcfWriter.h"
 
 namespace qv::tools {
@@ -31,6 +32,17 @@ const std::vector<std::string>& HumanoidBoneNames();
 std::string HumanoidBonePath(const std::string& bone);
 
 Bytes HumanoidActorFile(const ActorLook& look);
+
+// The skinned body and head of a look (bone i is HumanoidBoneNames()[i]), and the body's texture as
+// RGBA rows from the bottom.
+struct HumanoidParts {
+    engine::Mesh body;
+    engine::Mesh head;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<std::uint8_t> bodyTexture;
+};
+HumanoidParts HumanoidActorParts(const ActorLook& look);
 
 // The actor meta "Data" of a look.
 engine::Json HumanoidActorMeta(const ActorLook& look);

@@ -1,0 +1,39 @@
+#pragma once
+// The facial-hair attach joints of a baked character: one "AttachPoint_Jnt_<vertex>" joint per
+// attach point of the chunk, which the combined body's hair vertices are bound to.
+#include "characters/baked/BakedPartContext.h"
+#include "characters/baked/CharacterParts.h"
+#include "engine/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class BakedFacialHairComponent {
+public:
+    struct AttachJoint {
+        std::int32_t vertexId = 0;
+        engine::Vector3 position;
+        std::string Name() const { return "AttachPoint_Jnt_" + std::to_string(vertexId); }
+    };
+
+    // Makes the joints the skeleton lacks, before the body binds to them.
+    BakedFacialHairComponent(BakedPartContext& context, CharacterParts part, const QCDFileFormat::DataRepresentation& chunk);
+
+    bool Validate() const { return valid_; }
+    bool IsUpdated() const { return updated_; }
+    void Update(BakedPartContext&) { updated_ = true; }
+    const std::vector<AttachJoint>& Joints() const { return joints_; }
+
+    // Three signed 32-bit integers divided by 20000; zero for fewer than 12 bytes.
+    static engine::Vector3 ReadVector3from32bit(std::span<const std::uint8_t> bytes);
+
+private:
+    bool valid_ = false;
+    bool updated_ = false;
+    std::vector<AttachJoint> joints_;
+};
+
+} // namespace qv

@@ -1,0 +1,217 @@
+// A baked character assembled from a character data file made in the test: its skeleton from the
+// bind poses, skinned head and body, static parts on their bones, atlases, and its destruction.
+#include "characters/baked/BakedCharacterError.h"
+#include "characters/baked/BakedCharacterObject.h"
+#include "characters/baked/BonePlacementMeta.h"
+#include "characters/baked/CustomCharacterMeta.h"
+#include "characters/data/ConversionHelp.h"
+#include "characters/mesh/MeshBakingUtilities.h"
+#include "engine/Matrix4x4.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using Bytes = QCDFileFormat::Bytes;
+using Element = QCDFileFormat::DataElement;
+using Block = QCDFileFormat::DataBlock;
+using engine::Vector3;
+
+// A triangle skinned to the given bones, which stand one unit apart upwards.
+Bytes SkinnedTriangle(std::size_t bones) {
+    engine::Mesh mesh;
+    mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh.SetNormals({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    mesh.SetTangents({{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}});
+    mesh.SetUv({{0, 0}, {1, 0}, {0, 1}});
+    mesh.SetTriangles({0, 1, 2});
+    std::vector<engine::Matrix4x4> bindposes;
+    for (std::size_t i = 0; i < bones; ++i) {
+        bindposes.push_back(engine::Matrix4x4::Translate({0, static_cast<float>(i), 0}).Inverse());
+    }
+    mesh.SetBindposes(bindposes);
+    engine::BoneWeight w;
+    w.weight0 = 1.0f;
+    mesh.SetBoneWeights({w, w, w});
+    return MeshBakingUtilities::WriteMesh(&mesh, true, true);
+}
+
+Bytes StaticTriangle() {
+    engine::Mesh mesh;
+    mesh.SetVertices({{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}});
+    mesh.SetNormals({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    mesh.SetTangents({{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}});
+    mesh.SetUv({{0, 0}, {1, 0}, {0, 1}});
+    mesh.SetTriangles({0, 1, 2});
+    return MeshBakingUtilities::WriteMesh(&mesh, true, false);
+}
+
+std::shared_ptr<Element> OnBone(QCDdataType type, Bytes mesh, const std::string& bone) {
+    auto e = std::make_shared<Element>(type, std::move(mesh));
+    e->AddSubElement(std::make_shared<Element>(QCDdataType::AtPo, bone));
+    return e;
+}
+
+std::shared_ptr<QCDFileFormat> BakedFile(bool withHead = true) {
+    auto f = std::make_shared<QCDFileFormat>();
+    auto body = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::CGeo, SkinnedTriangle(3)));
+    body->AddElement(std::make_shared<Element>(QCDdataType::SBns, std::string("Mid_Root_Jnt_00,Mid_Spine_Jnt_00,AttachPoint_Jnt_7")));
+    f->AddItem(QCDdataParts::CombinedGeo, body);
+    if (withHead) {
+        auto head = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::HBPM,
+            std::string(R"([{"Bones":["Mid_Head_Jnt_00"],"LocalPosition":{"x":0,"y":0.1,"z":0,"w":1}}])")));
+        head->AddElement(std::make_shared<Element>(QCDdataType::Head, SkinnedTriangle(2)));
+        head->AddElement(std::make_shared<Element>(QCDdataType::SBns, std::string("Mid_Spine_Jnt_00,Mid_Head_Jnt_00")));
+        f->AddItem(QCDdataParts::Head, head);
+    }
+    const std::string eyeBone = withHead ? "Mid_Head_Jnt_00" : "Mid_Spine_Jnt_00";
+    auto eyes = std::make_shared<Block>(OnBone(QCDdataType::LEye, StaticTriangle(), eyeBone));
+    eyes->AddElement(OnBone(QCDdataType::REye, StaticTriangle(), eyeBone));
+    f->AddItem(QCDdataParts::Eyes, eyes);
+    auto accessories = std::make_shared<Block>(OnBone(QCDdataType::Accr, StaticTriangle(), "Mid_Spine_Jnt_00"));
+    accessories->AddElement(OnBone(QCDdataType::Accr, StaticTriangle(), "Mid_Head_Jnt_00"));  // only the first shows
+    f->AddItem(QCDdataParts::Accessories, accessories);
+    auto gums = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::Tnge, StaticTriangle()));  // no bone: skipped
+    auto emptyBone = std::make_shared<Element>(QCDdataType::UTth, StaticTriangle());
+    emptyBone->AddSubElement(std::make_shared<Element>(Bytes{}, std::array<std::uint8_t, 4>{'A', 't', 'P', 'o'}));
+    gums->AddElement(emptyBone);  // an attach bone without data: skipped
+    f->AddItem(QCDdataParts::Gums, gums);
+    auto point = std::make_shared<Element>(QCDdataType::VxID, Bytes{7, 0, 0, 0});
+    Bytes position;
+    for (std::int32_t v : {20000, -40000, 10000}) {
+        const auto b = ConversionHelp::UINT32ChunkLength(static_cast<std::uint32_t>(v));
+        position.insert(position.end(), b.begin(), b.end());
+    }
+    point->AddSubElement(std::make_shared<Element>(QCDdataType::Vec3, position));
+    f->AddItem(QCDdataParts::FacialHair, std::make_shared<Block>(point));
+    engine::Texture2D atlas(4, 4, engine::TextureFormat::RGBA32, false);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) atlas.SetPixel(x, y, {1, 0, 0, 1});
+    f->AddItem(QCDdataParts::DiffuseAtlas, std::make_shared<Block>(std::make_shared<Element>(QCDdataType::DAtl, atlas.EncodeToPNG())));
+    return f;
+}
+
+std::shared_ptr<ExtendedJObject> Template() {
+    return std::make_shared<ExtendedJObject>(engine::Json{{"id", "c-1"}, {"name", "Zoe"}, {"gender", "female"}});
+}
+
+engine::Object* Child(engine::Object* root, const std::string& name) {
+    for (engine::Transform* c : root->GetTransform().Children()) {
+        if (c->GetObject().Name() == name) return &c->GetObject();
+    }
+    return nullptr;
+}
+
+TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
+    engine::Scene scene;
+    auto file = BakedFile();
+    engine::Object* decorated = nullptr;
+    engine::SkinnedMeshRenderer* headRenderer = nullptr;
+    EXPECT_EQ(BakedCharacterObject::SkeletonID(*Template()), "skeleton.female.avatar.default");
+    BakedCharacterObject c(scene, "skeleton.female.avatar.default", Template(), file,
+                           [&](engine::Object& actor, engine::SkinnedMeshRenderer* head) {
+                               decorated = &actor;
+                               headRenderer = head;
+                           });
+    EXPECT_FALSE(c.IsBeingUpdated());
+    EXPECT_FALSE(c.HoldsSerializedData());
+    EXPECT_TRUE(file->GetItem(QCDdataParts::CombinedGeo).GetDataBlock()->Elements.empty()) << "chunks dropped";
+    engine::Object* root = c.avatarGO();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Name(), "skeleton.female.avatar.default");
+    EXPECT_EQ(decorated, root);
+
+    // The bones stand where their bind poses put them; every bone once.
+    engine::Object* head = Child(root, "Mid_Head_Jnt_00");
+    ASSERT_TRUE(head);
+    EXPECT_FLOAT_EQ(head->GetTransform().Position().y, 1.0f);
+    EXPECT_FLOAT_EQ(Child(root, "AttachPoint_Jnt_7")->GetTransform().Position().y, 2.0f) << "the body's bind pose wins";
+    int spines = 0;
+    for (engine::Transform* t : root->GetTransform().Children()) spines += t->GetObject().Name() == "Mid_Spine_Jnt_00";
+    EXPECT_EQ(spines, 1);
+
+    engine::Object* geo = Child(root, "Geo");
+    ASSERT_TRUE(geo);
+    auto* body = Child(geo, "Top")->GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->BoneCount(), 3u);
+    EXPECT_EQ(body->Bones()[1], &Child(root, "Mid_Spine_Jnt_00")->GetTransform());
+    EXPECT_EQ(body->Quality(), engine::SkinQuality::Bone2);
+    EXPECT_EQ(body->ShadowCasting(), engine::ShadowCastingMode::Off);
+    EXPECT_EQ(body->ProbeAnchor(), &Child(root, "Mid_Spine_Jnt_00")->GetTransform());
+    ASSERT_TRUE(headRenderer);
+    EXPECT_EQ(headRenderer, Child(geo, "Head")->GetComponent<engine::SkinnedMeshRenderer>());
+    EXPECT_EQ(Child(geo, "Head")->GetComponents<BonePlacementMeta>().size(), 1u);
+
+    // One material over the atlases; no normal atlas in the file leaves "_Bump" empty.
+    engine::Material* material = body->SharedMaterial();
+    ASSERT_EQ(material, c.CharacterMaterial());
+    EXPECT_EQ(material->GetTexture("_MainTex"), c.DiffuseAtlas());
+    EXPECT_EQ(c.DiffuseAtlas()->Width(), 4);
+    EXPECT_FALSE(c.DiffuseAtlas()->IsReadable());
+    EXPECT_EQ(material->GetTexture("_Bump"), nullptr);
+
+    // Both eyes, the first accessory only, no gums.
+    std::vector<std::string> statics;
+    for (const BakedStaticComponent& s : c.StaticParts()) {
+        for (engine::Object* o : s.StaticObjects()) {
+            statics.push_back(std::string(CharacterPartName(s.Part())) + ":" + o->GetTransform().Parent()->GetObject().Name());
+            EXPECT_TRUE(o->GetComponent<engine::MeshRenderer>()->Enabled());
+        }
+    }
+    EXPECT_EQ(statics, (std::vector<std::string>{"Eyes:Mid_Head_Jnt_00", "Eyes:Mid_Head_Jnt_00", "Accessories:Mid_Spine_Jnt_00"}));
+    ASSERT_TRUE(c.FacialHairPart());
+    ASSERT_EQ(c.FacialHairPart()->Joints().size(), 1u);
+    EXPECT_FLOAT_EQ(c.FacialHairPart()->Joints()[0].position.y, -2.0f);
+
+    auto* meta = root->GetComponent<CustomCharacterMeta>();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->ID, "c-1");
+    EXPECT_EQ(meta->DisplayName, "Zoe");
+    EXPECT_EQ(meta->Gender, "female");
+
+    const std::size_t before = scene.ObjectCount();
+    EXPECT_GT(before, 10u);
+    c.DestroyCharacter();
+    c.DestroyCharacter();
+    EXPECT_FALSE(c.avatarGO());
+    scene.EndFrame();
+    scene.EndFrame();
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST(BakedCharacterObject, MissingAndBrokenParts) {
+    engine::Scene scene;
+    {
+        BakedCharacterObject c(scene, "s", Template(), BakedFile(false));
+        EXPECT_FALSE(c.HeadPart()) << "a chunk without its mesh leaves the part out";
+        EXPECT_TRUE(c.BodyPart());
+        EXPECT_FALSE(c.FacialHairPart()->Joints().empty());
+    }
+    scene.EndFrame();
+    scene.EndFrame();
+    EXPECT_EQ(scene.ObjectCount(), 0u) << "the destructor destroys what the character made";
+
+    auto noBones = BakedFile();
+    noBones->AddItem(QCDdataParts::CombinedGeo, std::make_shared<Block>(std::make_shared<Element>(QCDdataType::CGeo, SkinnedTriangle(3))));
+    EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), noBones), BakedCharacterError);
+
+    auto badMesh = BakedFile();
+    auto broken = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::CGeo, Bytes{1, 2, 3, 4, 5, 6}));
+    broken->AddElement(std::make_shared<Element>(QCDdataType::SBns, std::string("a")));
+    badMesh->AddItem(QCDdataParts::CombinedGeo, broken);
+    EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), badMesh), BakedCharacterError);
+
+    auto lostBone = BakedFile();
+    lostBone->AddItem(QCDdataParts::Accessories, std::make_shared<Block>(OnBone(QCDdataType::Accr, StaticTriangle(), "Nowhere")));
+    EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), lostBone), BakedCharacterError);
+    scene.EndFrame();
+    scene.EndFrame();
+    EXPECT_EQ(scene.ObjectCount(), 0u) << "a failed build leaves nothing behind";
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,218 @@
+// Custom characters that ship with the application: the ".qcd" handler, the load command with its
+// stable id, and a character data file written with the tools writer loaded through the database
+// into a scene actor and released again.
+#include "characters/baked/CustomCharacterMeta.h"
+#include "content/ActorContent.h"
+#include "content/CCInstance.h"
+#include "content/LoadCustomCharacterCommand.h"
+#include "content/tests/ContentTestUtil.h"
+#include "content/tests/DatabaseTestUtil.h"
+#include "engine/Renderer.h"
+#include "manuscript/ManuscriptLoadState.h"
+#include "tools/qcd/CustomCharacterWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using engine::Json;
+
+class CustomCharacters : public test::DatabaseFixture {
+protected:
+    FileHandlePtr Write(const std::string& name, const tools::CustomCharacterSpec& spec) {
+        const auto path = folder.path / name;
+        test::WriteBytes(path, tools::CustomCharacterFile(spec));
+        return test::Handle(path);
+    }
+
+    struct Reported {
+        int calls = 0;
+        std::string id;
+        std::shared_ptr<ContentBase> record;
+    };
+    static Reported Run(ContentLoadCommand<ContentBase>& command) {
+        Reported r;
+        command.ContentLoadedCompletionHandler(
+            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
+                ++r.calls;
+                r.id = id;
+                r.record = std::move(record);
+                EXPECT_EQ(type, ContentLoadType::Bundle);
+            });
+        engine::Routine routine = command.LoadContent();
+        while (routine.Step()) {
+        }
+        return r;
+    }
+
+    ContentInstance* Instantiate(ManuscriptLoadState* state, const std::string& id) {
+        ContentInstance* got = nullptr;
+        bool called = false;
+        db->InstantiateContent(state, id, [&](ContentInstance* i) {
+            called = true;
+            got = i;
+        });
+        for (int i = 0; i < 20 && !called; ++i) Frames();
+        EXPECT_TRUE(called);
+        return got;
+    }
+
+    test::TempFolder folder;
+};
+
+TEST_F(CustomCharacters, HandlerQueuesTheCommandWithItsPackedThumbnail) {
+    auto index = std::shared_ptr<CachedAssetsPath>(CachedAssetsPath::FromJson(Json::parse(R"({"path":"","isDirectory":true,"entries":[
+        {"path":"Content","isDirectory":true,"entries":[
+          {"path":"Content/customcharacters","isDirectory":true,"entries":[
+            {"path":"Content/customcharacters/Other_1.png","isDirectory":false,"entries":[]},
+            {"path":"Content/customcharacters/Zoe_1.png","isDirectory":false,"entries":[]}]}]}]})")));
+    const FileHandlePtr file = Write("Zoe_1.qcd", {});
+    Request request(index);
+    request.PushPath(ContentLocation::BuiltinPath, file, 0);
+    engine::Routine pass = request.Execute();
+    while (pass.Step()) {
+    }
+    auto* queue = request.GetLoadCommands();
+    ASSERT_EQ(queue->NumItems(), 1);
+    ContentLoadCommandPtr<ContentBase> command;
+    std::int32_t priority = -1;
+    queue->Dequeue(command, priority);
+    EXPECT_EQ(priority, 0);
+    auto* custom = dynamic_cast<LoadCustomCharacterCommand*>(command.get());
+    ASSERT_TRUE(custom && custom->character);
+    ASSERT_TRUE(custom->character->ThumbnailFile);
+    EXPECT_EQ(custom->character->ThumbnailFile->Name(), "Zoe_1.png");
+
+    Request unindexed;
+    unindexed.PushPath(ContentLocation::BuiltinPath, file, 0);
+    engine::Routine none = unindexed.Execute();
+    while (none.Step()) {
+    }
+    EXPECT_EQ(unindexed.GetLoadCommands()->NumItems(), 0) << "the handler needs the packed-asset index";
+}
+
+TEST_F(CustomCharacters, CommandMakesAPredefinedActorUnderAStableId) {
+    tools::CustomCharacterSpec spec;
+    const FileHandlePtr file = Write("Zoe_1.qcd", spec);
+    LoadCustomCharacterCommand first(file, nullptr, ContentLocation::BuiltinPath);
+    LoadCustomCharacterCommand again(file, nullptr, ContentLocation::BuiltinPath);
+    const Reported r = Run(first);
+    ASSERT_EQ(r.calls, 1);
+    EXPECT_EQ(r.id.size(), 36u);
+    ASSERT_TRUE(again.FileHandle);
+    EXPECT_EQ(r.id, again.FileHandle->ID) << "the same file gives the same id at every start";
+    EXPECT_EQ(r.id, LoadCustomCharacterCommand::StableCharacterID(*test::Handle(folder.path / "other" / "Zoe_1.qcd")));
+    EXPECT_NE(r.id, LoadCustomCharacterCommand::StableCharacterID(*test::Handle(folder.path / "Zoe_2.qcd")));
+    EXPECT_EQ(r.id[14], '5') << "a name-based GUID";
+
+    auto* actor = dynamic_cast<ActorContent*>(r.record.get());
+    ASSERT_TRUE(actor);
+    EXPECT_EQ(actor->ID, r.id);
+    EXPECT_TRUE(actor->IsCustomCharacter);
+    EXPECT_TRUE(actor->IsPredefinedCharacter);
+    EXPECT_FALSE(actor->Validate()) << "a predefined character is never listed itself";
+    EXPECT_EQ(actor->DisplayName, "Zoe");
+    EXPECT_EQ(actor->Gender, "female");
+    EXPECT_EQ(actor->VoiceID, "voice.calyra.en-us");
+    ASSERT_TRUE(actor->voiceEffect) << "a voice that is not installed gets the neutral effect";
+    EXPECT_FLOAT_EQ(actor->voiceEffect->pitch, 0.0f);
+    ASSERT_TRUE(actor->CustomCharacterTemplate);
+    EXPECT_EQ(actor->CustomCharacterTemplate->CharacterFile, file);
+    EXPECT_EQ(actor->CustomCharacterTemplate->JSONTemplate->Text("id"), spec.id);
+    EXPECT_EQ(actor->FilePath, file);
+
+    spec.voiceId.clear();
+    LoadCustomCharacterCommand silent(Write("Mute_1.qcd", spec), nullptr, ContentLocation::BuiltinPath);
+    const Reported mute = Run(silent);
+    EXPECT_EQ(mute.calls, 1);
+    EXPECT_FALSE(mute.record) << "no voice token, no record";
+
+    test::WriteBytes(folder.path / "Broken_1.qcd", {'Q', 'C', 'D', 9, 0, 0, 0, 3, 1, 0xFF});
+    for (const char* name : {"Broken_1.qcd", "Missing_1.qcd"}) {
+        LoadCustomCharacterCommand broken(test::Handle(folder.path / name), nullptr, ContentLocation::BuiltinPath);
+        EXPECT_FALSE(broken.character);
+        EXPECT_EQ(Run(broken).calls, 0) << name << ": a file that is not a character data file reports nothing";
+    }
+}
+
+TEST_F(CustomCharacters, LoadsIntoASceneActorAndIsReleased) {
+    const FileHandlePtr file = Write("Zoe_1.qcd", {});
+    LoadCustomCharacterCommand command(file, nullptr, ContentLocation::BuiltinPath);
+    Reported r = Run(command);
+    ASSERT_TRUE(r.record);
+    // The catalogue lists the user's own copy; the shipped one stays out of the listing.
+    auto reference = static_cast<ActorContent&>(*r.record).CustomCharacterTemplate;
+    auto own = std::make_shared<ActorContent>(r.id, reference, VoiceEffect(), nullptr, false);
+    EXPECT_TRUE(own->Validate());
+    db->AddContentToDatabase(r.id, own);
+
+    int decorated = 0;
+    engine::SkinnedMeshRenderer* face = nullptr;
+    ActorContent::SetActorDecorator([&](engine::Object&, engine::SkinnedMeshRenderer* f, const AdditiveAnimationMeta*) {
+        ++decorated;
+        face = f;
+    });
+    const std::size_t objectsBefore = scene.ObjectCount();
+    ManuscriptLoadState manuscript;
+    auto* actor = dynamic_cast<CCInstance*>(Instantiate(&manuscript, r.id));
+    ActorContent::SetActorDecorator({});
+    ASSERT_TRUE(actor);
+    EXPECT_EQ(actor->Type, ResourceType::Actor);
+    engine::Object* object = actor->Instance.Get();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->Name(), "skeleton.female.avatar.default");
+    EXPECT_EQ(decorated, 1);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->GetObject().Name(), "Head");
+    auto* meta = object->GetComponent<CustomCharacterMeta>();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->DisplayName, "Zoe");
+    std::vector<engine::SkinnedMeshRenderer*> renderers = object->GetComponentsInChildren<engine::SkinnedMeshRenderer>();
+    ASSERT_EQ(renderers.size(), 2u);
+    for (auto* renderer : renderers) {
+        EXPECT_EQ(renderer->BoneCount(), tools::HumanoidBoneNames().size());
+        ASSERT_TRUE(renderer->SharedMaterial());
+        EXPECT_TRUE(renderer->SharedMaterial()->GetTexture("_MainTex")) << "the atlas from the file";
+    }
+    EXPECT_GT(renderers[0]->WorldBounds().Size().y, 0.1f);
+    actor->SetActive(false);
+    EXPECT_FALSE(actor->IsActive());
+    actor->SetActive(true);
+    EXPECT_TRUE(actor->IsActive());
+
+    EXPECT_EQ(Instantiate(&manuscript, r.id), actor) << "shared while it lives";
+    db->UnloadContentInstance(r.id);
+    EXPECT_EQ(db->ContentInstances.Size(), 1u);
+    manuscript.isUnloaded = true;
+    db->UnloadContentInstance(r.id);
+    EXPECT_EQ(db->ContentInstances.Size(), 0u) << "the leak report is empty";
+    Frames(3);
+    EXPECT_EQ(scene.ObjectCount(), objectsBefore) << "the character's objects are gone";
+}
+
+TEST_F(CustomCharacters, FilesThatCannotBeBuiltGiveNoInstance) {
+    tools::CustomCharacterSpec spec;
+    spec.baked = false;
+    const FileHandlePtr templateOnly = Write("Plain_1.qcd", spec);
+    spec.baked = true;
+    const FileHandlePtr old = Write("Old_1.qcd", spec);
+    {
+        std::vector<std::uint8_t> bytes = tools::CustomCharacterFile(spec);
+        bytes[7] = 2;
+        test::WriteBytes(folder.path / "Old_1.qcd", bytes);
+    }
+    for (const FileHandlePtr& file : {templateOnly, old}) {
+        LoadCustomCharacterCommand command(file, nullptr, ContentLocation::BuiltinPath);
+        Reported r = Run(command);
+        ASSERT_TRUE(r.record) << file->Name();
+        auto record = std::make_shared<ActorContent>(r.id, static_cast<ActorContent&>(*r.record).CustomCharacterTemplate,
+                                                     VoiceEffect(), nullptr, false);
+        db->AddContentToDatabase(r.id, record);
+        EXPECT_EQ(Instantiate(nullptr, r.id), nullptr) << file->Name();
+        EXPECT_EQ(db->ContentInstances.Size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace qv
