@@ -7,6 +7,7 @@
 #include "characters/shadow/QuorvaneContactShadow.h"
 #include "content/AdditiveAnimationMeta.h"
 #include "content/CCInstance.h"
+#include "content/DovinaCCInstance.h"
 #include "content/ContentInstance.h"
 #include "content/MetaJson.h"
 #include "content/ContentFileLoad.h"
@@ -158,8 +159,15 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     }
     if (!characterTemplate->IsQuorvaneCharacter()) {
         // Avatar-platform templates are built by the platform's actor road, not from baked data.
-        engine::Log::Error("No avatar-platform actor road for " + file->FullName());
-        fail();
+        engine::Routine avatar = DovinaCCInstance::Instantiate(
+            characterTemplate->Data(), manuscriptLoadState,
+            [callback](std::unique_ptr<DovinaCCInstance> instance) {
+                if (callback) callback(std::move(instance));
+            },
+            [callback](const std::string&) {
+                if (callback) callback(nullptr);
+            });
+        co_await std::move(avatar);
         co_return;
     }
     if (!data->IsLoaded() && !data->LoadBakedCharacter()) {

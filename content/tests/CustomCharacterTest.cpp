@@ -4,6 +4,7 @@
 #include "characters/baked/CustomCharacterMeta.h"
 #include "content/ActorContent.h"
 #include "content/CCInstance.h"
+#include "content/DovinaCCInstance.h"
 #include "content/LoadCustomCharacterCommand.h"
 #include "content/tests/ContentTestUtil.h"
 #include "content/tests/DatabaseTestUtil.h"
@@ -212,6 +213,53 @@ TEST_F(CustomCharacters, FilesThatCannotBeBuiltGiveNoInstance) {
         EXPECT_EQ(Instantiate(nullptr, r.id), nullptr) << file->Name();
         EXPECT_EQ(db->ContentInstances.Size(), 0u);
     }
+}
+
+// An avatar-platform character's file goes the platform's road: without the platform it fails
+// with a clear error, with it the platform's actor becomes the live instance.
+TEST_F(CustomCharacters, AvatarPlatformCharactersGoThePlatformsRoad) {
+    tools::CustomCharacterSpec spec;
+    spec.type = "Dovina";
+    spec.baked = false;
+    const FileHandlePtr file = Write("Ava_1.qcd", spec);
+    LoadCustomCharacterCommand command(file, nullptr, ContentLocation::BuiltinPath);
+    Reported r = Run(command);
+    ASSERT_TRUE(r.record);
+    auto record = std::make_shared<ActorContent>(r.id, static_cast<ActorContent&>(*r.record).CustomCharacterTemplate,
+                                                 VoiceEffect(), nullptr, false);
+    db->AddContentToDatabase(r.id, record);
+
+    ASSERT_FALSE(DovinaCCInstance::HasActorFactory());
+    {
+        engine::LogCapture log;
+        EXPECT_EQ(Instantiate(nullptr, r.id), nullptr);
+        EXPECT_TRUE(log.Contains("The avatar platform is not installed")) << "said, not silent";
+        EXPECT_EQ(db->ContentInstances.Size(), 0u);
+    }
+
+    struct Avatar : IDovinaActor {
+        engine::Object* host;
+        explicit Avatar(engine::Object* h) : host(h) {}
+        engine::Object* HostObject() const override { return host; }
+        engine::Object* AvatarObject() const override { return host; }
+        float HeightScalar() const override { return 1.0f; }
+        float FootHeight() const override { return 0.0f; }
+        void Destroy() override {}
+    };
+    engine::Object* host = scene.CreateObject("DovinaCharacterHost");
+    std::string definitionSeen;
+    DovinaCCInstance::SetActorFactory([&](const Json& characterTemplate, std::string&) {
+        definitionSeen = characterTemplate.value("type", "");
+        return std::make_shared<Avatar>(host);
+    });
+    ManuscriptLoadState manuscript;
+    auto* avatar = dynamic_cast<DovinaCCInstance*>(Instantiate(&manuscript, r.id));
+    DovinaCCInstance::SetActorFactory({});
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(definitionSeen, "Dovina") << "the platform gets the template";
+    manuscript.isUnloaded = true;
+    db->UnloadContentInstance(r.id);
+    EXPECT_EQ(db->ContentInstances.Size(), 0u);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ engine::Json CustomCharacterTemplate(const CustomCharacterSpec& spec) {
     if (!spec.voiceId.empty()) definition["voice"] = {{"id", spec.voiceId}, {"variation", spec.voiceVariation}};
     return {{"id", spec.id},
             {"name", spec.name},
-            {"type", "Quorvane"},
+            {"type", spec.type},
             {"gender", spec.gender},
             {"icon", ""},
             {"definition", definition},

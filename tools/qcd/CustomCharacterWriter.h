@@ -16,6 +16,7 @@ struct CustomCharacterSpec {
     std::string voiceId = "voice.calyra.en-us";  // empty: the template has no voice
     std::string voiceVariation = "default";
     bool baked = true;                            // false: the template chunk only
+    std::string type = "Quorvane";                // "Dovina": an avatar-platform character
     ActorLook look;                               // the shapes and colours
 };
 
