@@ -3,7 +3,7 @@
 // hears the selection and the end of playback), the line is removed and the manuscript closed.
 // A listed manuscript's thumbnail reaches the page through the program's resource server.
 // Every answer is checked for its shape.
-import { test, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
@@ -23,9 +23,7 @@ function folderOf(root, name) {
 
 let page;
 
-const session = useProgram('manuscript');
-
-before(async () => {
+const session = useProgram('manuscript', async () => {
   page = await session.browser.newPage();
   await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });

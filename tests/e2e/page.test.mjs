@@ -1,7 +1,7 @@
 // A user makes a film with the shipped page and the real program: the library, a manuscript from
 // the built-in template, a new dialogue line with a voice, playback in the preview, a recording
 // and its download, which ffprobe reads as a film.
-import { test, before } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
@@ -10,9 +10,7 @@ import { useProgram } from './support.mjs';
 
 let page;
 
-const session = useProgram('page');
-
-before(async () => {
+const session = useProgram('page', async () => {
   page = await session.browser.newPage({ acceptDownloads: true });
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto(session.program.address);

@@ -115,14 +115,17 @@ export async function holdPageScriptUntilFirstFrame(page) {
 
 // Before the file's tests the program starts on a data folder of its own, with a headless
 // browser; after them the browser closes, the program must quit cleanly on SIGTERM and both
-// folders go. The returned object has { program, browser, userDir, dataDir } once `before` ran.
-export function useProgram(name) {
+// folders go. The returned object has { program, browser, userDir, dataDir } once `before` ran;
+// `ready(session)`, when given, runs in the same hook once both are there (a file's own hook may
+// run before this one).
+export function useProgram(name, ready = null) {
   const session = {};
   before(async () => {
     assert.ok(existsSync(programBinary), `build ${programBinary} first`);
     session.dataDir = mkdtempSync(join(tmpdir(), `qv-${name}-data-`));
     session.program = await startProgram(session.dataDir);
     Object.assign(session, await launchBrowser(`qv-${name}-e2e-`));
+    if (ready) await ready(session);
   });
   after(async () => {
     if (session.browser) await session.browser.close();
