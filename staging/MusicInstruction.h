@@ -8,19 +8,9 @@
 #include "staging/AudioContainer.h"
 #include "staging/ImportedAudioInstruction.h"
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Json.h"
-#include "engine/Ref.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace engine {
-class AudioSource;
-class Object;
-} // namespace engine
 
 namespace qv {
 
