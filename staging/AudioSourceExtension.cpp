@@ -13,14 +13,12 @@ engine::Routine FadeOutRoutine(engine::Ref<engine::AudioSource> source, float du
     const float start = source ? source->Volume() : 0.0f;
     while (source && source->Volume() > 0.0f) {
         const float step = duration > 0.0f ? start * engine::Time::DeltaTime() / duration : start;
-        const float next = source->Volume() - step;
-        source->SetVolume(next);
-        if (next <= 0.0f) {
-            source->Stop();
-            break;
-        }
+        source->SetVolume(source->Volume() - step);
+        if (source->Volume() <= 0.0f) break;
         co_await engine::NextFrame{};
     }
+    // A source already silent is stopped too.
+    if (engine::AudioSource* silent = source.Get()) silent->Stop();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "staging/MusicInstruction.h"
 
 #include "staging/AudioCurve.h"
+#include "staging/AudioSourceExtension.h"
 #include "staging/CameraOptions.h"
 #include "staging/CameraTypes.h"
 #include "staging/ActorData.h"
@@ -30,19 +31,6 @@ float MusicInstruction::MusicalLength(const AudioMetaData& data, float clipLengt
     return (data.BeatsPerBar * data.Bars + data.ExtraBeats) / data.BeatsPerMinute * 60.0f;
 }
 
-CameraDataList MusicInstruction::GetDefaultCameraData(InstructionTrack*) { return {}; }
-
-std::shared_ptr<CameraOptions> MusicInstruction::GetCameraOptions(InstructionTrack*) {
-    return std::make_shared<CameraOptions>(std::vector<CameraTypes>{CameraTypes::Default}, CameraOptions::LocationList{},
-                                           static_cast<int>(CameraTypes::Default), "Default", "");
-}
-
-engine::Json MusicInstruction::GetDefaultCameraAction() { return nullptr; }
-
-void MusicInstruction::SetCameraTime(CameraActionBase* cameraAction) {
-    timeOverrideCamera = cameraAction && cameraAction->OverridesTime() ? cameraAction : nullptr;
-}
-
 void MusicInstruction::InitType() {
     SetInstructionType("music");
     SetInstructionLayer(qv::InstructionLayer::Music);
@@ -53,24 +41,14 @@ std::string MusicInstruction::MusicId() const { return ParameterText::Id(Music);
 void MusicInstruction::InitializeParameters() {
     const JsonPtr parametersPtr = Parameters();
     const engine::Json parameters = parametersPtr && parametersPtr->is_object() ? *parametersPtr : engine::Json::object();
-    SetGuid(parameters.contains("GUID") ? parameters["GUID"] : engine::Json());
+    ReadImportParameters(parameters);
     Music = parameters.contains("music") ? parameters["music"] : engine::Json();
-    isRecorded = ParameterText::Bool(parameters, "isRecorded");
-    playRecording = ParameterText::Bool(parameters, "playRecording");
-    if (std::optional<float> given = ParameterText::Number(parameters, "volume")) {
-        userOverrideVolume = true;
-        volume = *given;
-    } else {
-        userOverrideVolume = false;
-    }
-    SetDestroyRecordings(!(isRecorded && playRecording));
 }
 
 void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                                   AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
-    if (isRecorded && playRecording) {
-        importedAudioSource = ImportedAudioFiles::CreateSource(GetObject().GetScene(), Guid(), true, importedAudioObject);
-        IntializeImportedAudio(mainTrack, fileWrapper);
+    if (PlaysImportedAudio()) {
+        InitializeImportedSource(mainTrack, fileWrapper, true, importedAudioObject);
         return;
     }
     IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
@@ -100,37 +78,6 @@ void MusicInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
         music->presentationTimeMS = 0;
         music->SetIsDoingAsynchronousWork(false);
     });
-}
-
-void MusicInstruction::IntializeImportedAudio(InstructionTrack*, IFileWrapper* fileWrapper) {
-    FileHandlePtr file = ImportedAudioFiles::FindWav(fileWrapper, manuscriptID, Guid());
-    if (!file) {
-        importError = "no imported audio for " + ParameterText::Text(Guid());
-        engine::Log::Warning("MusicInstruction: " + importError);
-        return;
-    }
-    SetIsDoingAsynchronousWork(true);
-    ReadAudioFile(std::move(file));
-}
-
-void MusicInstruction::ReadAudioFile(FileHandlePtr file) {
-    if (importedAudio) importedAudio->Destroy();
-    importedAudio.reset();
-    engine::Ref<MusicInstruction> self(this);
-    StartRoutine(ImportedAudioFiles::LoadOnto(std::move(file), engine::Ref<engine::Component>(this), importedAudioSource,
-                                              "MusicInstruction", [self](engine::AudioClipPtr clip, const std::string& error) {
-        MusicInstruction* music = self.Get();
-        music->presentationTimeMS = 0;
-        music->SetIsDoingAsynchronousWork(false);
-        music->importError = error;
-        if (!clip) {
-            music->hasContentInstance = false;
-            return;
-        }
-        music->importedAudio = std::move(clip);
-        music->defaultVolume = music->importedAudioSource.Get()->Volume();
-        music->hasContentInstance = true;
-    }));
 }
 
 void MusicInstruction::StartPlaying(InstructionTrack*, std::int32_t, std::int32_t, CameraActionBase*, CameraActionBase*) {
@@ -195,7 +142,7 @@ void MusicInstruction::FadeOutMusic(bool fade) {
     if (loopContainer) loopContainer->Stop(fade);
     if (importedAudio) {
         if (fade) {
-            StartRoutine(FadeOutImported(FADE_SECONDS));
+            AudioSourceExtension::FadeOut(importedAudioSource.Get(), FADE_SECONDS, *this);
         } else {
             StopAllRoutines();
             if (engine::AudioSource* source = importedAudioSource.Get()) source->Stop();
@@ -204,32 +151,8 @@ void MusicInstruction::FadeOutMusic(bool fade) {
     isPlayingMusic = false;
 }
 
-engine::Routine MusicInstruction::FadeOutImported(float duration) {
-    engine::AudioSource* source = importedAudioSource.Get();
-    const float start = source ? source->Volume() : 0.0f;
-    for (;;) {
-        source = importedAudioSource.Get();
-        if (!source) co_return;
-        if (source->Volume() <= 0.0f) {
-            source->Stop();
-            co_return;
-        }
-        const float next = source->Volume() - start * engine::Time::DeltaTime() / duration;
-        source->SetVolume(std::max(next, 0.0f));
-        if (next <= 0.0f) {
-            source->Stop();
-            co_return;
-        }
-        co_await engine::NextFrame{};
-    }
-}
-
 engine::Routine MusicInstruction::CheckMissingContent(engine::Json& missingContent) {
-    const std::string id = MusicId();
-    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
-    if (!Music.is_null() && !id.empty() && (!catalogue || !catalogue->ContainsContent(id)) && missingContent.is_array()) {
-        missingContent.push_back(id);
-    }
+    AddMissingContent(Music, missingContent);
     co_return;
 }
 
@@ -293,18 +216,7 @@ void MusicInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) 
     if (!importedAudio && countedInstance && catalogue) catalogue->UnloadContentInstance(MusicId());
     countedInstance = false;
     hasContentInstance = false;
-    if (importedAudio) {
-        importedAudio->Destroy();
-        importedAudio.reset();
-    }
-    if (engine::Object* holder = importedAudioObject.Get()) GetScene().DestroyImmediate(holder);
-    if (destroyData) {
-        if (JsonPtr parameters = Parameters(); parameters && parameters->is_object()) {
-            (*parameters)["isRecorded"] = false;
-            (*parameters)["playRecording"] = false;
-        }
-        ImportedAudioFiles::Delete(fileWrapper, manuscriptID, Guid());
-    }
+    DestroyImportedAudio(destroyData, fileWrapper, importedAudioObject);
 }
 
 } // namespace qv

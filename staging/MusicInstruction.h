@@ -5,39 +5,25 @@
 // music instruction starts (fading out when that one plays another piece) or playback stops.
 //
 // An imported file that cannot be loaded leaves the instruction invalid and is reported.
-#include "manuscript/InstructionBase.h"
-
 #include "staging/AudioContainer.h"
-
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Json.h"
-#include "engine/Ref.h"
+#include "staging/ImportedAudioInstruction.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace engine {
-class AudioSource;
-class Object;
-} // namespace engine
-
 namespace qv {
 
-class MusicInstruction : public InstructionBase {
+class MusicInstruction : public ImportedAudioInstruction {
 public:
+    MusicInstruction() : ImportedAudioInstruction("MusicInstruction") {}
+
     static constexpr float FADE_SECONDS = 1.0f;
 
     // (BeatsPerBar x Bars + ExtraBeats) / BeatsPerMinute x 60 seconds; the clip's own length
     // when the metadata has no tempo.
     static float MusicalLength(const AudioMetaData& data, float clipLength);
 
-    CameraDataList GetDefaultCameraData(InstructionTrack* mainTrack) override;
-    std::shared_ptr<CameraOptions> GetCameraOptions(InstructionTrack* mainTrack) override;
-    engine::Json GetDefaultCameraAction() override;
-    float GetDefaultVolume() override { return defaultVolume; }
-    void SetCameraTime(CameraActionBase* cameraAction) override;
     void InitType() override;
     void Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                     AnimatorInstance* animator, AnimatorInstance* extrasAnimator, AnimatorInstance* dovinaAnimator) override;
@@ -58,38 +44,24 @@ public:
     std::int32_t CalculatePresentationTimeMS(InstructionTrack* mainTrack) override;
     std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* mainTrack) override;
 
-    void IntializeImportedAudio(InstructionTrack* mainTrack, IFileWrapper* fileWrapper);
     void FadeOutMusic(bool fade);
 
     bool IsPlayingMusic() const { return isPlayingMusic; }
-    float Volume() const { return volume; }
     AudioContainer* IntroContainer() const { return introContainer.get(); }
     AudioContainer* LoopContainer() const { return loopContainer.get(); }
-    const engine::AudioClipPtr& ImportedAudio() const { return importedAudio; }
-    engine::AudioSource* ImportedAudioSource() const { return importedAudioSource.Get(); }
-    const std::string& ImportError() const { return importError; }
     std::string MusicId() const;
 
 private:
-    void ReadAudioFile(FileHandlePtr file);
-    engine::Routine FadeOutImported(float duration);
+    void OnImportedAudioRead(bool loaded) override { hasContentInstance = loaded; }
 
     engine::Json Music;
     std::int32_t timeToStopMS = 0;
     std::string animationToPlay = "idle";
     bool isPlayingMusic = false;
-    bool isRecorded = false;
-    bool playRecording = false;
     bool hasContentInstance = false;
     std::unique_ptr<AudioContainer> introContainer;
     std::unique_ptr<AudioContainer> loopContainer;
-    engine::AudioClipPtr importedAudio;
-    engine::Ref<engine::AudioSource> importedAudioSource;
-    float volume = 0.4f;
-    float defaultVolume = 0.4f;
-    bool userOverrideVolume = false;
     engine::Ref<engine::Object> importedAudioObject;
-    std::string importError;
     bool countedInstance = false;
 };
 

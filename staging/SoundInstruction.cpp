@@ -28,19 +28,6 @@ namespace {
 std::int32_t RoundMS(double seconds) { return static_cast<std::int32_t>(std::nearbyint(seconds * 1000.0)); }
 } // namespace
 
-CameraDataList SoundInstruction::GetDefaultCameraData(InstructionTrack*) { return {}; }
-
-std::shared_ptr<CameraOptions> SoundInstruction::GetCameraOptions(InstructionTrack*) {
-    return std::make_shared<CameraOptions>(std::vector<CameraTypes>{CameraTypes::Default}, CameraOptions::LocationList{},
-                                           static_cast<int>(CameraTypes::Default), "Default", "");
-}
-
-engine::Json SoundInstruction::GetDefaultCameraAction() { return nullptr; }
-
-void SoundInstruction::SetCameraTime(CameraActionBase* cameraAction) {
-    timeOverrideCamera = cameraAction && cameraAction->OverridesTime() ? cameraAction : nullptr;
-}
-
 void SoundInstruction::InitType() {
     SetInstructionType("sound");
     SetInstructionLayer(qv::InstructionLayer::Sound);
@@ -49,25 +36,15 @@ void SoundInstruction::InitType() {
 void SoundInstruction::InitializeParameters() {
     const JsonPtr parametersPtr = Parameters();
     const engine::Json parameters = parametersPtr && parametersPtr->is_object() ? *parametersPtr : engine::Json::object();
-    SetGuid(parameters.contains("GUID") ? parameters["GUID"] : engine::Json());
+    ReadImportParameters(parameters);
     Sound = parameters.contains("sound") ? parameters["sound"] : engine::Json();
-    isRecorded = ParameterText::Bool(parameters, "isRecorded");
-    playRecording = ParameterText::Bool(parameters, "playRecording");
-    if (std::optional<float> given = ParameterText::Number(parameters, "volume")) {
-        userOverrideVolume = true;
-        volume = *given;
-    } else {
-        userOverrideVolume = false;
-        volume = defaultVolume;
-    }
-    SetDestroyRecordings(!(isRecorded && playRecording));
+    if (!userOverrideVolume) volume = defaultVolume;
 }
 
 void SoundInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                                   AnimatorInstance*, AnimatorInstance*, AnimatorInstance*) {
-    if (isRecorded && playRecording) {
-        importedAudioSource = ImportedAudioFiles::CreateSource(GetObject().GetScene(), Guid(), false, importedSoundObject);
-        IntializeImportedAudio(mainTrack, fileWrapper);
+    if (PlaysImportedAudio()) {
+        InitializeImportedSource(mainTrack, fileWrapper, false, importedSoundObject);
         return;
     }
     const std::string id = ParameterText::Id(Sound);
@@ -99,35 +76,6 @@ void SoundInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoadSta
         }
         sound->SetIsDoingAsynchronousWork(false);
     });
-}
-
-void SoundInstruction::IntializeImportedAudio(InstructionTrack*, IFileWrapper* fileWrapper) {
-    FileHandlePtr file = ImportedAudioFiles::FindWav(fileWrapper, manuscriptID, Guid());
-    if (!file) {
-        importError = "no imported audio for " + ParameterText::Text(Guid());
-        engine::Log::Warning("SoundInstruction: " + importError);
-        return;
-    }
-    SetIsDoingAsynchronousWork(true);
-    ReadAudioFile(std::move(file));
-}
-
-void SoundInstruction::ReadAudioFile(FileHandlePtr file) {
-    if (importedAudio) importedAudio->Destroy();
-    importedAudio.reset();
-    engine::Ref<SoundInstruction> self(this);
-    StartRoutine(ImportedAudioFiles::LoadOnto(std::move(file), engine::Ref<engine::Component>(this), importedAudioSource,
-                                              "SoundInstruction", [self](engine::AudioClipPtr clip, const std::string& error) {
-        SoundInstruction* sound = self.Get();
-        sound->presentationTimeMS = 0;
-        sound->SetIsDoingAsynchronousWork(false);
-        sound->importError = error;
-        if (!clip) {
-            return;
-        }
-        sound->importedAudio = std::move(clip);
-        sound->defaultVolume = sound->importedAudioSource.Get()->Volume();
-    }));
 }
 
 engine::AudioSource* SoundInstruction::PlayingSource() const {
@@ -180,11 +128,7 @@ bool SoundInstruction::IsValid(InstructionTrack* mainTrack) {
 }
 
 engine::Routine SoundInstruction::CheckMissingContent(engine::Json& missingContent) {
-    const std::string id = ParameterText::Id(Sound);
-    IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
-    if (!Sound.is_null() && !id.empty() && (!catalogue || !catalogue->ContainsContent(id)) && missingContent.is_array()) {
-        missingContent.push_back(id);
-    }
+    AddMissingContent(Sound, missingContent);
     co_return;
 }
 
@@ -237,18 +181,7 @@ void SoundInstruction::OnDestroyed(bool destroyData, IFileWrapper* fileWrapper) 
     if (!importedAudio && hasInstance && catalogue) catalogue->UnloadContentInstance(ParameterText::Id(Sound));
     audioSource = nullptr;
     hasInstance = false;
-    if (importedAudio) {
-        importedAudio->Destroy();
-        importedAudio.reset();
-    }
-    if (engine::Object* holder = importedSoundObject.Get()) GetScene().DestroyImmediate(holder);
-    if (destroyData) {
-        if (JsonPtr parameters = Parameters(); parameters && parameters->is_object()) {
-            (*parameters)["isRecorded"] = false;
-            (*parameters)["playRecording"] = false;
-        }
-        ImportedAudioFiles::Delete(fileWrapper, manuscriptID, Guid());
-    }
+    DestroyImportedAudio(destroyData, fileWrapper, importedSoundObject);
 }
 
 } // namespace qv

@@ -5,33 +5,20 @@
 //
 // An imported file that cannot be loaded leaves the instruction invalid (the track skips it) and
 // is reported, rather than playing an empty clip.
-#include "manuscript/InstructionBase.h"
-
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Json.h"
-#include "engine/Ref.h"
+#include "staging/ImportedAudioInstruction.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace engine {
-class AudioSource;
-class Object;
-} // namespace engine
-
 namespace qv {
 
 class AudioSourceContainer;
 
-class SoundInstruction : public InstructionBase {
+class SoundInstruction : public ImportedAudioInstruction {
 public:
-    CameraDataList GetDefaultCameraData(InstructionTrack* mainTrack) override;
-    std::shared_ptr<CameraOptions> GetCameraOptions(InstructionTrack* mainTrack) override;
-    engine::Json GetDefaultCameraAction() override;
-    float GetDefaultVolume() override { return defaultVolume; }
-    void SetCameraTime(CameraActionBase* cameraAction) override;
+    SoundInstruction() : ImportedAudioInstruction("SoundInstruction") {}
+
     void InitType() override;
     void Initialize(InstructionTrack* mainTrack, ManuscriptLoadState* loadState, IFileWrapper* fileWrapper,
                     AnimatorInstance* animator, AnimatorInstance* extrasAnimator, AnimatorInstance* dovinaAnimator) override;
@@ -52,19 +39,11 @@ public:
     std::int32_t GetPlayLengthMS() override;
     std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* mainTrack) override;
 
-    void IntializeImportedAudio(InstructionTrack* mainTrack, IFileWrapper* fileWrapper);
-
     bool IsPlayingSound() const { return isPlayingSound; }
-    float Volume() const { return volume; }
     const std::string& ResponseAnimation() const { return responeAnimation; }
     AudioSourceContainer* GetAudioSource() const { return audioSource; }
-    const engine::AudioClipPtr& ImportedAudio() const { return importedAudio; }
-    engine::AudioSource* ImportedAudioSource() const { return importedAudioSource.Get(); }
-    // The reason the imported file could not be loaded; empty when it could.
-    const std::string& ImportError() const { return importError; }
 
 private:
-    void ReadAudioFile(FileHandlePtr file);
     // The engine source that plays: the content's or the imported one.
     engine::AudioSource* PlayingSource() const;
     float SoundLength() const;
@@ -72,19 +51,11 @@ private:
 
     engine::Json Sound;
     bool isPlayingSound = false;
-    bool isRecorded = false;
-    bool playRecording = false;
     std::int32_t timeToStopMS = 0;
     std::string responeAnimation = "neutral";
     // Owned by the shared content instance, which lives until this instruction releases it.
     AudioSourceContainer* audioSource = nullptr;
-    engine::AudioClipPtr importedAudio;
-    engine::Ref<engine::AudioSource> importedAudioSource;
-    float volume = 0.4f;
-    float defaultVolume = 0.4f;
-    bool userOverrideVolume = false;
     engine::Ref<engine::Object> importedSoundObject;
-    std::string importError;
     bool hasInstance = false;
 };
 

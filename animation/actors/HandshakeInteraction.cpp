@@ -8,7 +8,7 @@ void HandshakeInteraction::Author(const engine::Json& s) {
     hand = AddTwoBoneIK("RightHandIK", true);
     head = AddAim("HeadAim");
     bend = AddBend(s);
-    slide = AddSlide(s);
+    if (withSlide_) slide = AddSlide(s);
     leftArm = AddArm("leftArm", s);
     handCurve = Curve(s, "handCurve");
     bendCurve = Curve(s, "bendCurve");

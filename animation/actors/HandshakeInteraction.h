@@ -9,6 +9,8 @@ namespace qv {
 
 class HandshakeInteraction : public BaseRigInteractionController {
 public:
+    HandshakeInteraction() = default;
+
     void Init() override;
     void SetProgress(float normalizedTime) override;
     void Setup(engine::Object* other) override;
@@ -22,7 +24,12 @@ public:
     engine::Ref<BendController> bend;
     engine::Ref<SlideInteraction> slide;
     engine::Ref<ArmController> leftArm;
+protected:
+    // The other side shakes the same way but stays where it stands: no slide.
+    explicit HandshakeInteraction(bool withSlide) : withSlide_(withSlide) {}
+
 private:
+    bool withSlide_ = true;
     engine::Ref<engine::Transform> elbow, partnerHead, partnerHand;
 };
 

@@ -2,18 +2,14 @@
 // services: the built-in template manuscript recorded headless and judged by FFmpeg's tools,
 // picture and sound kept together over a long film, the films folder, and the endings that make
 // no film (a cancel, a failed encoder, a full disk), which leave an earlier film as it was.
-#include "app/ProgramFolders.h"
-#include "app/ProgramServices.h"
+#include "app/tests/ProgramFixture.h"
 
-#include "content/ContentMeta.h"
 #include "content/PlotContent.h"
 #include "host/startup/CaptureRenderingService.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/files/FilePaths.h"
 #include "host/startup/IContentManager.h"
-#include "host/files/InternalFileHandle.h"
 #include "host/startup/MainView.h"
-#include "host/startup/ModalView.h"
 #include "host/files/NormalFileWrapper.h"
 #include "render/ShaderLibrary.h"
 #include "host/startup/UserInterface.h"
@@ -39,7 +35,6 @@
 
 #include "engine/AudioClip.h"
 #include "engine/Camera.h"
-#include "engine/FrameStepper.h"
 #include "engine/Graphics.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
@@ -47,8 +42,6 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "viewkit/FakePage.h"
-#include "viewkit/ViewKit.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +66,6 @@ using S = ManuscriptState;
 constexpr const char* FLASH_KIND = "dialogue";
 constexpr int FILM_WIDTH = 320;
 constexpr int FILM_HEIGHT = 180;
-
-viewkit::ViewKit::Options InProcessPages() {
-    viewkit::ViewKit::Options o;
-    o.serve = false;
-    return o;
-}
 
 struct Runner : engine::Component {};
 
@@ -184,23 +171,14 @@ engine::Json Flash(int ms, bool silent = false) {
     return {{"type", FLASH_KIND}, {"parameters", {{"ms", ms}, {"silent", silent}, {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
 }
 
-class FilmRecording : public ::testing::Test {
+class FilmRecording : public test::ProgramFixture {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("qv-film-" + engine::Guid::NewGuid().ToString('N'));
+        framePause = std::chrono::microseconds(200);
         // A space in the data folder: the film's path must stay the real one.
-        fs::create_directories(root / "persistent data");
-        fs::create_directories(root / "cache");
-        fs::create_directories(root / "store");
-        FilePaths::SetPersistentDataPath((root / "persistent data").string());
-        FilePaths::SetTemporaryCachePath((root / "cache").string());
+        MakeDataFolders("qv-film-", "persistent data");
         setenv(FilmSaveHandler::FOLDER_SETTING, (root / "films").c_str(), 1);
-        ASSERT_TRUE(ProgramFolders::Apply());
-        RegisterContentTypes();
-        ASSERT_TRUE(kit.Start());
-
-        services = std::make_unique<ProgramServices>(scene);
-        services->Install();
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
         // The marks stand in for dialogue lines; the real kind comes back after the test.
         if (const InstructionKindRegistry::Kind* kind = InstructionKindRegistry::Shared().Find(FLASH_KIND)) previousKind = kind->create;
         InstructionKindRegistry::Shared().Register(FLASH_KIND, [](engine::Object& o) { return o.AddComponent<FlashInstruction>(); });
@@ -224,22 +202,8 @@ protected:
             if (stage.display && !stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
         });
 
-        engine::Object* uiCamera = scene.CreateObject("UICamera");
-        view = scene.CreateObject("MainView")->AddComponent<MainView>();
-        scene.CreateObject("ModalView")->AddComponent<ModalView>();
-        ui = uiCamera->AddComponent<UserInterface>();
-        services->Configure(*ui);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
-        ASSERT_TRUE(ui->ResourcesAndViewsDone());
-        if (!view->GetView()) {
-            view->Init();
-            view->CreateView("?q=1");
-            for (int i = 0; i < 5 && !view->viewCreated; ++i) Frame();
-        }
-        ASSERT_NE(view->GetView(), nullptr);
-        page = std::make_unique<viewkit::FakePage>(kit);
-        page->OpenAndUpdate(*view->GetView());
+        ASSERT_NO_FATAL_FAILURE(StartHost(false));
+        ASSERT_NO_FATAL_FAILURE(OpenPage(*mainView));
 
         stage.preview->Initialize(160, 90);
         stage.preview->TogglePreview(true);
@@ -248,7 +212,7 @@ protected:
         Frame();
 
         host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
-        host.view = view;
+        host.view = mainView;
         host.stage = &stage;
         RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
         manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
@@ -264,34 +228,9 @@ protected:
             InstructionKindRegistry::Shared().Unregister(FLASH_KIND);
         }
         machine.reset();
-        page.reset();
-        scene.DestroyAll();
-        services.reset();
-        loop.Quit();
-        kit.Shutdown();
+        ProgramFixture::TearDown();
         engine::Time::SetCaptureDeltaTime(0.0f);
-        InternalFileHandle::SetPackedAssetsRoot("");
-        FilePaths::SetPersistentDataPath("");
-        FilePaths::SetTemporaryCachePath("");
         unsetenv(FilmSaveHandler::FOLDER_SETTING);
-        RenderTime::SetCurrentTimeMS(0);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    void Frame() {
-        stepper.Step(1);
-        kit.Update();
-    }
-
-    template <class F>
-    bool Until(F done, double seconds = 120.0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
     }
 
     // The manuscript written into the store under a new id, listed and opened to its edit state.
@@ -302,7 +241,7 @@ protected:
         engine::Json ordered = {{"id", id}};
         for (auto& [key, value] : document.items()) ordered[key] = value;
         document = std::move(ordered);
-        std::ofstream(root / "store" / (id + ".quordoc")) << document.dump(2);
+        WriteDocument(id, document);
         store = std::make_unique<NormalFileWrapper>((root / "store").string());
         bool listed = false;
         manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
@@ -322,28 +261,15 @@ protected:
         for (int i = 0; i < 10; ++i) Frame();
     }
 
-    static engine::Json Document(const engine::Json& instructions) {
-        return {{"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""}, {"lengthSeconds", nullptr},
-                {"aspectRatio", "1"}, {"voicerecordings", engine::Json::array()},
-                {"contents", {{"selectedIndex", 0}, {"instructions", instructions}}}};
-    }
-
-    JSPromise Promise() { return JSPromise(view->GetUIViewWrapper()); }
+    JSPromise Promise() { return JSPromise(mainView->GetUIViewWrapper()); }
     void Send(A action, const JSPromise& promise, const engine::Json& json = engine::Json::object()) {
         machine->ChangeManuscriptState(action, promise, json, engine::Json::array());
     }
     S Current() const { return machine && machine->CurrentState() ? machine->CurrentState()->GetState() : S::TerminalState; }
 
-    // ("resolved" | "rejected" | "pending", data)
     std::pair<std::string, engine::Json> Outcome(const JSPromise& promise) {
         Frame();
-        for (const char* kind : {"_promiseResolved", "_promiseRejected"}) {
-            for (const auto& e : page->EventsNamed(kind)) {
-                const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
-                if (payload["id"] == promise.Id()) return {kind == std::string("_promiseResolved") ? "resolved" : "rejected", payload["data"]};
-            }
-        }
-        return {"pending", nullptr};
+        return Answer(promise);
     }
 
     // The film's promise after BeginExport, once answered.
@@ -363,18 +289,9 @@ protected:
     }
     fs::path Persistent() const { return root / "persistent data"; }
 
-    fs::path root;
-    viewkit::ViewKit kit{InProcessPages()};
-    engine::Scene scene;
-    engine::Loop loop{scene};
-    engine::FrameStepper stepper{loop};
     ShaderLibrary shaders;
-    std::unique_ptr<ProgramServices> services;
     // The preview controller's storage, which the test stands in for.
     RenderCaptureStorage captures;
-    UserInterface* ui = nullptr;
-    MainView* view = nullptr;
-    std::unique_ptr<viewkit::FakePage> page;
     StagePreview stage;
     PageHost host;
     ManuscriptManager* manager = nullptr;

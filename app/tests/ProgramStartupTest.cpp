@@ -1,20 +1,14 @@
 // The program's own start-up in-process: the composition root, the start-up component and the real
 // catalogue over the shipped content, then a film of the shipped room played on the playback clock.
-#include "app/ProgramFolders.h"
-#include "app/ProgramServices.h"
+#include "app/tests/ProgramFixture.h"
 
 #include "content/ActorContent.h"
 #include "content/AnimatorInstance.h"
 #include "content/ContentManager.h"
-#include "content/ContentMeta.h"
 #include "content/PlotContent.h"
 #include "content/VoiceContent.h"
 #include "host/startup/ContentServiceProvider.h"
-#include "host/files/FilePaths.h"
 #include "host/startup/IContentManager.h"
-#include "host/files/InternalFileHandle.h"
-#include "host/startup/MainView.h"
-#include "host/startup/ModalView.h"
 #include "host/files/NormalFileWrapper.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/ISubtitleDrawer.h"
@@ -37,40 +31,29 @@
 
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
-#include "engine/FrameStepper.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
-#include "engine/Loop.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "viewkit/ViewKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-viewkit::ViewKit::Options InProcessPages() {
-    viewkit::ViewKit::Options o;
-    o.serve = false;
-    return o;
-}
 
 class NoSubtitles : public ISubtitleDrawer {
 public:
@@ -79,22 +62,12 @@ public:
     void UpdateSubtitle(std::int32_t) override {}
 };
 
-class StartedProgram : public ::testing::Test {
+class StartedProgram : public test::ProgramFixture {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("qv-started-" + engine::Guid::NewGuid().ToString('N'));
-        fs::create_directories(root / "persistent");
-        fs::create_directories(root / "cache");
-        fs::create_directories(root / "store");
-        FilePaths::SetPersistentDataPath((root / "persistent").string());
-        FilePaths::SetTemporaryCachePath((root / "cache").string());
-        // The test binary sits in the build's app folder, beside the program: the same data folder.
-        ASSERT_TRUE(ProgramFolders::Apply());
-        RegisterContentTypes();
-        ASSERT_TRUE(kit.Start());
-
-        services = std::make_unique<ProgramServices>(scene);
-        services->Install();
+        framePause = std::chrono::milliseconds(1);
+        MakeDataFolders("qv-started-");
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
         engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
         previewCamera->AddComponent<engine::Camera>();
         previewCamera->AddComponent<PreviewRenderer>();
@@ -103,38 +76,11 @@ protected:
         captureCamera->AddComponent<CaptureRenderer>();
         Watermark::CreateIn(scene);
         services->InstallTextPlates(previewCamera->GetTransform());
-        engine::Object* uiCamera = scene.CreateObject("UICamera");
-        scene.CreateObject("MainView")->AddComponent<MainView>();
-        scene.CreateObject("ModalView")->AddComponent<ModalView>();
-        ui = uiCamera->AddComponent<UserInterface>();
-        services->Configure(*ui);
-        ASSERT_EQ(services->Missing(*ui), std::vector<std::string>{});
-
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
-        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        ASSERT_NO_FATAL_FAILURE(StartHost());
         ASSERT_EQ(services->MissingAfterStartUp(*ui), std::vector<std::string>{});
         catalogue = ContentServiceProvider::ContentDatabase();
         ASSERT_NE(catalogue, nullptr);
         ASSERT_FALSE(catalogue->IsLoadingContent());
-    }
-    void TearDown() override {
-        scene.DestroyAll();
-        services.reset();
-        loop.Quit();
-        kit.Shutdown();
-        InternalFileHandle::SetPackedAssetsRoot("");
-        FilePaths::SetPersistentDataPath("");
-        FilePaths::SetTemporaryCachePath("");
-        RenderTime::SetCurrentTimeMS(0);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    void Frame() {
-        stepper.Step(1);
-        kit.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     engine::Json Listing() {
@@ -143,13 +89,6 @@ protected:
         return listing;
     }
 
-    fs::path root;
-    viewkit::ViewKit kit{InProcessPages()};
-    engine::Scene scene;
-    engine::Loop loop{scene};
-    engine::FrameStepper stepper{loop};
-    std::unique_ptr<ProgramServices> services;
-    UserInterface* ui = nullptr;
     IContentManager<ContentBase>* catalogue = nullptr;
 };
 
@@ -223,35 +162,19 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
     ASSERT_NE(animator, nullptr);
 
     const std::string documentId = engine::Guid::NewGuid().ToString('D');
-    const engine::Json scene0 = {{"type", "scene"},
-                                 {"parameters",
-                                  {{"scene", {{"id", "scene.livingroom"}}},
-                                   {"actor1", {{"id", "actor.mira"}}},
-                                   {"location1", {{"id", "TwoLeft"}}},
-                                   {"actor2", {{"id", "actor.tomas"}}},
-                                   {"location2", {{"id", "TwoRight"}}},
-                                   {"hasUserTexture", "false"},
-                                   {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
-    const engine::Json line = {{"type", "dialogue"},
-                               {"parameters",
-                                {{"character", {{"id", "actor.mira"}}},
-                                 {"expression", {{"id", "talk"}}},
-                                 {"text", {{"text", "Good morning! Did you hear the doorbell?"}}},
-                                 {"isRecorded", false},
-                                 {"playRecording", false},
-                                 {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
+    const engine::Json scene0 = LivingRoom(engine::Guid::NewGuid().ToString('D'));
+    const engine::Json line = MirasLine("Good morning! Did you hear the doorbell?", engine::Guid::NewGuid().ToString('D'));
     const engine::Json action = {{"type", "action"},
                                  {"parameters",
                                   {{"character", {{"id", "actor.tomas"}}},
                                    {"action", {{"id", "wave"}}},
                                    {"target", {{"id", "actor.mira"}}},
                                    {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
-    engine::Json document = {{"id", documentId}, {"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"},
-                             {"thumbnail", ""},  {"lengthSeconds", nullptr}, {"aspectRatio", "1"}};
-    const engine::Json header = document;
-    document["voicerecordings"] = engine::Json::array();
-    document["contents"] = {{"selectedIndex", 0}, {"instructions", {scene0, line, action}}};
-    std::ofstream(root / "store" / (documentId + ".quordoc")) << document.dump(2);
+    const engine::Json document = Document({scene0, line, action}, documentId);
+    engine::Json header = document;
+    header.erase("voicerecordings");
+    header.erase("contents");
+    WriteDocument(documentId, document);
     NormalFileWrapper store((root / "store").string());
 
     Manuscript* m = scene.CreateObject("m")->AddComponent<Manuscript>();

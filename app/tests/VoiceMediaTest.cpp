@@ -2,15 +2,10 @@
 // line recorded with the microphone (a spoken WAV played as the microphone), a 48 kHz audio file
 // imported for a line, and pictures chosen for a scene. Each ends with what the user then hears
 // or sees of it, and a failed attempt never costs the earlier good file.
-#include "app/ProgramFolders.h"
-#include "app/ProgramServices.h"
+#include "app/tests/ProgramFixture.h"
 
-#include "content/ContentMeta.h"
-#include "host/startup/ContentServiceProvider.h"
 #include "host/files/FilePaths.h"
-#include "host/files/InternalFileHandle.h"
 #include "host/startup/MainView.h"
-#include "host/startup/ModalView.h"
 #include "host/files/NormalFileWrapper.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IManuscriptStateHost.h"
@@ -27,15 +22,12 @@
 
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
-#include "engine/FrameStepper.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
-#include "viewkit/FakePage.h"
-#include "viewkit/ViewKit.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +69,6 @@ std::string Bytes(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-viewkit::ViewKit::Options InProcessPages() {
-    viewkit::ViewKit::Options o;
-    o.serve = false;
-    return o;
-}
-
 class Runner : public engine::Component {};
 
 // The controller's side of the session: the file dialog answers with the path set here.
@@ -114,63 +100,27 @@ private:
     static engine::Routine Done() { co_await engine::NextFrame{}; }
 };
 
-class VoiceMedia : public ::testing::Test {
+class VoiceMedia : public test::ProgramFixture {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("qv-voice-" + engine::Guid::NewGuid().ToString('N'));
-        for (const char* folder : {"persistent", "cache", "store", "save", "input"}) fs::create_directories(root / folder);
-        FilePaths::SetPersistentDataPath((root / "persistent").string());
-        FilePaths::SetTemporaryCachePath((root / "cache").string());
+        framePause = std::chrono::milliseconds(2);
+        MakeDataFolders("qv-voice-");
+        for (const char* folder : {"save", "input"}) fs::create_directories(root / folder);
         FilePaths::SetApplicationSavePath((root / "save").string());
         MicrophoneRecorder_ConfigureSource(kSpoken.c_str(), 1);
-        ASSERT_TRUE(ProgramFolders::Apply());
-        RegisterContentTypes();
-        ASSERT_TRUE(kit.Start());
-
-        services = std::make_unique<ProgramServices>(scene);
-        services->Install();
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
         engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
         previewCamera->AddComponent<engine::Camera>();
         services->InstallTextPlates(previewCamera->GetTransform());
-        engine::Object* uiCamera = scene.CreateObject("UICamera");
-        scene.CreateObject("MainView")->AddComponent<MainView>();
-        scene.CreateObject("ModalView")->AddComponent<ModalView>();
-        ui = uiCamera->AddComponent<UserInterface>();
-        services->Configure(*ui);
-        ASSERT_EQ(services->Missing(*ui), std::vector<std::string>{});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ui->ResourcesAndViewsDone() && std::chrono::steady_clock::now() < until) Frame();
-        ASSERT_TRUE(ui->ResourcesAndViewsDone());
+        ASSERT_NO_FATAL_FAILURE(StartHost());
         // The promises go to a page of their own, opened here.
         view = scene.CreateObject("PromiseView")->AddComponent<MainView>();
-        view->Init();
-        view->CreateView("?q=1");
-        for (int i = 0; i < 50 && !view->viewCreated; ++i) Frame();
-        ASSERT_NE(view->GetView(), nullptr);
-        page = std::make_unique<viewkit::FakePage>(kit);
-        page->OpenAndUpdate(*view->GetView());
+        ASSERT_NO_FATAL_FAILURE(OpenPage(*view));
         loop.SetRenderCallback([this] { RenderTime::UpdateCurrentTimeMS(stepper.Delta()); });
 
         sceneGuid = engine::Guid::NewGuid().ToString('D');
         lineGuid = engine::Guid::NewGuid().ToString('D');
         soundGuid = engine::Guid::NewGuid().ToString('D');
-        const engine::Json room = {{"type", "scene"},
-                                   {"parameters",
-                                    {{"scene", {{"id", "scene.livingroom"}}},
-                                     {"actor1", {{"id", "actor.mira"}}},
-                                     {"location1", {{"id", "TwoLeft"}}},
-                                     {"actor2", {{"id", "actor.tomas"}}},
-                                     {"location2", {{"id", "TwoRight"}}},
-                                     {"hasUserTexture", "false"},
-                                     {"GUID", sceneGuid}}}};
-        const engine::Json line = {{"type", "dialogue"},
-                                   {"parameters",
-                                    {{"character", {{"id", "actor.mira"}}},
-                                     {"expression", {{"id", "talk"}}},
-                                     {"text", {{"text", "Good morning!"}}},
-                                     {"isRecorded", false},
-                                     {"playRecording", false},
-                                     {"GUID", lineGuid}}}};
         const engine::Json bell = {{"type", "sound"},
                                    {"parameters",
                                     {{"sound", {{"id", "sound.doorbell"}}},
@@ -179,10 +129,7 @@ protected:
                                      {"playRecording", false},
                                      {"GUID", soundGuid}}}};
         id = engine::Guid::NewGuid().ToString('D');
-        engine::Json document = {{"id", id}, {"name", "Film"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""},
-                                 {"lengthSeconds", nullptr}, {"aspectRatio", "1"}, {"voicerecordings", engine::Json::array()}};
-        document["contents"] = {{"selectedIndex", 0}, {"instructions", {room, line, bell}}};
-        std::ofstream(root / "store" / (id + ".quordoc")) << document.dump(2);
+        WriteDocument(id, Document({LivingRoom(sceneGuid), MirasLine("Good morning!", lineGuid), bell}, id));
         store = std::make_unique<NormalFileWrapper>((root / "store").string());
 
         manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
@@ -207,31 +154,10 @@ protected:
     void TearDown() override {
         machine.ChangeManuscriptState(A::Close, std::nullopt, engine::Json::object(), engine::Json::array());
         Until([&] { return machine.IsFinished(); }, 30);
-        page.reset();
-        scene.DestroyAll();
-        services.reset();
-        loop.Quit();
-        kit.Shutdown();
+        ProgramFixture::TearDown();
         MicrophoneRecorder_ConfigureSource(nullptr, 0);
-        InternalFileHandle::SetPackedAssetsRoot("");
-        FilePaths::SetPersistentDataPath("");
-        FilePaths::SetTemporaryCachePath("");
-        RenderTime::SetCurrentTimeMS(0);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
-    // About real time: the microphone and speech run on their own clocks.
-    void Frame() {
-        stepper.Step(1);
-        kit.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    template <class F>
-    void Until(F done, int seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < until) Frame();
-    }
     void RunFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < until) {
@@ -242,16 +168,9 @@ protected:
 
     JSPromise P() { return JSPromise(view->GetUIViewWrapper()); }
     // "resolved <data>", "rejected <data>" or "pending".
-    std::string Outcome(const JSPromise& promise) {
-        for (const char* kind : {"_promiseResolved", "_promiseRejected"}) {
-            for (const auto& e : page->EventsNamed(kind)) {
-                const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
-                if (payload["id"] == promise.Id()) {
-                    return std::string(kind == std::string("_promiseResolved") ? "resolved " : "rejected ") + payload["data"].dump();
-                }
-            }
-        }
-        return "pending";
+    std::string Outcome(const JSPromise& promise) const {
+        const auto [kind, data] = Answer(promise);
+        return kind == "pending" ? kind : kind + " " + data.dump();
     }
     std::string Settle(const JSPromise& promise, int seconds = 90) {
         Until([&] { return Outcome(promise) != "pending" && Settled(); }, seconds);
@@ -307,16 +226,8 @@ protected:
         return true;
     }
 
-    fs::path root;
     std::string id, sceneGuid, lineGuid, soundGuid;
-    viewkit::ViewKit kit{InProcessPages()};
-    engine::Scene scene;
-    engine::Loop loop{scene};
-    engine::FrameStepper stepper{loop};
-    std::unique_ptr<ProgramServices> services;
-    std::unique_ptr<viewkit::FakePage> page;
     std::unique_ptr<NormalFileWrapper> store;
-    UserInterface* ui = nullptr;
     MainView* view = nullptr;
     ManuscriptManager* manager = nullptr;
     DialogHost host;

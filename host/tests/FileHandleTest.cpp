@@ -1,4 +1,5 @@
 #include "host/files/GoogleDriveFileHandle.h"
+#include "host/tests/TestFiles.h"
 #include "host/files/NormalFileHandle.h"
 
 #include "engine/Log.h"
@@ -18,16 +19,8 @@ using qv::NormalFileHandle;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using qv::test::ReadFile;
+using qv::test::WriteFile;
 
 void WriteThrough(qv::IFileHandle& handle, const std::string& text) {
     auto stream = handle.GetFileStream(FileMode::Create);

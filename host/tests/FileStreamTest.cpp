@@ -1,4 +1,5 @@
 #include "host/files/FileStream.h"
+#include "host/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,8 @@ using qv::SeekOrigin;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using qv::test::ReadFile;
+using qv::test::WriteFile;
 
 class FileStreamTest : public ::testing::Test {
 protected:

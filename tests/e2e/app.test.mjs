@@ -1,36 +1,14 @@
 // The real program in a real browser: it prints its page address, the page starts, calls
 // "UIInitialized" and gets the stored deep link, promises come back as script events, and the
 // program's server refuses requests without the token, from another origin and outside the page folder.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launchBrowser, programBinary as binary, rawRequest, startProgram } from './support.mjs';
+import { rawRequest, useProgram } from './support.mjs';
 
-let program, browser, userDir, dataDir;
-
-before(async () => {
-  assert.ok(existsSync(binary), `build ${binary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-app-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-app-e2e-'));
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) {
-    const exited = new Promise((r) => program.child.once('exit', (code, signal) => r({ code, signal })));
-    program.child.kill('SIGTERM');
-    const { code } = await exited;
-    assert.equal(code, 0, 'the program quits cleanly on SIGTERM');
-  }
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-});
+const session = useProgram('app');
 
 test('the printed address is the page on loopback with its device and build facts', () => {
-  const url = new URL(program.address);
+  const url = new URL(session.program.address);
   assert.equal(url.hostname, '127.0.0.1');
   assert.match(url.pathname, /^\/[0-9a-f]{64}\/UserInterface\/[^/]+\.html$/, 'the access token is the first path segment');
   const keys = [...url.searchParams.keys()].filter((k) => !k.startsWith('qv'));
@@ -43,20 +21,20 @@ test('the printed address is the page on loopback with its device and build fact
 });
 
 test('the page keeps its address as the program wrote it, escapes included, and no cookie', async () => {
-  const page = await browser.newPage();
-  await page.goto(program.address);
+  const page = await session.browser.newPage();
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
-  assert.equal(await page.evaluate(() => location.href), program.address);
-  const written = new URL(program.address).search;
+  assert.equal(await page.evaluate(() => location.href), session.program.address);
+  const written = new URL(session.program.address).search;
   assert.ok(!written.includes('+'), 'escaped spaces are written as %20');
   assert.equal(await page.evaluate(() => location.search), written);
-  assert.deepEqual(await browser.cookies(), []);
+  assert.deepEqual(await session.browser.cookies(), []);
   await page.close();
 });
 
 test('the page starts, calls "UIInitialized" and receives the deep link event', async () => {
-  const page = await browser.newPage();
-  await page.goto(program.address);
+  const page = await session.browser.newPage();
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'OpenDeepLink'));
   const event = await page.evaluate(() => window.quorvaneEvents.find((e) => e.name === 'OpenDeepLink'));
@@ -65,11 +43,11 @@ test('the page starts, calls "UIInitialized" and receives the deep link event', 
 });
 
 test('the page file, its script and its image come through the resource server', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   const served = [];
   page.on('response', (r) => served.push({ path: new URL(r.url()).pathname, status: r.status(),
     type: r.headers()['content-type'] }));
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await page.waitForFunction(() => document.getElementById('logo').complete);
   const size = await page.evaluate(() => document.getElementById('logo').naturalWidth);
@@ -84,8 +62,8 @@ test('the page file, its script and its image come through the resource server',
 });
 
 test('a promise-returning call answers with its number and then "_promiseResolved"', async () => {
-  const page = await browser.newPage();
-  await page.goto(program.address);
+  const page = await session.browser.newPage();
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   const outcome = await page.evaluate(async () => {
     try {
@@ -107,12 +85,12 @@ test('a promise-returning call answers with its number and then "_promiseResolve
 });
 
 test('requests without the token, from another origin or outside the page folder are refused', async () => {
-  const url = new URL(program.address);
+  const url = new URL(session.program.address);
   const token = url.pathname.split('/')[1];
   const origin = url.origin;
   const bare = `${origin}${url.pathname.slice(token.length + 1)}`;
   const hostHeader = url.host;
-  assert.equal(await rawRequest(program.address, { Host: hostHeader }), 200);
+  assert.equal(await rawRequest(session.program.address, { Host: hostHeader }), 200);
   assert.equal(await rawRequest(bare, { Host: hostHeader }), 403);
   assert.equal(await rawRequest(`${bare}?qvtoken=${token}`, { Host: hostHeader }), 403);
   assert.equal(await rawRequest(bare, { Host: hostHeader, Cookie: `qvtoken_${Number(url.port) + 1}=${token}` }), 403,
@@ -121,7 +99,7 @@ test('requests without the token, from another origin or outside the page folder
     'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==' };
   assert.equal(await rawRequest(`${origin}/__qv/ws`, { ...ws, Host: hostHeader, Origin: 'http://evil.example' }), 403);
   // A page of another origin cannot reach the program's socket.
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.goto('about:blank');
   const opened = await page.evaluate((u) => new Promise((resolve) => {
     const s = new WebSocket(u);
@@ -137,13 +115,13 @@ test('requests without the token, from another origin or outside the page folder
 });
 
 test('a second tab takes the program over; the first says so and neither reloads the other', async () => {
-  const first = await browser.newPage();
-  await first.goto(program.address);
+  const first = await session.browser.newPage();
+  await first.goto(session.program.address);
   await first.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   let firstLoads = 0;
   first.on('load', () => { firstLoads += 1; });
-  const second = await browser.newPage();
-  await second.goto(program.address);
+  const second = await session.browser.newPage();
+  await second.goto(session.program.address);
   await second.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await first.waitForFunction(() => document.documentElement.dataset.qvState === 'elsewhere');
   await second.waitForTimeout(2500);

@@ -3,13 +3,12 @@
 // hears the selection and the end of playback), the line is removed and the manuscript closed.
 // A listed manuscript's thumbnail reaches the page through the program's resource server.
 // Every answer is checked for its shape.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { launchBrowser, programBinary as binary, startProgram, stopProgram } from './support.mjs';
+import { programBinary as binary, showPicture, useProgram } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');
@@ -22,15 +21,11 @@ function folderOf(root, name) {
   return null;
 }
 
-let program, browser, userDir, dataDir, page;
+let page;
 
-before(async () => {
-  assert.ok(existsSync(binary), `build ${binary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-manuscript-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-manuscript-e2e-'));
-  page = await browser.newPage();
-  await page.goto(program.address);
+const session = useProgram('manuscript', async () => {
+  page = await session.browser.newPage();
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
   // call(): the raw answer. promise(): the answer's id and how the promise ended.
   await page.evaluate(() => {
@@ -50,13 +45,6 @@ before(async () => {
       events: (name) => window.quorvaneEvents.filter((e) => e.name === name),
     };
   });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 const promise = (name, ...args) => page.evaluate(([n, a]) => window.mctl.promise(n, ...a), [name, args]);
@@ -161,21 +149,9 @@ test('a manuscript from the template is edited, played and closed through the pa
   // Closing leaves a picture of the preview beside the document, which the library then serves.
   const thumbnailEvent = (await events('SetThumbnail')).find((e) => e.args[0] === id);
   assert.ok(thumbnailEvent, 'the page hears of the new thumbnail');
-  const folder = folderOf(dataDir, `${id}.quordoc`);
+  const folder = folderOf(session.dataDir, `${id}.quordoc`);
   assert.ok(folder && existsSync(join(folder, `${id}.png`)), 'the thumbnail is stored beside the manuscript');
-  const picture = await page.evaluate(async (m) => {
-    const img = new Image();
-    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = () => reject(new Error('not loaded')); img.src = `manuscriptThumb/${m}.png`; });
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    const d = ctx.getImageData(0, Math.floor(c.height / 2), c.width, 1).data;
-    const colours = new Set();
-    for (let i = 0; i < d.length; i += 4) colours.add(`${d[i] >> 4},${d[i + 1] >> 4},${d[i + 2] >> 4}`);
-    return { width: img.naturalWidth, height: img.naturalHeight, colours: colours.size };
-  }, id);
+  const picture = await showPicture(page, `manuscriptThumb/${id}.png`);
   assert.ok(picture.width > 0 && Math.abs(picture.width / picture.height - 16 / 9) < 0.05, JSON.stringify(picture));
   assert.ok(picture.colours >= 4, `the thumbnail shows the scene: ${JSON.stringify(picture)}`);
   const again = await promise('CloseManuscript');
@@ -186,7 +162,7 @@ test('a manuscript from the template is edited, played and closed through the pa
 test('a listed manuscript\'s thumbnail is served from the library', { timeout: 60000 }, async () => {
   const made = await promise('AddManuscript', 'Thumbnail source');
   assertResolved(made, 'AddManuscript');
-  const folder = folderOf(dataDir, `${made.data.id}.quordoc`);
+  const folder = folderOf(session.dataDir, `${made.data.id}.quordoc`);
   assert.ok(folder, 'the new manuscript is in the save folder');
   // A document with its picture beside it, as a closed manuscript leaves them.
   const id = randomUUID();

@@ -1,32 +1,20 @@
 // A user makes a film with the shipped page and the real program: the library, a manuscript from
 // the built-in template, a new dialogue line with a voice, playback in the preview, a recording
 // and its download, which ffprobe reads as a film.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, programBinary, startProgram, stopProgram } from './support.mjs';
+import { useProgram } from './support.mjs';
 
-let program, browser, userDir, dataDir, page;
+let page;
 
-before(async () => {
-  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-page-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-page-e2e-'));
-  page = await browser.newPage({ acceptDownloads: true });
+const session = useProgram('page', async () => {
+  page = await session.browser.newPage({ acceptDownloads: true });
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 // The text of a state line once it is no longer "Working…".
@@ -103,7 +91,7 @@ test('recording makes a film the user can download, and ffprobe reads it', async
   const link = page.locator('#export-result a[download]');
   await link.waitFor({ timeout: 30000 });
   const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
-  const file = join(dataDir, 'downloaded.mp4');
+  const file = join(session.dataDir, 'downloaded.mp4');
   await download.saveAs(file);
   assert.ok(statSync(file).size > 10000);
   const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', file], { encoding: 'utf8' }));

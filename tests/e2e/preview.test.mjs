@@ -2,58 +2,15 @@
 // shipped template manuscript is open, the shipped room in the rectangle the page placed; the
 // rectangle and the pictures follow the window; a grabbed frame is a picture the page shows, and
 // it is released once the page has it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { holdPageScriptUntilFirstFrame, launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, near, programBinary, recordFrames, showPicture, splash, useProgram } from './support.mjs';
 
 const templateFile = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
-const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
 
-let program, browser, userDir, dataDir;
-
-before(async () => {
-  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-preview-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-preview-e2e-'));
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly on SIGTERM');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-});
-
-// For every picture drawn: its size, the colour at the top and bottom edge, and a summary of a
-// horizontal line through the preview's part of the canvas (how far it is from black, how many
-// colours it has).
-function recordFrames() {
-  window.__frames = [];
-  window.addEventListener('qv-frame', (e) => {
-    const canvas = qv.canvas;
-    const ctx = canvas.getContext('2d');
-    const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
-    const y = Math.floor(canvas.height * 0.7);
-    const line = ctx.getImageData(0, y, canvas.width, 1).data;
-    let lit = 0;
-    const colours = new Set();
-    for (let i = 0; i < line.length; i += 4) {
-      if (line[i] + line[i + 1] + line[i + 2] > 60) lit += 1;
-      colours.add(`${line[i] >> 4},${line[i + 1] >> 4},${line[i + 2] >> 4}`);
-    }
-    window.__frames.push({ ...e.detail, canvas: [canvas.width, canvas.height], top: at(4), bottom: at(canvas.height - 5),
-      lit: lit / canvas.width, colours: colours.size,
-      initialized: document.getElementById('status').textContent === 'initialized' });
-  });
-}
-
-function near(actual, expected, tolerance = 14) {
-  return actual.every((v, i) => Math.abs(v - expected[i]) <= tolerance);
-}
+const session = useProgram('preview');
 
 // A promise call's settled answer: { event, data }.
 async function settle(page, name, ...args) {
@@ -91,11 +48,11 @@ async function openTemplate(page) {
 const showsTheRoom = (f) => f.lit > 0.9 && f.colours >= 4;
 
 test('the splash, then the shipped room in the preview, following the window', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
   await holdPageScriptUntilFirstFrame(page);
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => window.__frames.length >= 1, null, { timeout: 15000 });
   const first = await page.evaluate(() => window.__frames[0]);
   assert.deepEqual([first.width, first.height], [1280, 720]);
@@ -132,24 +89,7 @@ test('a grabbed frame is a picture the page shows, released once the page has it
   assert.equal(grab.data.status, 'success');
   assert.equal(grab.data.thumbnail, `PreviewCapture/${grab.data.path}.png`);
 
-  const shown = await page.evaluate(async (src) => {
-    const img = new Image();
-    document.body.appendChild(img);
-    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = () => reject(new Error('not loaded')); img.src = src; });
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    const d = ctx.getImageData(0, Math.floor(c.height / 2), c.width, 1).data;
-    const colours = new Set();
-    let lit = 0;
-    for (let i = 0; i < d.length; i += 4) {
-      if (d[i] + d[i + 1] + d[i + 2] > 60) lit += 1;
-      colours.add(`${d[i] >> 4},${d[i + 1] >> 4},${d[i + 2] >> 4}`);
-    }
-    return { width: img.naturalWidth, height: img.naturalHeight, lit: lit / c.width, colours: colours.size, png: c.toDataURL('image/png') };
-  }, grab.data.thumbnail);
+  const shown = await showPicture(page, grab.data.thumbnail);
   assert.deepEqual([shown.width, shown.height], [320, 180]);
   assert.ok(shown.lit > 0.9 && shown.colours >= 4, `the still shows the room: ${JSON.stringify({ ...shown, png: undefined })}`);
   if (process.env.QV_E2E_KEEP_GRAB) writeFileSync(process.env.QV_E2E_KEEP_GRAB, Buffer.from(shown.png.split(',')[1], 'base64'));

@@ -1,54 +1,19 @@
 // What the user sees: the real program's picture in the page's canvas (the splash while the page
 // starts, then the cameras' picture), and the program's screen following the browser window.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { holdPageScriptUntilFirstFrame, launchBrowser, programBinary, root, startProgram, stopProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, near, recordFrames, splash, useProgram } from './support.mjs';
 
-let program, browser, userDir, dataDir;
 
-// The splash's two colours (bottom, top) as the shipped configuration gives them.
-const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'), 'utf8')).Desktop;
 
-before(async () => {
-  assert.ok(existsSync(programBinary), `build ${programBinary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-screen-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-screen-e2e-'));
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly on SIGTERM');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-});
-
-// Records, for every picture drawn, its size and the canvas colour near the top and the bottom
-// edge, at the moment it was drawn.
-function recordFrames() {
-  window.__frames = [];
-  window.addEventListener('qv-frame', (e) => {
-    const canvas = qv.canvas;
-    const ctx = canvas.getContext('2d');
-    const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
-    window.__frames.push({ ...e.detail, canvas: [canvas.width, canvas.height], top: at(4), bottom: at(canvas.height - 5),
-      initialized: document.getElementById('status').textContent === 'initialized' });
-  });
-}
-
-function near(actual, expected, tolerance = 14) {
-  return actual.every((v, i) => Math.abs(v - expected[i]) <= tolerance);
-}
+const session = useProgram('screen');
 
 test('the canvas shows the splash, then the cameras\' picture, at the window\'s size', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
   await holdPageScriptUntilFirstFrame(page);
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await page.waitForFunction(() => window.__frames.length >= 2, null, { timeout: 15000 });
   const frames = await page.evaluate(() => window.__frames);
@@ -66,10 +31,10 @@ test('the canvas shows the splash, then the cameras\' picture, at the window\'s 
 });
 
 test('the program\'s screen follows the window: new size, and "OrientationChanged" on a turn', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.setViewportSize({ width: 1280, height: 720 });
   await page.addInitScript(recordFrames);
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
   await page.waitForFunction(() => window.__frames.length >= 1);
   await page.setViewportSize({ width: 600, height: 900 });
@@ -86,11 +51,11 @@ test('the program\'s screen follows the window: new size, and "OrientationChange
 });
 
 test('at a pixel ratio of 2 the pictures come in device pixels', async () => {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   await page.addInitScript(recordFrames);
-  await page.goto(program.address);
+  await page.goto(session.program.address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
-  const cdp = await browser.newCDPSession(page);
+  const cdp = await session.browser.newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 700, height: 400, deviceScaleFactor: 2, mobile: false });
   await page.waitForFunction(() => window.devicePixelRatio === 2 && window.innerWidth === 700);
   await page.waitForFunction(() => window.__frames.some((f) => f.width === 1400 && f.height === 800 &&

@@ -1,6 +1,9 @@
-// What the browser tests share: the system's Chromium, a fresh headless profile, raw requests.
+// What the browser tests share: the system's Chromium, a fresh headless profile, raw requests,
+// the program started for a file's tests, and what the page's canvas showed.
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -108,4 +111,83 @@ export async function holdPageScriptUntilFirstFrame(page) {
     await page.waitForFunction(() => window.qv && window.qv.frames.count >= 1, null, { timeout: 15000 }).catch(() => {});
     await route.continue();
   });
+}
+
+// Before the file's tests the program starts on a data folder of its own, with a headless
+// browser; after them the browser closes, the program must quit cleanly on SIGTERM and both
+// folders go. The returned object has { program, browser, userDir, dataDir } once `before` ran;
+// `ready(session)`, when given, runs in the same hook once both are there (a file's own hook may
+// run before this one).
+export function useProgram(name, ready = null) {
+  const session = {};
+  before(async () => {
+    assert.ok(existsSync(programBinary), `build ${programBinary} first`);
+    session.dataDir = mkdtempSync(join(tmpdir(), `qv-${name}-data-`));
+    session.program = await startProgram(session.dataDir);
+    Object.assign(session, await launchBrowser(`qv-${name}-e2e-`));
+    if (ready) await ready(session);
+  });
+  after(async () => {
+    if (session.browser) await session.browser.close();
+    if (session.program) assert.equal(await stopProgram(session.program), 0, 'the program quits cleanly on SIGTERM');
+    if (session.userDir) rmSync(session.userDir, { recursive: true, force: true });
+    if (session.dataDir) rmSync(session.dataDir, { recursive: true, force: true });
+  });
+  return session;
+}
+
+// The splash's two colours (Color01 at the bottom, Color02 at the top) as the shipped
+// configuration gives them.
+export const splash = JSON.parse(readFileSync(join(root, 'resources', 'ImageResources', 'Consumer', 'SplashConfiguration.json'),
+  'utf8')).Desktop;
+
+// An init script: window.__frames gets, for every picture drawn, its size, the colour at the top
+// and bottom edge, and a summary of a horizontal line through the preview's part of the canvas
+// (how far it is from black, how many colours it has), at the moment it was drawn.
+export function recordFrames() {
+  window.__frames = [];
+  window.addEventListener('qv-frame', (e) => {
+    const canvas = qv.canvas;
+    const ctx = canvas.getContext('2d');
+    const at = (y) => Array.from(ctx.getImageData(Math.floor(canvas.width / 2), y, 1, 1).data.slice(0, 3));
+    const y = Math.floor(canvas.height * 0.7);
+    const line = ctx.getImageData(0, y, canvas.width, 1).data;
+    let lit = 0;
+    const colours = new Set();
+    for (let i = 0; i < line.length; i += 4) {
+      if (line[i] + line[i + 1] + line[i + 2] > 60) lit += 1;
+      colours.add(`${line[i] >> 4},${line[i + 1] >> 4},${line[i + 2] >> 4}`);
+    }
+    window.__frames.push({ ...e.detail, canvas: [canvas.width, canvas.height], top: at(4), bottom: at(canvas.height - 5),
+      lit: lit / canvas.width, colours: colours.size,
+      initialized: document.getElementById('status').textContent === 'initialized' });
+  });
+}
+
+// Each channel of the colour within the tolerance of the expected one.
+export function near(actual, expected, tolerance = 14) {
+  return actual.every((v, i) => Math.abs(v - expected[i]) <= tolerance);
+}
+
+// The picture at src, loaded and shown in the page: its size, a summary of its middle line (the
+// share far from black, how many colours) and the picture as a PNG data URL.
+export function showPicture(page, src) {
+  return page.evaluate(async (source) => {
+    const img = new Image();
+    document.body.appendChild(img);
+    await new Promise((resolve, reject) => { img.onload = resolve; img.onerror = () => reject(new Error('not loaded')); img.src = source; });
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, Math.floor(c.height / 2), c.width, 1).data;
+    const colours = new Set();
+    let lit = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] + d[i + 1] + d[i + 2] > 60) lit += 1;
+      colours.add(`${d[i] >> 4},${d[i + 1] >> 4},${d[i + 2] >> 4}`);
+    }
+    return { width: img.naturalWidth, height: img.naturalHeight, lit: lit / c.width, colours: colours.size, png: c.toDataURL('image/png') };
+  }, src);
 }
