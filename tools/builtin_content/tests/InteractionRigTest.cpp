@@ -4,6 +4,7 @@
 // the progress, and afterwards both actors stand where they started in their animated pose.
 #include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/HumanoidActor.h"
+#include "tools/builtin_content/tests/BuiltinActorsFixture.h"
 
 #include "animation/AnimationUtilities.h"
 #include "animation/actors/ActorAnimations.h"
@@ -42,28 +43,6 @@ namespace fs = std::filesystem;
 using tools::BuiltinContent;
 using engine::Vector3;
 
-// Both arms held forward and bent a little, as an interaction's animation holds them before the
-// rig corrects them; the rest of the body in its bind pose.
-std::shared_ptr<engine::AnimatorController> ReachController() {
-    using engine::Json;
-    Json curves = Json::array();
-    auto rotate = [&](const std::string& bone, const Vector3& euler) {
-        const engine::Quaternion q = engine::Quaternion::Euler(euler);
-        const char* axes[] = {"x", "y", "z", "w"};
-        for (int i = 0; i < 4; ++i) {
-            curves.push_back({{"path", tools::HumanoidBonePath(bone)}, {"property", std::string("localRotation.") + axes[i]}, {"keys", {{0, q[static_cast<std::size_t>(i)]}}}});
-        }
-    };
-    rotate("L_Shoulder_Jnt_00", {-70, 0, -10});
-    rotate("R_Shoulder_Jnt_00", {-70, 0, 10});
-    rotate("L_Elbow_Jnt_00", {-25, 0, 0});
-    rotate("R_Elbow_Jnt_00", {-25, 0, 0});
-    Json json = {{"name", "reach"},
-                 {"clips", {{{"name", "reach"}, {"length", 1}, {"loop", true}, {"curves", curves}}}},
-                 {"layers", {{{"name", "Body"}, {"defaultState", "Reach"}, {"states", {{{"name", "Reach"}, {"clip", "reach"}}}}}}}};
-    return engine::AnimatorController::FromJson(json);
-}
-
 struct Performer {
     ContentInstancePtr instance;
     engine::Object* object = nullptr;
@@ -71,14 +50,14 @@ struct Performer {
     InteractionsRigManager* manager = nullptr;
 };
 
-class InteractionRig : public test::DatabaseFixture {
+class InteractionRig : public test::BuiltinActorsFixture {
 protected:
     void SetUp() override {
         RegisterContentTypes();
-        DatabaseFixture::SetUp();
+        BuiltinActorsFixture::SetUp();
         InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
         ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
-        controller = ReachController();
+        controller = test::ReachClip("reach", 1.0f);
         ASSERT_TRUE(controller);
         mira = Make(BuiltinContent::kFemaleActor);
         tomas = Make(BuiltinContent::kMaleActor);
@@ -92,35 +71,7 @@ protected:
             i->reset();
         }
         InternalFileHandle::SetPackedAssetsRoot("");
-        DatabaseFixture::TearDown();
-    }
-
-    std::shared_ptr<ContentBase> Load(const std::string& folder, const std::string& id) {
-        std::shared_ptr<ContentFile> file;
-        for (const tools::BuiltinFile& f : BuiltinContent::Files()) {
-            if (f.path.rfind(folder + "/" + id + ".", 0) == 0) file = ContentFile::ParseContentFile(std::make_shared<InternalFileHandle>(f.path));
-        }
-        if (!file) return nullptr;
-        file->SetContentLocation(ContentLocation::BuiltinPath);
-        ContentLoaderFactory factory;
-        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
-        std::shared_ptr<ContentBase> got;
-        command->ContentLoadedCompletionHandler(
-            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
-        engine::Routine routine = command->LoadContent();
-        while (routine.Step()) Frames();
-        return got;
-    }
-
-    ContentInstancePtr Instantiate(ContentBase& record) {
-        ContentInstancePtr made;
-        engine::Routine routine = record.CreateContentInstance(nullptr, [&](ContentInstancePtr i) { made = std::move(i); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (routine.Step() && std::chrono::steady_clock::now() < until) {
-            Frames();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return made;
+        BuiltinActorsFixture::TearDown();
     }
 
     Performer Make(const char* id) {

@@ -4,16 +4,13 @@
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "animation/actors/testscenes/InteractionTestScene.h"
 #include "content/ActorContent.h"
-#include "content/ContentLoaderFactory.h"
-#include "content/ContentMeta.h"
-#include "content/tests/DatabaseTestUtil.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/RigBuilder.h"
 #include "engine/TwoBoneIKConstraint.h"
 #include "host/files/InternalFileHandle.h"
 #include "tools/builtin_content/BuiltinContent.h"
-#include "tools/builtin_content/HumanoidActor.h"
+#include "tools/builtin_content/tests/BuiltinActorsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +22,6 @@ namespace qv::test {
 
 using engine::Vector3;
 
-// Both arms held forward and bent a little, as an interaction's clip holds them; `seconds` long.
-inline std::shared_ptr<engine::AnimatorController> ReachClip(const std::string& name, float seconds) {
-    using engine::Json;
-    Json curves = Json::array();
-    auto rotate = [&](const std::string& bone, const Vector3& euler) {
-        const engine::Quaternion q = engine::Quaternion::Euler(euler);
-        const char* axes[] = {"x", "y", "z", "w"};
-        for (int i = 0; i < 4; ++i) {
-            curves.push_back({{"path", tools::HumanoidBonePath(bone)},
-                              {"property", std::string("localRotation.") + axes[i]},
-                              {"keys", {{0, q[static_cast<std::size_t>(i)]}}}});
-        }
-    };
-    rotate("L_Shoulder_Jnt_00", {-70, 0, -10});
-    rotate("R_Shoulder_Jnt_00", {-70, 0, 10});
-    rotate("L_Elbow_Jnt_00", {-25, 0, 0});
-    rotate("R_Elbow_Jnt_00", {-25, 0, 0});
-    Json json = {{"name", name},
-                 {"clips", {{{"name", name}, {"length", seconds}, {"loop", true}, {"curves", curves}}}},
-                 {"layers", {{{"name", "Body"}, {"defaultState", "Reach"}, {"states", {{{"name", "Reach"}, {"clip", name}}}}}}}};
-    return engine::AnimatorController::FromJson(json);
-}
-
 // The templates' rise, hold and fall.
 inline engine::Json Hill() { return engine::Json::parse("[[0, 0], [0.2, 1], [0.8, 1], [1, 0]]"); }
 inline float HillAt(float t) { return t < 0.2f ? t / 0.2f : t > 0.8f ? (1.0f - t) / 0.2f : 1.0f; }
@@ -58,11 +32,11 @@ struct Performer {
     engine::Animator* animator = nullptr;
 };
 
-class BuiltinPair : public DatabaseFixture {
+class BuiltinPair : public BuiltinActorsFixture {
 public:
     void SetUp() override {
         RegisterContentTypes();
-        DatabaseFixture::SetUp();
+        BuiltinActorsFixture::SetUp();
         InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
         ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
         clip = ReachClip("reach", 1.0f);
@@ -78,35 +52,7 @@ public:
             i->reset();
         }
         InternalFileHandle::SetPackedAssetsRoot("");
-        DatabaseFixture::TearDown();
-    }
-
-    std::shared_ptr<ContentBase> Load(const std::string& folder, const std::string& id) {
-        std::shared_ptr<ContentFile> file;
-        for (const tools::BuiltinFile& f : tools::BuiltinContent::Files()) {
-            if (f.path.rfind(folder + "/" + id + ".", 0) == 0) file = ContentFile::ParseContentFile(std::make_shared<InternalFileHandle>(f.path));
-        }
-        if (!file) return nullptr;
-        file->SetContentLocation(ContentLocation::BuiltinPath);
-        ContentLoaderFactory factory;
-        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
-        std::shared_ptr<ContentBase> got;
-        command->ContentLoadedCompletionHandler(
-            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
-        engine::Routine routine = command->LoadContent();
-        while (routine.Step()) Frames();
-        return got;
-    }
-
-    ContentInstancePtr Instantiate(ContentBase& record) {
-        ContentInstancePtr made;
-        engine::Routine routine = record.CreateContentInstance(nullptr, [&](ContentInstancePtr i) { made = std::move(i); });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (routine.Step() && std::chrono::steady_clock::now() < until) {
-            Frames();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return made;
+        BuiltinActorsFixture::TearDown();
     }
 
     Performer Make(const char* id) {
