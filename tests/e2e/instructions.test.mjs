@@ -1,12 +1,11 @@
 // What the editor hears about an instruction from the real program: the transitions offered for
 // it, and the filter and transitions that slash commands typed into a dialogue line give it,
 // which the line then keeps in the stored document.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { launchBrowser, programBinary as binary, startProgram, stopProgram } from './support.mjs';
+import { openCallingPage, programBinary as binary, useProgram } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');
@@ -18,39 +17,10 @@ function documentOf(root, id) {
   return null;
 }
 
-let program, browser, userDir, dataDir, page;
-
-before(async () => {
-  assert.ok(existsSync(binary), `build ${binary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-instructions-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-instructions-e2e-'));
-  page = await browser.newPage();
-  await page.goto(program.address);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
-  await page.evaluate(() => {
-    window.ins = {
-      async promise(name, ...args) {
-        const id = JSON.parse(await qv.call(name, ...args)).jsPromiseId;
-        const settled = () => window.quorvaneEvents.find((e) =>
-          (e.name === '_promiseResolved' || e.name === '_promiseRejected') && JSON.parse(e.args[0]).id === id);
-        const deadline = Date.now() + 60000;
-        while (!settled() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
-        const e = settled();
-        return { kind: e ? e.name : 'pending', data: e ? JSON.parse(e.args[0]).data : null };
-      },
-    };
-  });
+const session = useProgram('instructions', async (s) => {
+  ({ promise } = await openCallingPage(s.browser, s.program.address));
 });
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-});
-
-const promise = (name, ...args) => page.evaluate(([n, a]) => window.ins.promise(n, ...a), [name, args]);
+let promise;
 
 function assertOffered(options, what) {
   assert.ok(options && Array.isArray(options.transitions), `${what}: ${JSON.stringify(options)}`);
@@ -87,7 +57,7 @@ test('a dialogue line offers its transitions and takes the filter and transition
   // Stored as if the page had sent them; the line keeps its words.
   let stored = null;
   for (let i = 0; i < 50; i++) {
-    stored = documentOf(dataDir, id)?.contents.instructions[index].parameters;
+    stored = documentOf(session.dataDir, id)?.contents.instructions[index].parameters;
     if (stored?.filter?.id === 2) break;
     await new Promise((r) => setTimeout(r, 100));
   }
@@ -97,5 +67,5 @@ test('a dialogue line offers its transitions and takes the filter and transition
   assert.equal(stored.text.text, line.parameters.text.text);
 
   assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
-  assert.doesNotMatch(program.stderr(), /No dialogue slash-command handler/);
+  assert.doesNotMatch(session.program.stderr(), /No dialogue slash-command handler/);
 });

@@ -1,11 +1,10 @@
 // The library screen's road through the real program: deleting the manuscript that is open in the
 // editor closes it first, so nothing goes on working over its deleted files, and then deletes it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { launchBrowser, programBinary as binary, startProgram, stopProgram } from './support.mjs';
+import { openCallingPage, programBinary as binary, useProgram } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');
@@ -17,41 +16,10 @@ function filesOf(root, id) {
     .map((e) => join(e.parentPath ?? e.path, e.name));
 }
 
-let program, browser, userDir, dataDir, page;
-
-before(async () => {
-  assert.ok(existsSync(binary), `build ${binary} first`);
-  dataDir = mkdtempSync(join(tmpdir(), 'qv-library-data-'));
-  program = await startProgram(dataDir);
-  ({ browser, userDir } = await launchBrowser('qv-library-e2e-'));
-  page = await browser.newPage();
-  await page.goto(program.address);
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
-  await page.evaluate(() => {
-    window.lib = {
-      call: (name, ...args) => qv.call(name, ...args),
-      async promise(name, ...args) {
-        const id = JSON.parse(await qv.call(name, ...args)).jsPromiseId;
-        const settled = () => window.quorvaneEvents.find((e) =>
-          (e.name === '_promiseResolved' || e.name === '_promiseRejected') && JSON.parse(e.args[0]).id === id);
-        const deadline = Date.now() + 60000;
-        while (!settled() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
-        const e = settled();
-        return { kind: e ? e.name : 'pending', data: e ? JSON.parse(e.args[0]).data : null };
-      },
-    };
-  });
+const session = useProgram('library', async (s) => {
+  ({ call, promise } = await openCallingPage(s.browser, s.program.address));
 });
-
-after(async () => {
-  if (browser) await browser.close();
-  if (program) assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
-  if (userDir) rmSync(userDir, { recursive: true, force: true });
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-});
-
-const promise = (name, ...args) => page.evaluate(([n, a]) => window.lib.promise(n, ...a), [name, args]);
-const call = (name, ...args) => page.evaluate(([n, a]) => window.lib.call(n, ...a), [name, args]);
+let call, promise;
 
 async function listedIds() {
   const listed = await promise('GetManuscripts', 0);
@@ -67,7 +35,7 @@ test('deleting the open manuscript closes it, then deletes it', { timeout: 18000
   const id = made.data.id;
   const kept = await promise('AddManuscript', 'Stays');
   assert.equal(kept.kind, '_promiseResolved');
-  assert.ok(filesOf(dataDir, id).length > 0, 'the new manuscript is stored');
+  assert.ok(filesOf(session.dataDir, id).length > 0, 'the new manuscript is stored');
 
   const opened = await promise('OpenManuscript', id);
   assert.equal(opened.kind, '_promiseResolved', JSON.stringify(opened));
@@ -83,7 +51,7 @@ test('deleting the open manuscript closes it, then deletes it', { timeout: 18000
   }
   assert.ok(!ids.includes(id), `still listed: ${JSON.stringify(ids)}`);
   assert.ok(ids.includes(kept.data.id), 'the other manuscript stays');
-  assert.deepEqual(filesOf(dataDir, id), [], 'its document, picture and folder are deleted');
+  assert.deepEqual(filesOf(session.dataDir, id), [], 'its document, picture and folder are deleted');
   assert.equal(await call('GetManuscriptLength'), -1, 'no manuscript is open');
   const closed = await promise('CloseManuscript');
   assert.equal(closed.kind, '_promiseRejected');
@@ -93,5 +61,5 @@ test('deleting the open manuscript closes it, then deletes it', { timeout: 18000
   const next = await promise('OpenManuscript', kept.data.id);
   assert.equal(next.kind, '_promiseResolved', JSON.stringify(next));
   assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
-  assert.doesNotMatch(program.stderr(), /Refusing to delete|did not close/);
+  assert.doesNotMatch(session.program.stderr(), /Refusing to delete|did not close/);
 });

@@ -191,3 +191,31 @@ export function showPicture(page, src) {
     return { width: img.naturalWidth, height: img.naturalHeight, lit: lit / c.width, colours: colours.size, png: c.toDataURL('image/png') };
   }, src);
 }
+
+// A page on the program's address, started, with `call(name, ...args)` (a bound call's answer) and
+// `promise(name, ...args)` (its promise settled: { kind: '_promiseResolved' | '_promiseRejected' |
+// 'pending', data }, given up after 60 s) run inside it.
+export async function openCallingPage(browser, address) {
+  const page = await browser.newPage();
+  await page.goto(address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
+  await page.evaluate(() => {
+    window.calls = {
+      call: (name, ...args) => qv.call(name, ...args),
+      async promise(name, ...args) {
+        const id = JSON.parse(await qv.call(name, ...args)).jsPromiseId;
+        const settled = () => window.quorvaneEvents.find((e) =>
+          (e.name === '_promiseResolved' || e.name === '_promiseRejected') && JSON.parse(e.args[0]).id === id);
+        const deadline = Date.now() + 60000;
+        while (!settled() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+        const e = settled();
+        return { kind: e ? e.name : 'pending', data: e ? JSON.parse(e.args[0]).data : null };
+      },
+    };
+  });
+  return {
+    page,
+    call: (name, ...args) => page.evaluate(([n, a]) => window.calls.call(n, ...a), [name, args]),
+    promise: (name, ...args) => page.evaluate(([n, a]) => window.calls.promise(n, ...a), [name, args]),
+  };
+}
