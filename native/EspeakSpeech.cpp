@@ -59,6 +59,19 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The names a voice is found by, lower-cased once: a lookup comes with every line spoken.
+struct VoiceKeys {
+    std::string language;
+    std::string name;
+    std::string identifier;
+};
+
+// Lock held; filled with the list.
+std::vector<VoiceKeys>& KeysLocked() {
+    static std::vector<VoiceKeys> keys;
+    return keys;
+}
+
 // Lock held. espeak-ng reads its voice files on every listing; they do not change while we run.
 const std::vector<EspeakVoice>& ListLocked() {
     static std::vector<EspeakVoice> voices;
@@ -74,7 +87,10 @@ const std::vector<EspeakVoice>& ListLocked() {
         voice.language = v->languages != nullptr && v->languages[0] != 0 ? std::string(v->languages + 1) : "";
         voice.identifier = v->identifier != nullptr ? v->identifier : "";
         voice.gender = v->gender;
-        if (!voice.language.empty()) voices.push_back(std::move(voice));
+        if (!voice.language.empty()) {
+            KeysLocked().push_back({Lower(voice.language), Lower(voice.name), Lower(voice.identifier)});
+            voices.push_back(std::move(voice));
+        }
     }
     return voices;
 }
@@ -82,8 +98,10 @@ const std::vector<EspeakVoice>& ListLocked() {
 std::optional<EspeakVoice> FindLocked(const std::string& voiceName) {
     if (voiceName.empty()) return std::nullopt;
     const std::string wanted = Lower(voiceName);
-    for (const auto& voice : ListLocked()) {
-        if (Lower(voice.language) == wanted || Lower(voice.name) == wanted || Lower(voice.identifier) == wanted) return voice;
+    const auto& voices = ListLocked();
+    const auto& keys = KeysLocked();
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (keys[i].language == wanted || keys[i].name == wanted || keys[i].identifier == wanted) return voices[i];
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "host/files/FilePaths.h"
+#include "speech/FileRemover.h"
 
 #include <bit>
 #include <cerrno>
@@ -123,7 +124,7 @@ std::string EngineSampleConverter::Finish() {
     CloseFiles();
     finished_ = true;
     std::error_code ec;
-    if (sawEngineFile) fs::remove(enginePath_, ec);
+    if (sawEngineFile) FileRemover::Remove(enginePath_);
     if (!sawEngineFile || failed_) {
         if (!outPath_.empty()) fs::remove(outPath_, ec);
         return {};
