@@ -119,11 +119,18 @@ void EngineSampleConverter::Convert() {
 
 std::string EngineSampleConverter::Finish() {
     if (finished_) return {};
+    // An engine that failed has removed its file, perhaps after part of the line was converted.
+    std::error_code ec;
+    if (!enginePath_.empty() && !fs::is_regular_file(enginePath_, ec)) {
+        CloseFiles();
+        finished_ = true;
+        if (!outPath_.empty()) fs::remove(outPath_, ec);
+        return {};
+    }
     Convert();
     const bool sawEngineFile = in_ >= 0 || failed_;
     CloseFiles();
     finished_ = true;
-    std::error_code ec;
     if (sawEngineFile) FileRemover::Remove(enginePath_);
     if (!sawEngineFile || failed_) {
         if (!outPath_.empty()) fs::remove(outPath_, ec);

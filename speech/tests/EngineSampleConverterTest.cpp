@@ -79,6 +79,15 @@ TEST(EngineSampleConverterTest, NoEngineFileOrAnAbandonedConversionLeavesNothing
     EXPECT_TRUE(SpeechTempDir::FilesIn(dir.Persistent()).empty());
     // The engine's file stays for whoever owns it.
     EXPECT_TRUE(fs::exists(engineFile));
+
+    // An engine that fails removes its file, perhaps after part of the line was converted.
+    {
+        EngineSampleConverter converter(engineFile.string(), 0.7f);
+        PollNow(converter);
+        fs::remove(engineFile);
+        EXPECT_TRUE(converter.Finish().empty());
+    }
+    EXPECT_TRUE(SpeechTempDir::FilesIn(dir.Persistent()).empty());
 }
 
 } // namespace
