@@ -121,42 +121,52 @@ void WriteFailure(const std::string& why) { engine::Log::Warning("Calyra: " + wh
 // Far beyond the longest line espeak-ng is allowed to speak.
 constexpr std::chrono::seconds kShutdownWait{60};
 
-// Runs on the line's own thread.
+void AppendLittleEndian(std::ofstream& out, const std::int16_t* samples, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        out.write(reinterpret_cast<const char*>(samples), static_cast<std::streamsize>(count * 2));
+    } else {
+        std::vector<char> bytes(count * 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto v = static_cast<std::uint16_t>(samples[i]);
+            bytes[i * 2] = static_cast<char>(v & 0xFF);
+            bytes[i * 2 + 1] = static_cast<char>(v >> 8);
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+// Runs on the engine's thread. The file grows while the line is spoken, so a reader can take the
+// samples as they come; it is complete (or gone, on failure) when the callback runs.
 void SpeakLine(std::string voice, std::string text, std::string outputPath, ResultCallback callback) {
     std::vector<Viseme> visemes;
-    const auto utterance = voice.empty() ? std::nullopt : native::EspeakSpeech::Synthesize(voice, text);
     if (voice.empty()) {
         WriteFailure("no active voice");
-    } else if (!utterance) {
+        if (callback) callback(std::move(visemes));
+        return;
+    }
+    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+    const native::EspeakSpeech::SampleSink sink = [&out](const std::int16_t* samples, std::size_t count) {
+        if (!out) return;
+        AppendLittleEndian(out, samples, count);
+        out.flush();
+    };
+    const auto utterance = out ? native::EspeakSpeech::Synthesize(voice, text, sink) : std::nullopt;
+    out.close();
+    std::error_code ec;
+    if (!utterance) {
         WriteFailure("cannot speak with the voice \"" + voice + "\"");
+        std::filesystem::remove(outputPath, ec);
+    } else if (!out) {
+        WriteFailure("cannot write " + outputPath);
+        std::filesystem::remove(outputPath, ec);
     } else {
-        std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-        const auto& samples = utterance->samples;
-        if constexpr (std::endian::native == std::endian::little) {
-            out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-        } else {
-            std::vector<char> bytes(samples.size() * 2);
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                const auto v = static_cast<std::uint16_t>(samples[i]);
-                bytes[i * 2] = static_cast<char>(v & 0xFF);
-                bytes[i * 2 + 1] = static_cast<char>(v >> 8);
-            }
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
-        out.close();
-        if (!out) {
-            WriteFailure("cannot write " + outputPath);
-            std::error_code ec;
-            std::filesystem::remove(outputPath, ec);
-        } else {
-            const float total = static_cast<float>(utterance->samples.size()) / static_cast<float>(utterance->sampleRate);
-            const auto& phonemes = utterance->phonemes;
-            for (std::size_t i = 0; i < phonemes.size(); ++i) {
-                const float start = static_cast<float>(phonemes[i].startMs) / 1000.0f;
-                const float end = i + 1 < phonemes.size() ? static_cast<float>(phonemes[i + 1].startMs) / 1000.0f : total;
-                if (end <= start && i + 1 == phonemes.size()) continue; // the closing pause has no length
-                visemes.push_back({start, std::max(start, end), VisemeOfPhoneme(phonemes[i].name)});
-            }
+        const float total = static_cast<float>(utterance->samples.size()) / static_cast<float>(utterance->sampleRate);
+        const auto& phonemes = utterance->phonemes;
+        for (std::size_t i = 0; i < phonemes.size(); ++i) {
+            const float start = static_cast<float>(phonemes[i].startMs) / 1000.0f;
+            const float end = i + 1 < phonemes.size() ? static_cast<float>(phonemes[i + 1].startMs) / 1000.0f : total;
+            if (end <= start && i + 1 == phonemes.size()) continue; // the closing pause has no length
+            visemes.push_back({start, std::max(start, end), VisemeOfPhoneme(phonemes[i].name)});
         }
     }
     if (callback) callback(std::move(visemes));

@@ -3,8 +3,9 @@
 // it. Its voices are espeak-ng voices named by their language code ("en-us"). Speak writes
 // headerless signed 16-bit little-endian mono samples to the output file and calls the result
 // callback exactly once, from a thread of its own, with the timings of the visemes it spoke
-// (0 silence, 1 to 21 the mouth shapes of the usual 22-viseme set). A failed Speak writes no
-// file and calls back with no visemes.
+// (0 silence, 1 to 21 the mouth shapes of the usual 22-viseme set). The file grows while the line
+// is spoken and is complete when the callback comes. A failed Speak leaves no file and calls back
+// with no visemes.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -21,6 +21,7 @@ std::mutex& Lock() {
 // Guarded by Lock().
 int g_rate = -1;
 EspeakUtterance* g_current = nullptr;
+const EspeakSpeech::SampleSink* g_sink = nullptr;
 
 int OnSynth(short* wav, int count, espeak_EVENT* events) {
     if (g_current == nullptr) return 0;
@@ -28,6 +29,7 @@ int OnSynth(short* wav, int count, espeak_EVENT* events) {
         const std::size_t limit = EspeakSpeech::MAX_SECONDS * static_cast<std::size_t>(g_rate);
         if (g_current->samples.size() + static_cast<std::size_t>(count) > limit) return 1; // stops the synthesis
         g_current->samples.insert(g_current->samples.end(), wav, wav + count);
+        if (g_sink != nullptr && *g_sink) (*g_sink)(wav, static_cast<std::size_t>(count));
     }
     for (; events != nullptr && events->type != espeakEVENT_LIST_TERMINATED; ++events) {
         if (events->type != espeakEVENT_PHONEME) continue;
@@ -57,6 +59,19 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The names a voice is found by, lower-cased once: a lookup comes with every line spoken.
+struct VoiceKeys {
+    std::string language;
+    std::string name;
+    std::string identifier;
+};
+
+// Lock held; filled with the list.
+std::vector<VoiceKeys>& KeysLocked() {
+    static std::vector<VoiceKeys> keys;
+    return keys;
+}
+
 // Lock held. espeak-ng reads its voice files on every listing; they do not change while we run.
 const std::vector<EspeakVoice>& ListLocked() {
     static std::vector<EspeakVoice> voices;
@@ -72,7 +87,10 @@ const std::vector<EspeakVoice>& ListLocked() {
         voice.language = v->languages != nullptr && v->languages[0] != 0 ? std::string(v->languages + 1) : "";
         voice.identifier = v->identifier != nullptr ? v->identifier : "";
         voice.gender = v->gender;
-        if (!voice.language.empty()) voices.push_back(std::move(voice));
+        if (!voice.language.empty()) {
+            KeysLocked().push_back({Lower(voice.language), Lower(voice.name), Lower(voice.identifier)});
+            voices.push_back(std::move(voice));
+        }
     }
     return voices;
 }
@@ -80,8 +98,10 @@ const std::vector<EspeakVoice>& ListLocked() {
 std::optional<EspeakVoice> FindLocked(const std::string& voiceName) {
     if (voiceName.empty()) return std::nullopt;
     const std::string wanted = Lower(voiceName);
-    for (const auto& voice : ListLocked()) {
-        if (Lower(voice.language) == wanted || Lower(voice.name) == wanted || Lower(voice.identifier) == wanted) return voice;
+    const auto& voices = ListLocked();
+    const auto& keys = KeysLocked();
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        if (keys[i].language == wanted || keys[i].name == wanted || keys[i].identifier == wanted) return voices[i];
     }
     return std::nullopt;
 }
@@ -103,7 +123,8 @@ int EspeakSpeech::SampleRate() {
     return Start() ? g_rate : 0;
 }
 
-std::optional<EspeakUtterance> EspeakSpeech::Synthesize(const std::string& voiceName, const std::string& text) {
+std::optional<EspeakUtterance> EspeakSpeech::Synthesize(const std::string& voiceName, const std::string& text,
+                                                        const SampleSink& sink) {
     if (text.size() > MAX_TEXT_BYTES) {
         engine::Log::Warning("espeak-ng: refusing a text of " + std::to_string(text.size()) + " bytes");
         return std::nullopt;
@@ -121,10 +142,12 @@ std::optional<EspeakUtterance> EspeakSpeech::Synthesize(const std::string& voice
     EspeakUtterance utterance;
     utterance.sampleRate = g_rate;
     g_current = &utterance;
+    g_sink = &sink;
     const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                                              nullptr, nullptr);
     espeak_Synchronize();
     g_current = nullptr;
+    g_sink = nullptr;
     if (result != EE_OK) {
         engine::Log::Warning("espeak-ng synthesis failed");
         return std::nullopt;

@@ -3,6 +3,7 @@
 // device speech service's stand-in. espeak-ng keeps global state, so every call takes one lock.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +42,13 @@ public:
     // At most this much audio of one text is kept; synthesis stops there.
     static constexpr std::size_t MAX_SECONDS = 600;
 
+    // Receives each new piece of the audio while it is synthesized, in order, on the calling thread.
+    using SampleSink = std::function<void(const std::int16_t* samples, std::size_t count)>;
+
     // Speaks UTF-8 text with the voice; nullopt (logged) when the voice is unknown, the text too
-    // long or synthesis fails.
-    static std::optional<EspeakUtterance> Synthesize(const std::string& voiceName, const std::string& text);
+    // long or synthesis fails. The utterance holds all samples also when a sink saw them.
+    static std::optional<EspeakUtterance> Synthesize(const std::string& voiceName, const std::string& text,
+                                                     const SampleSink& sink = {});
 };
 
 } // namespace native

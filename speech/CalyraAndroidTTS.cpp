@@ -5,14 +5,14 @@
 #include "host/files/FilePaths.h"
 #include "host/files/NormalFileHandle.h"
 #include "native/CalyraEngine.h"
+#include "speech/EngineSampleConverter.h"
 #include "speech/VoiceFolder.h"
 #include "speech/PendingAnswer.h"
 #include "speech/VoiceLipSync.h"
 
 #include <array>
-#include <bit>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -145,53 +145,8 @@ bool CalyraAndroidTTS::Validate() {
 std::string CalyraAndroidTTS::GetSoxOutputPath() const { return FilePaths::TemporaryCachePath(); }
 
 std::string CalyraAndroidTTS::ConvertEngineOutput(const std::string& enginePath) {
-    std::error_code ec;
-    if (enginePath.empty() || !fs::is_regular_file(enginePath, ec)) return {};
-    fs::create_directories(FilePaths::PersistentDataPath(), ec);
-    const std::string outPath = (fs::path(FilePaths::PersistentDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
-    std::ifstream in(enginePath, std::ios::binary);
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    if (!in || !out) {
-        engine::Log::Warning("CalyraAndroidTTS: cannot convert " + enginePath);
-        out.close();
-        fs::remove(outPath, ec);
-        fs::remove(enginePath, ec);
-        return {};
-    }
-    // Large even blocks: a few system calls per line instead of one per 4 KiB written.
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::vector<char> block(kBlock + 1);
-    std::vector<float> floats(kBlock / 2 + 1);
-    std::size_t carried = 0; // a byte of the previous block that still waits for its pair
-    while (in) {
-        in.read(block.data() + carried, static_cast<std::streamsize>(kBlock));
-        const std::size_t bytes = carried + static_cast<std::size_t>(in.gcount());
-        const std::size_t pairs = bytes / 2;
-        // A plain loop over whole samples, which the compiler turns into vector code.
-        for (std::size_t i = 0; i < pairs; ++i) {
-            const auto lo = static_cast<std::uint8_t>(block[i * 2]);
-            const auto hi = static_cast<std::uint8_t>(block[i * 2 + 1]);
-            const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-            floats[i] = static_cast<float>(s) / 32767.0f * VOLUME_CALIBRATION;
-        }
-        if constexpr (std::endian::native != std::endian::little) {
-            for (std::size_t i = 0; i < pairs; ++i) {
-                floats[i] = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(floats[i])));
-            }
-        }
-        out.write(reinterpret_cast<const char*>(floats.data()), static_cast<std::streamsize>(pairs * sizeof(float)));
-        carried = bytes % 2;
-        if (carried != 0) block[0] = block[bytes - 1];
-    }
-    out.close();
-    in.close();
-    fs::remove(enginePath, ec);
-    if (!out) {
-        engine::Log::Warning("CalyraAndroidTTS: cannot write " + outPath);
-        fs::remove(outPath, ec);
-        return {};
-    }
-    return outPath;
+    EngineSampleConverter converter(enginePath, VOLUME_CALIBRATION);
+    return converter.Finish();
 }
 
 engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
@@ -223,7 +178,11 @@ engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*ca
         std::error_code removeError;
         fs::remove(enginePath, removeError);
     };
-    engine::Routine wait = pending.Wait(VoiceCallbackTimeout::Seconds, std::move(removeLateFile));
+    // The engine's file grows while the line is spoken: most of it is converted while waiting.
+    // The converter lives in this routine; ended early, it leaves no output behind.
+    EngineSampleConverter converter(enginePath, VOLUME_CALIBRATION);
+    std::function<void()> convertSoFar = [&converter] { converter.Poll(); };
+    engine::Routine wait = pending.Wait(VoiceCallbackTimeout::Seconds, std::move(removeLateFile), std::move(convertSoFar));
     co_await wait;
     if (!pending.Value()) {
         engine::Log::Error("CalyraAndroidTTS: the engine did not answer for voice " + calyraVoiceID_);
@@ -232,7 +191,7 @@ engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*ca
         co_return;
     }
 
-    const std::string converted = ConvertEngineOutput(enginePath);
+    const std::string converted = converter.Finish();
     if (converted.empty()) {
         finish(TTSGenerateStatus::Error);
         co_return;

@@ -47,9 +47,9 @@ public:
     static std::string MapVisemeIndex(int viseme);
     // 8, 11, 16, 22 and 32 (kHz) to their rates; anything else 44100.
     static int FrequencyToSampleRate(int code);
-    // Converts the engine's file (read in blocks; a byte left over at the end of a block is
-    // carried into the next, so the block size never shows in the result) into a new float file in the persistent data folder and deletes
-    // the engine's file. Empty when there is no engine file or the new one cannot be written.
+    // Converts the engine's finished file into a new float file in the persistent data folder and
+    // deletes the engine's file (EngineSampleConverter). Empty when there is no engine file or the
+    // new one cannot be written.
     static std::string ConvertEngineOutput(const std::string& enginePath);
 
 private:

@@ -80,16 +80,22 @@ std::vector<float> LipSyncData::MapFrame(const std::vector<float>& x) const {
         engine::Log::Warning("Frame size and parmap mismatch");
         return {};
     }
-    auto row = [&](int k) -> const std::vector<float>& { return parMap.find(k)->second; };
-    if (parMap.find(0) == parMap.end()) return {};
-    const std::vector<float>& bias = row(0);
+    const auto biasRow = parMap.find(0);
+    if (biasRow == parMap.end()) return {};
+    const std::vector<float>& bias = biasRow->second;
+    // The rows looked up once per frame, not once per output and input.
+    std::vector<const std::vector<float>*> rows(x.size());
+    for (std::size_t k = 1; k <= x.size(); ++k) {
+        const auto found = parMap.find(static_cast<int>(k));
+        rows[k - 1] = found == parMap.end() ? nullptr : &found->second;
+    }
     std::vector<float> out(bias.size());
     for (std::size_t j = 0; j < bias.size(); ++j) {
         float sum = bias[j];
         for (std::size_t k = 1; k <= x.size(); ++k) {
-            const auto found = parMap.find(static_cast<int>(k));
-            if (found == parMap.end() || j >= found->second.size()) continue;
-            sum += x[k - 1] * found->second[j];
+            const std::vector<float>* row = rows[k - 1];
+            if (row == nullptr || j >= row->size()) continue;
+            sum += x[k - 1] * (*row)[j];
         }
         out[j] = sum;
     }

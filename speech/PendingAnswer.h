@@ -34,10 +34,11 @@ public:
         };
     }
 
-    // Waits one frame at a time until the answer is here or the time-out passed. After a
-    // time-out, Value() stays empty and a late answer goes to `late`.
-    engine::Routine Wait(double timeoutSeconds, LateHandler late) const {
-        return WaitOn(state_, timeoutSeconds, std::move(late));
+    // Waits one frame at a time until the answer is here or the time-out passed, calling
+    // `eachFrame` (when set) once in every frame it waits. After a time-out, Value() stays empty
+    // and a late answer goes to `late`.
+    engine::Routine Wait(double timeoutSeconds, LateHandler late, std::function<void()> eachFrame = {}) const {
+        return WaitOn(state_, timeoutSeconds, std::move(late), std::move(eachFrame));
     }
 
     std::optional<T>& Value() { return state_->value; }
@@ -49,7 +50,8 @@ private:
         LateHandler late;
     };
 
-    static engine::Routine WaitOn(std::shared_ptr<State> state, double timeoutSeconds, LateHandler late) {
+    static engine::Routine WaitOn(std::shared_ptr<State> state, double timeoutSeconds, LateHandler late,
+                                  std::function<void()> eachFrame) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
         struct GiveUpOnExit {
             std::shared_ptr<State> state;
@@ -61,7 +63,10 @@ private:
                 }
             }
         } guard{state, std::move(late)};
-        while (!state->value && std::chrono::steady_clock::now() < deadline) co_await engine::NextFrame{};
+        while (!state->value && std::chrono::steady_clock::now() < deadline) {
+            if (eachFrame) eachFrame();
+            co_await engine::NextFrame{};
+        }
     }
 
     // Shared with the answering thread until it has answered.

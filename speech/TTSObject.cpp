@@ -6,6 +6,7 @@
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 #include "host/files/NormalFileHandle.h"
+#include "speech/FileRemover.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/WavObject.h"
 
@@ -25,8 +26,7 @@ bool FileExists(const std::string& path) {
 
 void RemoveFile(const std::string& path) {
     if (path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    FileRemover::Remove(path);
 }
 
 // One job's state. Whatever intermediate file is still owned when the job ends without
