@@ -1,18 +1,30 @@
 #pragma once
 // Tests that put the built-in characters on a stage: records loaded from the packed assets through
 // the real loaders and instantiated as the program does, and the arms-forward clip interactions use.
+#include "animation/actors/BuiltinActorDecorator.h"
+#include "content/ActorContent.h"
 #include "content/ContentLoaderFactory.h"
 #include "content/ContentMeta.h"
 #include "content/tests/DatabaseTestUtil.h"
+#include "engine/Animator.h"
 #include "engine/AnimatorController.h"
+#include "engine/Camera.h"
+#include "engine/PngCodec.h"
+#include "engine/Light.h"
+#include "engine/Texture.h"
 #include "host/files/InternalFileHandle.h"
 #include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/HumanoidActor.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+
+namespace qv {
+class InteractionsRigManager;
+}
 
 namespace qv::test {
 
@@ -40,8 +52,37 @@ inline std::shared_ptr<engine::AnimatorController> ReachClip(const std::string& 
     return engine::AnimatorController::FromJson(json);
 }
 
+struct Performer {
+    ContentInstancePtr instance;
+    engine::Object* object = nullptr;
+    engine::Animator* animator = nullptr;
+    InteractionsRigManager* manager = nullptr;  // when the test gives the actor a rig manager
+};
+
+// Mira and Tomas, live and decorated as the program decorates them, both holding `clip`.
 class BuiltinActorsFixture : public DatabaseFixture {
-protected:
+public:
+    void SetUp() override {
+        RegisterContentTypes();
+        DatabaseFixture::SetUp();
+        InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
+        ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+        clip = ReachClip("reach", 1.0f);
+        ASSERT_TRUE(clip);
+        mira = Make(tools::BuiltinContent::kFemaleActor);
+        tomas = Make(tools::BuiltinContent::kMaleActor);
+        ASSERT_TRUE(mira.animator && tomas.animator);
+    }
+    void TearDown() override {
+        ActorContent::SetActorDecorator({});
+        for (ContentInstancePtr* i : {&mira.instance, &tomas.instance, &room}) {
+            if (*i) (*i)->Destroy();
+            i->reset();
+        }
+        InternalFileHandle::SetPackedAssetsRoot("");
+        DatabaseFixture::TearDown();
+    }
+
     // The record of a shipped content file ("Content/characters" and an id), or null.
     std::shared_ptr<ContentBase> Load(const std::string& folder, const std::string& id) {
         std::shared_ptr<ContentFile> file;
@@ -71,6 +112,49 @@ protected:
         }
         return made;
     }
+
+    Performer Make(const char* id) {
+        Performer p;
+        auto record = Load("Content/characters", id);
+        if (!record) return p;
+        p.instance = Instantiate(*record);
+        if (!p.instance || !p.instance->Instance) return p;
+        p.instance->SetActive(true);
+        p.object = p.instance->Instance.Get();
+        p.animator = p.object->GetComponent<engine::Animator>();
+        if (p.animator) p.animator->SetController(clip);
+        return p;
+    }
+
+    // The pair from the side, through the room's camera, into a 480x480 PNG; false without a room
+    // camera or when the picture cannot be written.
+    bool Shoot(const std::filesystem::path& file, float apart) {
+        engine::RenderSettings::SetAmbientLight({0.42f, 0.4f, 0.38f, 1.0f});
+        engine::Object* cameraObject = room ? room->Instance->GetScene().Find("Camera", true) : nullptr;
+        if (!cameraObject) return false;
+        cameraObject->SetActive(true);
+        auto* camera = cameraObject->GetComponent<engine::Camera>();
+        cameraObject->GetTransform().SetPosition({-3.0f, 1.2f, apart / 2});
+        cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(5, 90, 0));
+        camera->SetFieldOfView(50);
+        const int W = 480, H = 480;
+        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
+        camera->SetTargetTexture(&target);
+        camera->SetAspect(1.0f);
+        camera->Render();
+        camera->SetTargetTexture(nullptr);
+        cameraObject->SetActive(false);
+        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
+        engine::RenderTexture* previous = engine::RenderTexture::Active();
+        engine::RenderTexture::SetActive(&target);
+        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
+        engine::RenderTexture::SetActive(previous);
+        return engine::PngCodec::Save(out.ToImage(), file);
+    }
+
+    std::shared_ptr<engine::AnimatorController> clip;
+    Performer mira, tomas;
+    ContentInstancePtr room;
 };
 
 } // namespace qv::test

@@ -42,52 +42,21 @@ namespace {
 namespace fs = std::filesystem;
 using tools::BuiltinContent;
 using engine::Vector3;
-
-struct Performer {
-    ContentInstancePtr instance;
-    engine::Object* object = nullptr;
-    engine::Animator* animator = nullptr;
-    InteractionsRigManager* manager = nullptr;
-};
+using test::Performer;
 
 class InteractionRig : public test::BuiltinActorsFixture {
 protected:
     void SetUp() override {
-        RegisterContentTypes();
         BuiltinActorsFixture::SetUp();
-        InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
-        ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
-        controller = test::ReachClip("reach", 1.0f);
-        ASSERT_TRUE(controller);
-        mira = Make(BuiltinContent::kFemaleActor);
-        tomas = Make(BuiltinContent::kMaleActor);
-        ASSERT_TRUE(mira.manager && tomas.manager);
+        if (HasFatalFailure()) return;
+        for (Performer* p : {&mira, &tomas}) {
+            p->manager = p->object->AddComponent<InteractionsRigManager>();
+            p->manager->Init();
+        }
     }
     void TearDown() override {
-        ActorContent::SetActorDecorator({});
         RenderTime::SetCurrentTimeMS(0);
-        for (ContentInstancePtr* i : {&mira.instance, &tomas.instance, &room}) {
-            if (*i) (*i)->Destroy();
-            i->reset();
-        }
-        InternalFileHandle::SetPackedAssetsRoot("");
         BuiltinActorsFixture::TearDown();
-    }
-
-    Performer Make(const char* id) {
-        Performer p;
-        auto record = Load("Content/characters", id);
-        if (!record) return p;
-        p.instance = Instantiate(*record);
-        if (!p.instance || !p.instance->Instance) return p;
-        p.instance->SetActive(true);
-        p.object = p.instance->Instance.Get();
-        p.animator = p.object->GetComponent<engine::Animator>();
-        if (!p.animator) return p;
-        p.animator->SetController(controller);
-        p.manager = p.object->AddComponent<InteractionsRigManager>();
-        p.manager->Init();
-        return p;
     }
 
     // Mira at the origin facing +z, Tomas `apart` in front of her facing her; heights by scale.
@@ -113,9 +82,6 @@ protected:
         return c && c->Rig() ? c->Rig()->Constraints() : std::vector<engine::RigConstraint*>{};
     }
 
-    std::shared_ptr<engine::AnimatorController> controller;
-    Performer mira, tomas;
-    ContentInstancePtr room;
 };
 
 TEST_F(InteractionRig, BuiltInActorsCarryTheHumanBonesTheRigUses) {
@@ -347,29 +313,9 @@ TEST_F(InteractionRig, FamilyPictures) {
             }
             At(2000);
             At(2000);
-            engine::RenderSettings::SetAmbientLight({0.42f, 0.4f, 0.38f, 1.0f});
-            engine::Object* cameraObject = room->Instance->GetScene().Find("Camera", true);
-            ASSERT_TRUE(cameraObject);
-            cameraObject->SetActive(true);
-            engine::Camera* camera = cameraObject->GetComponent<engine::Camera>();
-            cameraObject->GetTransform().SetPosition({-3.0f, 1.2f, s.apart / 2});
-            cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(5, 90, 0));
-            camera->SetFieldOfView(50);
-            const int W = 480, H = 480;
-            engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
-            camera->SetTargetTexture(&target);
-            camera->SetAspect(1.0f);
-            camera->Render();
-            camera->SetTargetTexture(nullptr);
-            cameraObject->SetActive(false);
-            engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-            engine::RenderTexture* previous = engine::RenderTexture::Active();
-            engine::RenderTexture::SetActive(&target);
-            out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-            engine::RenderTexture::SetActive(previous);
             std::string name = s.file;
             if (!rigged) name.insert(name.size() - 4, "_unrigged");
-            EXPECT_TRUE(engine::PngCodec::Save(out.ToImage(), fs::path(dir) / name));
+            EXPECT_TRUE(Shoot(fs::path(dir) / name, s.apart)) << name;
             mira.manager->Cleanup();
             tomas.manager->Cleanup();
         }

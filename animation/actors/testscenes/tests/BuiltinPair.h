@@ -26,48 +26,8 @@ using engine::Vector3;
 inline engine::Json Hill() { return engine::Json::parse("[[0, 0], [0.2, 1], [0.8, 1], [1, 0]]"); }
 inline float HillAt(float t) { return t < 0.2f ? t / 0.2f : t > 0.8f ? (1.0f - t) / 0.2f : 1.0f; }
 
-struct Performer {
-    ContentInstancePtr instance;
-    engine::Object* object = nullptr;
-    engine::Animator* animator = nullptr;
-};
-
 class BuiltinPair : public BuiltinActorsFixture {
 public:
-    void SetUp() override {
-        RegisterContentTypes();
-        BuiltinActorsFixture::SetUp();
-        InternalFileHandle::SetPackedAssetsRoot(QV_BUILTIN_ASSETS);
-        ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
-        clip = ReachClip("reach", 1.0f);
-        ASSERT_TRUE(clip);
-        mira = Make(tools::BuiltinContent::kFemaleActor);
-        tomas = Make(tools::BuiltinContent::kMaleActor);
-        ASSERT_TRUE(mira.animator && tomas.animator);
-    }
-    void TearDown() override {
-        ActorContent::SetActorDecorator({});
-        for (ContentInstancePtr* i : {&mira.instance, &tomas.instance, &room}) {
-            if (*i) (*i)->Destroy();
-            i->reset();
-        }
-        InternalFileHandle::SetPackedAssetsRoot("");
-        BuiltinActorsFixture::TearDown();
-    }
-
-    Performer Make(const char* id) {
-        Performer p;
-        auto record = Load("Content/characters", id);
-        if (!record) return p;
-        p.instance = Instantiate(*record);
-        if (!p.instance || !p.instance->Instance) return p;
-        p.instance->SetActive(true);
-        p.object = p.instance->Instance.Get();
-        p.animator = p.object->GetComponent<engine::Animator>();
-        if (p.animator) p.animator->SetController(clip);
-        return p;
-    }
-
     // Mira at the origin facing +z, Tomas `apart` in front of her facing her; heights by scale.
     void Stand(float miraScale, float tomasScale, float apart) {
         for (Performer* p : {&mira, &tomas}) {
@@ -121,9 +81,6 @@ public:
         return ::testing::AssertionFailure() << ik.GetObject().Name() << " misses by " << miss << " (limb " << length << ", gap " << gap << ")";
     }
 
-    std::shared_ptr<engine::AnimatorController> clip;
-    Performer mira, tomas;
-    ContentInstancePtr room;
 };
 
 } // namespace qv::test

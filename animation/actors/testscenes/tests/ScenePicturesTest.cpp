@@ -25,32 +25,7 @@ namespace {
 
 using engine::Vector3;
 
-class ScenePictures : public test::BuiltinPair {
-public:
-    bool Shoot(const std::filesystem::path& file, float apart) {
-        engine::RenderSettings::SetAmbientLight({0.42f, 0.4f, 0.38f, 1.0f});
-        engine::Object* cameraObject = room->Instance->GetScene().Find("Camera", true);
-        if (!cameraObject) return false;
-        cameraObject->SetActive(true);
-        auto* camera = cameraObject->GetComponent<engine::Camera>();
-        cameraObject->GetTransform().SetPosition({-3.0f, 1.2f, apart / 2});
-        cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(5, 90, 0));
-        camera->SetFieldOfView(50);
-        const int W = 480, H = 480;
-        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
-        camera->SetTargetTexture(&target);
-        camera->SetAspect(1.0f);
-        camera->Render();
-        camera->SetTargetTexture(nullptr);
-        cameraObject->SetActive(false);
-        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-        engine::RenderTexture* previous = engine::RenderTexture::Active();
-        engine::RenderTexture::SetActive(&target);
-        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-        engine::RenderTexture::SetActive(previous);
-        return engine::PngCodec::Save(out.ToImage(), file);
-    }
-};
+using ScenePictures = test::BuiltinPair;
 
 TEST_F(ScenePictures, OnePerFamily) {
     const char* dir = std::getenv("QV_TEST_OUTPUT");
