@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "host/helpers/TransformHelp.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
@@ -134,6 +135,10 @@ void BaseContactShadow::OnDestroy() {
     LFootMaterial.reset();
     RFootMaterial.reset();
     validProjectionShadow = false;
+}
+
+engine::Transform* BaseContactShadow::FindJoint(engine::Transform* root, const char* name) {
+    return root ? TransformHelp::FindChildRecursive(root, name) : nullptr;
 }
 
 } // namespace qv

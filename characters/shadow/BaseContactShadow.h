@@ -70,6 +70,8 @@ public:
 
     // The softness the late frame gives at a height of the actor's origin.
     static float SoftnessAt(float actorHeight, float yOffset);
+    // The joint of that name anywhere below the root; none without a root.
+    static engine::Transform* FindJoint(engine::Transform* root, const char* name);
 
 private:
     engine::Object* MakeProjector(const char* name, engine::Material& material, engine::Transform& ankle);

@@ -1,7 +1,6 @@
 #include "characters/shadow/DovinaContactShadow.h"
 
 #include "engine/Transform.h"
-#include "host/helpers/TransformHelp.h"
 
 namespace qv {
 
@@ -17,19 +16,19 @@ std::pair<engine::Quaternion, engine::Quaternion> DovinaContactShadow::Calculate
 engine::Transform* DovinaContactShadow::FindRootTransform() { return GetTransform().Find(ROOT_PATH); }
 
 engine::Transform* DovinaContactShadow::FindLeftAnkle(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, LEFT_ANKLE) : nullptr;
+    return FindJoint(root, LEFT_ANKLE);
 }
 
 engine::Transform* DovinaContactShadow::FindRightAnkle(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, RIGHT_ANKLE) : nullptr;
+    return FindJoint(root, RIGHT_ANKLE);
 }
 
 engine::Transform* DovinaContactShadow::FindLeftToes(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, LEFT_TOES) : nullptr;
+    return FindJoint(root, LEFT_TOES);
 }
 
 engine::Transform* DovinaContactShadow::FindRightToes(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, RIGHT_TOES) : nullptr;
+    return FindJoint(root, RIGHT_TOES);
 }
 
 BaseContactShadow::ShadowSettings DovinaContactShadow::GetShadowSettings(engine::Transform* foot, engine::Transform* toes) {

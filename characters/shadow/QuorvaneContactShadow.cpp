@@ -1,7 +1,6 @@
 #include "characters/shadow/QuorvaneContactShadow.h"
 
 #include "engine/Transform.h"
-#include "host/helpers/TransformHelp.h"
 
 namespace qv {
 
@@ -14,19 +13,19 @@ std::pair<engine::Quaternion, engine::Quaternion> QuorvaneContactShadow::Calcula
 engine::Transform* QuorvaneContactShadow::FindRootTransform() { return GetTransform().Find(ROOT_PATH); }
 
 engine::Transform* QuorvaneContactShadow::FindLeftAnkle(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, LEFT_ANKLE) : nullptr;
+    return FindJoint(root, LEFT_ANKLE);
 }
 
 engine::Transform* QuorvaneContactShadow::FindRightAnkle(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, RIGHT_ANKLE) : nullptr;
+    return FindJoint(root, RIGHT_ANKLE);
 }
 
 engine::Transform* QuorvaneContactShadow::FindLeftToes(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, LEFT_TOES) : nullptr;
+    return FindJoint(root, LEFT_TOES);
 }
 
 engine::Transform* QuorvaneContactShadow::FindRightToes(engine::Transform* root) {
-    return root ? TransformHelp::FindChildRecursive(root, RIGHT_TOES) : nullptr;
+    return FindJoint(root, RIGHT_TOES);
 }
 
 BaseContactShadow::ShadowSettings QuorvaneContactShadow::GetShadowSettings(engine::Transform*, engine::Transform*) {
