@@ -6,6 +6,8 @@
 #include "animation/actors/ActorAnimations.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/dovina/DovinaActor.h"
+#include "characters/items/CharacterItemManager.h"
+#include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
 #include "content/ActorContent.h"
@@ -103,6 +105,7 @@ void ProgramServices::Install() {
     IManuscriptPackage::Provide(manuscriptExtensions_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
+    CharacterItemManager::InstallStartupHook();
     InstallVoiceContentHooks();
     LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
         return FacialAnimationDatabase::Instantiate(s, archive);
@@ -160,6 +163,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"recording states", [](const UserInterface&) { return ManuscriptStateMachine::HasRecordingStateFactory(); }},
         {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
+        {"creator item database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateCreatorDatabase.create); }},
+        {"character library service", [](const UserInterface&) { return CharacterCreatorService::CreatorObjectService() != nullptr; }},
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
@@ -227,6 +232,7 @@ void ProgramServices::Uninstall() {
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};
+    CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }
 

@@ -91,6 +91,10 @@ public:
                 return InvalidContentRequest(this, q, f, l, c);
             };
             AddCatalogueRequests(*this);
+        } else {
+            // Other catalogues make every content file's command with their own factory.
+            handlers_[".content"] = [this](CommandQueue& q, FileHandlePtr f, ContentLocation l,
+                                           std::shared_ptr<ICopyContentFile> c) { return ContentRequest(this, q, f, l, c); };
         }
     }
     ContentLoadRequest(const ContentLoadRequest&) = delete;
@@ -180,6 +184,8 @@ private:
         self->LoggedContent.push_back(content);
         if constexpr (std::is_same_v<T, ContentBase>) {
             queue.Enqueue(std::make_shared<LoadInvalidCommand>(nullptr, copyHandler, content, LoadPriority::Normal), kLowQueue);
+        } else {
+            engine::Log::Warning("Skipped a content file whose name carries no checksum: " + file->FullName());
         }
     }
 

@@ -153,6 +153,21 @@ public:
         return *this;
     }
 
+    // A field whose member type is not what the file gives (engine handles kept as weak
+    // references): convert(member, value) stores the value and answers false when it does not fit.
+    template <class F, class Convert>
+    TypeBuilder& ConvertedField(std::string name, F T::*member, Convert convert) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.type = typeid(F);
+        field.set = [member, convert](void* target, const std::any& value) {
+            return convert(static_cast<T*>(target)->*member, value);
+        };
+        field.get = [member](const void* target) { return std::any(static_cast<const T*>(target)->*member); };
+        type_.fields.push_back(std::move(field));
+        return *this;
+    }
+
 private:
     RegisteredType& type_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Locator of the creator item database (and, with the characters subsystem, the character library).
+// Locator of the creator item database and of the character library service.
+#include "host/startup/ICreatorService.h"
 #include "host/startup/IContentManager.h"
 
 namespace qv {
@@ -10,6 +11,8 @@ class CharacterCreatorService {
 public:
     static IContentManager<CCItem>* ContentDatabase();
     static void ProvideCreatorItemService(IContentManager<CCItem>* database);
+    static ICreatorService* CreatorObjectService();
+    static void ProvideCreatorObjectService(ICreatorService* service);
 };
 
 } // namespace qv

@@ -7,7 +7,6 @@
 #include "host/startup/AuthController.h"
 #include "host/startup/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
-#include "host/resources/CharacterItemManager.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/platform/CrashHelp.h"
 #include "host/platform/CrashReporter.h"
@@ -383,22 +382,23 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     auto& object = GetObject();
     if (CreateContentDatabase.create) contentManager_ = CreateContentDatabase.create(object, cachedPaths_);
     if (!contentManager_) engine::Log::Error("UserInterface: no content catalogue is installed");
-    characterItemManager_ = object.AddComponent<CharacterItemManager>();
-    characterItemManager_->Setup(cachedPaths_, false);
+    if (CreateCreatorDatabase.create) characterItemManager_ = CreateCreatorDatabase.create(object, cachedPaths_);
+    if (!characterItemManager_) engine::Log::Error("UserInterface: no creator item catalogue is installed");
     ContentServiceProvider::ProvideContentService(contentManager_);
     CharacterCreatorService::ProvideCreatorItemService(characterItemManager_);
 
-    CharacterItemManager* creator = characterItemManager_;
+    IContentManager<CCItem>* creator = characterItemManager_;
     IContentManager<ContentBase>* content = contentManager_;
     if (content) {
-        content->RegisterContentAddedEvent([creator](ContentBase* c) { creator->ListenForContentAdded(c); });
-        content->RegisterContentRemovedEvent([creator](const std::string& id) { creator->ListenForContentRemoved(id); });
+        if (creator && CreateCreatorDatabase.listen) CreateCreatorDatabase.listen(*creator, *content);
         hub_->RecievedBecameActive().Subscribe([content] { content->ApplicationBecameActive(); });
         hub_->RecievedResignedActive().Subscribe([content] { content->ApplicationResignedActive(); });
         hub_->RecievedTerminated().Subscribe([content] { content->ApplicationTerminated(); });
     }
-    hub_->RecievedBecameActive().Subscribe([creator] { creator->ApplicationBecameActive(); });
-    hub_->RecievedResignedActive().Subscribe([creator] { creator->ApplicationResignedActive(); });
+    if (creator) {
+        hub_->RecievedBecameActive().Subscribe([creator] { creator->ApplicationBecameActive(); });
+        hub_->RecievedResignedActive().Subscribe([creator] { creator->ApplicationResignedActive(); });
+    }
 
     if (splashScreen_) splashScreen_->SetTitle("Initializing Manuscript Editor...");
     if (content && CreateContentDatabase.initialize) {
@@ -410,7 +410,10 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     }
 
     if (splashScreen_) splashScreen_->SetTitle("Initializing Character Creator...");
-    creator->Initialize([this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_CCItem(p); }, nullptr, false);
+    if (creator && CreateCreatorDatabase.initialize) {
+        CreateCreatorDatabase.initialize(
+            *creator, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_CCItem(p); });
+    }
     while (CharacterCreatorService::ContentDatabase() && CharacterCreatorService::ContentDatabase()->IsLoadingContent()) {
         co_await engine::NextFrame{};
     }

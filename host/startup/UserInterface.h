@@ -41,7 +41,7 @@ class AdController;
 class AuthController;
 class CharacterCreatorController;
 class ContentBase;
-class CharacterItemManager;
+class CCItem;
 class IUIEventInputHandler;
 class MainView;
 class InterfaceControllerBase;
@@ -117,6 +117,15 @@ public:
         std::function<void(IContentManager<ContentBase>&, const BuildSetting&, std::function<void(float)>)> initialize;
     };
     static inline ContentDatabaseHook CreateContentDatabase;
+    // The creator item catalogue, the same way: create adds it set up over the index, listen
+    // subscribes it to the content catalogue's added and removed records, initialize starts its
+    // load. Without one start-up reports an error and goes on without a creator catalogue.
+    struct CreatorDatabaseHook {
+        std::function<IContentManager<CCItem>*(engine::Object&, std::shared_ptr<const CachedAssetsPath>)> create;
+        std::function<void(IContentManager<CCItem>&, IContentManager<ContentBase>&)> listen;
+        std::function<void(IContentManager<CCItem>&, std::function<void(float)>)> initialize;
+    };
+    static inline CreatorDatabaseHook CreateCreatorDatabase;
     // The preview and manuscript controllers belong to the manuscript subsystem, which builds on
     // the host; the program installs how they are added. Without them start-up adds neither.
     template <class T>
@@ -253,7 +262,7 @@ private:
     MainView* mainView_ = nullptr;
     ModalView* modalView_ = nullptr;
     IContentManager<ContentBase>* contentManager_ = nullptr;
-    CharacterItemManager* characterItemManager_ = nullptr;
+    IContentManager<CCItem>* characterItemManager_ = nullptr;
     std::chrono::steady_clock::time_point stopwatch_{};
     bool resourcesAndViewsDone_ = false;
     int readyCount_ = 0;

@@ -120,6 +120,11 @@ public:
     TestContentCatalogue() : EmptyCatalogue("TestContentCatalogue") {}
 };
 
+class TestCreatorCatalogue : public EmptyCatalogue<CCItem> {
+public:
+    TestCreatorCatalogue() : EmptyCatalogue("TestCreatorCatalogue") {}
+};
+
 class StartedHost : public KitScene {
 protected:
     void SetUp() override {
@@ -134,6 +139,9 @@ protected:
         };
         UserInterface::CreateContentDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
             return static_cast<IContentManager<ContentBase>*>(object.AddComponent<TestContentCatalogue>());
+        };
+        UserInterface::CreateCreatorDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
+            return static_cast<IContentManager<CCItem>*>(object.AddComponent<TestCreatorCatalogue>());
         };
         camera = scene.CreateObject("UICamera");
         mainView = scene.CreateObject("MainView")->AddComponent<MainView>();

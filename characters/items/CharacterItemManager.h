@@ -1,0 +1,81 @@
+#pragma once
+// The creator item catalogue: every packed and downloaded item file's metadata as a CCItem, the
+// items grouped by category, and the items' content loaded on demand, counted by reference and
+// unloaded at the end of the frame in which the last holder let go. Main thread only.
+#include "characters/items/CCItem.h"
+#include "characters/items/CategoryOrderItem.h"
+#include "content/ContentLoaderBase.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class CharacterItemManager : public ContentLoaderBase<CCItem> {
+public:
+    static constexpr int kJobsPerCore = 24;
+    static constexpr std::int32_t kPackedListing = 3;
+    static constexpr std::int32_t kStorageListing = 2;
+
+    // The views of the creator page, in order.
+    static const std::vector<CategoryOrderItem>& CategoryOrder();
+    // Makes start-up add this catalogue to its object (the host knows only its interface), the
+    // item files' types known to the reader and the character library service installed.
+    static void InstallStartupHook();
+    static void UninstallStartupHook();
+
+    void Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate);
+    // Lists the packed and the stored item files into one update; the load runs in later frames.
+    void Initialize(std::function<void(float)> progress, std::function<void(bool)> contentReady, bool editorMode);
+
+    bool DatabaseReady() const override { return !IsLoadingContent(); }
+    void UpdateDatabase(UpdatePtr update) override;
+    void ContentLoadComplete() override { OrganizeItemsByCategory(); }
+    bool VersionControlBundle(const std::string& id, RecordPtr record, ContentLoadType type) override;
+    // A removed item that holds its content lets it go first.
+    void RemoveContentData(const std::string& id) override;
+    // The store's list: {"id", "type": "item"} of every item.
+    void GetContentAsJSON(const std::string& gender, std::function<void(const engine::Json&)> callback) override;
+    void DeleteExternalResources() override;
+
+    // Loads the item's whole file on its first request, counts the later ones; calls back with
+    // the record (unloaded when its file is gone), or null for an id the catalogue lacks.
+    void LoadItem(const std::string& id, const std::function<void(CCItem*)>& callback);
+    // One reference less; at none the item is unloaded at the end of the frame, unless requested again.
+    void UnloadItem(const std::string& id);
+    // Drains the unload queue at once.
+    void UnloadCacheExternal(bool editorMode);
+
+    // The content catalogue's events. Voice items come with the creator's voice sampling; until
+    // then an added record changes nothing here.
+    void ListenForContentAdded(ContentBase* content);
+    void ListenForContentRemoved(const std::string& id);
+
+    void OrganizeItemsByCategory();
+    // The category's items of the gender and the neutral ones, in category order or sorted.
+    std::vector<CCItem*> GetAllItemsInCategoryByGender(const std::string& category, const std::string& gender,
+                                                       bool sort) const;
+
+    // Absent before the first organise step.
+    std::optional<std::map<std::string, std::vector<RecordPtr>>> sortedItems;
+    std::deque<RecordPtr> unloadQueue;
+    bool uncacheItems = false;
+
+protected:
+    std::string DatabaseName() const override { return "CharacterItemManager"; }
+
+private:
+    static engine::Routine UnloadRoutine(CharacterItemManager* self);
+    void DrainUnloadQueue(bool editorMode);
+    // Releases the content of an item that leaves the catalogue.
+    static void Release(CCItem& item);
+
+    bool unloadRoutineStarted_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,136 @@
+#include "tools/qcf/QcfCreatorItemFiles.h"
+
+#include <zlib.h>
+
+namespace qv::tools {
+namespace {
+
+using Handle = QcfContentBuilder::Handle;
+
+bool IsTextureTable(const std::string& table) {
+    return table == "PatternVariations" || table == "MakeupTextures" || table == "EyebrowTextures";
+}
+
+void AddIcon(QcfContentBuilder& b, Handle parent, const std::string& name, const std::vector<IconLayerSpec>& layers) {
+    const Handle svg = b.AddClass(parent, "SVGfile", "qv", "SVG");
+    b.AddPrimitive(svg, "Name", name);
+    const Handle list = b.AddCollection(svg, "SVGLayer", "qv", "Layers", static_cast<std::int32_t>(layers.size()));
+    for (const IconLayerSpec& layer : layers) {
+        const Handle item = b.AddClass(list, "SVGLayer", "qv", "", true);
+        b.AddPrimitive(item, "LayerName", layer.name);
+        b.AddPrimitive(item, "SVG_data", layer.data);
+    }
+}
+
+void AddTexts(QcfContentBuilder& b, Handle parent, const std::string& field, const std::vector<std::string>& texts) {
+    const Handle list = b.AddCollection(parent, "String", "core", field, static_cast<std::int32_t>(texts.size()));
+    for (const std::string& text : texts) b.AddPrimitive(list, "", text, true);
+}
+
+void AddTable(QcfContentBuilder& b, Handle tables, const std::string& table, const std::vector<DescriptorSpec>& entries) {
+    const bool sets = table == "Sets";
+    const bool textures = IsTextureTable(table);
+    const char* dictionary = sets ? "SerializedSetDictionary"
+                                  : (textures ? "SerializedTextureDictionary" : "SerializedGradientDictionary");
+    const char* descriptor = sets ? "SetDescriptor" : (textures ? "TextureDescriptor" : "GradientDescriptor");
+    const Handle dict = b.AddClass(tables, dictionary, "qv", table);
+    std::vector<std::string> keys;
+    for (const DescriptorSpec& entry : entries) keys.push_back(entry.id);
+    AddTexts(b, dict, "keys", keys);
+    const Handle values = b.AddCollection(dict, descriptor, "qv", "values", static_cast<std::int32_t>(entries.size()));
+    for (const DescriptorSpec& entry : entries) {
+        const Handle value = b.AddClass(values, descriptor, "qv", "", true);
+        AddIcon(b, value, entry.id, entry.icon);
+        b.AddPrimitive(value, "ID", entry.id);
+        b.AddPrimitive(value, "Type", entry.type);
+        b.AddPrimitive(value, "Category", table);
+        if (sets) {
+            AddTexts(b, value, "Categories", entry.categories);
+        } else if (!textures && !entry.colorKeys.empty()) {
+            b.AddColorKeys(b.AddGradient(value, "Item"), entry.colorKeys);
+        }
+    }
+}
+
+} // namespace
+
+Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
+    QcfContentBuilder b(spec.fileType);
+    const Handle main = b.AddObject(b.Root(), spec.objectName);
+    b.AddTransform(main, {}, {});
+    if (spec.version) AddBundleVersion(b, main, *spec.version);
+    if (spec.itemMeta) {
+        const Handle meta = b.AddScript(main, "CharacterItemMeta");
+        b.AddPrimitive(meta, "ID", spec.id);
+        AddIcon(b, meta, spec.id, spec.icon);
+        b.AddPrimitive(meta, "IsOnlyVariation", spec.onlyVariation);
+        b.AddPrimitive(meta, "IsEmptyItem", spec.empty);
+        b.AddPrimitive(meta, "SortIndex", spec.sortIndex);
+        AddTexts(b, meta, "Sets", spec.sets);
+        b.AddPrimitive(meta, "Global", spec.global);
+        b.AddPrimitive(meta, "VisibleOutsideSet", spec.visibleOutsideSet);
+        AddTexts(b, meta, "BoundBones", spec.boundBones);
+    }
+    if (!spec.tables.empty()) {
+        const Handle tables = b.AddScript(main, "CharacterTables");
+        for (const auto& [table, entries] : spec.tables) AddTable(b, tables, table, entries);
+    }
+    return b.Build();
+}
+
+Bytes AvatarFile(const AvatarFileSpec& spec) {
+    QcfContentBuilder b(QCFfileType::Avatar);
+    const Handle main = b.AddObject(b.Root(), spec.objectName);
+    b.AddTransform(main, {}, {});
+    if (spec.version) AddBundleVersion(b, main, *spec.version);
+    std::vector<std::uint32_t> boneIds;
+    Handle parent = main;
+    for (const std::string& bone : spec.bones) {
+        const Handle object = b.AddObject(parent, bone);
+        boneIds.push_back(b.IdOf(b.AddTransform(object, {0.0f, 0.1f, 0.0f}, {})));
+        parent = object;
+    }
+    const Handle meta = b.AddScript(main, "CharacterAvatarMeta");
+    b.AddPrimitive(meta, "ID", spec.id);
+    const Handle dict = b.AddClass(meta, "SerializedTransformDictionary", "qv", "Bones");
+    AddTexts(b, dict, "keys", spec.bones);
+    const Handle values = b.AddPointerCollection(dict, "Transform", "engine", "values",
+                                                 static_cast<std::int32_t>(boneIds.size()), boneIds);
+    for (std::uint32_t id : boneIds) b.AddTransformPointer(values, id);
+    return b.Build();
+}
+
+std::vector<std::pair<std::string, Bytes>> SampleCreatorItemFiles() {
+    auto svg = [](const std::string& colour) {
+        const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect fill=\"" + colour + "\"/></svg>";
+        return Bytes(text.begin(), text.end());
+    };
+    CreatorItemFileSpec hair;
+    hair.objectName = "HairBob";
+    hair.id = "model.female.hair.bob";
+    hair.icon = {{"front", svg("#a52")}, {"back", svg("#731")}};
+    hair.sortIndex = 2;
+    hair.sets = {"summer"};
+    hair.global = true;
+    hair.boundBones = {"Head"};
+    hair.tables = {
+        {"ColorVariations",
+         {{"chestnut", "gradient", {{"chestnut", svg("#952")}}, {{{0.6f, 0.3f, 0.1f, 1.0f}, 0.0f}}, {}},
+          {"ash", "gradient", {{"ash", svg("#999")}}, {{{0.6f, 0.6f, 0.6f, 1.0f}, 0.0f}}, {}}}},
+        {"PatternVariations", {{"streaks", "texture", {{"streaks", svg("#fff")}}, {}, {}}}},
+        {"Sets", {{"summer", "set", {}, {}, {"hair", "top"}}}},
+    };
+    AvatarFileSpec skeleton;
+    skeleton.id = "skeleton.neutral.skeleton.base";
+    skeleton.bones = {"Hips", "Spine", "Head"};
+    const Bytes hairBytes = CreatorItemFile(hair);
+    const Bytes skeletonBytes = AvatarFile(skeleton);
+    return {{ContentFileName(hair.id, hairBytes), hairBytes}, {ContentFileName(skeleton.id, skeletonBytes), skeletonBytes}};
+}
+
+std::string ContentFileName(const std::string& id, const Bytes& bytes, const std::string& extension) {
+    const uLong crc = crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()));
+    return id + "." + std::to_string(static_cast<std::uint32_t>(crc)) + extension;
+}
+
+} // namespace qv::tools

@@ -1,0 +1,67 @@
+#pragma once
+// Writes creator item files: an item ("CCItem" file type) with its version stamp, item metadata
+// and variation tables on the root object, and a skeleton ("Avatar" file type) with its bones and
+// its bone table. Icon layers carry the bytes given, as the files carry them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Vector4.h"
+#include "tools/qcf/QcfContentBuilder.h"
+#include "tools/qcf/QcfSceneActorFiles.h"
+
+namespace qv::tools {
+
+struct IconLayerSpec {
+    std::string name;
+    Bytes data;
+};
+
+struct DescriptorSpec {
+    std::string id;
+    std::string type;
+    std::vector<IconLayerSpec> icon;
+    std::vector<std::pair<engine::Vector4, float>> colorKeys;  // gradient tables
+    std::vector<std::string> categories;                      // the set table
+};
+
+struct CreatorItemFileSpec {
+    std::string objectName = "Item";
+    std::optional<VersionStamp> version = VersionStamp{};
+    std::string id;  // the CharacterItemMeta "ID"
+    std::vector<IconLayerSpec> icon;
+    bool onlyVariation = false;
+    bool empty = false;
+    std::int32_t sortIndex = 0;
+    std::vector<std::string> sets;
+    bool global = false;
+    bool visibleOutsideSet = false;
+    std::vector<std::string> boundBones;
+    bool itemMeta = true;
+    // CharacterTables, when any: table name ("ColorVariations", "PatternVariations", "Sets", ...)
+    // to its entries, keys being the descriptors' ids.
+    std::vector<std::pair<std::string, std::vector<DescriptorSpec>>> tables;
+    QCFfileType fileType = QCFfileType::CCItem;
+};
+
+Bytes CreatorItemFile(const CreatorItemFileSpec& spec);
+
+struct AvatarFileSpec {
+    std::string objectName = "Skeleton";
+    std::optional<VersionStamp> version = VersionStamp{};
+    std::string id;                  // the CharacterAvatarMeta "ID"
+    std::vector<std::string> bones;  // a chain of objects under the root, one per bone
+};
+
+Bytes AvatarFile(const AvatarFileSpec& spec);
+
+// The fixture set tools/ccitem writes, as (installed file name, bytes): a female hair item with
+// two colour variations, a pattern and a set, and a neutral skeleton of three bones.
+std::vector<std::pair<std::string, Bytes>> SampleCreatorItemFiles();
+
+// The installed file name: id, the CRC-32 of the bytes in decimal, extension.
+std::string ContentFileName(const std::string& id, const Bytes& bytes, const std::string& extension = ".qcf");
+
+} // namespace qv::tools
