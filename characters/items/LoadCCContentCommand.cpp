@@ -88,7 +88,9 @@ NodePtr LoadCCContentCommand::ReadTree(QCFfileType fileType, const std::shared_p
 }
 
 std::shared_ptr<CCItem> LoadCCContentCommand::ReadItem() {
-    const ContentFile& file = *FileHandle;
+    // Held here: a copy replaces FileHandle halfway.
+    const std::shared_ptr<ContentFile> original = FileHandle;
+    const ContentFile& file = *original;
     engine::Scene* scene = engine::Scene::Current();
     if (!scene) throw std::runtime_error("no scene to read the item in");
     deserializeObject = scene->CreateObject(file.FileData->Name());

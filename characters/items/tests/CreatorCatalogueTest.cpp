@@ -149,6 +149,8 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     EXPECT_EQ(entry["sets"], engine::Json::array({"summer"}));
     EXPECT_EQ(entry["checksum"], 2242380233u);
     EXPECT_TRUE(entry["global"].get<bool>());
+    EXPECT_TRUE(entry["preInstalled"].get<bool>());
+    EXPECT_FALSE(hat->GetJsonRepresentation()["preInstalled"].get<bool>());
 
     // Nothing of the metadata reads stays in the scene: the host and the skeleton's four objects.
     Frames(2);

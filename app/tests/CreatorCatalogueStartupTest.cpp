@@ -1,0 +1,156 @@
+// The program's start-up with creator items among its packed assets: the real creator catalogue
+// is installed, its start-up load ends with the items listed, and the page's content listing
+// carries them. And the program itself starts with the creator services installed.
+#include "app/tests/ProgramFixture.h"
+
+#include "characters/items/CharacterItemManager.h"
+#include "host/startup/CharacterCreatorService.h"
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
+#include "render/Watermark.h"
+#include "tools/qcf/QcfCreatorItemFiles.h"
+
+#include "engine/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+#include <sys/wait.h>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The index node of a folder tree (symbolic links followed), paths relative to the packed root.
+engine::Json IndexOf(const fs::path& root, const fs::path& folder) {
+    engine::Json entries = engine::Json::array();
+    std::vector<fs::path> children;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().lexically_relative(root) != "Index") children.push_back(e.path());
+    }
+    std::sort(children.begin(), children.end());
+    for (const fs::path& child : children) {
+        if (fs::is_directory(child)) {
+            entries.push_back(IndexOf(root, child));
+        } else {
+            entries.push_back({{"path", child.lexically_relative(root).generic_string()}, {"isDirectory", false},
+                               {"entries", engine::Json::array()}});
+        }
+    }
+    const std::string path = folder == root ? std::string() : folder.lexically_relative(root).generic_string();
+    return {{"path", path}, {"isDirectory", true}, {"entries", entries}};
+}
+
+class CreatorItemsAtStartUp : public test::ProgramFixture {
+protected:
+    void SetUp() override {
+        framePause = std::chrono::milliseconds(1);
+        MakeDataFolders("qv-items-");
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
+        // The shipped assets, linked into a packed root of its own with creator items added.
+        const fs::path shipped = ProgramFolders::DataFolder() / "assets";
+        const fs::path packed = root / "packed";
+        fs::create_directories(packed / "Content" / "items");
+        for (const auto& entry : fs::directory_iterator(shipped)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Index") continue;
+            if (name != "Content") {
+                fs::create_directory_symlink(entry.path(), packed / name);
+                continue;
+            }
+            for (const auto& content : fs::directory_iterator(entry.path())) {
+                fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
+            }
+        }
+        for (const auto& [name, bytes] : tools::SampleCreatorItemFiles()) {
+            std::ofstream(packed / "Content" / "items" / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        fs::create_directories(packed / "Index");
+        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << IndexOf(packed, packed).dump();
+        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+
+        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
+        previewCamera->AddComponent<engine::Camera>();
+        previewCamera->AddComponent<PreviewRenderer>();
+        engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
+        captureCamera->AddComponent<engine::Camera>();
+        captureCamera->AddComponent<CaptureRenderer>();
+        Watermark::CreateIn(scene);
+        services->InstallTextPlates(previewCamera->GetTransform());
+        ASSERT_NO_FATAL_FAILURE(StartHost());
+    }
+};
+
+TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
+    auto* creator = dynamic_cast<CharacterItemManager*>(CharacterCreatorService::ContentDatabase());
+    ASSERT_NE(creator, nullptr) << "the program installs the real creator catalogue";
+    EXPECT_FALSE(creator->IsLoadingContent());
+    EXPECT_NE(CharacterCreatorService::CreatorObjectService(), nullptr);
+    CCItem* hair = creator->GetContentData("model.female.hair.bob");
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(hair->LoadLocation, ContentLocation::BuiltinPath);
+    EXPECT_EQ(hair->GetVariations().size(), 4u);
+    CCItem* skeleton = creator->GetContentData("skeleton.neutral.skeleton.base");
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_TRUE(skeleton->IsCached);
+    ASSERT_TRUE(creator->sortedItems);
+    EXPECT_EQ(creator->sortedItems->count("hair"), 1u);
+
+    // The page's content listing carries the items beside the catalogue's content.
+    ASSERT_TRUE(Until([&] { return mainView->viewCreated; }, 10));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(*mainView));
+    ASSERT_TRUE(Until([&] { return page->IsReady(); }, 10));
+    const auto call = page->Call("GetContent");
+    ASSERT_TRUE(call.error.empty()) << call.error;
+    const auto promiseId = engine::Json::parse(call.value.get<std::string>()).at("jsPromiseId");
+    engine::Json listing;
+    Until([&] {
+        for (const auto& e : page->EventsNamed("_promiseResolved")) {
+            const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+            if (payload["id"] == promiseId) listing = payload["data"];
+        }
+        return !listing.is_null();
+    }, 30);
+    ASSERT_TRUE(listing.is_object()) << listing.dump();
+    std::set<std::string> items;
+    for (const auto& item : listing["items"]) {
+        EXPECT_EQ(item.value("type", ""), "item");
+        items.insert(item.value("id", ""));
+    }
+    EXPECT_EQ(items, (std::set<std::string>{"model.female.hair.bob", "skeleton.neutral.skeleton.base"}));
+    EXPECT_FALSE(listing["scenes"].empty()) << "the shipped content is listed as before";
+}
+
+TEST(CreatorItemsProgram, StartsWithTheCreatorServicesInstalled) {
+    char pattern[] = "/tmp/qv-items-program-XXXXXX";
+    const fs::path data = mkdtemp(pattern);
+    const fs::path binary = fs::path(QV_BUILD_DIR) / "app" / "quorvane";
+    const std::string command = "cd '" + data.string() + "' && env -u QV_TEST DISPLAY= XDG_DATA_HOME='" + data.string() +
+                                "' XDG_CACHE_HOME='" + data.string() + "' timeout 120 '" + binary.string() +
+                                "' --frames 30 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const auto installed = output.find("services installed: ");
+    ASSERT_NE(installed, std::string::npos) << output;
+    const std::string line = output.substr(installed, output.find('\n', installed) - installed);
+    EXPECT_NE(line.find("creator item database"), std::string::npos) << line;
+    EXPECT_NE(line.find("character library service"), std::string::npos) << line;
+    EXPECT_EQ(output.find("no creator item catalogue is installed"), std::string::npos) << output;
+    EXPECT_NE(output.find("UI address: "), std::string::npos) << output;
+}
+
+} // namespace
+} // namespace qv
