@@ -163,7 +163,9 @@ void CharacterItemManager::GetContentAsJSON(const std::string&, std::function<vo
     engine::Json items = engine::Json::array();
     for (const auto& [key, record] : AvailableContent) {
         // Voice and animation items are not sold on their own.
-        if (record && typeid(*record) == typeid(CCItem)) items.push_back(record->GetSimplifiedJsonRepresentation());
+        if (!record) continue;
+        const CCItem& item = *record;
+        if (typeid(item) == typeid(CCItem)) items.push_back(item.GetSimplifiedJsonRepresentation());
     }
     if (callback) callback(items);
 }
