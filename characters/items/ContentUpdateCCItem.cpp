@@ -1,6 +1,7 @@
 #include "characters/items/ContentUpdateCCItem.h"
 
 #include "characters/items/CCLoaderFactory.h"
+#include "content/ContentManager.h"
 #include "content/DatabaseUpdateObject.h"
 #include "engine/Log.h"
 #include "host/files/NormalFileHandle.h"
@@ -22,7 +23,8 @@ void ContentUpdateCCItem::Update() {
     request->SetHandlerFactory(std::make_shared<CCLoaderFactory>());
     request->PushPath(ContentLocation::DocumentsPath, std::make_shared<NormalFileHandle>(downloadDestination),
                       ContentLoadRequest<CCItem>::kContentFileQueue);
-    auto update = std::make_shared<DatabaseUpdateObject<CCItem>>(request, nullptr, nullptr, 4, GCAfterUpdate());
+    auto update = std::make_shared<DatabaseUpdateObject<CCItem>>(request, nullptr, nullptr, ContentManager::kInstallJobs,
+                                                                GCAfterUpdate());
     std::weak_ptr<ContentUpdateBase> weak = weak_from_this();
     update->RegisterHandler(productID, [this, weak](const std::string& id, CCItem* record, bool success) {
         if (weak.lock()) ContentInstalledCallback(id, record, success);
