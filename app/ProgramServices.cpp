@@ -131,6 +131,7 @@ void ProgramServices::Install() {
 
 void ProgramServices::InstallTextPlates(engine::Transform& stageCamera) {
     TextPlateService::ProvideTextPlateService(TextPlateService::CreateTextPlateObject(scene_, &stageCamera));
+    textPlates_ = TextPlateService::Instance();
 }
 
 void ProgramServices::Configure(UserInterface& ui) {
@@ -222,6 +223,8 @@ void ProgramServices::Uninstall() {
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);
     if (IExtraFacialClips::Current() == &ExtraFacialClips::Shared()) IExtraFacialClips::Provide(nullptr);
+    if (textPlates_ && TextPlateService::Instance() == textPlates_) TextPlateService::Withdraw();
+    textPlates_ = nullptr;
     ActorContent::SetActorDecorator({});
     DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;

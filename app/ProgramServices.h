@@ -17,6 +17,7 @@ class ContentAnimationMetaDataLookup;
 class ManuscriptExtensions;
 class ShaderLibrary;
 class StandaloneFileHandler;
+class TextPlateService;
 class UserInterface;
 
 class ProgramServices {
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<StandaloneFileHandler> fileHandler_;
     std::unique_ptr<ManuscriptExtensions> manuscriptExtensions_;
     std::unique_ptr<ShaderLibrary> shaderLibrary_;
+    // The text plate service InstallTextPlates made; withdrawn with the rest.
+    TextPlateService* textPlates_ = nullptr;
 };
 
 } // namespace qv

@@ -33,6 +33,8 @@ public:
     static void ProvideTextPlateService(engine::Object* textPlateGO);
     // Null before start-up provided it.
     static TextPlateService* Instance() { return instance.get(); }
+    // The program's teardown: no service is left behind for the next start in the same process.
+    static void Withdraw() { instance.reset(); }
 
     // The plate object, inactive, under the camera: "Background" (an image widget over the whole
     // canvas) and "Text" (a text widget) as its children.

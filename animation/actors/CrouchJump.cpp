@@ -7,6 +7,12 @@ namespace qv {
 
 namespace {
 
+// A world point in the space the target's local position is given in.
+engine::Vector3 InParentSpace(const engine::Transform* target, const engine::Vector3& world) {
+    const engine::Transform* parent = target ? target->Parent() : nullptr;
+    return parent ? parent->InverseTransformPoint(world) : world;
+}
+
 void PlantFoot(engine::TwoBoneIKConstraint* ik, engine::Transform* target, engine::Animator& animator, engine::HumanBodyBones upper,
                engine::HumanBodyBones lower, engine::HumanBodyBones foot, const engine::Vector3& offset, const engine::Vector3& rot) {
     if (!ik) return;
@@ -18,10 +24,8 @@ void PlantFoot(engine::TwoBoneIKConstraint* ik, engine::Transform* target, engin
     ik->SetWeight(0.0f);
     if (!target || !up || !f) return;
     if (up->Parent()) target->SetParent(up->Parent());
-    const float sy = target->LossyScale().y;
-    engine::Vector3 at = f->TransformPoint(offset);
-    if (sy != 0.0f) at = engine::Vector3(at.x / sy, at.y / sy, at.z / sy);
-    target->SetPosition(at);
+    // The foot's frame already carries the actor's scale and place: the point is in the world.
+    target->SetPosition(f->TransformPoint(offset));
     target->SetRotation(f->Rotation() * engine::Quaternion::Euler(rot));
 }
 
@@ -55,24 +59,27 @@ void CrouchJump::Decide(engine::Animator& animator, float v, float h, const engi
     if (!shoulder) myShoulder = animator.GetBoneTransform(engine::HumanBodyBones::RightUpperArm);
     shoulder = myShoulder.Get();
     const engine::Transform* hips = myHips.Get();
-    float s = animator.GetTransform().LossyScale().y;
-    if (s == 0.0f) s = 1.0f;
     if (!hips || !shoulder || !aim) {
         shouldJump = false;
         return;
     }
+    // Both heights are measured in the world (h is too) and kept in the target's own space, which
+    // the actor's scale and place shape: the hips at the top bring the shoulder to the aim.
+    engine::Transform* target = jumpTarget.Get();
     const engine::Vector3 hp = hips->Position();
-    jumpHeight = (aim->Position().y - (shoulder->Position().y - hp.y)) / s;
-    lowestHeight = hp.y - (h * crouchMultiplier) / s;
-    if (engine::Transform* target = jumpTarget.Get()) target->SetPosition({hp.x, lowestHeight, hp.z});
+    const engine::Vector3 top{hp.x, aim->Position().y - (shoulder->Position().y - hp.y), hp.z};
+    const engine::Vector3 lowest{hp.x, hp.y - h * crouchMultiplier, hp.z};
+    jumpHeight = InParentSpace(target, top).y;
+    lowestHeight = InParentSpace(target, lowest).y;
+    if (target) target->SetPosition(lowest);
 }
 
 void CrouchJump::SetProgress(float t) {
     if (engine::MultiParentConstraint* jump = jumpConstraint.Get()) jump->SetWeight(jumpWeightCurve.Evaluate(t));
     if (engine::Transform* target = jumpTarget.Get()) {
-        const engine::Vector3 p = target->Position();
+        const engine::Vector3 p = target->LocalPosition();
         const float y = lowestHeight + (jumpHeight - lowestHeight) * engine::Mathf::Clamp01(jumpPosCurve.Evaluate(t));
-        target->SetPosition({p.x, y, p.z});
+        target->SetLocalPosition({p.x, y, p.z});
     }
     const float feet = jumpPosCurve.Evaluate(t);
     if (auto* left = leftFootConstraint.Get()) left->SetWeight(feet);

@@ -23,6 +23,7 @@ public:
     float crouchMultiplier = 0.1f;
     engine::AnimationCurve jumpWeightCurve, jumpPosCurve;
     engine::Ref<engine::Transform> myHips, myShoulder;
+    // The jump target's heights at the top and the bottom, in the target's parent's space.
     float jumpHeight = 0.0f, lowestHeight = 0.0f;
     bool shouldBend = false, shouldJump = false;
 

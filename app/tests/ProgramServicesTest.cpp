@@ -11,6 +11,7 @@
 #include "render/ShaderLibrary.h"
 #include "staging/EffectsInstruction.h"
 #include "staging/IPostProcessingVolumeSource.h"
+#include "staging/TextPlateService.h"
 
 #include "engine/Loop.h"
 #include "engine/PostProcessVolume.h"
@@ -64,6 +65,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(ManuscriptManager::HasSlashCommandHandlerFactory());
     EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());
     EXPECT_EQ(IPreviewRenderer::Current(), nullptr);
+    EXPECT_EQ(TextPlateService::Instance(), nullptr);
     loop.Quit();
 }
 

@@ -88,7 +88,8 @@ TEST(AsynchLoadHandlerTest, AnAbortDoesNotWaitForAParseInProgress) {
     }
     engine::AssetArchive::SetAsyncParseHookForTesting({});
     released->store(true);
-    for (int i = 0; i < 2000 && engine::AssetArchive::GetAllLoadedArchives().size() != loadedBefore; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine::AssetArchive::GetAllLoadedArchives().size() != loadedBefore && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

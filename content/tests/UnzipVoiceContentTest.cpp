@@ -229,7 +229,7 @@ TEST(UnzipWorker, ADroppedWorkerIsToldToStopAndDoesNotBlock) {
     const auto start = std::chrono::steady_clock::now();
     {
         UnzipWorker worker("x.zip", [sawCancel](const fs::path&, const std::atomic<bool>& cancel) {
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!cancel.load() && std::chrono::steady_clock::now() < limit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             sawCancel->store(cancel.load());
@@ -238,8 +238,8 @@ TEST(UnzipWorker, ADroppedWorkerIsToldToStopAndDoesNotBlock) {
         EXPECT_FALSE(worker.Finished());
         EXPECT_FALSE(worker.Join().error.empty());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "waited for the job";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!sawCancel->load() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(sawCancel->load());

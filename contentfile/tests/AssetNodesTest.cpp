@@ -376,6 +376,11 @@ TEST_F(AssetNodes, LoadedSceneDrawsLikeItsReferencePicture) {
     EXPECT_FALSE(box->IsReadable()) << "an optimized load leaves the mesh on the device only";
     EXPECT_TRUE(box->Vertices().empty());
     EXPECT_EQ(box->VertexCount(), 24);
+    // The skinned one is posed on the CPU every frame and its face reads the shapes: it stays.
+    const engine::Mesh* skin = scene.Find("Actor", true)->GetComponent<engine::SkinnedMeshRenderer>()->SharedMesh();
+    ASSERT_TRUE(skin);
+    EXPECT_TRUE(skin->IsReadable());
+    EXPECT_EQ(skin->Vertices().size(), 10u);
     const engine::Image picture = RenderAssetScene(scene, *root);
     if (const char* dir = std::getenv("QV_TEST_OUTPUT")) engine::PngCodec::Save(picture, std::filesystem::path(dir) / "asset_scene.png");
     auto reference = engine::PngCodec::Load(kReference);

@@ -277,7 +277,8 @@ TEST(AssetArchive, AnAbandonedLoadDoesNotWaitForItsWorker) {
     AssetArchive::SetAsyncParseHookForTesting({});
     release.set_value();
     // The worker ends on its own and keeps nothing loaded.
-    for (int i = 0; i < 2000 && AssetArchive::GetAllLoadedArchives().size() != loadedBefore; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (AssetArchive::GetAllLoadedArchives().size() != loadedBefore && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

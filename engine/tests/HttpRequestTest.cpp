@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +30,13 @@ public:
             res.status = 404;
             res.set_content("no such thing", "text/plain");
         });
-        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Answers only when the peer goes (or after half a minute): a request that waited for it
+        // would be plain to see.
+        server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!going_.load() && std::chrono::steady_clock::now() < limit) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             res.set_content("late", "text/plain");
         });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
@@ -41,12 +47,14 @@ public:
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Peer() {
+        going_.store(true);
         server_.stop();
         thread_.join();
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
+    std::atomic<bool> going_{false};
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -135,7 +143,7 @@ TEST(HttpRequestTest, DestroyingARunningRequestAbortsIt) {
         request->Send();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "waited for the answer";
 }
 
 } // namespace

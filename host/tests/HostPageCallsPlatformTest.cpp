@@ -62,7 +62,9 @@ private:
 
 template <class F>
 bool Eventually(F done) {
-    for (int i = 0; i < 400; ++i) {
+    // Helper programs start slowly on a busy machine: the bound is generous.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

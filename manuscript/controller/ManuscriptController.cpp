@@ -326,27 +326,36 @@ engine::Routine ManuscriptController::OpenManuscriptRoutine(JSPromise promise, s
         engine::Log::Error("ManuscriptController: " + message);
         if (!promise.IsResolved()) promise.Reject(ErrorMessage(message));
     };
+    // The page may delete the manuscript while this waits: a session for it would wait for its
+    // files forever. An id that never was goes on to the Open state, which answers it.
+    const bool existed = manuscriptManager && manuscriptManager->GetManuscript(id);
+    const auto deleted = [this, existed, &id] { return existed && (!manuscriptManager || !manuscriptManager->GetManuscript(id)); };
+    constexpr const char* DeletedMessage = "The manuscript was deleted before it could be opened.";
 
     while (manuscriptManager && manuscriptManager->GetActiveManuscript() && manuscriptManager->GetActiveManuscript()->IsUpdating) {
         if (!waiting()) co_return fail("The open manuscript is still being changed.");
         co_await engine::NextFrame{};
     }
     while (CurrentState()) {
+        if (deleted()) co_return fail(DeletedMessage);
         if (!waiting()) co_return fail("The open manuscript was not closed.");
         co_await engine::NextFrame{};
     }
     IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
     if (content) content->CheckForLeakedContent();
     while (content && !content->DatabaseReady()) {
+        if (deleted()) co_return fail(DeletedMessage);
         if (!waiting()) co_return fail("The content catalogue is not ready.");
         co_await engine::NextFrame{};
         content = ContentServiceProvider::ContentDatabase();
     }
     // The page may have opened another one meanwhile, which waited in the same queue.
     while (CurrentState()) {
+        if (deleted()) co_return fail(DeletedMessage);
         if (!waiting()) co_return fail("The open manuscript was not closed.");
         co_await engine::NextFrame{};
     }
+    if (deleted()) co_return fail(DeletedMessage);
     CreateManuscriptStateMachine(promise, {{"id", id}});
 }
 

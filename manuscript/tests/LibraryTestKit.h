@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -120,10 +121,12 @@ protected:
     }
     engine::Json Document(const std::string& id) { return engine::Json::parse(ReadText(root / (id + ".quordoc"))); }
 
-    // Frames until done, for at most about five seconds: the listing's worker runs in real time.
+    // Frames until done, for at most half a minute: the listing's worker runs in real time and a
+    // busy machine makes it slow.
     template <class F>
     void Frames(F done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             stepper.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

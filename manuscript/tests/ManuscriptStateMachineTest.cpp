@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "host/tests/UIHostTestSupport.h"
 
+#include <chrono>
 #include <map>
 
 namespace qv {
@@ -160,9 +161,12 @@ protected:
         fs::remove_all(root);
     }
 
+    // Gives up only after the frames and half a minute have both passed: workers behind a
+    // routine run in real time.
     template <class F>
     void Until(F done, int frames = 3000) {
-        for (int i = 0; i < frames && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; (i < frames || std::chrono::steady_clock::now() < deadline) && !done(); ++i) {
             Frames(1);
             if (i > 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

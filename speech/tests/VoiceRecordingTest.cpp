@@ -72,29 +72,35 @@ protected:
 
     // Starts a recording whose start handler attaches the live lip sync, as the dialogue line does.
     void Begin() {
+        begun = std::chrono::steady_clock::now();
         driver.Begin(std::make_shared<BeginRecordingMachine>(RecordingMachineBase::MAX_RECORD_LENGTH), results, [this] {
             device.AddHandlerToBufferChanged([this](const InternalBuffer& front) { animation.UpdateAnimation(front); });
             device.AddHandlerToBufferFinished([this](const InternalBuffer& complete) { animation.FinalizeAnimation(complete); });
         });
     }
-    // Runs frames at about real time for a while; false when the recording ended meanwhile.
+    // One frame, then a wait until that frame's moment on the wall clock. The microphone plays in
+    // real time: frames that a busy machine delayed are caught up, so the frames counted keep
+    // pace with the sound heard.
+    bool Frame() {
+        if (!driver.Step()) return false;
+        ++frames;
+        std::this_thread::sleep_until(begun + std::chrono::microseconds(33333) * frames);
+        return true;
+    }
+    // Runs frames for a while; false when the recording ended meanwhile.
     bool RunFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < until) {
-            if (!driver.Step()) return false;
-            ++frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            if (!Frame()) return false;
         }
         return true;
     }
-    // Runs frames at about real time until the condition holds; false after timeout.
+    // Runs frames until the condition holds; false after timeout.
     bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (condition()) return true;
-            if (!driver.Step()) return condition();
-            ++frames;
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            if (!Frame()) return condition();
         }
         return false;
     }
@@ -105,6 +111,7 @@ protected:
     RecordingDriver driver{1.0f / 30.0f};
     RecordingResults results;
     int frames = 0;
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
     engine::Object* actor = driver.scene.CreateObject("actor");
     FakeFacialAnimation* face = actor->AddComponent<FakeFacialAnimation>();
     std::shared_ptr<FakeFacialClip> clip = std::make_shared<FakeFacialClip>();
@@ -122,6 +129,10 @@ protected:
 
 TEST_F(VoiceRecordingTest, ASpokenLineIsRecordedWithLiveAndFinalLipSync) {
     const SpokenSpan span = ReadSpan();
+    std::string error;
+    const auto spoken = native::MonoWavReader::Read(kSpoken.string(), error);
+    ASSERT_TRUE(spoken && spoken->rate > 0) << error;
+    const auto lineLength = std::chrono::milliseconds(spoken->samples.size() * 1000 / spoken->rate);
     Begin();
     const auto liveKeys = [this] { return clip->channels[0]->GetLength(); };
     // The lips move while the line is spoken: the first phrase is animated before the line ends.
@@ -129,7 +140,9 @@ TEST_F(VoiceRecordingTest, ASpokenLineIsRecordedWithLiveAndFinalLipSync) {
     EXPECT_EQ(results.started, 1);
     EXPECT_EQ(face->played.size(), 1u);
     ASSERT_TRUE(RunUntil([&] { return liveKeys() >= static_cast<int>(span.last * 30) - 20; }, std::chrono::seconds(30)));
-    ASSERT_TRUE(RunFor(std::chrono::milliseconds(700)));  // the rest of the line
+    // The rest of the line and some silence after it, by the clock the microphone plays to.
+    ASSERT_TRUE(RunUntil([&] { return std::chrono::steady_clock::now() >= begun + lineLength + std::chrono::milliseconds(700); },
+                         std::chrono::seconds(30)));
     driver.current->Stop();
     ASSERT_TRUE(RunUntil([&] { return driver.finished; }, std::chrono::seconds(30)));
 
@@ -142,10 +155,8 @@ TEST_F(VoiceRecordingTest, ASpokenLineIsRecordedWithLiveAndFinalLipSync) {
     EXPECT_FALSE(RecordingMachineBase::TempWaveFilePath->Exists());
 
     // The destination holds the spoken sound, then what the microphone heard after it.
-    std::string error;
     const auto recorded = native::MonoWavReader::Read(destination->FullName(), error);
-    const auto spoken = native::MonoWavReader::Read(kSpoken.string(), error);
-    ASSERT_TRUE(recorded && spoken) << error;
+    ASSERT_TRUE(recorded) << error;
     EXPECT_EQ(recorded->rate, spoken->rate);
     ASSERT_GT(recorded->samples.size(), spoken->samples.size());
     EXPECT_TRUE(std::equal(spoken->samples.begin(), spoken->samples.end(), recorded->samples.begin()));

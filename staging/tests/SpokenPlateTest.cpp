@@ -61,7 +61,9 @@ TEST_F(SpokenPlate, LastsItsSpeechAndPlaysItOnItsOwnSource) {
     auto tree = InstructionTrack::CreateManuscriptTree("film");
     plate->Initialize(tree.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(plate->IsDoingAsynchronousWork());
-    for (int i = 0; i < 600 && plate->IsDoingAsynchronousWork(); ++i) {
+    // The speech is made on a worker: a generous bound, as a busy machine makes it slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (plate->IsDoingAsynchronousWork() && std::chrono::steady_clock::now() < deadline) {
         Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

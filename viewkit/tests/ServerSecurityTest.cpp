@@ -148,41 +148,66 @@ TEST_F(ServerSecurityTest, OversizedHeadersAndBodiesAreAnsweredNotDropped)
     EXPECT_EQ(Get(port, "/" + kit.Token() + "/UserInterface/a.html").status, 200) << "still serving";
 }
 
-int OpenSilentConnection(std::uint16_t port)
+// Connects an open socket to the server; false when the connection was refused.
+bool ConnectTo(int fd, std::uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+}
+
+int OpenSilentConnection(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && !ConnectTo(fd, port)) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
+// Reads with a time-out so that a server that never answers fails the test instead of hanging it.
+void LimitReads(int fd, int seconds)
+{
+    timeval tv{seconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+template <class F>
+bool Eventually(F done, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 TEST(ServerStrangers, ConnectionsWithoutTheTokenAreFewAndShortLived)
 {
     ViewKit::Options o;
     o.maxStrangers = 4;
-    o.strangerTimeout = std::chrono::milliseconds(300);
+    // Long enough that a slow machine still makes the fifth connection while the four wait.
+    o.strangerTimeout = std::chrono::milliseconds(2000);
     ViewKit kit(o);
     ASSERT_TRUE(kit.Start());
     kit.Update();
     std::vector<int> silent;
     for (int i = 0; i < 4; ++i) silent.push_back(OpenSilentConnection(kit.Port()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The server takes connections in order: the fifth finds four strangers whatever the timing.
     EXPECT_EQ(RawExchange(kit.Port(), "GET /__qv/kit.js HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(kit.Port()) + "\r\n\r\n"), "")
         << "a fifth stranger is closed at once";
     // The silent ones are closed when their time is up; then the server serves again.
     for (int fd : silent) {
         char c;
+        LimitReads(fd, 30);
         EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "closed by the server";
         ::close(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Get(kit.Port(), "/__qv/kit.js").status, 200);
+    EXPECT_TRUE(Eventually([&] { return Get(kit.Port(), "/__qv/kit.js").status == 200; }));
 }
 
 TEST(ServerOutgoing, APageThatDoesNotReadIsCutOffAtTheBound)
@@ -211,7 +236,11 @@ TEST(ServerAccept, RunningOutOfDescriptorsPausesTheAcceptLoopAndRecovers)
     hooks.resource = [](std::shared_ptr<ResourceResponse> r) { r->SignalFailure(); };
     Server server(std::move(hooks));
     ASSERT_TRUE(server.Start(0));
-    const std::vector<int> waiting{OpenSilentConnection(server.Port()), OpenSilentConnection(server.Port())};
+    // The sockets exist before the descriptors run out and connect after: the server cannot have
+    // taken them before, and connecting needs no new descriptor.
+    const std::vector<int> waiting{::socket(AF_INET, SOCK_STREAM, 0), ::socket(AF_INET, SOCK_STREAM, 0)};
+    ASSERT_GE(waiting[0], 0);
+    ASSERT_GE(waiting[1], 0);
 
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -220,17 +249,21 @@ TEST(ServerAccept, RunningOutOfDescriptorsPausesTheAcceptLoopAndRecovers)
     rlimit tight = old;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    const bool connected = ConnectTo(waiting[0], server.Port()) && ConnectTo(waiting[1], server.Port());
+    const bool failed = connected && Eventually([&] { return server.AcceptFailures() >= 1; });
+    // A while with no descriptors: the loop pauses, longer each time, between its attempts. A
+    // busy machine only makes the attempts fewer.
+    if (failed) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::uint64_t failures = server.AcceptFailures();
-    EXPECT_GE(failures, 1u);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(failed) << "the accept failed for want of descriptors";
     EXPECT_LT(failures, 50u) << "paused between attempts instead of spinning";
 
     const std::string request = "GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n";
     ASSERT_EQ(::send(waiting[0], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     char buf[64] = {};
-    timeval tv{5, 0};
-    setsockopt(waiting[0], SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    LimitReads(waiting[0], 30);
     const ssize_t n = ::recv(waiting[0], buf, sizeof buf - 1, 0);
     EXPECT_GT(n, 0);
     EXPECT_EQ(std::string(buf).rfind("HTTP/1.1 403", 0), 0u) << "the waiting connection was served once descriptors came back";

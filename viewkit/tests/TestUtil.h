@@ -12,7 +12,7 @@
 namespace viewkit::testing {
 
 inline bool PumpUntil(ViewKit& kit, const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (!done()) {

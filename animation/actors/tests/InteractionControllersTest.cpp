@@ -6,7 +6,11 @@
 #include "animation/actors/RejectedKissInteraction.h"
 #include "animation/actors/SlideInteraction.h"
 
+#include "animation/AnimationUtilities.h"
+
 #include "engine/Animator.h"
+#include "engine/MultiParentConstraint.h"
+#include "engine/TwoBoneIKConstraint.h"
 #include "engine/Avatar.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -43,9 +48,12 @@ struct Humanoid {
         engine::Transform* lower = bone("lowerArm_R", upper, {0, -0.3f, 0});
         bone("hand_R", lower, {0, -0.3f, 0});
         bone("toes_L", &root->GetTransform(), {-0.1f, 0, 0.1f});
+        engine::Transform* upperLeg = bone("upperLeg_L", hips, {-0.1f, -0.05f, 0});
+        bone("foot_L", bone("lowerLeg_L", upperLeg, {0, -0.4f, 0}), {0, -0.4f, 0});
         engine::HumanDescription d;
         d.human = {{"Hips", "hips"}, {"Spine", "spine"}, {"Chest", "chest"}, {"Head", "head"}, {"RightUpperArm", "upperArm_R"},
-                   {"RightLowerArm", "lowerArm_R"}, {"RightHand", "hand_R"}, {"LeftToes", "toes_L"}};
+                   {"RightLowerArm", "lowerArm_R"}, {"RightHand", "hand_R"}, {"LeftToes", "toes_L"},
+                   {"LeftUpperLeg", "upperLeg_L"}, {"LeftLowerLeg", "lowerLeg_L"}, {"LeftFoot", "foot_L"}};
         animator = root->AddComponent<engine::Animator>();
         animator->SetAvatar(engine::Avatar::BuildHumanAvatar("test", d));
     }
@@ -139,6 +147,45 @@ TEST_F(InteractionControllersTest, CrouchOrJumpAndBendValuesWithoutHeights) {
     for (auto [own, partner] : {std::pair{1.5f, 0.0f}, std::pair{0.0f, 1.5f}, std::pair{0.0f, 0.0f}, std::pair{NAN, 1.0f}}) {
         EXPECT_EQ(BaseRigInteractionController::BendValue(own, partner, "t"), 0.0f) << own << " " << partner;
     }
+}
+
+TEST_F(InteractionControllersTest, CrouchJumpOfAScaledActorAwayFromTheOriginReachesThePartnersMouth) {
+    // Twice the size, standing on a step 0.5 high, away from the origin: hips 2.3 high, the
+    // shoulder 0.5 above them, 3 metres from toes to head.
+    Humanoid big(scene, "Big", {3, 0.5f, -4}, 0, 1.5f);
+    big.root->GetTransform().SetLocalScale({2, 2, 2});
+    engine::Transform* mouth = &scene.CreateObject("mouth", &b.root->GetTransform())->GetTransform();
+    mouth->SetPosition({3, 3.4f, -3});
+    CrouchJump jump;
+    jump.jumpConstraint = Part<engine::MultiParentConstraint>(big);
+    jump.leftFootConstraint = Part<engine::TwoBoneIKConstraint>(big);
+    jump.jumpTarget = &scene.CreateObject("jumpTarget")->GetTransform();
+    jump.leftFootTarget = &scene.CreateObject("leftFootTarget")->GetTransform();
+    jump.jumpWeightCurve = engine::AnimationCurve::Polyline({{0, 1}, {1, 1}});
+    jump.jumpPosCurve = engine::AnimationCurve::Polyline({{0, 0}, {1, 1}});
+    jump.Init(*big.animator);
+
+    // The foot target: the foot's own frame applied to the offset, which grows with the actor.
+    engine::Transform* foot = big.animator->GetBoneTransform(engine::HumanBodyBones::LeftFoot);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_LT(Vector3::Distance(foot->Position(), {2.8f, 0.6f, -4}), 1e-4f);
+    EXPECT_LT(Vector3::Distance(jump.leftFootTarget.Get()->Position(), {2.8f, 0.8f, -4.2f}), 1e-4f);
+
+    jump.Decide(*big.animator, -0.5f, AnimationUtilities::GetHeightEstimate(big.animator), mouth);
+    ASSERT_TRUE(jump.shouldJump);
+    engine::Transform* target = jump.jumpTarget.Get();
+    EXPECT_LT(Vector3::Distance(target->Position(), {3, 2.3f - 0.3f, -4}), 1e-4f) << "crouched by a tenth of the height";
+    jump.jumpConstraint.Get()->source = target;
+    engine::Transform* hips = big.animator->GetBoneTransform(engine::HumanBodyBones::Hips);
+    engine::Transform* shoulder = big.animator->GetBoneTransform(engine::HumanBodyBones::RightUpperArm);
+    for (auto [t, hipsHeight] : {std::pair{0.0f, 2.0f}, std::pair{0.5f, 2.45f}, std::pair{1.0f, 2.9f}}) {
+        SCOPED_TRACE(t);
+        jump.SetProgress(t);
+        EXPECT_LT(Vector3::Distance(target->Position(), {3, hipsHeight, -4}), 1e-4f);
+        jump.jumpConstraint.Get()->Solve();
+        EXPECT_LT(Vector3::Distance(hips->Position(), {3, hipsHeight, -4}), 1e-4f);
+    }
+    EXPECT_NEAR(shoulder->Position().y, mouth->Position().y, 1e-4f) << "the shoulder at the mouth at the top";
 }
 
 TEST_F(InteractionControllersTest, TheFirstMatchingEntryWinsAndOnlyItsLayerRuns) {

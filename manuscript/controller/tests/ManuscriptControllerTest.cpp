@@ -260,6 +260,29 @@ TEST_F(ControllerWorld, OpeningWaitsForThePreviousManuscriptToClose) {
     EXPECT_TRUE(Until([&] { return manager->GetActiveManuscriptID() == second && StateName() == "EditState"; }));
 }
 
+TEST_F(ControllerWorld, AManuscriptDeletedWhileItsOpeningWaitsIsRefusedWithoutASession) {
+    const std::string first = CreateAndOpen();
+    const std::string second = Create("Second", engine::Json::array({Entry("scene", "t", 100)}));
+    const viewkit::FakePage::CallResult open = Call("OpenManuscript", {second});
+    Frames(5);
+    ASSERT_EQ(Answer(PromiseId(open)).kind, "pending");
+    EXPECT_EQ(Call("RemoveManuscript", {second}).value, "{}");
+    EXPECT_EQ(manager->GetManuscript(second), nullptr) << "not in a session: deleted at once";
+
+    const Outcome opened = Settle(open);
+    EXPECT_EQ(opened.kind, "rejected");
+    EXPECT_EQ(opened.data, (engine::Json{{"error", true}, {"message", "The manuscript was deleted before it could be opened."}}));
+    EXPECT_EQ(manager->GetActiveManuscriptID(), first) << "the open one is left alone";
+    EXPECT_EQ(StateName(), "EditState");
+
+    // No session was made for the missing one: closing ends, and the next opening goes ahead.
+    EXPECT_EQ(Settle(Call("CloseManuscript")).kind, "resolved");
+    EXPECT_TRUE(Until([&] { return StateName() == "none"; }));
+    const std::string third = Create("Third", engine::Json::array({Entry("scene", "u", 100)}));
+    EXPECT_EQ(Settle(Call("OpenManuscript", {third})).kind, "resolved");
+    EXPECT_TRUE(Until([&] { return manager->GetActiveManuscriptID() == third && StateName() == "EditState"; }));
+}
+
 TEST_F(ControllerWorld, OpeningAnUnknownManuscriptIsRefusedAndTheSessionCloses) {
     const Outcome opened = Settle(Call("OpenManuscript", {"no-such-id"}));
     EXPECT_EQ(opened.kind, "rejected");

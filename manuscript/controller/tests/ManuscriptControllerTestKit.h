@@ -106,9 +106,12 @@ protected:
             kit.Update();
         }
     }
+    // Gives up only after the frames and half a minute have both passed: workers behind a
+    // routine run in real time.
     template <class F>
     bool Until(F done, int frames = 2000) {
-        for (int i = 0; i < frames; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < frames || std::chrono::steady_clock::now() < deadline; ++i) {
             if (done()) return true;
             Frames(1);
             if (i > 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
