@@ -168,7 +168,10 @@ int Camera::AddPreRenderCallback(std::function<void()> callback) { return AddHoo
 void Camera::RemovePreRenderCallback(int handle) { RemoveHook(preRender_, handle); }
 int Camera::AddPostRenderCallback(std::function<void()> callback) { return AddHook(postRender_, nextHandle_, std::move(callback)); }
 void Camera::RemovePostRenderCallback(int handle) { RemoveHook(postRender_, handle); }
-int Camera::AddRenderImageStep(RenderImageStep step) { return AddHook(imageSteps_, nextHandle_, std::move(step)); }
+int Camera::AddRenderImageStep(RenderImageStep step, ImageStepInput input) {
+    imageSteps_.push_back({nextHandle_, std::move(step), input});
+    return nextHandle_++;
+}
 void Camera::RemoveRenderImageStep(int handle) { RemoveHook(imageSteps_, handle); }
 
 void Camera::Render() {
@@ -179,7 +182,11 @@ void Camera::Render() {
     if (!target) target = &Graphics::Screen();
     SetTargetSize(target->Width(), target->Height());
     RenderTexture* into = target;
-    if (!imageSteps_.empty()) {
+    // A lone step that copies the picture over first would only copy it into the target again; a
+    // target without a full depth buffer still gets the picture drawn with one.
+    const bool intoTarget = imageSteps_.size() == 1 && imageSteps_[0].input == ImageStepInput::CopiedFirst &&
+                            target->DepthBits() >= 24;
+    if (!imageSteps_.empty() && !intoTarget) {
         into = RenderTexture::GetTemporary(target->Width(), target->Height(), std::max(target->DepthBits(), 24),
                                            target->Format(), target->AntiAliasing());
     }

@@ -28,6 +28,11 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 // each one's destination the next one's source; the last destination is the camera's target.
 using RenderImageStep = std::function<void(RenderTexture& source, RenderTexture& destination)>;
 
+// What an image step does with its source. CopiedFirst: the step starts with a plain copy of the
+// source into its destination and reads the source nowhere else, so when it is the camera's only
+// step the camera draws straight into its target and hands that over as source and destination.
+enum class ImageStepInput { Separate, CopiedFirst };
+
 class Camera : public Component {
 public:
     static constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
@@ -119,7 +124,7 @@ public:
     void RemovePreRenderCallback(int handle);
     int AddPostRenderCallback(std::function<void()> callback);
     void RemovePostRenderCallback(int handle);
-    int AddRenderImageStep(RenderImageStep step);
+    int AddRenderImageStep(RenderImageStep step, ImageStepInput input = ImageStepInput::Separate);
     void RemoveRenderImageStep(int handle);
 
     void OnEnable() override;
@@ -150,7 +155,12 @@ private:
         F fn;
     };
     std::vector<Hook<std::function<void()>>> preRender_, postRender_;
-    std::vector<Hook<RenderImageStep>> imageSteps_;
+    struct ImageStepHook {
+        int handle;
+        RenderImageStep fn;
+        ImageStepInput input;
+    };
+    std::vector<ImageStepHook> imageSteps_;
     int nextHandle_ = 1;
 };
 

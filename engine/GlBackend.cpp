@@ -950,6 +950,14 @@ public:
         return ticket;
     }
 
+    bool ReadLanded(std::uint64_t ticket) override {
+        const auto it = reads_.find(ticket);
+        if (it == reads_.end()) return false;
+        if (!it->second.fence) return true;
+        const GLenum state = gl.ClientWaitSync(it->second.fence, 0, 0);
+        return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+    }
+
     bool EndReadPixels(std::uint64_t ticket, const std::function<void(std::span<const std::uint8_t>)>& use) override {
         auto it = reads_.find(ticket);
         if (it == reads_.end()) return false;

@@ -229,6 +229,15 @@ Material& CopyMaterial() {
 
 void Graphics::Blit(Texture* source, RenderTexture* dest) { Blit(source, dest, CopyMaterial(), -1); }
 
+bool Graphics::BlitCopies(const Material& material) {
+    const Shader* shader = material.GetShader();
+    if (!shader || shader->PassCount() == 0) return false;
+    for (int p = 0; p < shader->PassCount(); ++p) {
+        if (!shader->Pass(p).copiesMainTex) return false;
+    }
+    return true;
+}
+
 void Graphics::Blit(Texture* source, RenderTexture* dest, Material& material, int pass) {
     if (dest && dest == source) {
         Log::Error("Graphics::Blit: source and destination are the same texture");

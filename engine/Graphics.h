@@ -61,6 +61,8 @@ public:
     // render target.
     static void Blit(Texture* source, RenderTexture* dest);
     static void Blit(Texture* source, RenderTexture* dest, Material& material, int pass = -1);
+    // True when a blit through the material (all passes) leaves every texel of its source as it is.
+    static bool BlitCopies(const Material& material);
     // Draws the mesh into the active render target with view and projection identity: positions
     // after the model matrix are clip space. subMesh -1: all of them.
     static void DrawMeshNow(const Mesh& mesh, const Matrix4x4& model, const Material& material, int pass = 0,

@@ -30,6 +30,9 @@ bool PixelReadback::Request(RenderTexture& source, Consumer consumer) {
     const std::uint64_t ticket = detail::Device().BeginReadPixels(&source, rect);
     if (ticket != 0) {
         pending.push_back(Pending{ticket, rect.width, rect.height, std::move(consumer)});
+        // A device that copied at once (a software rasteriser) hands the picture over while it is
+        // still in the caches.
+        while (!pending.empty() && detail::Device().ReadLanded(pending.front().ticket)) CompleteOldest();
         return true;
     }
     // This device reads at once: what is in flight goes first, to keep the order.

@@ -1,8 +1,9 @@
 #pragma once
 // Pictures read back from render textures a few frames late, so that drawing the next frame and
 // copying this one overlap. Each Request starts a copy; once `depth` copies are in flight the
-// oldest is handed to its consumer first. On a device that can only read at once every picture
-// is handed over within its Request. Consumers are called in request order, on the main thread.
+// oldest is handed to its consumer first. Copies that have landed already (and on a device that
+// can only read at once, every picture) are handed over within their Request, while the bytes are
+// still in the caches. Consumers are called in request order, on the main thread.
 #include <cstdint>
 #include <deque>
 #include <functional>

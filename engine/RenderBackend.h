@@ -87,6 +87,8 @@ public:
     virtual bool EndReadPixels(std::uint64_t /*ticket*/, const std::function<void(std::span<const std::uint8_t>)>& /*use*/) {
         return false;
     }
+    // Whether the copy of a ticket has landed, so End would not wait; never waits itself.
+    virtual bool ReadLanded(std::uint64_t /*ticket*/) { return false; }
     // Copies a picture into a target of the same size and format without drawing; false where the
     // device cannot (the caller draws the copy instead).
     virtual bool CopyPicture(const Texture& /*source*/, RenderTexture& /*dest*/) { return false; }

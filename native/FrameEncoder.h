@@ -19,7 +19,9 @@ namespace native {
 
 class FrameEncoder {
 public:
-    static constexpr int SLOTS = 4;
+    // Frames handed over and not yet encoded (one of them the caller's): enough to ride out the
+    // encoder's uneven pace without holding up the frame loop.
+    static constexpr int SLOTS = 6;
 
     FrameEncoder(int width, int height);
     virtual ~FrameEncoder();

@@ -15,8 +15,13 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace native {
 
@@ -35,7 +40,20 @@ struct VideoEncoder::Impl {
     std::int64_t nextPts = 0;
     bool headerWritten = false;
 
+    // Captured frames are converted on the encoder's worker and sent to x264 on a thread of their
+    // own, so that converting one frame overlaps x264 taking the one before.
+    std::vector<AVFrame*> pictures;
+    std::mutex sendMutex;
+    std::condition_variable sendChanged;
+    std::deque<AVFrame*> toSend;
+    std::vector<AVFrame*> spare;
+    bool stopSending = false;
+    bool sendFailed = false;
+    std::thread sender;
+
     ~Impl() {
+        StopSender();
+        for (AVFrame*& picture : pictures) av_frame_free(&picture);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -57,6 +75,57 @@ struct VideoEncoder::Impl {
     }
 
     bool Send(AVFrame* picture) { return avcodec_send_frame(codec, picture) >= 0 && Drain(); }
+
+    void StartSender(VideoEncoder& owner) {
+        sender = std::thread([this, &owner] {
+            for (;;) {
+                AVFrame* picture = nullptr;
+                {
+                    std::unique_lock lock(sendMutex);
+                    sendChanged.wait(lock, [&] { return !toSend.empty() || stopSending; });
+                    if (toSend.empty()) return;
+                    picture = toSend.front();
+                    toSend.pop_front();
+                }
+                const bool ok = Send(picture);
+                if (!ok) owner.Fail("encoder: H.264 encoding failed at frame " + std::to_string(picture->pts));
+                {
+                    std::lock_guard lock(sendMutex);
+                    sendFailed = sendFailed || !ok;
+                    spare.push_back(picture);
+                }
+                sendChanged.notify_all();
+            }
+        });
+    }
+
+    // A picture no frame waits in; null when none came free in time or sending failed.
+    AVFrame* TakeSpare() {
+        std::unique_lock lock(sendMutex);
+        if (!sendChanged.wait_for(lock, SEND_WAIT, [&] { return !spare.empty() || sendFailed; }) || sendFailed) {
+            return nullptr;
+        }
+        AVFrame* picture = spare.back();
+        spare.pop_back();
+        return picture;
+    }
+
+    // Waits until every picture is sent; false when that took too long or one failed.
+    bool SendAll() {
+        std::unique_lock lock(sendMutex);
+        const bool done = sendChanged.wait_for(lock, SEND_WAIT, [&] { return spare.size() == pictures.size(); });
+        return done && !sendFailed;
+    }
+
+    void StopSender() {
+        if (!sender.joinable()) return;
+        {
+            std::lock_guard lock(sendMutex);
+            stopSending = true;
+        }
+        sendChanged.notify_all();
+        sender.join();
+    }
 };
 
 VideoEncoder::VideoEncoder(std::string path, int width, int height, int frameRate, int bitRate, int keyFrameInterval)
@@ -131,12 +200,34 @@ bool VideoEncoder::Open(std::string& error) {
         error = "out of memory";
         return false;
     }
+    for (int i = 0; i < PICTURES; ++i) {
+        AVFrame* picture = av_frame_alloc();
+        if (picture) m.pictures.push_back(picture);
+        if (!picture) {
+            error = "out of memory";
+            return false;
+        }
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = m.outWidth;
+        picture->height = m.outHeight;
+        if (av_frame_get_buffer(picture, 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        m.spare.push_back(picture);
+    }
+    m.StartSender(*this);
     return true;
 }
 
 bool VideoEncoder::EncodeFrame(const std::uint8_t* rgba) {
     Impl& m = *impl;
-    if (av_frame_make_writable(m.frame) < 0) {
+    AVFrame* picture = m.TakeSpare();
+    if (!picture) {
+        Fail("encoder: x264 took no frame for " + std::to_string(SEND_WAIT.count()) + " s");
+        return false;
+    }
+    if (av_frame_make_writable(picture) < 0) {
         Fail("encoder: frame buffer lost");
         return false;
     }
@@ -144,18 +235,22 @@ bool VideoEncoder::EncodeFrame(const std::uint8_t* rgba) {
     // is left out (yuv420p needs even sides).
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(Width()) * 4;
     const std::uint8_t* top = rgba + static_cast<std::ptrdiff_t>(Height() - 1) * stride;
-    RgbaToI420(top, -stride, m.outWidth, m.outHeight, m.frame->data, m.frame->linesize);
-    m.frame->pts = m.nextPts++;
-    if (!m.Send(m.frame)) {
-        Fail("encoder: H.264 encoding failed at frame " + std::to_string(m.frame->pts));
-        return false;
+    RgbaToI420(top, -stride, m.outWidth, m.outHeight, picture->data, picture->linesize);
+    picture->pts = m.nextPts++;
+    {
+        std::lock_guard lock(m.sendMutex);
+        m.toSend.push_back(picture);
     }
+    m.sendChanged.notify_all();
     return true;
 }
 
 bool VideoEncoder::Finish(const std::string& endFrameVideo) {
     Impl& m = *impl;
     if (!m.headerWritten) return false;
+    const bool sent = m.SendAll();
+    m.StopSender();
+    if (!sent) Fail("encoder: the last frames did not reach x264");
     bool ok = !Failed();
     if (ok && !endFrameVideo.empty()) {
         MediaDecoder reader(MediaDecoder::Kind::Video);

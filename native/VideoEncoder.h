@@ -4,6 +4,7 @@
 // timestamps continuing those of the captured frames.
 #include "native/FrameEncoder.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace native {
 
 class VideoEncoder final : public FrameEncoder {
 public:
+    // Converted pictures on their way to x264.
+    static constexpr int PICTURES = 3;
+    // How long a picture may wait for x264 before the encoder fails.
+    static constexpr std::chrono::seconds SEND_WAIT{10};
+
     VideoEncoder(std::string path, int width, int height, int frameRate, int bitRate, int keyFrameInterval);
     ~VideoEncoder() override;
 

@@ -93,7 +93,8 @@ void PreviewRenderer::BindCamera() {
     hookedCamera = camera;
     preRenderHook = camera->AddPreRenderCallback([this] { OnCameraPreRender(); });
     imageStepHook = camera->AddRenderImageStep(
-        [this](engine::RenderTexture& picture, engine::RenderTexture& target) { OnCameraImage(picture, target); });
+        [this](engine::RenderTexture& picture, engine::RenderTexture& target) { OnCameraImage(picture, target); },
+        engine::ImageStepInput::CopiedFirst);
 }
 
 void PreviewRenderer::Unhook() {
@@ -268,8 +269,9 @@ void PreviewRenderer::OnCameraPreRender() {
 }
 
 void PreviewRenderer::OnCameraImage(engine::RenderTexture& picture, engine::RenderTexture& target) {
-    // The camera's own target always receives its picture; the rest only while rendering.
-    engine::Graphics::Blit(&picture, &target);
+    // The camera's own target always receives its picture (it may have been drawn there); the rest
+    // only while rendering.
+    if (&picture != &target) engine::Graphics::Blit(&picture, &target);
     if (!IsRendering()) return;
     RunPostProcessingPass(picture, target);
     if (GrabOutput() && activeOutputTexture) ReadBackFinishedFrame();
@@ -283,6 +285,14 @@ void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engi
     if (cameraComponent && cameraComponent->TargetTexture() != input) cameraComponent->SetTargetTexture(input);
     engine::RenderTexture::SetActive(input);
 
+    if (&target == input && PassLeavesInputAsItIs(*input)) {
+        ReleasePassOutput();
+        activeOutputTexture = input;
+        PostProcessingStack::Apply(*input);
+        NotifyInternalPostRender();
+        return;
+    }
+
     const int outWidth = std::max(1, input->Width()), outHeight = std::max(1, input->Height());
     if (!passOutput || passOutput->Width() != outWidth || passOutput->Height() != outHeight) {
         ReleasePassOutput();
@@ -293,6 +303,18 @@ void PreviewRenderer::RunPostProcessingPass(engine::RenderTexture& picture, engi
 
     activeOutputTexture = passOutput;
     NotifyInternalPostRender();
+}
+
+bool PreviewRenderer::PassLeavesInputAsItIs(const engine::RenderTexture& input) const {
+    // What is drawn over the finished frame (effects, overlays) lands in the input then; the camera
+    // paints all of it again next frame, so nothing of one frame stays in the next.
+    const engine::Camera* camera = cameraComponent.Get();
+    if (!camera || !postProcessingMaterial || input.AntiAliasing() > 1) return false;
+    const engine::CameraClearFlags clears = camera->ClearFlags();
+    if (clears != engine::CameraClearFlags::SolidColor && clears != engine::CameraClearFlags::Skybox) return false;
+    const engine::Rect& r = camera->ViewportRect();
+    if (r.x != 0.0f || r.y != 0.0f || r.width != 1.0f || r.height != 1.0f) return false;
+    return engine::Graphics::BlitCopies(*postProcessingMaterial);
 }
 
 void PreviewRenderer::ReadBackFinishedFrame() {

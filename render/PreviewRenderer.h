@@ -144,6 +144,8 @@ private:
     void OnCameraPreRender();
     void OnCameraImage(engine::RenderTexture& picture, engine::RenderTexture& target);
     void RunPostProcessingPass(engine::RenderTexture& picture, engine::RenderTexture& target);
+    // The pass would only copy the input: the input is the finished frame itself.
+    bool PassLeavesInputAsItIs(const engine::RenderTexture& input) const;
     void ReadBackFinishedFrame();
     void ReleasePassOutput();
     void SetupTexturesNow(int width, int height);

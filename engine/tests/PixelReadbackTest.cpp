@@ -42,5 +42,23 @@ TEST(PixelReadback, PicturesArriveInOrderWithThePixelsOfTheirRequest) {
     RenderTexture::SetActive(nullptr);
 }
 
+TEST(PixelReadback, ACopyThatLandedIsHandedOverWithoutWaitingForTheDepth) {
+    QV_REQUIRE_GL();
+    RenderTexture target(16, 16, 0);
+    RenderTexture::SetActive(&target);
+    Graphics::ClearRenderTarget(false, true, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    PixelReadback readback(3);
+    int seen = 0;
+    const auto count = [&seen](std::span<const std::uint8_t>, int, int) { ++seen; };
+    ASSERT_TRUE(readback.Request(target, count));
+    Graphics::Finish();
+    ASSERT_TRUE(readback.Request(target, count));
+    EXPECT_GE(seen, 1) << "the first copy had landed before the second request";
+    EXPECT_LE(readback.InFlight(), 1);
+    readback.Flush();
+    EXPECT_EQ(seen, 2);
+    RenderTexture::SetActive(nullptr);
+}
+
 } // namespace
 } // namespace rendertest

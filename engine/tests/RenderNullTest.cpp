@@ -111,6 +111,14 @@ TEST_F(RenderNull, BlitAndDrawMeshNowRecordTheirMaterial) {
     EXPECT_EQ(d[2].target, &Graphics::Screen());
 }
 
+TEST_F(RenderNull, OnlyCopyShadersAreKnownToLeaveTheSourceAsItIs) {
+    EXPECT_TRUE(Graphics::BlitCopies(Material("Hidden/BlitCopy")));
+    EXPECT_TRUE(Graphics::BlitCopies(Material("Quorvane/QuorvaneMobile-BLIT-CG")));
+    EXPECT_FALSE(Graphics::BlitCopies(Material("Quorvane/QuorvaneMobile-BLIT-SEPIA-CG")));
+    EXPECT_FALSE(Graphics::BlitCopies(Material("Quorvane/QuorvaneMobile-GlobalPostRender-CG")));
+    EXPECT_FALSE(Graphics::BlitCopies(Material(static_cast<Shader*>(nullptr))));
+}
+
 TEST_F(RenderNull, TexturesStayOnTheCpuWithStableHandles) {
     Texture2D t(4, 4);
     RenderTexture r(4, 4, 0);

@@ -201,6 +201,45 @@ TEST(RenderScene, CallbacksAndImageStepsRunAroundTheDraw) {
     EXPECT_EQ(order, (std::vector<std::string>{"image", "post"}));
 }
 
+TEST(RenderScene, ALoneStepThatCopiesFirstIsHandedTheTargetItself) {
+    QV_REQUIRE_GL();
+    LitScene s;
+    const std::vector<Color32> throughTemporary = RenderToTexture(*s.camera, W, H)->GetPixels32();
+
+    RenderTexture* seenSource = nullptr;
+    RenderTexture* seenDest = nullptr;
+    const auto copyFirst = [&](RenderTexture& src, RenderTexture& dst) {
+        seenSource = &src;
+        seenDest = &dst;
+        if (&src != &dst) Graphics::Blit(&src, &dst);
+    };
+    struct Case {
+        const char* what;
+        int depth;
+        int steps;
+        bool inPlace;
+    };
+    for (const Case c : {Case{"the only step", 24, 1, true}, Case{"a target without depth", 0, 1, false},
+                         Case{"one of two steps", 24, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> handles;
+        for (int i = 0; i < c.steps; ++i) handles.push_back(s.camera->AddRenderImageStep(copyFirst, ImageStepInput::CopiedFirst));
+        RenderTexture target(W, H, c.depth, RenderTextureFormat::ARGB32);
+        s.camera->SetTargetTexture(&target);
+        s.camera->Render();
+        s.camera->SetTargetTexture(nullptr);
+        for (int h : handles) s.camera->RemoveRenderImageStep(h);
+        EXPECT_EQ(seenDest, &target);
+        EXPECT_EQ(seenSource == &target, c.inPlace);
+        EXPECT_EQ(RenderTexture::TemporariesInUse(), 0);
+        Texture2D read(W, H, TextureFormat::RGBA32, false);
+        RenderTexture::SetActive(&target);
+        read.ReadPixels(Rect(0, 0, W, H), 0, 0);
+        RenderTexture::SetActive(nullptr);
+        EXPECT_EQ(read.GetPixels32(), throughTemporary) << "the same picture as through a temporary";
+    }
+}
+
 TEST(RenderScene, CameraWithoutTargetDrawsToTheScreenTexture) {
     QV_REQUIRE_GL();
     LitScene s;

@@ -125,6 +125,23 @@ TEST_F(CaptureLibrary, ThreeHundredFramesBecomeAnH264FilmAtThirtyFramesPerSecond
     EXPECT_NEAR(at(640, 100)[1], 40, 12);
 }
 
+TEST_F(CaptureLibrary, FramesKeepTheirOrderThroughTheEncoder) {
+    // Each frame is brighter than the one before, so a frame out of place shows in the film's
+    // brightness per frame.
+    const fs::path film = folder / "tempVideo.mp4";
+    Encode(film, 320, 180, 60, 30, 2000000, 10);
+    const std::string averages = Shell("ffprobe -v error -f lavfi -i " +
+                                       Quote("movie=" + film.string() + ",signalstats") +
+                                       " -show_entries frame_tags=lavfi.signalstats.YAVG -of csv=p=0");
+    std::istringstream lines(averages);
+    std::vector<double> brightness;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) brightness.push_back(std::stod(line));
+    }
+    ASSERT_EQ(brightness.size(), 60u) << averages;
+    for (std::size_t i = 1; i < brightness.size(); ++i) EXPECT_GT(brightness[i], brightness[i - 1]) << "frame " << i;
+}
+
 TEST_F(CaptureLibrary, ThePosterIsAppendedWithContinuousTimestamps) {
     const fs::path poster = folder / "poster.mp4";
     Encode(poster, 320, 180, 15, 30, 400000, 10);

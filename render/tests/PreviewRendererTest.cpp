@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -170,6 +171,8 @@ TEST(PreviewRendererPass, MissingMaterialOrInputSkipsThePass) {
 
 TEST(PreviewRendererPass, OutputTextureStaysTheSameWhileTheSizeDoes) {
     Stage stage;
+    // A pass that changes the picture draws into an output of its own.
+    stage.preview->EnablePostProcessing();
     stage.RunPreview(96, 54, 1);
     engine::RenderTexture* first = stage.preview->ActiveOutput();
     ASSERT_NE(first, nullptr);
@@ -196,6 +199,45 @@ TEST(PreviewRendererPass, OutputTextureStaysTheSameWhileTheSizeDoes) {
     EXPECT_EQ(resized->Width(), 64);
     EXPECT_EQ(resized->Height(), 64);
     EXPECT_EQ(engine::RenderTexture::TemporariesInUse(), inUse) << "the old output went back to the pool";
+}
+
+TEST(PreviewRendererPass, ACopyingPassLeavesTheFinishedFrameInTheInput) {
+    Stage stage;
+    stage.camera->SetBackgroundColor({0.8f, 0.2f, 0.4f, 1.0f});
+    stage.RunPreview(48, 32, 1);
+    EXPECT_EQ(stage.preview->ActiveOutput(), stage.preview->ActiveInput());
+    const int inUse = engine::RenderTexture::TemporariesInUse();
+    stage.Step(2);
+    EXPECT_EQ(stage.preview->ActiveOutput(), stage.preview->ActiveInput());
+    EXPECT_EQ(engine::RenderTexture::TemporariesInUse(), inUse) << "no output texture besides the input";
+    if (engine::Graphics::Backend() == engine::GraphicsBackend::OpenGL) {
+        EXPECT_EQ(ReadBack(*stage.preview->ActiveOutput()).GetPixel(10, 10), (engine::Color32{204, 51, 102, 255}));
+    }
+
+    // Where something of one frame could stay in the input for the next, or the pass changes the
+    // picture, the pass draws into an output of its own.
+    struct Case {
+        const char* what;
+        std::function<void()> set, reset;
+    };
+    const Case cases[] = {
+        {"a camera that only clears depth", [&] { stage.camera->SetClearFlags(engine::CameraClearFlags::Depth); },
+         [&] { stage.camera->SetClearFlags(engine::CameraClearFlags::SolidColor); }},
+        {"a camera on part of the picture", [&] { stage.camera->SetViewportRect({0.0f, 0.0f, 0.5f, 1.0f}); },
+         [&] { stage.camera->SetViewportRect({0.0f, 0.0f, 1.0f, 1.0f}); }},
+        {"a pass that changes the picture", [&] { stage.preview->EnablePostProcessing(); },
+         [&] { stage.preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*stage.library.GetShader("PreviewBlit"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        stage.Step();
+        ASSERT_NE(stage.preview->ActiveOutput(), nullptr);
+        EXPECT_NE(stage.preview->ActiveOutput(), stage.preview->ActiveInput());
+        c.reset();
+        stage.Step();
+        EXPECT_EQ(stage.preview->ActiveOutput(), stage.preview->ActiveInput());
+    }
 }
 
 TEST(PreviewRendererPass, FrameGrabReadsEveryFinishedFrameOnlyWhileOn) {
