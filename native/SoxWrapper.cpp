@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -406,6 +407,7 @@ struct sox_wrapper_stream {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+    std::atomic<bool> finishing{false}; // set with finished, for a waiter that spins first
     int result = SOX_WRAPPER_ERROR;
 };
 
@@ -414,6 +416,10 @@ namespace {
 
 // Far beyond the chain of the longest line once its input is complete.
 constexpr std::chrono::seconds kStreamEndLimit{60};
+// What is left of a chain once its input is complete takes a fraction of a millisecond: the end
+// waits for it awake, as a sleeping caller would first have to be woken, which can take longer
+// than the rest of the chain on a busy machine.
+constexpr std::chrono::microseconds kStreamEndSpin{2000};
 
 // The stream's thread: the whole chain, then both files closed. Output that did not come from the
 // complete input is removed.
@@ -426,6 +432,7 @@ void RunStream(sox_wrapper_stream* stream) {
     std::lock_guard lock(stream->mutex);
     stream->result = result;
     stream->finished = true;
+    stream->finishing.store(true, std::memory_order_release);
     stream->done.notify_all();
 }
 
@@ -437,6 +444,9 @@ int EndStream(sox_wrapper_stream* stream, bool keepOutput) {
     if (stream->worker.joinable()) {
         if (keepOutput) {
             stream->input->Complete();
+            const auto spinUntil = std::chrono::steady_clock::now() + kStreamEndSpin;
+            while (!stream->finishing.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil) {
+            }
             std::unique_lock lock(stream->mutex);
             if (!stream->done.wait_for(lock, kStreamEndLimit, [stream] { return stream->finished; })) {
                 Report("the stream did not end in time: " + stream->outPath);
