@@ -11,7 +11,6 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <charconv>
@@ -96,7 +95,7 @@ struct ChainState {
 };
 
 // Guards the library's reference count and the chain of the plain calls; a stream's own chain is
-// set up and closed under it too.
+// set up under it too, and then runs and closes on its thread without it.
 std::mutex g_mutex;
 int g_initCount = 0;
 ChainState g_state;
