@@ -1,6 +1,11 @@
 // A spoken line with the embedded engine: the whole speech job (synthesis, sample conversion,
 // voice effect, clip loading and lip sync) beside espeak-ng's synthesis of the same line alone,
 // and beside the voice effect step alone on that line's samples.
+//
+// espeak-ng's first lines in a process are slower (its data still being read in, the processor
+// not yet at speed), so every case warms up the same way before it is timed. The job's time is
+// held against espeak-ng's from the same run; --benchmark_enable_random_interleaving=true with
+// repetitions spreads a machine's changing load over both alike.
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Object.h"
@@ -22,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr double kWarmUpSeconds = 0.5;
+
 // About four seconds of speech.
 constexpr const char* kLine = "The little boat drifted slowly across the quiet lake as the evening light faded.";
 
@@ -38,7 +45,7 @@ void BM_EspeakSynthesisAlone(benchmark::State& state) {
     }
     state.counters["audio_s"] = seconds;
 }
-BENCHMARK(BM_EspeakSynthesisAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EspeakSynthesisAlone)->MinWarmUpTime(kWarmUpSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SpeechJobEmbeddedEngine(benchmark::State& state) {
     const fs::path root = fs::temp_directory_path() / ("qv_speechbench_" + std::to_string(::getpid()));
@@ -80,7 +87,7 @@ void BM_SpeechJobEmbeddedEngine(benchmark::State& state) {
     qv::FilePaths::Reset();
     fs::remove_all(root);
 }
-BENCHMARK(BM_SpeechJobEmbeddedEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpeechJobEmbeddedEngine)->MinWarmUpTime(kWarmUpSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The neutral voice effect on the line's float samples, as the job runs it (argument 0), beside
 // an empty effect list (argument 1), which only converts the line to the output rate: libsox
@@ -115,6 +122,12 @@ void BM_VoiceEffectStepAlone(benchmark::State& state) {
     qv::FilePaths::Reset();
     fs::remove_all(root);
 }
-BENCHMARK(BM_VoiceEffectStepAlone)->ArgName("rateOnly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VoiceEffectStepAlone)
+    ->ArgName("rateOnly")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinWarmUpTime(kWarmUpSeconds)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -118,6 +118,10 @@ const std::map<std::string, int, std::less<>>& VisemeTable() {
 
 void WriteFailure(const std::string& why) { engine::Log::Warning("Calyra: " + why); }
 
+// espeak-ng hands over 60 ms of audio at a time, in far less than that: a write per piece cost
+// more than the reader following the file gains from seeing every piece at once.
+constexpr std::size_t kFlushBytes = 8192;
+
 // Far beyond the longest line espeak-ng is allowed to speak.
 constexpr std::chrono::seconds kShutdownWait{60};
 
@@ -145,10 +149,14 @@ void SpeakLine(std::string voice, std::string text, std::string outputPath, Resu
         return;
     }
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-    const native::EspeakSpeech::SampleSink sink = [&out](const std::int16_t* samples, std::size_t count) {
+    std::size_t unflushed = 0;
+    const native::EspeakSpeech::SampleSink sink = [&out, &unflushed](const std::int16_t* samples, std::size_t count) {
         if (!out) return;
         AppendLittleEndian(out, samples, count);
+        unflushed += count * 2;
+        if (unflushed < kFlushBytes) return;
         out.flush();
+        unflushed = 0;
     };
     const auto utterance = out ? native::EspeakSpeech::Synthesize(voice, text, sink) : std::nullopt;
     out.close();

@@ -1,24 +1,32 @@
 #include "native/SoxWrapper.h"
 
 #include "engine/Log.h"
+#include "native/GrowingRawInput.h"
 #include "native/SoxrRateEffect.h"
 
 #include <sox.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace native {
@@ -78,7 +86,6 @@ const EffectRule* FindRule(std::string_view name) {
 }
 
 struct ChainState {
-    int initCount = 0;
     sox_format_t* in = nullptr;
     sox_format_t* out = nullptr;
     sox_effects_chain_t* chain = nullptr;
@@ -87,7 +94,10 @@ struct ChainState {
     std::string outPath;
 };
 
+// Guards the library's reference count and the chain of the plain calls; a stream's own chain is
+// set up under it too, and then runs and closes on its thread without it.
 std::mutex g_mutex;
+int g_initCount = 0;
 ChainState g_state;
 
 void Report(std::string_view what) {
@@ -177,34 +187,47 @@ void RemoveFile(const std::string& path) {
 }
 
 // Closes whatever is open; with discardOutput the output file is removed as well.
-int CloseChain(bool discardOutput) {
+int CloseChain(ChainState& state, bool discardOutput) {
     int result = SOX_WRAPPER_OK;
-    if (g_state.chain != nullptr) {
-        sox_delete_effects_chain(g_state.chain);
-        g_state.chain = nullptr;
+    if (state.chain != nullptr) {
+        sox_delete_effects_chain(state.chain);
+        state.chain = nullptr;
     }
-    if (g_state.out != nullptr) {
-        if (sox_close(g_state.out) != SOX_SUCCESS) {
-            Report("closing the output failed: " + g_state.outPath);
+    if (state.out != nullptr) {
+        if (sox_close(state.out) != SOX_SUCCESS) {
+            Report("closing the output failed: " + state.outPath);
             result = SOX_WRAPPER_ERROR;
         }
-        g_state.out = nullptr;
+        state.out = nullptr;
     }
-    if (g_state.in != nullptr) {
-        if (sox_close(g_state.in) != SOX_SUCCESS) {
+    if (state.in != nullptr) {
+        if (sox_close(state.in) != SOX_SUCCESS) {
             Report("closing the input failed");
             result = SOX_WRAPPER_ERROR;
         }
-        g_state.in = nullptr;
+        state.in = nullptr;
     }
-    if (discardOutput || result != SOX_WRAPPER_OK) RemoveFile(g_state.outPath);
-    g_state.outPath.clear();
+    if (discardOutput || result != SOX_WRAPPER_OK) RemoveFile(state.outPath);
+    state.outPath.clear();
     return result;
+}
+
+// Hands a created and configured effect to the chain.
+int AddCreated(ChainState& state, sox_effect_t* effect, const char* name, const sox_signalinfo_t& out) {
+    const int added = sox_add_effect(state.chain, effect, &state.interm, &out);
+    // A failed start leaves the private data with us; a successful add hands it to the chain.
+    if (added != SOX_SUCCESS) std::free(effect->priv);
+    std::free(effect);
+    if (added != SOX_SUCCESS) {
+        Report(std::string("adding the effect failed: ") + name);
+        return SOX_WRAPPER_ERROR;
+    }
+    return SOX_WRAPPER_OK;
 }
 
 // Adds one effect through its handler. The effect structure is the caller's to free once added; libsox keeps
 // its own copy in the chain.
-int AddToChain(const sox_effect_handler_t* handler, const char* name, std::vector<std::string> args,
+int AddToChain(ChainState& state, const sox_effect_handler_t* handler, const char* name, std::vector<std::string> args,
                const sox_signalinfo_t& out) {
     if (handler == nullptr) {
         Report(std::string("libsox has no effect ") + name);
@@ -224,19 +247,11 @@ int AddToChain(const sox_effect_handler_t* handler, const char* name, std::vecto
         std::free(effect);
         return SOX_WRAPPER_ERROR;
     }
-    const int added = sox_add_effect(g_state.chain, effect, &g_state.interm, &out);
-    // A failed start leaves the private data with us; a successful add hands it to the chain.
-    if (added != SOX_SUCCESS) std::free(effect->priv);
-    std::free(effect);
-    if (added != SOX_SUCCESS) {
-        Report(std::string("adding the effect failed: ") + name);
-        return SOX_WRAPPER_ERROR;
-    }
-    return SOX_WRAPPER_OK;
+    return AddCreated(state, effect, name, out);
 }
 
 // "input" and "output" take the format pointer itself as their one argument.
-int AddEndpoint(const char* name, sox_format_t* format, const sox_signalinfo_t& out) {
+int AddEndpoint(ChainState& state, const char* name, sox_format_t* format, const sox_signalinfo_t& out) {
     const sox_effect_handler_t* handler = sox_find_effect(name);
     sox_effect_t* effect = handler != nullptr ? sox_create_effect(handler) : nullptr;
     if (effect == nullptr) {
@@ -250,25 +265,12 @@ int AddEndpoint(const char* name, sox_format_t* format, const sox_signalinfo_t& 
         Report(std::string("setting up the effect failed: ") + name);
         return SOX_WRAPPER_ERROR;
     }
-    const int added = sox_add_effect(g_state.chain, effect, &g_state.interm, &out);
-    // A failed start leaves the private data with us; a successful add hands it to the chain.
-    if (added != SOX_SUCCESS) std::free(effect->priv);
-    std::free(effect);
-    if (added != SOX_SUCCESS) {
-        Report(std::string("adding the effect failed: ") + name);
-        return SOX_WRAPPER_ERROR;
-    }
-    return SOX_WRAPPER_OK;
+    return AddCreated(state, effect, name, out);
 }
 
-} // namespace
-} // namespace native
-
-using namespace native;
-
-extern "C" int sox_wrapper_init(void) {
-    std::lock_guard lock(g_mutex);
-    if (g_state.initCount == 0) {
+// g_mutex held.
+int InitLocked() {
+    if (g_initCount == 0) {
         sox_globals_t* globals = sox_get_globals();
         globals->verbosity = 2;
         globals->output_message_handler = &ForwardMessage;
@@ -277,57 +279,42 @@ extern "C" int sox_wrapper_init(void) {
             return SOX_WRAPPER_ERROR;
         }
     }
-    ++g_state.initCount;
+    ++g_initCount;
     return SOX_WRAPPER_OK;
 }
 
-extern "C" int sox_wrapper_begin_effects_chain(const char* in_path, const char* out_path, std::int32_t frequency,
-                                               std::int32_t channels, std::int32_t precision,
-                                               std::int32_t dest_sample_rate) {
-    std::lock_guard lock(g_mutex);
-    if (g_state.initCount == 0) {
-        Report("begin before init");
-        return SOX_WRAPPER_STATE;
+// g_mutex held.
+int QuitLocked() {
+    if (--g_initCount == 0 && sox_quit() != SOX_SUCCESS) {
+        Report("libsox did not shut down cleanly");
+        return SOX_WRAPPER_ERROR;
     }
-    if (g_state.chain != nullptr) {
-        Report("begin while a chain is open");
-        return SOX_WRAPPER_STATE;
-    }
+    return SOX_WRAPPER_OK;
+}
+
+bool BeginArgumentsValid(const char* in_path, const char* out_path, std::int32_t frequency, std::int32_t channels,
+                         std::int32_t precision, std::int32_t dest_sample_rate) {
     if (in_path == nullptr || *in_path == '\0' || out_path == nullptr || *out_path == '\0') {
         Report("begin without input or output path");
-        return SOX_WRAPPER_INVALID;
+        return false;
     }
     if (frequency < 1 || frequency > 768000 || channels < 1 || channels > 32 || (precision != 16 && precision != 32) ||
         dest_sample_rate < 8000 || dest_sample_rate > 192000) {
         Report("begin with rate " + std::to_string(frequency) + ", channels " + std::to_string(channels) +
                ", precision " + std::to_string(precision) + ", destination rate " + std::to_string(dest_sample_rate) +
                " refused");
-        return SOX_WRAPPER_INVALID;
+        return false;
     }
+    return true;
+}
 
-    if (IsRawPath(in_path)) {
-        sox_signalinfo_t signal{};
-        signal.rate = frequency;
-        signal.channels = static_cast<unsigned>(channels);
-        signal.precision = static_cast<unsigned>(precision);
-        sox_encodinginfo_t encoding{};
-        sox_init_encodinginfo(&encoding);
-        encoding.encoding = precision == 32 ? SOX_ENCODING_FLOAT : SOX_ENCODING_SIGN2;
-        encoding.bits_per_sample = static_cast<unsigned>(precision);
-        // Raw samples are little-endian; libsox reads raw files in the machine's order by default.
-        encoding.opposite_endian = std::endian::native == std::endian::little ? sox_false : sox_true;
-        g_state.in = sox_open_read(in_path, &signal, &encoding, "raw");
-    } else {
-        g_state.in = sox_open_read(in_path, nullptr, nullptr, nullptr);
-    }
-    if (g_state.in == nullptr) {
-        Report(std::string("cannot read ") + in_path);
-        return SOX_WRAPPER_ERROR;
-    }
-
+// The 16-bit WAV output and the chain between the input's and its encodings; the input signal is
+// the chain's start. Closes what it opened when it fails.
+int OpenOutputAndChain(ChainState& state, const char* out_path, const sox_signalinfo_t& input,
+                       const sox_encodinginfo_t& inputEncoding, std::int32_t dest_sample_rate) {
     sox_signalinfo_t outSignal{};
     outSignal.rate = dest_sample_rate;
-    outSignal.channels = g_state.in->signal.channels;
+    outSignal.channels = input.channels;
     outSignal.precision = 16;
     // sox_init_encodinginfo leaves opposite_endian as it finds it: a stray value would make a
     // big-endian "RIFX" file.
@@ -336,36 +323,27 @@ extern "C" int sox_wrapper_begin_effects_chain(const char* in_path, const char* 
     outEncoding.encoding = SOX_ENCODING_SIGN2;
     outEncoding.bits_per_sample = 16;
     outEncoding.opposite_endian = sox_false;
-    g_state.outPath = out_path;
-    g_state.out = sox_open_write(out_path, &outSignal, &outEncoding, "wav", nullptr, nullptr);
-    if (g_state.out == nullptr) {
+    state.outPath = out_path;
+    state.out = sox_open_write(out_path, &outSignal, &outEncoding, "wav", nullptr, nullptr);
+    if (state.out == nullptr) {
         Report(std::string("cannot write ") + out_path);
-        CloseChain(true);
+        CloseChain(state, true);
         return SOX_WRAPPER_ERROR;
     }
-
-    g_state.chain = sox_create_effects_chain(&g_state.in->encoding, &g_state.out->encoding);
-    if (g_state.chain == nullptr) {
+    state.chain = sox_create_effects_chain(&inputEncoding, &state.out->encoding);
+    if (state.chain == nullptr) {
         Report("cannot create the effects chain");
-        CloseChain(true);
+        CloseChain(state, true);
         return SOX_WRAPPER_ERROR;
     }
-    g_state.inputSignal = g_state.in->signal;
-    g_state.interm = g_state.in->signal;
-    if (AddEndpoint("input", g_state.in, g_state.inputSignal) != SOX_WRAPPER_OK) {
-        CloseChain(true);
-        return SOX_WRAPPER_ERROR;
-    }
+    state.inputSignal = input;
+    state.interm = input;
     return SOX_WRAPPER_OK;
 }
 
-extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, const char* arg2, const char* arg3,
-                                      const char* arg4) {
-    std::lock_guard lock(g_mutex);
-    if (g_state.chain == nullptr) {
-        Report("add_effect without an open chain");
-        return SOX_WRAPPER_STATE;
-    }
+// Checks a content-given effect and adds it unless it leaves every sample as it is.
+int AddCheckedEffect(ChainState& state, const char* effect, const char* arg1, const char* arg2, const char* arg3,
+                     const char* arg4) {
     const std::string name = effect != nullptr ? effect : "";
     const EffectRule* rule = FindRule(name);
     if (rule == nullptr) {
@@ -388,7 +366,167 @@ extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, cons
     // libsox passes these through untouched, yet setting them up costs a good part of a short
     // line's chain; every voice effect carries them at zero.
     if (IsNeutral(name, args)) return SOX_WRAPPER_OK;
-    return AddToChain(sox_find_effect(name.c_str()), name.c_str(), std::move(args), g_state.inputSignal);
+    return AddToChain(state, sox_find_effect(name.c_str()), name.c_str(), std::move(args), state.inputSignal);
+}
+
+// The rate change to the output's rate and the output itself end every chain.
+int AddRateAndOutput(ChainState& state) {
+    const sox_signalinfo_t outSignal = state.out->signal;
+    if (AddToChain(state, SoxrRateEffect(), "rate", {}, outSignal) != SOX_WRAPPER_OK ||
+        AddEndpoint(state, "output", state.out, outSignal) != SOX_WRAPPER_OK) {
+        return SOX_WRAPPER_ERROR;
+    }
+    return SOX_WRAPPER_OK;
+}
+
+// Runs the complete chain and closes it; the output stays only when all went well.
+int FlowAndClose(ChainState& state) {
+    const int flowed = sox_flow_effects(state.chain, nullptr, nullptr);
+    const sox_uint64_t clips = sox_effects_clips(state.chain);
+    if (clips > 0) Report(std::to_string(clips) + " samples clipped in " + state.outPath);
+    if (flowed != SOX_SUCCESS) {
+        Report("running the chain failed for " + state.outPath);
+        CloseChain(state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    return CloseChain(state, false);
+}
+
+} // namespace
+} // namespace native
+
+using namespace native;
+
+// A chain over a file that is still being written, running on a thread of its own.
+struct sox_wrapper_stream {
+    ChainState state;
+    std::string outPath;
+    std::unique_ptr<GrowingRawInput> input;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> finishing{false}; // set with finished, for a waiter that spins first
+    int result = SOX_WRAPPER_ERROR;
+};
+
+namespace native {
+namespace {
+
+// Far beyond the chain of the longest line once its input is complete.
+constexpr std::chrono::seconds kStreamEndLimit{60};
+// What is left of a chain once its input is complete takes a fraction of a millisecond: the end
+// waits for it awake, as a sleeping caller would first have to be woken, which can take longer
+// than the rest of the chain on a busy machine.
+constexpr std::chrono::microseconds kStreamEndSpin{2000};
+
+// The stream's thread: the whole chain, then both files closed. Output that did not come from the
+// complete input is removed.
+void RunStream(sox_wrapper_stream* stream) {
+    int result = FlowAndClose(stream->state);
+    if (result == SOX_WRAPPER_OK && (stream->input->Broken() || stream->input->Cancelled())) {
+        RemoveFile(stream->outPath);
+        result = SOX_WRAPPER_ERROR;
+    }
+    std::lock_guard lock(stream->mutex);
+    stream->result = result;
+    stream->finished = true;
+    stream->finishing.store(true, std::memory_order_release);
+    stream->done.notify_all();
+}
+
+// Ends the stream's thread (letting it finish the complete input when keepOutput is set, else
+// cancelling it), closes what is still open, frees the stream and its hold on the library.
+// Without keepOutput, or when the chain did not run to the end, no output stays.
+int EndStream(sox_wrapper_stream* stream, bool keepOutput) {
+    int result = SOX_WRAPPER_ERROR;
+    if (stream->worker.joinable()) {
+        if (keepOutput) {
+            stream->input->Complete();
+            const auto spinUntil = std::chrono::steady_clock::now() + kStreamEndSpin;
+            while (!stream->finishing.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil) {
+            }
+            std::unique_lock lock(stream->mutex);
+            if (!stream->done.wait_for(lock, kStreamEndLimit, [stream] { return stream->finished; })) {
+                Report("the stream did not end in time: " + stream->outPath);
+                keepOutput = false;
+            }
+        }
+        if (!keepOutput) stream->input->Cancel();
+        stream->worker.join();
+        result = stream->result;
+    }
+    std::lock_guard lock(g_mutex);
+    CloseChain(stream->state, true); // only what never ran is still open
+    if (!keepOutput || result != SOX_WRAPPER_OK) RemoveFile(stream->outPath);
+    stream->input.reset();
+    QuitLocked();
+    delete stream;
+    return keepOutput ? result : SOX_WRAPPER_OK;
+}
+
+} // namespace
+} // namespace native
+
+extern "C" int sox_wrapper_init(void) {
+    std::lock_guard lock(g_mutex);
+    return InitLocked();
+}
+
+extern "C" int sox_wrapper_begin_effects_chain(const char* in_path, const char* out_path, std::int32_t frequency,
+                                               std::int32_t channels, std::int32_t precision,
+                                               std::int32_t dest_sample_rate) {
+    std::lock_guard lock(g_mutex);
+    if (g_initCount == 0) {
+        Report("begin before init");
+        return SOX_WRAPPER_STATE;
+    }
+    if (g_state.chain != nullptr) {
+        Report("begin while a chain is open");
+        return SOX_WRAPPER_STATE;
+    }
+    if (!BeginArgumentsValid(in_path, out_path, frequency, channels, precision, dest_sample_rate)) {
+        return SOX_WRAPPER_INVALID;
+    }
+
+    if (IsRawPath(in_path)) {
+        sox_signalinfo_t signal{};
+        signal.rate = frequency;
+        signal.channels = static_cast<unsigned>(channels);
+        signal.precision = static_cast<unsigned>(precision);
+        sox_encodinginfo_t encoding{};
+        sox_init_encodinginfo(&encoding);
+        encoding.encoding = precision == 32 ? SOX_ENCODING_FLOAT : SOX_ENCODING_SIGN2;
+        encoding.bits_per_sample = static_cast<unsigned>(precision);
+        // Raw samples are little-endian; libsox reads raw files in the machine's order by default.
+        encoding.opposite_endian = std::endian::native == std::endian::little ? sox_false : sox_true;
+        g_state.in = sox_open_read(in_path, &signal, &encoding, "raw");
+    } else {
+        g_state.in = sox_open_read(in_path, nullptr, nullptr, nullptr);
+    }
+    if (g_state.in == nullptr) {
+        Report(std::string("cannot read ") + in_path);
+        return SOX_WRAPPER_ERROR;
+    }
+    if (OpenOutputAndChain(g_state, out_path, g_state.in->signal, g_state.in->encoding, dest_sample_rate) !=
+        SOX_WRAPPER_OK) {
+        return SOX_WRAPPER_ERROR;
+    }
+    if (AddEndpoint(g_state, "input", g_state.in, g_state.inputSignal) != SOX_WRAPPER_OK) {
+        CloseChain(g_state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_add_effect(const char* effect, const char* arg1, const char* arg2, const char* arg3,
+                                      const char* arg4) {
+    std::lock_guard lock(g_mutex);
+    if (g_state.chain == nullptr) {
+        Report("add_effect without an open chain");
+        return SOX_WRAPPER_STATE;
+    }
+    return AddCheckedEffect(g_state, effect, arg1, arg2, arg3, arg4);
 }
 
 extern "C" int sox_wrapper_end_effects_chain(void) {
@@ -397,38 +535,127 @@ extern "C" int sox_wrapper_end_effects_chain(void) {
         Report("end without an open chain");
         return SOX_WRAPPER_STATE;
     }
-    const sox_signalinfo_t outSignal = g_state.out->signal;
-    if (AddToChain(SoxrRateEffect(), "rate", {}, outSignal) != SOX_WRAPPER_OK ||
-        AddEndpoint("output", g_state.out, outSignal) != SOX_WRAPPER_OK) {
-        CloseChain(true);
+    if (AddRateAndOutput(g_state) != SOX_WRAPPER_OK) {
+        CloseChain(g_state, true);
         return SOX_WRAPPER_ERROR;
     }
-    const int flowed = sox_flow_effects(g_state.chain, nullptr, nullptr);
-    const sox_uint64_t clips = sox_effects_clips(g_state.chain);
-    if (clips > 0) Report(std::to_string(clips) + " samples clipped in " + g_state.outPath);
-    if (flowed != SOX_SUCCESS) {
-        Report("running the chain failed for " + g_state.outPath);
-        CloseChain(true);
-        return SOX_WRAPPER_ERROR;
-    }
-    return CloseChain(false);
+    return FlowAndClose(g_state);
 }
 
 extern "C" int sox_wrapper_quit(void) {
     std::lock_guard lock(g_mutex);
-    if (g_state.initCount == 0) {
+    if (g_initCount == 0) {
         Report("quit before init");
         return SOX_WRAPPER_STATE;
     }
     int result = SOX_WRAPPER_OK;
     if (g_state.chain != nullptr || g_state.in != nullptr || g_state.out != nullptr) {
         Report("quit with an unfinished chain; its output is dropped");
-        CloseChain(true);
+        CloseChain(g_state, true);
         result = SOX_WRAPPER_STATE;
     }
-    if (--g_state.initCount == 0 && sox_quit() != SOX_SUCCESS) {
-        Report("libsox did not shut down cleanly");
-        result = SOX_WRAPPER_ERROR;
-    }
+    if (const int quit = QuitLocked(); quit != SOX_WRAPPER_OK) result = quit;
     return result;
+}
+
+extern "C" int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char* in_path, const char* out_path,
+                                        std::int32_t frequency, std::int32_t channels, std::int32_t precision,
+                                        std::int32_t dest_sample_rate) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    *stream = nullptr;
+    std::lock_guard lock(g_mutex);
+    if (g_initCount == 0) {
+        Report("stream begin before init");
+        return SOX_WRAPPER_STATE;
+    }
+    if (!BeginArgumentsValid(in_path, out_path, frequency, channels, precision, dest_sample_rate)) {
+        return SOX_WRAPPER_INVALID;
+    }
+    if (precision != 32 || !IsRawPath(in_path)) {
+        Report(std::string("a stream reads raw 32-bit floats only: ") + in_path);
+        return SOX_WRAPPER_INVALID;
+    }
+    const int fd = ::open(in_path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Report(std::string("cannot read ") + in_path);
+        return SOX_WRAPPER_ERROR;
+    }
+    auto made = std::make_unique<sox_wrapper_stream>();
+    made->input = std::make_unique<GrowingRawInput>(fd);
+    made->outPath = out_path;
+    sox_signalinfo_t signal{};
+    signal.rate = frequency;
+    signal.channels = static_cast<unsigned>(channels);
+    signal.precision = 32;
+    signal.length = SOX_UNKNOWN_LEN;
+    sox_encodinginfo_t encoding{};
+    sox_init_encodinginfo(&encoding);
+    encoding.encoding = SOX_ENCODING_FLOAT;
+    encoding.bits_per_sample = 32;
+    encoding.opposite_endian = sox_false;
+    if (OpenOutputAndChain(made->state, out_path, signal, encoding, dest_sample_rate) != SOX_WRAPPER_OK) {
+        return SOX_WRAPPER_ERROR;
+    }
+    sox_effect_t* effect = sox_create_effect(GrowingRawInput::Effect());
+    if (effect == nullptr) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    GrowingRawInput::Bind(effect, made->input.get());
+    if (AddCreated(made->state, effect, "input", made->state.inputSignal) != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    if (const int rc = InitLocked(); rc != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return rc;
+    }
+    *stream = made.release();
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_stream_add_effect(sox_wrapper_stream* stream, const char* effect, const char* arg1,
+                                             const char* arg2, const char* arg3, const char* arg4) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    std::lock_guard lock(g_mutex);
+    if (stream->state.chain == nullptr || stream->worker.joinable()) {
+        Report("stream add_effect on a running or closed stream");
+        return SOX_WRAPPER_STATE;
+    }
+    return AddCheckedEffect(stream->state, effect, arg1, arg2, arg3, arg4);
+}
+
+extern "C" int sox_wrapper_stream_run(sox_wrapper_stream* stream) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    std::lock_guard lock(g_mutex);
+    if (stream->state.chain == nullptr || stream->worker.joinable()) {
+        Report("stream run on a running or closed stream");
+        return SOX_WRAPPER_STATE;
+    }
+    if (AddRateAndOutput(stream->state) != SOX_WRAPPER_OK) {
+        CloseChain(stream->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    try {
+        stream->worker = std::thread(RunStream, stream);
+    } catch (const std::system_error&) {
+        Report("cannot start the stream's thread");
+        CloseChain(stream->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_stream_end(sox_wrapper_stream* stream) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    if (!stream->worker.joinable()) {
+        Report("stream end without a run");
+        EndStream(stream, false);
+        return SOX_WRAPPER_STATE;
+    }
+    return EndStream(stream, true);
+}
+
+extern "C" void sox_wrapper_stream_cancel(sox_wrapper_stream* stream) {
+    if (stream != nullptr) EndStream(stream, false);
 }

@@ -38,4 +38,22 @@ int sox_wrapper_add_effect(const char* effect, const char* arg1, const char* arg
 int sox_wrapper_end_effects_chain(void);
 int sox_wrapper_quit(void);
 
+// A chain that runs while its input is still being written (a raw 32-bit float file that another
+// thread appends to), on a thread of its own: begin (after init), add effects as above, run; the
+// chain then follows the file as it grows. end tells it the file is complete, waits for the chain
+// to finish and answers its result; cancel stops it and removes its output. Either frees the
+// stream. The output is the same to the byte as the plain chain's over the finished file. A
+// stream holds the library until it is freed, so quit may come before end. Streams run beside
+// each other and beside the plain chain.
+typedef struct sox_wrapper_stream sox_wrapper_stream;
+
+int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char* in_path, const char* out_path,
+                             std::int32_t frequency, std::int32_t channels, std::int32_t precision,
+                             std::int32_t dest_sample_rate);
+int sox_wrapper_stream_add_effect(sox_wrapper_stream* stream, const char* effect, const char* arg1, const char* arg2,
+                                  const char* arg3, const char* arg4);
+int sox_wrapper_stream_run(sox_wrapper_stream* stream);
+int sox_wrapper_stream_end(sox_wrapper_stream* stream);
+void sox_wrapper_stream_cancel(sox_wrapper_stream* stream);
+
 } // extern "C"

@@ -10,6 +10,7 @@
 #include "speech/PendingAnswer.h"
 #include "speech/VoiceLipSync.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -163,27 +164,42 @@ engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*ca
     const std::string enginePath = (fs::path(FilePaths::TTSSampleDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
     SetSampleFormat(TTSSampleFormat::PCM32);
 
+    std::erase_if(pendingChannels_, [](const auto& entry) { return entry.first.expired(); });
     calyra::ActivateVoice(g_engine, calyraVoiceID_);
     PendingAnswer<Answer> pending;
     auto deliver = pending.Deliverer();
-    // On the engine's thread: only the conversion into phonemes, then the hand-off.
-    calyra::Speak(g_engine, text, enginePath, [deliver](std::vector<calyra::Viseme> visemes) {
+    const auto channels = std::make_shared<PendingChannels>();
+    auto deliverChannels = channels->Deliverer();
+    // On the engine's thread: the conversion into phonemes and their hand-off; then, while the
+    // main thread finishes the samples and the effect, the lip-sync channels from them.
+    calyra::Speak(g_engine, text, enginePath, [deliver, deliverChannels](std::vector<calyra::Viseme> visemes) {
         Answer answer;
         answer.phonemes.reserve(visemes.size());
         for (const auto& v : visemes) answer.phonemes.push_back({v.Start, v.End, MapVisemeIndex(v.Phoneme)});
+        const std::vector<PhonemeContainer> phonemes = answer.phonemes;
         deliver(std::move(answer));
+        deliverChannels(VoiceLipSync::FromPhonemes(phonemes, 1.0f, 0.75f));
     });
     // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
     PendingAnswer<Answer>::LateHandler removeLateFile = [enginePath](Answer&) {
         std::error_code removeError;
         fs::remove(enginePath, removeError);
     };
-    // The engine's file grows while the line is spoken: most of it is converted while waiting.
+    // The engine's file grows while the line is spoken: most of it is converted while waiting, and
+    // the line tells of the converted file as soon as it grows, so the voice effect can follow it.
     // The converter lives in this routine; ended early, it leaves no output behind.
     EngineSampleConverter converter(enginePath, VOLUME_CALIBRATION);
-    std::function<void()> convertSoFar = [&converter] { converter.Poll(); };
+    std::function<void()> convertSoFar = [&converter, line, rate = TTSVoiceSamplerate()] {
+        converter.Poll();
+        if (line == nullptr || !line->growingSampleDataPath.empty() || converter.OutputPath().empty()) return;
+        line->sampleRate = rate;
+        line->channels = 1;
+        line->sampleFormat = TTSSampleFormat::PCM32;
+        line->growingSampleDataPath = converter.OutputPath();
+    };
     engine::Routine wait = pending.Wait(VoiceCallbackTimeout::Seconds, std::move(removeLateFile), std::move(convertSoFar));
     co_await wait;
+    if (line != nullptr) line->growingSampleDataPath.clear();
     if (!pending.Value()) {
         engine::Log::Error("CalyraAndroidTTS: the engine did not answer for voice " + calyraVoiceID_);
         fs::remove(enginePath, ec);
@@ -197,15 +213,32 @@ engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*ca
         co_return;
     }
     sampleDataPath_ = converted;
-    animationData_ = VoiceLipSync::FromPhonemes(pending.Value()->phonemes, 1.0f, 0.75f);
     if (line != nullptr) {
         line->sampleDataPath = converted;
         line->sampleRate = TTSVoiceSamplerate();
         line->channels = 1;
         line->sampleFormat = TTSSampleFormat::PCM32;
-        line->animationData = animationData_;
+        pendingChannels_.emplace_back(line, channels);
     }
     finish(TTSGenerateStatus::Success);
+}
+
+engine::Routine CalyraAndroidTTS::GenerateAnimationData(std::string /*filePath*/, TTSLinePtr line) {
+    const auto entry = std::find_if(pendingChannels_.begin(), pendingChannels_.end(),
+                                    [&line](const auto& e) { return !e.first.expired() && e.first.lock() == line; });
+    if (line == nullptr || entry == pendingChannels_.end()) co_return;
+    const std::shared_ptr<PendingChannels> pending = entry->second;
+    pendingChannels_.erase(entry);
+    // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
+    PendingChannels::LateHandler dropLate = [](AnimationChannelListPtr&) {};
+    engine::Routine wait = pending->Wait(VoiceCallbackTimeout::Seconds, std::move(dropLate));
+    co_await wait;
+    if (!pending->Value()) {
+        engine::Log::Error("CalyraAndroidTTS: no lip-sync channels came for voice " + calyraVoiceID_);
+        co_return;
+    }
+    animationData_ = *pending->Value();
+    line->animationData = animationData_;
 }
 
 void CalyraAndroidTTS::DeleteFiles() {

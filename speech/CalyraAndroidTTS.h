@@ -6,10 +6,15 @@
 #include "speech/TTSVoiceBase.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
+
+template <class T>
+class PendingAnswer;
 
 class CalyraAndroidTTS : public TTSVoiceBase {
 public:
@@ -25,6 +30,10 @@ public:
     bool Initialize() override;
     engine::Routine GenerateTTS(std::string text, std::string cacheDir, TTSLinePtr line,
                                 GenerateCallback onFinished) override;
+    // The line's lip-sync channels. They are made from the engine's visemes on the engine's
+    // thread, which is free once the line is spoken, while the voice effect runs; here they are
+    // collected (waiting for them when they are not there yet) into the line.
+    engine::Routine GenerateAnimationData(std::string filePath, TTSLinePtr line) override;
     void Destroy() override {}
     // Deletes a downloaded voice's own folder and registers the voice folders anew.
     void DeleteFiles() override;
@@ -56,12 +65,15 @@ private:
     struct Answer {
         std::vector<PhonemeContainer> phonemes;
     };
+    using PendingChannels = PendingAnswer<AnimationChannelListPtr>;
 
     static void LoadCalyraPlugin();
 
     std::string calyraVoiceID_;
     std::string sampleDataPath_;
     AnimationChannelListPtr animationData_;
+    // Channels still being made, by line; a line that is gone takes its entry with it.
+    std::vector<std::pair<std::weak_ptr<TTSLine>, std::shared_ptr<PendingChannels>>> pendingChannels_;
 };
 
 } // namespace qv

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 // Large even blocks: a few system calls per line.
 constexpr std::size_t kBlock = 64 * 1024;
+// The engine speaks about a second of audio per millisecond; a voice effect following the
+// converted file finishes sooner the less of it is left when the engine is done.
+constexpr std::chrono::microseconds kPollInterval{200};
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -61,7 +64,7 @@ void EngineSampleConverter::Fail(const std::string& why) {
 
 void EngineSampleConverter::Poll() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll_ < std::chrono::milliseconds(1)) return;
+    if (now - lastPoll_ < kPollInterval) return;
     lastPoll_ = now;
     Convert();
 }

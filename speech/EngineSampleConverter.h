@@ -21,13 +21,16 @@ public:
     ~EngineSampleConverter();
 
     // Converts whatever the engine added since the last call; nothing while its file is missing.
-    // Calls closer together than a millisecond do nothing: reading a file at every turn of a busy
-    // loop slows down the engine writing it.
+    // Calls closer together than 0.2 ms do nothing: reading a file at every turn of a busy loop
+    // slows down the engine writing it.
     void Poll();
     // The engine's file is complete: converts the rest, deletes the engine's file and answers the
     // new file's path. Empty, with nothing left behind, when there was no engine file or the new
     // one could not be written.
     std::string Finish();
+    // The new file, which grows as the engine's does, from the first Poll that found the engine's
+    // file; empty before. Removed again when the conversion fails or is abandoned.
+    const std::string& OutputPath() const { return outPath_; }
 
 private:
     void Convert();

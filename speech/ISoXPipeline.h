@@ -30,6 +30,12 @@ public:
                             CompleteCallback onComplete) = 0;
     virtual void ApplyEffect() = 0;
     virtual void Destroy() = 0;
+    // After Initialize, for an input file that is still being appended to: starts the effect on
+    // what is there and follows the file as it grows; ApplyEffect, called once the file is
+    // complete, then finishes it and reports as usual. False when the pipeline cannot: nothing
+    // has happened, and ApplyEffect does the whole work later. Destroy stops a started effect and
+    // leaves no output.
+    virtual bool BeginWhileInputGrows() { return false; }
 };
 
 } // namespace qv

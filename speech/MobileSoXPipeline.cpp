@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -31,11 +32,71 @@ const char* ArgOrNull(const std::vector<std::string>& effect, std::size_t i) {
 } // namespace
 
 SoxCalls SoxCalls::Native() {
-    return {&sox_wrapper_init, &sox_wrapper_begin_effects_chain, &sox_wrapper_add_effect,
-            &sox_wrapper_end_effects_chain, &sox_wrapper_quit};
+    return {&sox_wrapper_init,          &sox_wrapper_begin_effects_chain, &sox_wrapper_add_effect,
+            &sox_wrapper_end_effects_chain, &sox_wrapper_quit,            &sox_wrapper_stream_begin,
+            &sox_wrapper_stream_add_effect, &sox_wrapper_stream_run,      &sox_wrapper_stream_end,
+            &sox_wrapper_stream_cancel};
 }
 
 MobileSoXPipeline::MobileSoXPipeline(SoxCalls calls) : calls_(std::move(calls)) {}
+
+MobileSoXPipeline::~MobileSoXPipeline() { Destroy(); }
+
+void MobileSoXPipeline::Destroy() {
+    if (stream_ == nullptr) return;
+    calls_.streamCancel(std::exchange(stream_, nullptr));
+    calls_.quit();
+}
+
+std::string MobileSoXPipeline::NewOutputPath() const {
+    const std::filesystem::path folder = FilePaths::TemporaryCachePath();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return (folder / (engine::Guid::NewGuid().ToString() + ".wav")).string();
+}
+
+void MobileSoXPipeline::AddEffects(
+    const std::function<int(const char*, const char*, const char*, const char*, const char*)>& add) {
+    for (const auto& effect : EffectChain(*effect_)) {
+        const int rc = add(effect[0].c_str(), ArgOrNull(effect, 1), ArgOrNull(effect, 2), ArgOrNull(effect, 3),
+                           ArgOrNull(effect, 4));
+        if (rc != SOX_WRAPPER_OK) {
+            std::string text = "MobileSoXPipeline: effect skipped: " + effect[0];
+            for (std::size_t i = 1; i < effect.size(); ++i) text += " " + effect[i];
+            engine::Log::Warning(text + (rc == SOX_WRAPPER_REFUSED ? " (not allowed)" : " (failed)"));
+        }
+    }
+}
+
+bool MobileSoXPipeline::BeginWhileInputGrows() {
+    if (stream_ != nullptr || effect_ == nullptr || precision_ != 32 || !calls_.streamBegin || !calls_.streamAddEffect ||
+        !calls_.streamRun || !calls_.streamEnd || !calls_.streamCancel) {
+        return false;
+    }
+    if (calls_.init() != SOX_WRAPPER_OK) {
+        calls_.quit();
+        return false;
+    }
+    const std::string outputFile = NewOutputPath();
+    sox_wrapper_stream* stream = nullptr;
+    if (calls_.streamBegin(&stream, inputFile_.c_str(), outputFile.c_str(), sampleRate_, channels_, precision_,
+                           OUTPUT_SAMPLE_RATE) != SOX_WRAPPER_OK ||
+        stream == nullptr) {
+        calls_.quit();
+        return false;
+    }
+    AddEffects([&](const char* name, const char* a1, const char* a2, const char* a3, const char* a4) {
+        return calls_.streamAddEffect(stream, name, a1, a2, a3, a4);
+    });
+    if (calls_.streamRun(stream) != SOX_WRAPPER_OK) {
+        calls_.streamCancel(stream);
+        calls_.quit();
+        return false;
+    }
+    stream_ = stream;
+    streamOutput_ = outputFile;
+    return true;
+}
 
 void MobileSoXPipeline::Initialize(std::string inputFile, std::shared_ptr<const VoiceEffect> effect, int channels,
                                    int sampleRate, TTSSampleFormat sampleFormat, std::string /*soxOutputBasePath*/,
@@ -100,29 +161,27 @@ void MobileSoXPipeline::ApplyEffect() {
         if (onComplete_) onComplete_(std::nullopt);
         return;
     }
+    if (stream_ != nullptr) {
+        // The chain has followed the input so far; the input is complete now.
+        if (calls_.streamEnd(std::exchange(stream_, nullptr)) != SOX_WRAPPER_OK) {
+            engine::Log::Warning("MobileSoXPipeline: the effect chain failed for " + inputFile_);
+        }
+        calls_.quit();
+        if (onComplete_) onComplete_(streamOutput_);
+        return;
+    }
     if (const int rc = calls_.init(); rc != SOX_WRAPPER_OK) {
         engine::Log::Warning("MobileSoXPipeline: the effect library did not start (" + std::to_string(rc) + ")");
     }
 
-    const std::filesystem::path folder = FilePaths::TemporaryCachePath();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::string outputFile = (folder / (engine::Guid::NewGuid().ToString() + ".wav")).string();
+    const std::string outputFile = NewOutputPath();
 
     const int begun = calls_.beginChain(inputFile_.c_str(), outputFile.c_str(), sampleRate_, channels_, precision_,
                                         OUTPUT_SAMPLE_RATE);
     if (begun != SOX_WRAPPER_OK) {
         engine::Log::Warning("MobileSoXPipeline: cannot open " + inputFile_ + " (" + std::to_string(begun) + ")");
     } else {
-        for (const auto& effect : EffectChain(*effect_)) {
-            const int rc = calls_.addEffect(effect[0].c_str(), ArgOrNull(effect, 1), ArgOrNull(effect, 2),
-                                            ArgOrNull(effect, 3), ArgOrNull(effect, 4));
-            if (rc != SOX_WRAPPER_OK) {
-                std::string text = "MobileSoXPipeline: effect skipped: " + effect[0];
-                for (std::size_t i = 1; i < effect.size(); ++i) text += " " + effect[i];
-                engine::Log::Warning(text + (rc == SOX_WRAPPER_REFUSED ? " (not allowed)" : " (failed)"));
-            }
-        }
+        AddEffects(calls_.addEffect);
         if (const int rc = calls_.endChain(); rc != SOX_WRAPPER_OK) {
             engine::Log::Warning("MobileSoXPipeline: the effect chain failed for " + inputFile_);
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The voice effect through the native "soxwrapper": the whole chain runs inside ApplyEffect, on
-// the calling thread, and writes a 44100 Hz WAV named by a fresh GUID in the temporary cache folder.
+// the calling thread, and writes a 44100 Hz WAV named by a fresh GUID in the temporary cache folder
+// (or, begun while the input grows, runs beside the voice and ends inside ApplyEffect).
 //
 // The native calls can be replaced (tests record them). The library refuses effects that are not
 // voice effects and arguments that are not plain numbers; the pipeline logs each refusal and goes
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct sox_wrapper_stream;
+
 namespace qv {
 
 struct SoxCalls {
@@ -20,6 +23,16 @@ struct SoxCalls {
     std::function<int(const char* effect, const char* a1, const char* a2, const char* a3, const char* a4)> addEffect;
     std::function<int()> endChain;
     std::function<int()> quit;
+    // The stream calls, for an input still being written; a pipeline without them never streams.
+    std::function<int(sox_wrapper_stream** stream, const char* in, const char* out, int rate, int channels,
+                      int precision, int destRate)>
+        streamBegin;
+    std::function<int(sox_wrapper_stream* stream, const char* effect, const char* a1, const char* a2, const char* a3,
+                      const char* a4)>
+        streamAddEffect;
+    std::function<int(sox_wrapper_stream* stream)> streamRun;
+    std::function<int(sox_wrapper_stream* stream)> streamEnd;
+    std::function<void(sox_wrapper_stream* stream)> streamCancel;
 
     // The native library's entry points.
     static SoxCalls Native();
@@ -30,12 +43,19 @@ public:
     static constexpr int OUTPUT_SAMPLE_RATE = 44100;
 
     explicit MobileSoXPipeline(SoxCalls calls = SoxCalls::Native());
+    ~MobileSoXPipeline() override;
+    MobileSoXPipeline(const MobileSoXPipeline&) = delete;
+    MobileSoXPipeline& operator=(const MobileSoXPipeline&) = delete;
 
     // soxOutputBasePath is not used: the output always goes to the temporary cache folder.
     void Initialize(std::string inputFile, std::shared_ptr<const VoiceEffect> effect, int channels, int sampleRate,
                     TTSSampleFormat sampleFormat, std::string soxOutputBasePath, CompleteCallback onComplete) override;
     void ApplyEffect() override;
-    void Destroy() override {}
+    // Stops a chain begun on a growing input; its output goes.
+    void Destroy() override;
+    // Raw float input (PCM32) only: the library's stream follows the file on a thread of its own,
+    // so the chain runs while the voice still speaks; the output is the same to the byte.
+    bool BeginWhileInputGrows() override;
 
     int Precision() const { return precision_; }
 
@@ -46,6 +66,10 @@ public:
     static std::string FormatNumber(float value);
 
 private:
+    std::string NewOutputPath() const;
+    // Adds the effect's chain through `add`, logging what the library refuses.
+    void AddEffects(const std::function<int(const char*, const char*, const char*, const char*, const char*)>& add);
+
     SoxCalls calls_;
     std::string inputFile_;
     std::shared_ptr<const VoiceEffect> effect_;
@@ -54,6 +78,8 @@ private:
     TTSSampleFormat sampleFormat_ = TTSSampleFormat::PCM16;
     int precision_ = 16;
     CompleteCallback onComplete_;
+    sox_wrapper_stream* stream_ = nullptr; // a chain following the growing input
+    std::string streamOutput_;
 };
 
 } // namespace qv

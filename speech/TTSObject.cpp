@@ -43,12 +43,25 @@ struct Job {
     std::string audioOutPath;
     bool ownsAudioOut = false; // the synthesized file is ours to remove
     std::unique_ptr<ISoXPipeline> pipeline;
+    std::string streamedInput; // the growing file the pipeline was begun on, if it was
+    bool streamTried = false;
     bool reported = false;  // the pipeline has answered (or the wait for it ended)
     JobStatus status = JobStatus::Processing;
     std::string outputFile; // the effect output, ours to remove
     engine::AudioClipPtr audioClip;
 
-    ~Job() { RemoveIntermediateFiles(); }
+    ~Job() {
+        StopPipeline();
+        RemoveIntermediateFiles();
+    }
+
+    // Once destroyed, a pipeline calls back no more and leaves no output of a chain it had begun.
+    void StopPipeline() {
+        if (pipeline == nullptr) return;
+        pipeline->Destroy();
+        pipeline.reset();
+        streamedInput.clear();
+    }
 
     void RemoveIntermediateFiles() {
         if (ownsAudioOut) RemoveFile(audioOutPath);
@@ -58,6 +71,7 @@ struct Job {
     }
 
     void Fail() {
+        StopPipeline();
         RemoveIntermediateFiles();
         if (callback) callback(track, nullptr, nullptr, text);
         callback = nullptr;
@@ -103,29 +117,6 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
     job->cacheDir = std::move(cacheDir);
     job->callback = std::move(callback);
 
-    // Synthesis; the status it reports plays no part, the output file tells.
-    if (job->voice != nullptr) {
-        // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
-        engine::Routine synthesis = StepToEnd(job->voice->GenerateTTS(job->text, job->cacheDir, job->line, nullptr), "synthesis");
-        co_await synthesis;
-    }
-
-    job->audioOutPath = job->line->sampleDataPath;
-    const std::string soxOutputPath = job->voice != nullptr ? job->voice->GetSoxOutputPath() : std::string();
-    if (!FileExists(job->audioOutPath)) {
-        engine::Log::Info(std::string(kTag) + " no audioout file found: " + job->audioOutPath);
-        job->Fail();
-        co_return;
-    }
-    job->ownsAudioOut = !job->voice->FromCache(job->audioOutPath);
-
-    // Voice effect. The pipeline may report during ApplyEffect or in a later frame (see
-    // ISoXPipeline); it stays alive until it has reported, or until the wait for it times out.
-    job->pipeline = pipelineFactory_ ? pipelineFactory_() : std::make_unique<MobileSoXPipeline>();
-    job->status = JobStatus::Processing;
-    job->reported = false;
-    job->outputFile.clear();
-    job->audioClip = nullptr;
     std::weak_ptr<Job> weak = job;
     ISoXPipeline::CompleteCallback onReport = [this, weak](const std::optional<std::string>& outPath) {
         auto j = weak.lock();
@@ -148,16 +139,69 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
             j->status = JobStatus::Failure;
         }
     };
-    job->pipeline->Initialize(job->audioOutPath, job->effect, job->line->channels, job->line->sampleRate,
-                              job->line->sampleFormat, soxOutputPath,
-                              [onReport](const std::optional<std::string>& outPath) {
-                                  // A report from another thread is handled on the main thread.
-                                  if (engine::MainThread::IsMainThread()) {
-                                      onReport(outPath);
-                                  } else {
-                                      engine::MainThread::Post([onReport, outPath] { onReport(outPath); });
-                                  }
-                              });
+    // A report from another thread is handled on the main thread.
+    const ISoXPipeline::CompleteCallback report = [onReport](const std::optional<std::string>& outPath) {
+        if (engine::MainThread::IsMainThread()) {
+            onReport(outPath);
+        } else {
+            engine::MainThread::Post([onReport, outPath] { onReport(outPath); });
+        }
+    };
+    const auto newPipeline = [this] {
+        return pipelineFactory_ ? pipelineFactory_() : std::unique_ptr<ISoXPipeline>(std::make_unique<MobileSoXPipeline>());
+    };
+
+    // Synthesis, one step per frame; the status it reports plays no part, the output file tells.
+    // A voice that writes its samples as it speaks has the effect begin on them meanwhile.
+    if (job->voice != nullptr) {
+        engine::Routine synthesis = job->voice->GenerateTTS(job->text, job->cacheDir, job->line, nullptr);
+        for (;;) {
+            bool running = false;
+            try {
+                running = synthesis.Step();
+            } catch (const std::exception& e) {
+                engine::Log::Warning(std::string(kTag) + " synthesis failed: " + e.what());
+            } catch (...) {
+                engine::Log::Warning(std::string(kTag) + " synthesis failed");
+            }
+            if (!running) break;
+            const TTSLine& line = *job->line;
+            if (!job->streamTried && job->effect != nullptr && !line.growingSampleDataPath.empty()) {
+                job->streamTried = true;
+                auto pipeline = newPipeline();
+                pipeline->Initialize(line.growingSampleDataPath, job->effect, line.channels, line.sampleRate,
+                                     line.sampleFormat, job->voice->GetSoxOutputPath(), report);
+                if (pipeline->BeginWhileInputGrows()) {
+                    job->pipeline = std::move(pipeline);
+                    job->streamedInput = line.growingSampleDataPath;
+                }
+            }
+            co_await engine::NextFrame{};
+        }
+    }
+
+    job->audioOutPath = job->line->sampleDataPath;
+    const std::string soxOutputPath = job->voice != nullptr ? job->voice->GetSoxOutputPath() : std::string();
+    if (!FileExists(job->audioOutPath)) {
+        engine::Log::Info(std::string(kTag) + " no audioout file found: " + job->audioOutPath);
+        job->Fail();
+        co_return;
+    }
+    job->ownsAudioOut = !job->voice->FromCache(job->audioOutPath);
+
+    // Voice effect. The pipeline may report during ApplyEffect or in a later frame (see
+    // ISoXPipeline); it stays alive until it has reported, or until the wait for it times out.
+    // One begun on the growing output finishes now, unless the output ended up elsewhere.
+    if (job->pipeline != nullptr && job->streamedInput != job->audioOutPath) job->StopPipeline();
+    if (job->pipeline == nullptr) {
+        job->pipeline = newPipeline();
+        job->pipeline->Initialize(job->audioOutPath, job->effect, job->line->channels, job->line->sampleRate,
+                                  job->line->sampleFormat, soxOutputPath, report);
+    }
+    job->status = JobStatus::Processing;
+    job->reported = false;
+    job->outputFile.clear();
+    job->audioClip = nullptr;
     job->pipeline->ApplyEffect();
     const double deadline = engine::Time::RealtimeSinceStartup() + effectTimeoutSeconds_;
     while (!job->reported) {
@@ -170,9 +214,7 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
         }
         co_await engine::NextFrame{};
     }
-    // Once destroyed, the pipeline calls back no more.
-    job->pipeline->Destroy();
-    job->pipeline.reset();
+    job->StopPipeline();
 
     while (job->status == JobStatus::Processing) co_await engine::NextFrame{};
     if (job->status == JobStatus::Failure) {

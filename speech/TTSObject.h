@@ -3,7 +3,9 @@
 // effect, and the lip-sync channels that go with it. The caller adds this component to its own
 // object; every job keeps its own state (inside its routine), so jobs never share outputs, even
 // on one voice. The callback is called exactly once per job; on any failure with no channels and
-// no clip. A job that fails or is abandoned removes the files it made on the way.
+// no clip. A job that fails or is abandoned removes the files it made on the way. For a voice that
+// writes its samples as it speaks, the voice effect begins on them during synthesis (see
+// ISoXPipeline::BeginWhileInputGrows) and only finishes after it.
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"

@@ -36,6 +36,11 @@ struct TTSLine {
     int channels = 0;
     TTSSampleFormat sampleFormat = TTSSampleFormat::PCM32;
     AnimationChannelListPtr animationData;
+    // While synthesis runs, for a voice that writes its output as it speaks: the file the samples
+    // are being appended to, laid out as above (rate, channels and format are set with it). Only
+    // appended to; it becomes sampleDataPath when complete, or is removed on failure. Empty
+    // otherwise and once synthesis has ended.
+    std::string growingSampleDataPath;
 };
 using TTSLinePtr = std::shared_ptr<TTSLine>;
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -371,6 +372,102 @@ TEST_F(SoxWrapperTest, QuitWithAnOpenChainDropsItsOutput) {
     ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
     EXPECT_EQ(sox_wrapper_quit(), SOX_WRAPPER_STATE);
     EXPECT_FALSE(fs::exists(output_));
+}
+
+// A stream follows its input while another thread writes it, in pieces that split samples, with
+// pauses between them; the output is the plain chain's over the finished file, to the byte.
+TEST_F(SoxWrapperTest, AStreamOverAGrowingFileWritesWhatThePlainChainWrites) {
+    const auto readAll = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> input = readAll(input_);
+    using Chain = std::vector<std::vector<const char*>>;
+    const std::vector<Chain> chains = {
+        {},
+        {{"pitch", "0"}, {"bass", "0"}, {"treble", "0"}, {"overdrive", "0"}, {"gain", "0"}},
+        {{"pitch", "-300"}, {"bass", "4"}, {"echo", "0.8", "0.9", "40", "0.3"}, {"gain", "-2"}},
+    };
+    const std::string growing = (dir_ / "growing.raw").string();
+    const std::string streamed = (dir_ / "streamed.wav").string();
+    for (const Chain& chain : chains) {
+        ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+        for (const auto& e : chain) {
+            ASSERT_EQ(sox_wrapper_add_effect(e[0], e[1], e.size() > 2 ? e[2] : nullptr, e.size() > 3 ? e[3] : nullptr,
+                                             e.size() > 4 ? e[4] : nullptr),
+                      SOX_WRAPPER_OK);
+        }
+        ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+        const std::vector<char> plain = readAll(output_);
+        ASSERT_GT(plain.size(), 44u);
+
+        std::ofstream(growing, std::ios::binary | std::ios::trunc).close();
+        sox_wrapper_stream* stream = nullptr;
+        ASSERT_EQ(sox_wrapper_stream_begin(&stream, growing.c_str(), streamed.c_str(), 22050, 1, 32, 44100), SOX_WRAPPER_OK);
+        for (const auto& e : chain) {
+            ASSERT_EQ(sox_wrapper_stream_add_effect(stream, e[0], e[1], e.size() > 2 ? e[2] : nullptr,
+                                                    e.size() > 3 ? e[3] : nullptr, e.size() > 4 ? e[4] : nullptr),
+                      SOX_WRAPPER_OK);
+        }
+        ASSERT_EQ(sox_wrapper_stream_run(stream), SOX_WRAPPER_OK);
+        std::thread writer([&] {
+            std::ofstream out(growing, std::ios::binary | std::ios::app);
+            std::size_t at = 0;
+            for (std::size_t piece = 1; at < input.size(); piece = piece * 3 + 7) {
+                const std::size_t n = std::min(piece % 9001, input.size() - at);
+                out.write(input.data() + at, static_cast<std::streamsize>(n));
+                out.flush();
+                at += n;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        writer.join();
+        ASSERT_EQ(sox_wrapper_stream_end(stream), SOX_WRAPPER_OK);
+        EXPECT_EQ(readAll(streamed), plain) << chain.size() << " effects";
+    }
+}
+
+TEST_F(SoxWrapperTest, ACancelledOrFailedStreamLeavesNoOutput) {
+    const std::string streamed = (dir_ / "streamed.wav").string();
+    sox_wrapper_stream* stream = nullptr;
+    // Cancelled while it waits for more input, and before it ran.
+    for (const bool run : {true, false}) {
+        ASSERT_EQ(sox_wrapper_stream_begin(&stream, input_.c_str(), streamed.c_str(), 22050, 1, 32, 44100), SOX_WRAPPER_OK);
+        if (run) {
+            ASSERT_EQ(sox_wrapper_stream_run(stream), SOX_WRAPPER_OK);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sox_wrapper_stream_cancel(stream);
+        EXPECT_FALSE(fs::exists(streamed)) << run;
+    }
+    // Ended without a run.
+    ASSERT_EQ(sox_wrapper_stream_begin(&stream, input_.c_str(), streamed.c_str(), 22050, 1, 32, 44100), SOX_WRAPPER_OK);
+    EXPECT_EQ(sox_wrapper_stream_end(stream), SOX_WRAPPER_STATE);
+    EXPECT_FALSE(fs::exists(streamed));
+    // Only raw floats, only files that exist, only after init.
+    const std::string missing = (dir_ / "missing.raw").string();
+    EXPECT_EQ(sox_wrapper_stream_begin(&stream, missing.c_str(), streamed.c_str(), 22050, 1, 32, 44100), SOX_WRAPPER_ERROR);
+    EXPECT_EQ(sox_wrapper_stream_begin(&stream, input_.c_str(), streamed.c_str(), 22050, 1, 16, 44100), SOX_WRAPPER_INVALID);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_FALSE(fs::exists(streamed));
+}
+
+// A stream keeps the library while it runs: the plain chain runs beside it, and a quit before the
+// stream ends takes nothing from under it.
+TEST_F(SoxWrapperTest, AStreamRunsBesideThePlainChainAndOutlivesQuit) {
+    const std::string streamed = (dir_ / "streamed.wav").string();
+    ASSERT_EQ(sox_wrapper_init(), SOX_WRAPPER_OK);
+    sox_wrapper_stream* stream = nullptr;
+    ASSERT_EQ(sox_wrapper_stream_begin(&stream, input_.c_str(), streamed.c_str(), 22050, 1, 32, 44100), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_stream_run(stream), SOX_WRAPPER_OK);
+    ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_quit(), SOX_WRAPPER_OK);
+    ASSERT_EQ(sox_wrapper_stream_end(stream), SOX_WRAPPER_OK);
+    const Wav plain = ReadPcm16(output_);
+    const Wav followed = ReadPcm16(streamed);
+    EXPECT_EQ(followed.rate, 44100);
+    EXPECT_EQ(followed.samples, plain.samples);
 }
 
 } // namespace

@@ -117,6 +117,7 @@ TEST(CalyraVoiceTest, ALineBecomesAClipWithLipSyncAndLeavesNoFiles) {
     EXPECT_GT(Rms(samples), 0.02);
 
     ASSERT_NE(result.channels, nullptr);
+    EXPECT_EQ(result.channels, voice->GetAnimationData());
     ASSERT_EQ(result.channels->size(), 7u);
     EXPECT_EQ((*result.channels)[0]->GetChannelName(), "Mid_Head_Jnt_03");
     // The jaw keys run for the length of the line, to within a frame or two.

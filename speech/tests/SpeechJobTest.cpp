@@ -11,6 +11,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "host/files/NormalFileHandle.h"
+#include "native/SoxWrapper.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/SampleTTS.h"
 #include "speech/WavObject.h"
@@ -19,6 +20,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <numbers>
 #include <map>
 #include <thread>
 
@@ -201,6 +204,61 @@ private:
     CompleteCallback onComplete_;
     std::thread worker_;
     std::atomic<bool> cancelled_{false};
+};
+
+// A voice that writes its line as 32-bit floats over several frames and tells of the growing
+// file, as the embedded engine's voice does. How it ends: complete at the file it grew, moved to
+// another file at the end, or failed (the file removed).
+class GrowingFloatVoice : public TTSVoiceBase {
+public:
+    enum class End { Complete, Moved, Failed };
+    GrowingFloatVoice(std::string folder, std::vector<float> samples, End end)
+        : TTSVoiceBase(engine::Json::object(), nullptr, TTSEngineType::Calyra), folder_(std::move(folder)),
+          samples_(std::move(samples)), end_(end) {}
+
+    bool Initialize() override { return true; }
+    engine::Routine GenerateTTS(std::string, std::string, TTSLinePtr line, GenerateCallback) override {
+        *line = TTSLine{};
+        latest_ = line;
+        const std::string path = folder_ + "/growing.raw";
+        std::ofstream out(path, std::ios::binary);
+        const auto bytes = reinterpret_cast<const char*>(samples_.data());
+        const std::size_t total = samples_.size() * sizeof(float);
+        // Pieces that split samples, a frame apart.
+        for (std::size_t at = 0, piece = 4097; at < total; at += piece, piece = piece * 2 + 3) {
+            out.write(bytes + at, static_cast<std::streamsize>(std::min(piece, total - at)));
+            out.flush();
+            line->sampleRate = 22050;
+            line->channels = 1;
+            line->sampleFormat = TTSSampleFormat::PCM32;
+            line->growingSampleDataPath = path;
+            co_await engine::NextFrame{};
+        }
+        out.close();
+        line->growingSampleDataPath.clear();
+        if (end_ == End::Failed) {
+            fs::remove(path);
+            co_return;
+        }
+        line->sampleDataPath = path;
+        if (end_ == End::Moved) {
+            line->sampleDataPath = folder_ + "/moved.raw";
+            fs::rename(path, line->sampleDataPath);
+        }
+    }
+    void Destroy() override {}
+    void DeleteFiles() override {}
+    void Shutdown() override {}
+    AnimationChannelListPtr GetAnimationData() const override { return nullptr; }
+    std::string GetSampleDataPath() const override { return latest_ ? latest_->sampleDataPath : std::string(); }
+    std::string GetSoxOutputPath() const override { return FilePaths::TemporaryCachePath(); }
+    bool Validate() override { return true; }
+
+private:
+    std::string folder_;
+    std::vector<float> samples_;
+    End end_;
+    TTSLinePtr latest_;
 };
 
 TEST(SpeechJobTest, APipelineThatReportsLateOrNeverNeitherCrashesNorHangsTheJob) {
@@ -414,6 +472,68 @@ TEST(SpeechJobTest, AnAbandonedJobRemovesItsFiles) {
     EXPECT_FALSE(result.called);
     EXPECT_FALSE(fs::exists(voice->analysedFiles[0]));
     EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+}
+
+// The effect begins on the samples while the voice still writes them and ends with the same clip,
+// to the sample, as the effect run over the finished file; a line that ends elsewhere or fails
+// leaves no output of the begun effect.
+TEST(SpeechJobTest, AnEffectBegunOnGrowingSamplesGivesTheWholeFilesClip) {
+    std::vector<float> samples(33075); // 1.5 s at 22050 Hz: a gliding tone with a quiet stretch
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / 22050.0;
+        samples[i] = static_cast<float>((t > 0.6 && t < 0.8 ? 0.05 : 0.6) * std::sin(2.0 * std::numbers::pi * (180.0 + 90.0 * t) * t));
+    }
+    const auto effect = std::make_shared<VoiceEffect>(-250.0f, 3.0f, -2.0f, 0.0f, std::nullopt, -1.0f);
+
+    std::vector<float> whole;
+    {
+        SpeechTempDir dir;
+        const std::string raw = (dir.Root() / "line.raw").string();
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        SoxCalls plain = SoxCalls::Native();
+        plain.streamBegin = nullptr; // never streams
+        MobileSoXPipeline pipeline(plain);
+        std::optional<std::string> output;
+        pipeline.Initialize(raw, effect, 1, 22050, TTSSampleFormat::PCM32, "", [&](const auto& path) { output = path; });
+        ASSERT_FALSE(pipeline.BeginWhileInputGrows());
+        pipeline.ApplyEffect();
+        ASSERT_TRUE(output.has_value());
+        WavObject wav(std::make_shared<NormalFileHandle>(*output), WavFileMode::ReadWav);
+        ASSERT_TRUE(wav.ReadWav());
+        whole = wav.FileData()->SAMPLES;
+        ASSERT_GT(whole.size(), 60000u);
+    }
+
+    using End = GrowingFloatVoice::End;
+    for (const End end : {End::Complete, End::Moved, End::Failed}) {
+        Stage stage;
+        int streams = 0;
+        stage.tts->SetPipelineFactory([&streams] {
+            SoxCalls calls = SoxCalls::Native();
+            calls.streamBegin = [&streams](sox_wrapper_stream** stream, const char* in, const char* out, int rate,
+                                           int channels, int precision, int destRate) {
+                ++streams;
+                return sox_wrapper_stream_begin(stream, in, out, rate, channels, precision, destRate);
+            };
+            return std::make_unique<MobileSoXPipeline>(calls);
+        });
+        auto voice = std::make_shared<GrowingFloatVoice>(stage.dir.Persistent().string(), samples, end);
+        Result result;
+        stage.tts->TriggerSpeakRequest(voice, effect, "line", result.Callback(), nullptr, "");
+        stage.RunUntil({&result});
+        const int e = static_cast<int>(end);
+        ASSERT_EQ(result.calls, 1) << e;
+        EXPECT_EQ(streams, 1) << e;
+        if (end == End::Failed) {
+            EXPECT_EQ(result.clip, nullptr);
+        } else {
+            ASSERT_NE(result.clip, nullptr) << e;
+            EXPECT_EQ(result.Samples(), whole) << e;
+        }
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty()) << e;
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty()) << e;
+    }
 }
 
 TEST(SpeechJobTest, ReadAudioClipOfAMissingFile) {
