@@ -4,13 +4,10 @@
 #include "app/tests/ProgramFixture.h"
 
 #include "characters/items/CharacterItemManager.h"
+#include "content/tests/PackedAssetsIndex.h"
 #include "host/startup/CharacterCreatorService.h"
-#include "render/CaptureRenderer.h"
-#include "render/PreviewRenderer.h"
-#include "render/Watermark.h"
 #include "tools/qcf/QcfCreatorItemFiles.h"
 
-#include "engine/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +21,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The index node of a folder tree (symbolic links followed), paths relative to the packed root.
-engine::Json IndexOf(const fs::path& root, const fs::path& folder) {
-    engine::Json entries = engine::Json::array();
-    std::vector<fs::path> children;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        if (e.path().lexically_relative(root) != "Index") children.push_back(e.path());
-    }
-    std::sort(children.begin(), children.end());
-    for (const fs::path& child : children) {
-        if (fs::is_directory(child)) {
-            entries.push_back(IndexOf(root, child));
-        } else {
-            entries.push_back({{"path", child.lexically_relative(root).generic_string()}, {"isDirectory", false},
-                               {"entries", engine::Json::array()}});
-        }
-    }
-    const std::string path = folder == root ? std::string() : folder.lexically_relative(root).generic_string();
-    return {{"path", path}, {"isDirectory", true}, {"entries", entries}};
-}
 
 class CreatorItemsAtStartUp : public test::ProgramFixture {
 protected:
@@ -71,18 +48,10 @@ protected:
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         fs::create_directories(packed / "Index");
-        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << IndexOf(packed, packed).dump();
+        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << test::IndexOf(packed, packed).dump();
         InternalFileHandle::SetPackedAssetsRoot(packed.string());
 
-        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
-        previewCamera->AddComponent<engine::Camera>();
-        previewCamera->AddComponent<PreviewRenderer>();
-        engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
-        captureCamera->AddComponent<engine::Camera>();
-        captureCamera->AddComponent<CaptureRenderer>();
-        Watermark::CreateIn(scene);
-        services->InstallTextPlates(previewCamera->GetTransform());
-        ASSERT_NO_FATAL_FAILURE(StartHost());
+        ASSERT_NO_FATAL_FAILURE(StartWithCameras());
     }
 };
 

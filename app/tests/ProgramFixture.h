@@ -14,7 +14,11 @@
 #include "host/startup/ModalView.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/RenderTime.h"
+#include "render/CaptureRenderer.h"
+#include "render/PreviewRenderer.h"
+#include "render/Watermark.h"
 
+#include "engine/Camera.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
 #include "engine/Json.h"
@@ -77,6 +81,20 @@ protected:
         }
         Until([this] { return ui->ResourcesAndViewsDone(); }, 60);
         ASSERT_TRUE(ui->ResourcesAndViewsDone());
+    }
+
+    // The program's preview and capture cameras, its watermark and text plates, then the host:
+    // the scene the program itself starts with.
+    void StartWithCameras() {
+        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
+        previewCamera->AddComponent<engine::Camera>();
+        previewCamera->AddComponent<PreviewRenderer>();
+        engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
+        captureCamera->AddComponent<engine::Camera>();
+        captureCamera->AddComponent<CaptureRenderer>();
+        Watermark::CreateIn(scene);
+        services->InstallTextPlates(previewCamera->GetTransform());
+        StartHost();
     }
 
     // A fake page on the view, which is created first when it has none; the promises' answers

@@ -68,15 +68,7 @@ protected:
         framePause = std::chrono::milliseconds(1);
         MakeDataFolders("qv-started-");
         ASSERT_NO_FATAL_FAILURE(InstallServices());
-        engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
-        previewCamera->AddComponent<engine::Camera>();
-        previewCamera->AddComponent<PreviewRenderer>();
-        engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
-        captureCamera->AddComponent<engine::Camera>();
-        captureCamera->AddComponent<CaptureRenderer>();
-        Watermark::CreateIn(scene);
-        services->InstallTextPlates(previewCamera->GetTransform());
-        ASSERT_NO_FATAL_FAILURE(StartHost());
+        ASSERT_NO_FATAL_FAILURE(StartWithCameras());
         ASSERT_EQ(services->MissingAfterStartUp(*ui), std::vector<std::string>{});
         catalogue = ContentServiceProvider::ContentDatabase();
         ASSERT_NE(catalogue, nullptr);

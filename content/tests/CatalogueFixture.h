@@ -3,6 +3,7 @@
 // with content files written by the tools writers and voice archives written with libzip.
 #include "content/ContentManager.h"
 #include "content/tests/ContentTestUtil.h"
+#include "content/tests/PackedAssetsIndex.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
@@ -101,26 +102,6 @@ inline std::vector<ZipEntry> VoiceEntries(const std::string& folder, const engin
             {ZipEntry::File, folder + "/" + folder + ".voicemeta", meta.dump()},
             {ZipEntry::File, folder + "/icon.png", "\x89PNG"},
             {ZipEntry::File, folder + "/low.png", "\x89PNG"}};
-}
-
-// The index node of a folder tree, paths relative to the packed root.
-inline engine::Json IndexOf(const fs::path& root, const fs::path& folder) {
-    engine::Json entries = engine::Json::array();
-    std::vector<fs::path> children;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        if (e.path().lexically_relative(root) != "Index") children.push_back(e.path());
-    }
-    std::sort(children.begin(), children.end());
-    for (const fs::path& child : children) {
-        if (fs::is_directory(child)) {
-            entries.push_back(IndexOf(root, child));
-        } else {
-            entries.push_back({{"path", child.lexically_relative(root).generic_string()}, {"isDirectory", false},
-                               {"entries", engine::Json::array()}});
-        }
-    }
-    const std::string path = folder == root ? std::string() : folder.lexically_relative(root).generic_string();
-    return {{"path", path}, {"isDirectory", true}, {"entries", entries}};
 }
 
 class CatalogueFixture : public ::testing::Test {

@@ -3,6 +3,7 @@
 // tree, with item files written by the tools writer.
 #include "characters/items/CharacterItemManager.h"
 #include "characters/items/CreatorItemTypes.h"
+#include "content/tests/PackedAssetsIndex.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
 #include "engine/Loop.h"
@@ -33,26 +34,6 @@ inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& by
 inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The index node of a folder tree, paths relative to the packed root.
-inline engine::Json IndexOf(const fs::path& root, const fs::path& folder) {
-    engine::Json entries = engine::Json::array();
-    std::vector<fs::path> children;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        if (e.path().lexically_relative(root) != "Index") children.push_back(e.path());
-    }
-    std::sort(children.begin(), children.end());
-    for (const fs::path& child : children) {
-        if (fs::is_directory(child)) {
-            entries.push_back(IndexOf(root, child));
-        } else {
-            entries.push_back({{"path", child.lexically_relative(root).generic_string()}, {"isDirectory", false},
-                               {"entries", engine::Json::array()}});
-        }
-    }
-    const std::string path = folder == root ? std::string() : folder.lexically_relative(root).generic_string();
-    return {{"path", path}, {"isDirectory", true}, {"entries", entries}};
 }
 
 // An item file of one category with a sort index and the given export day.
