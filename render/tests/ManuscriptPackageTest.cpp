@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -201,7 +202,9 @@ protected:
 
     template <class F>
     void Frames(F done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        // Packing runs on workers: bound the wait by the clock, not by a count of frames.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             stepper.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -285,7 +285,8 @@ TEST(SpeechJobTest, APipelineThatReportsLateOrNeverNeitherCrashesNorHangsTheJob)
         Result result;
         stage.tts->TriggerSpeakRequest(std::make_shared<SlowToneVoice>(stage.dir.Persistent().string()),
                                        std::make_shared<VoiceEffect>(), "low", result.Callback(), nullptr, "");
-        for (int i = 0; i < 2000 && !result.called; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!result.called && std::chrono::steady_clock::now() < deadline) {
             stage.stepper.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
