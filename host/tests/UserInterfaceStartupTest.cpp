@@ -218,8 +218,14 @@ TEST_F(StartedHost, ServesThePageFolderOnceProcessingStarted) {
     // Page files are answered in the resource server's frame passes, so frames run while we wait.
     auto fetch = [&](const std::string& url) {
         auto pending = page.RequestResource(url);
-        for (int i = 0; i < 200 && pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
             stepper.Step(1);
+        }
+        if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ADD_FAILURE() << url << " was not answered";
+            return viewkit::ResourceAnswer{};
         }
         return pending.get();
     };

@@ -67,7 +67,9 @@ protected:
 
     static void RunToEnd(engine::Component& owner, engine::Routine routine, Stage& stage) {
         auto handle = owner.StartRoutine(std::move(routine));
-        for (int i = 0; i < 2000 && owner.IsRoutineRunning(handle); ++i) {
+        // The encoder works on its own threads: bound the wait by the clock, not by a count of frames.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (owner.IsRoutineRunning(handle) && std::chrono::steady_clock::now() < deadline) {
             stage.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -301,7 +303,8 @@ TEST_F(FrameCapture, AFilmWithoutSoundMuxesItsPictureAlone) {
     Muxer muxer;
     muxer.AddVideoFile(0, (folder / "tempVideo.mp4").string());
     auto handle = owner->StartRoutine(muxer.Start((folder / "out.mp4").string()));
-    for (int i = 0; i < 600 && owner->IsRoutineRunning(handle); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (owner->IsRoutineRunning(handle) && std::chrono::steady_clock::now() < deadline) {
         stepper.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -357,7 +360,8 @@ TEST_F(FrameCapture, TheOtherPlatformsKeepTheProtocolWithoutAnEncoder) {
             std::ofstream(capture->VideoFilePath()) << "written by someone";
             auto handle = owner->StartRoutine(capture->StopCapturing(finalize));
             EXPECT_FALSE(capture->IsRunning());
-            for (int i = 0; i < 200 && owner->IsRoutineRunning(handle); ++i) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (owner->IsRoutineRunning(handle) && std::chrono::steady_clock::now() < deadline) {
                 stepper.Step();
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
