@@ -3,7 +3,7 @@
 // with content files written by the tools writers and voice archives written with libzip.
 #include "content/ContentManager.h"
 #include "content/tests/ContentTestUtil.h"
-#include "content/tests/PackedAssetsIndex.h"
+#include "content/tests/PackedStorageFixture.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Scene.h"
@@ -104,27 +104,15 @@ inline std::vector<ZipEntry> VoiceEntries(const std::string& folder, const engin
             {ZipEntry::File, folder + "/low.png", "\x89PNG"}};
 }
 
-class CatalogueFixture : public ::testing::Test {
+class CatalogueFixture : public PackedStorageFixture {
 protected:
     void SetUp() override {
         RegisterContentTypes();
         InstallVoiceContentHooks();
-        packed = folder.path / "packed";
-        save = folder.path / "save";
-        fs::create_directories(packed);
-        fs::create_directories(save);
-        FilePaths::SetPersistentDataPath(save.string());
-        FilePaths::SetApplicationSavePath(save.string());
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
-        loop = std::make_unique<engine::Loop>(scene);
-        stepper = std::make_unique<engine::FrameStepper>(*loop);
+        InstallStorage(folder.path);
     }
     void TearDown() override {
-        scene.DestroyAll();
-        stepper.reset();
-        loop.reset();
-        InternalFileHandle::SetPackedAssetsRoot("");
-        FilePaths::SetPersistentDataPath("");
+        ReleaseStorage();
         ContentLoadRequest<ContentBase>::ZipLimits = UnzipLimits{};
     }
 
@@ -141,7 +129,6 @@ protected:
         return path;
     }
 
-    void Frames(int n = 1) { stepper->Step(n); }
     // Archives unpack on a worker thread, so frames are given real time.
     bool RunUntilIdle(std::chrono::seconds limit = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -155,11 +142,7 @@ protected:
 
     // The catalogue over the packed tree as it is now, loaded to the end.
     void Start(BuildSetting setting = {}) {
-        const engine::Json tree = IndexOf(packed, packed);
-        fs::create_directories(packed / "Index");
-        const std::string text = tree.dump();
-        WriteBytes(packed / InternalFileHandle::ASSETS_INDEX_FILE, std::vector<std::uint8_t>(text.begin(), text.end()));
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        const engine::Json tree = WritePackedIndex();
         index = CachedAssetsPath::FromJson(tree);
         catalogue = scene.CreateObject("Catalogue")->AddComponent<ContentManager>();
         catalogue->Setup(index, false);
@@ -180,11 +163,6 @@ protected:
     }
 
     TempFolder folder;
-    fs::path packed;
-    fs::path save;
-    engine::Scene scene;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::FrameStepper> stepper;
     std::shared_ptr<CachedAssetsPath> index;
     ContentManager* catalogue = nullptr;
     float lastProgress = 0.0f;

@@ -3,7 +3,7 @@
 // tree, with item files written by the tools writer.
 #include "characters/items/CharacterItemManager.h"
 #include "characters/items/CreatorItemTypes.h"
-#include "content/tests/PackedAssetsIndex.h"
+#include "content/tests/PackedStorageFixture.h"
 #include "engine/FrameStepper.h"
 #include "engine/Guid.h"
 #include "engine/Loop.h"
@@ -47,27 +47,15 @@ inline tools::CreatorItemFileSpec ItemSpec(const std::string& id, std::int32_t s
     return spec;
 }
 
-class CreatorCatalogueFixture : public ::testing::Test {
+class CreatorCatalogueFixture : public PackedStorageFixture {
 protected:
     void SetUp() override {
         RegisterCreatorItemTypes();
         root = fs::temp_directory_path() / ("qv_items_" + engine::Guid::NewGuid().ToString('N'));
-        packed = root / "packed";
-        save = root / "save";
-        fs::create_directories(packed);
-        fs::create_directories(save);
-        FilePaths::SetPersistentDataPath(save.string());
-        FilePaths::SetApplicationSavePath(save.string());
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
-        loop = std::make_unique<engine::Loop>(scene);
-        stepper = std::make_unique<engine::FrameStepper>(*loop);
+        InstallStorage(root);
     }
     void TearDown() override {
-        scene.DestroyAll();
-        stepper.reset();
-        loop.reset();
-        InternalFileHandle::SetPackedAssetsRoot("");
-        FilePaths::SetPersistentDataPath("");
+        ReleaseStorage();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -85,7 +73,6 @@ protected:
         return path;
     }
 
-    void Frames(int n = 1) { stepper->Step(n); }
     bool RunUntilIdle(int frames = 600) {
         for (int i = 0; i < frames && catalogue && catalogue->IsLoadingContent(); ++i) Frames();
         return catalogue && !catalogue->IsLoadingContent();
@@ -93,10 +80,7 @@ protected:
 
     // The catalogue over the packed tree as it is now, loaded to the end.
     void Start() {
-        const engine::Json tree = IndexOf(packed, packed);
-        const std::string text = tree.dump();
-        WriteBytes(packed / InternalFileHandle::ASSETS_INDEX_FILE, std::vector<std::uint8_t>(text.begin(), text.end()));
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        const engine::Json tree = WritePackedIndex();
         index = CachedAssetsPath::FromJson(tree);
         catalogue = scene.CreateObject("UICamera")->AddComponent<CharacterItemManager>();
         catalogue->Setup(index, false);
@@ -111,10 +95,7 @@ protected:
         return ids;
     }
 
-    fs::path root, packed, save;
-    engine::Scene scene;
-    std::unique_ptr<engine::Loop> loop;
-    std::unique_ptr<engine::FrameStepper> stepper;
+    fs::path root;
     std::shared_ptr<const CachedAssetsPath> index;
     CharacterItemManager* catalogue = nullptr;
     float lastProgress = 0.0f;
