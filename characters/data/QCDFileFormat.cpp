@@ -97,6 +97,18 @@ Bytes ReadPayload(Stream& s, std::int64_t segmentLength) {
 
 void WriteAll(Stream& s, std::span<const std::uint8_t> bytes) { s.Write(bytes, 0, bytes.size()); }
 
+// The whole file, committed only when every byte was written.
+void WriteWholeFile(IFileHandle& file, std::span<const std::uint8_t> bytes) {
+    StreamGuard s(OpenOrThrow(file, FileMode::Create));
+    try {
+        WriteAll(*s, bytes);
+    } catch (...) {
+        s.Fail();
+        throw;
+    }
+    s.Close();
+}
+
 std::string TemporaryRewritePath() {
     return (std::filesystem::path(FilePaths::TemporaryCachePath()) / "temp.qcd").string();
 }
@@ -329,15 +341,7 @@ QCDFileFormat::Bytes QCDFileFormat::SerializeToBytes(QCDSaveSettings saveSetting
 void QCDFileFormat::SerializeBlocks(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper,
                                     QCDSaveSettings saveSetting) {
     if (!ValidateDirectory(saveToFile, fileWrapper)) return;
-    const Bytes bytes = SerializeToBytes(saveSetting);
-    StreamGuard s(OpenOrThrow(*saveToFile, FileMode::Create));
-    try {
-        WriteAll(*s, bytes);
-    } catch (...) {
-        s.Fail();
-        throw;
-    }
-    s.Close();
+    WriteWholeFile(*saveToFile, SerializeToBytes(saveSetting));
 }
 
 void QCDFileFormat::OverwriteExistingData(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper, bool createCopy) {
@@ -409,16 +413,7 @@ void QCDFileFormat::OverwriteExistingData(const FileHandlePtr& saveToFile, IFile
     if (!tmpl) tmpl = std::make_shared<DataBlock>();
     const Bytes chunk = tmpl->GetBytes();
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    {
-        StreamGuard s(OpenOrThrow(*saveToFile, FileMode::Create));
-        try {
-            WriteAll(*s, bytes);
-        } catch (...) {
-            s.Fail();
-            throw;
-        }
-        s.Close();
-    }
+    WriteWholeFile(*saveToFile, bytes);
     if (!createCopy && currentFile_ && currentFile_->FullName() != saveToFile->FullName()) {
         currentFile_->Delete();
         currentFile_ = saveToFile;
