@@ -59,26 +59,8 @@ protected:
         return out;
     }
 
-    struct Reported {
-        std::string id;
-        std::shared_ptr<ContentBase> record;
-        ContentLoadType type = ContentLoadType::None;
-        int calls = 0;
-    };
-    static Reported Run(ContentLoadCommand<ContentBase>& command) {
-        Reported r;
-        command.ContentLoadedCompletionHandler(
-            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
-                ++r.calls;
-                r.id = id;
-                r.record = std::move(record);
-                r.type = type;
-            });
-        engine::Routine routine = command.LoadContent();
-        while (routine.Step()) {
-        }
-        return r;
-    }
+    using Reported = test::CommandReport;
+    static Reported Run(ContentLoadCommand<ContentBase>& command) { return test::RunCommand(command); }
 
     test::TempFolder folder;
 };
@@ -257,20 +239,10 @@ TEST_F(CatalogueFiles, AnimationMetadataArchiveGivesTheDatabaseRecord) {
         EXPECT_EQ(queued[0].queue, 4);
         EXPECT_EQ(request.PrioritizedJobs, 1);
         EXPECT_EQ(request.DatabaseJobs, 1);
-        Reported r;
-        queued[0].command->ContentLoadedCompletionHandler(
-            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
-                ++r.calls;
-                r.id = id;
-                r.record = std::move(record);
-                r.type = type;
-            });
-        engine::Routine routine = queued[0].command->LoadContent();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+        const Reported r = test::RunCommand(*queued[0].command, [&] {
             Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        });
         EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.id, "AnimationDatabase");
         EXPECT_EQ(r.type, ContentLoadType::AnimationData);
@@ -317,17 +289,10 @@ TEST_F(CatalogueFiles, FacialAnimationArchiveMakesItsObjectAndNoRecord) {
         EXPECT_EQ(request.PrioritizedJobs, 1);
         EXPECT_EQ(request.DatabaseJobs, 1);
         EXPECT_EQ(queued[0].command->FileHandle->DiskLocation, ContentLocation::BuiltinPath) << "the location does not reach it";
-        Reported r;
-        queued[0].command->ContentLoadedCompletionHandler(
-            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
-                ++r.calls, r.id = id, r.record = std::move(record), r.type = type;
-            });
-        engine::Routine routine = queued[0].command->LoadContent();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (routine.Step() && std::chrono::steady_clock::now() < until) {
+        const Reported r = test::RunCommand(*queued[0].command, [&] {
             Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        });
         EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.id, "FacialAnimations");
         EXPECT_EQ(r.type, ContentLoadType::FacialAnimation);

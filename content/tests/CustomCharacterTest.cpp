@@ -27,36 +27,13 @@ protected:
         return test::Handle(path);
     }
 
-    struct Reported {
-        int calls = 0;
-        std::string id;
-        std::shared_ptr<ContentBase> record;
-    };
+    using Reported = test::CommandReport;
     static Reported Run(ContentLoadCommand<ContentBase>& command) {
-        Reported r;
-        command.ContentLoadedCompletionHandler(
-            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
-                ++r.calls;
-                r.id = id;
-                r.record = std::move(record);
-                EXPECT_EQ(type, ContentLoadType::Bundle);
-            });
-        engine::Routine routine = command.LoadContent();
-        while (routine.Step()) {
+        Reported r = test::RunCommand(command);
+        if (r.calls > 0) {
+            EXPECT_EQ(r.type, ContentLoadType::Bundle);
         }
         return r;
-    }
-
-    ContentInstance* Instantiate(ManuscriptLoadState* state, const std::string& id) {
-        ContentInstance* got = nullptr;
-        bool called = false;
-        db->InstantiateContent(state, id, [&](ContentInstance* i) {
-            called = true;
-            got = i;
-        });
-        for (int i = 0; i < 20 && !called; ++i) Frames();
-        EXPECT_TRUE(called);
-        return got;
     }
 
     test::TempFolder folder;

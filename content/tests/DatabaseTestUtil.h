@@ -4,6 +4,7 @@
 #include "content/ContentDatabaseVersionControl.h"
 #include "content/ContentLoaderBase.h"
 #include "content/ContentLoadRequest.h"
+#include "content/ContentLoaderFactory.h"
 #include "content/DatabaseUpdateObject.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,6 +144,35 @@ private:
     Outcome outcome_;
 };
 
+// What a load command reported: how often, and the last id, record and load type.
+struct CommandReport {
+    int calls = 0;
+    std::string id;
+    std::shared_ptr<ContentBase> record;
+    ContentLoadType type = ContentLoadType::None;
+    int steps = 0;  // the routine's steps until it ended
+};
+
+// Runs a load command's routine to its end, `between` its steps (frames, for commands that wait
+// for workers), given up after `limit`.
+inline CommandReport RunCommand(ContentLoadCommand<ContentBase>& command, const std::function<void()>& between = {},
+                                std::chrono::seconds limit = std::chrono::seconds(10)) {
+    CommandReport r;
+    command.ContentLoadedCompletionHandler(
+        [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
+            ++r.calls;
+            r.id = id;
+            r.record = std::move(record);
+            r.type = type;
+        });
+    engine::Routine routine = command.LoadContent();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (++r.steps, routine.Step() && std::chrono::steady_clock::now() < until) {
+        if (between) between();
+    }
+    return r;
+}
+
 // A scene with one object carrying the database, and a loop stepped frame by frame.
 class DatabaseFixture : public ::testing::Test {
 protected:
@@ -159,6 +190,29 @@ protected:
         loop.reset();
     }
     void Frames(int n = 1) { stepper->Step(n); }
+    // The record the content loader factory's command reads from a file, frames stepped meanwhile.
+    std::shared_ptr<ContentBase> LoadRecord(const std::shared_ptr<ContentFile>& file) {
+        ContentLoaderFactory factory;
+        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
+        std::shared_ptr<ContentBase> got;
+        command->ContentLoadedCompletionHandler(
+            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
+        engine::Routine routine = command->LoadContent();
+        while (routine.Step()) Frames();
+        return got;
+    }
+    // The live instance the database hands out for an id, within 20 frames.
+    ContentInstance* Instantiate(ManuscriptLoadState* state, const std::string& id) {
+        ContentInstance* got = nullptr;
+        bool called = false;
+        db->InstantiateContent(state, id, [&](ContentInstance* i) {
+            called = true;
+            got = i;
+        });
+        for (int i = 0; i < 20 && !called; ++i) Frames();
+        EXPECT_TRUE(called);
+        return got;
+    }
     // Steps until the database is idle; false when it is still loading after the limit.
     bool RunUntilIdle(int limit = 500) {
         for (int i = 0; i < limit; ++i) {

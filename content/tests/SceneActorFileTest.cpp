@@ -62,38 +62,17 @@ protected:
         return file;
     }
 
-    struct Reported {
-        int calls = 0;
-        std::string id;
-        std::shared_ptr<ContentBase> record;
-    };
+    using Reported = test::CommandReport;
     // Runs the factory's command for the file in one step.
     Reported Load(std::shared_ptr<ContentFile> file, std::shared_ptr<ICopyContentFile> copy = nullptr) {
         ContentLoaderFactory factory;
         auto command = factory.ConstructHandler(nullptr, std::move(copy), std::move(file), LoadPriority::Normal, false);
-        Reported r;
-        command->ContentLoadedCompletionHandler(
-            [&](const std::string& id, std::shared_ptr<ContentBase> record, ContentLoadType type, LoadPriority) {
-                ++r.calls;
-                r.id = id;
-                r.record = std::move(record);
-                EXPECT_EQ(type, ContentLoadType::Bundle);
-            });
-        engine::Routine routine = command->LoadContent();
-        EXPECT_FALSE(routine.Step()) << "one step";
+        Reported r = test::RunCommand(*command);
+        EXPECT_EQ(r.steps, 1) << "one step";
+        if (r.calls > 0) {
+            EXPECT_EQ(r.type, ContentLoadType::Bundle);
+        }
         return r;
-    }
-
-    ContentInstance* Instantiate(ManuscriptLoadState* state, const std::string& id) {
-        ContentInstance* got = nullptr;
-        bool called = false;
-        db->InstantiateContent(state, id, [&](ContentInstance* i) {
-            called = true;
-            got = i;
-        });
-        for (int i = 0; i < 20 && !called; ++i) Frames();
-        EXPECT_TRUE(called);
-        return got;
     }
 
     // The park and four extras in the database.

@@ -39,6 +39,7 @@
 #include "engine/Texture.h"
 #include "engine/Transform.h"
 #include "engine/tests/MeshShapes.h"
+#include "engine/tests/RenderTestUtil.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/qcf/QcfAssetBuilder.h"
 #include "tools/qcf/QcfContentBuilder.h"
@@ -346,16 +347,7 @@ engine::Image RenderAssetScene(engine::Scene& scene, EngineNodeBase& root) {
     engine::Camera* camera = scene.Find("Camera")->GetComponent<engine::Camera>();
     constexpr int W = 160, H = 120;
     engine::RenderSettings::SetAmbientLight({0.25f, 0.25f, 0.3f, 1.0f});
-    engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
-    camera->SetTargetTexture(&target);
-    camera->Render();
-    camera->SetTargetTexture(nullptr);
-    engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-    engine::RenderTexture* previous = engine::RenderTexture::Active();
-    engine::RenderTexture::SetActive(&target);
-    out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-    engine::RenderTexture::SetActive(previous);
-    return out.ToImage();
+    return rendertest::RenderToTexture(*camera, W, H, 4)->ToImage();
 }
 
 // Regenerates the stored picture; look at it before keeping it. Run: contentfile_tests

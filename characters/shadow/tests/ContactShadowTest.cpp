@@ -18,6 +18,7 @@
 #include "engine/Shader.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
+#include "engine/tests/RenderTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -261,18 +262,7 @@ TEST_F(ContactShadowTest, TheFloorDarkensUnderTheFeet) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->SetBackgroundColor({0.2f, 0.3f, 0.5f, 1});
     constexpr int W = 160, H = 120;
-    auto shoot = [&] {
-        engine::RenderTexture target(W, H, 24);
-        camera->SetTargetTexture(&target);
-        camera->Render();
-        camera->SetTargetTexture(nullptr);
-        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-        engine::RenderTexture* previous = engine::RenderTexture::Active();
-        engine::RenderTexture::SetActive(&target);
-        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-        engine::RenderTexture::SetActive(previous);
-        return out.ToImage();
-    };
+    auto shoot = [&] { return rendertest::RenderToTexture(*camera, W, H)->ToImage(); };
     Frames();
     const engine::Image bare = shoot();
     rig.actor->AddComponent<QuorvaneContactShadow>();

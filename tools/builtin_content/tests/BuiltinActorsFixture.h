@@ -3,7 +3,6 @@
 // the real loaders and instantiated as the program does, and the arms-forward clip interactions use.
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "content/ActorContent.h"
-#include "content/ContentLoaderFactory.h"
 #include "content/ContentMeta.h"
 #include "content/tests/DatabaseTestUtil.h"
 #include "engine/Animator.h"
@@ -12,6 +11,7 @@
 #include "engine/PngCodec.h"
 #include "engine/Light.h"
 #include "engine/Texture.h"
+#include "engine/tests/RenderTestUtil.h"
 #include "host/files/InternalFileHandle.h"
 #include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/HumanoidActor.h"
@@ -91,14 +91,7 @@ public:
         }
         if (!file) return nullptr;
         file->SetContentLocation(ContentLocation::BuiltinPath);
-        ContentLoaderFactory factory;
-        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
-        std::shared_ptr<ContentBase> got;
-        command->ContentLoadedCompletionHandler(
-            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
-        engine::Routine routine = command->LoadContent();
-        while (routine.Step()) Frames();
-        return got;
+        return LoadRecord(file);
     }
 
     // The record's live instance, given up after 20 s.
@@ -138,18 +131,10 @@ public:
         cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(5, 90, 0));
         camera->SetFieldOfView(50);
         const int W = 480, H = 480;
-        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
-        camera->SetTargetTexture(&target);
         camera->SetAspect(1.0f);
-        camera->Render();
-        camera->SetTargetTexture(nullptr);
+        const auto out = rendertest::RenderToTexture(*camera, W, H, 4);
         cameraObject->SetActive(false);
-        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-        engine::RenderTexture* previous = engine::RenderTexture::Active();
-        engine::RenderTexture::SetActive(&target);
-        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-        engine::RenderTexture::SetActive(previous);
-        return engine::PngCodec::Save(out.ToImage(), file);
+        return engine::PngCodec::Save(out->ToImage(), file);
     }
 
     std::shared_ptr<engine::AnimatorController> clip;

@@ -41,6 +41,7 @@
 #include "engine/PngCodec.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
+#include "engine/tests/RenderTestUtil.h"
 #include "host/files/InternalFileHandle.h"
 #include "manuscript/ManuscriptLoadState.h"
 
@@ -99,16 +100,7 @@ protected:
         return nullptr;
     }
 
-    std::shared_ptr<ContentBase> Load(const std::shared_ptr<ContentFile>& file) {
-        ContentLoaderFactory factory;
-        auto command = factory.ConstructHandler(nullptr, nullptr, file, LoadPriority::Normal, false);
-        std::shared_ptr<ContentBase> got;
-        command->ContentLoadedCompletionHandler(
-            [&](const std::string&, std::shared_ptr<ContentBase> record, ContentLoadType, LoadPriority) { got = std::move(record); });
-        engine::Routine routine = command->LoadContent();
-        while (routine.Step()) Frames();
-        return got;
-    }
+    std::shared_ptr<ContentBase> Load(const std::shared_ptr<ContentFile>& file) { return LoadRecord(file); }
 
     // Runs a record's instance routine to its end, within a frame limit.
     ContentInstancePtr Instantiate(ContentBase& record) {
@@ -485,18 +477,10 @@ protected:
             cameraObject->GetTransform().SetRotation(engine::Quaternion::Euler(euler));
             camera->SetFieldOfView(fov);
         }
-        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 4);
-        camera->SetTargetTexture(&target);
         camera->SetAspect(static_cast<float>(W) / H);
-        camera->Render();
-        camera->SetTargetTexture(nullptr);
+        const auto out = rendertest::RenderToTexture(*camera, W, H, 4);
         cameraObject->SetActive(false);
-        engine::Texture2D out(W, H, engine::TextureFormat::RGBA32, false);
-        engine::RenderTexture* previous = engine::RenderTexture::Active();
-        engine::RenderTexture::SetActive(&target);
-        out.ReadPixels(engine::Rect(0, 0, W, H), 0, 0);
-        engine::RenderTexture::SetActive(previous);
-        return out.ToImage();
+        return out->ToImage();
     }
     void TearDown() override {
         ActorContent::SetActorDecorator({});
