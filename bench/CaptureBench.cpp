@@ -14,6 +14,7 @@
 
 #include "engine/Graphics.h"
 #include "engine/PixelReadback.h"
+#include "engine/ReadbackPixels.h"
 #include "engine/Rect.h"
 #include "engine/Texture.h"
 
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 using namespace engine;
@@ -81,9 +83,10 @@ void BM_RecordFilm(benchmark::State& state) {
             for (int i = 0; i < FRAMES; ++i) {
                 s.Frame();
                 const bool keep = i % (FRAMES / KEPT) == 0;
-                readBack.Request(*s.capture->ActiveOutput(), [&kept, &filled, keep](std::span<const std::uint8_t> rgba, int, int) {
-                    if (keep && filled < kept.size() && rgba.size() == kept[filled].size()) {
-                        std::copy(rgba.begin(), rgba.end(), kept[filled++].begin());
+                readBack.RequestKept(*s.capture->ActiveOutput(), [&kept, &filled, keep](std::unique_ptr<ReadbackPixels> rgba, int, int) {
+                    const auto bytes = rgba->Bytes();
+                    if (keep && filled < kept.size() && bytes.size() == kept[filled].size()) {
+                        std::copy(bytes.begin(), bytes.end(), kept[filled++].begin());
                     }
                 });
             }

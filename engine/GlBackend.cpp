@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
+#include "engine/ReadbackPixels.h"
 #include "engine/RenderBackend.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
@@ -13,9 +14,16 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine::detail {
@@ -297,9 +305,17 @@ public:
             if (read.fence) gl.DeleteSync(read.fence);
             gl.DeleteBuffers(1, &read.buffer);
         }
+        // Lent pictures live in this context's memory: their holders get a while to give them back.
+        const bool allBack = lent_->WaitAllBack(LEND_RETURN_WAIT);
+        ReclaimLent();
         for (const PackBuffer& b : freeBuffers_) gl.DeleteBuffers(1, &b.name);
         gLiveSerial = 0;
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (!allBack) {
+            // Freeing the context would pull the bytes from under whoever still reads them.
+            Log::Error("Pictures read back from the device were still in use when it closed; its memory is left as it is.");
+            return;
+        }
         eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
         // The display stays initialised: EGL shares it per process and a later device reuses it.
@@ -917,6 +933,7 @@ public:
     // lands; the bytes are mapped only when asked for.
     std::uint64_t BeginReadPixels(RenderTexture* source, const PixelRect& r) override {
         if (!source || r.width <= 0 || r.height <= 0) return 0;
+        ReclaimLent();
         DrainErrors("before a read-back");
         GlTarget& g = TargetOf(*source);
         Resolve(*source, g);
@@ -959,28 +976,21 @@ public:
     }
 
     bool EndReadPixels(std::uint64_t ticket, const std::function<void(std::span<const std::uint8_t>)>& use) override {
-        auto it = reads_.find(ticket);
-        if (it == reads_.end()) return false;
-        const PendingRead read = it->second;
-        reads_.erase(it);
-        bool ok = true;
-        if (read.fence) {
-            const GLenum waited = gl.ClientWaitSync(read.fence, GL_SYNC_FLUSH_COMMANDS_BIT, READ_WAIT_NS);
-            ok = waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED;
-            gl.DeleteSync(read.fence);
-        }
-        const void* mapped = ok ? gl.MapNamedBufferRange(read.buffer, 0, read.bytes, GL_MAP_READ_BIT) : nullptr;
-        if (mapped) {
-            if (use) use(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), static_cast<std::size_t>(read.bytes)));
-            gl.UnmapNamedBuffer(read.buffer);
-        }
-        ok = ok && mapped;
-        if (ok && freeBuffers_.size() < MAX_FREE_PACK_BUFFERS) {
-            freeBuffers_.push_back(PackBuffer{read.buffer, read.bytes});
-        } else {
-            gl.DeleteBuffers(1, &read.buffer);
-        }
-        return ok;
+        const PackBuffer buffer = MapLanded(ticket);
+        if (!buffer.mapped) return false;
+        if (use) use(std::span<const std::uint8_t>(buffer.mapped, static_cast<std::size_t>(buffer.bytes)));
+        Recycle(buffer);
+        return true;
+    }
+
+    // The mapped buffer itself is lent; it is unmapped and used again once given back.
+    std::unique_ptr<ReadbackPixels> KeepReadPixels(std::uint64_t ticket) override {
+        ReclaimLent();
+        const PackBuffer buffer = MapLanded(ticket);
+        if (!buffer.mapped) return nullptr;
+        lent_->Lend();
+        return std::make_unique<ReadbackPixels>(std::span<const std::uint8_t>(buffer.mapped, static_cast<std::size_t>(buffer.bytes)),
+                                                [lent = lent_, buffer] { lent->GiveBack(buffer); });
     }
 
     // A software rasteriser copies memory far faster than it shades a full-screen pass.
@@ -1010,11 +1020,79 @@ public:
 
 private:
     static constexpr std::uint64_t READ_WAIT_NS = 5'000'000'000ull;
-    static constexpr std::size_t MAX_FREE_PACK_BUFFERS = 4;
+    static constexpr std::chrono::seconds LEND_RETURN_WAIT{5};
+    // A recording keeps a few frames in flight and the encoder's queue full of lent ones.
+    static constexpr std::size_t MAX_FREE_PACK_BUFFERS = 12;
+    static constexpr GLsizeiptr MAX_FREE_PACK_BYTES = GLsizeiptr{128} << 20;
     struct PackBuffer {
         GLuint name = 0;
         GLsizeiptr bytes = 0;
+        const std::uint8_t* mapped = nullptr;
     };
+    // Buffers lent out with their mapping, given back from any thread; the device unmaps them.
+    struct LentBuffers {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<PackBuffer> back;
+        int out = 0;
+        void Lend() {
+            std::lock_guard lock(mutex);
+            ++out;
+        }
+        void GiveBack(const PackBuffer& buffer) {
+            {
+                std::lock_guard lock(mutex);
+                back.push_back(buffer);
+                --out;
+            }
+            changed.notify_all();
+        }
+        std::vector<PackBuffer> TakeBack() {
+            std::lock_guard lock(mutex);
+            return std::exchange(back, {});
+        }
+        bool WaitAllBack(std::chrono::seconds wait) {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, wait, [this] { return out == 0; });
+        }
+    };
+
+    // Waits for a read's copy and maps its buffer; mapped stays null (the buffer gone) on failure.
+    PackBuffer MapLanded(std::uint64_t ticket) {
+        auto it = reads_.find(ticket);
+        if (it == reads_.end()) return {};
+        const PendingRead read = it->second;
+        reads_.erase(it);
+        bool ok = true;
+        if (read.fence) {
+            const GLenum waited = gl.ClientWaitSync(read.fence, GL_SYNC_FLUSH_COMMANDS_BIT, READ_WAIT_NS);
+            ok = waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED;
+            gl.DeleteSync(read.fence);
+        }
+        const void* mapped = ok ? gl.MapNamedBufferRange(read.buffer, 0, read.bytes, GL_MAP_READ_BIT) : nullptr;
+        if (!mapped) {
+            gl.DeleteBuffers(1, &read.buffer);
+            return {};
+        }
+        return PackBuffer{read.buffer, read.bytes, static_cast<const std::uint8_t*>(mapped)};
+    }
+
+    void Recycle(PackBuffer buffer) {
+        gl.UnmapNamedBuffer(buffer.name);
+        buffer.mapped = nullptr;
+        GLsizeiptr kept = buffer.bytes;
+        for (const PackBuffer& b : freeBuffers_) kept += b.bytes;
+        if (freeBuffers_.size() < MAX_FREE_PACK_BUFFERS && kept <= MAX_FREE_PACK_BYTES) {
+            freeBuffers_.push_back(buffer);
+        } else {
+            gl.DeleteBuffers(1, &buffer.name);
+        }
+    }
+
+    void ReclaimLent() {
+        for (const PackBuffer& buffer : lent_->TakeBack()) Recycle(buffer);
+    }
+
     struct PendingRead {
         GLuint buffer = 0;
         GLsizeiptr bytes = 0;
@@ -1022,6 +1100,7 @@ private:
     };
     std::map<std::uint64_t, PendingRead> reads_;
     std::vector<PackBuffer> freeBuffers_;
+    std::shared_ptr<LentBuffers> lent_ = std::make_shared<LentBuffers>();
     std::uint64_t lastTicket_ = 0;
 
     EGLDisplay display_;
@@ -1050,9 +1129,21 @@ bool HasExtension(const char* list, const char* name) {
     return s.find(std::string(" ") + name + " ") != std::string::npos;
 }
 
+// The software rasteriser takes half the cores (it reads the count when the display first opens):
+// a recording's encoder needs the other half, and more rasteriser threads than that only compete
+// for the memory bus. A count set by the user stays.
+void ShareCoresWithTheEncoder() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        setenv("LP_NUM_THREADS", std::to_string((cores + 1) / 2).c_str(), 0);
+    });
+}
+
 // Surfaceless first (a GPU's render node when there is one, else the software rasteriser), the
 // default display with a pbuffer as the fallback.
 EGLDisplay OpenDisplay(bool& surfaceless) {
+    ShareCoresWithTheEncoder();
     const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (HasExtension(client, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay =

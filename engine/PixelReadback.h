@@ -7,16 +7,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace engine {
 
+class ReadbackPixels;
 class RenderTexture;
 
 class PixelReadback {
 public:
     // RGBA bytes, rows bottom first, of the whole texture; valid during the call only.
     using Consumer = std::function<void(std::span<const std::uint8_t> rgba, int width, int height)>;
+    // The picture itself, for as long as the keeper holds it (on any thread): no copy is made
+    // where the device can lend its own.
+    using Keeper = std::function<void(std::unique_ptr<ReadbackPixels> rgba, int width, int height)>;
 
     explicit PixelReadback(int depth = 2);
     // Reads still in flight are dropped (Flush first to keep them).
@@ -26,6 +31,7 @@ public:
 
     // False when the texture could not be read (nothing is handed over for it).
     bool Request(RenderTexture& source, Consumer consumer);
+    bool RequestKept(RenderTexture& source, Keeper keeper);
     // Hands every read in flight over, oldest first.
     void Flush();
     int InFlight() const { return static_cast<int>(pending.size()); }
@@ -37,7 +43,9 @@ private:
         int width = 0;
         int height = 0;
         Consumer consumer;
+        Keeper keeper;
     };
+    bool Start(RenderTexture& source, Consumer consumer, Keeper keeper);
     void CompleteOldest();
 
     int depth;

@@ -19,6 +19,7 @@ namespace engine {
 class Camera;
 class Material;
 class Mesh;
+class ReadbackPixels;
 class RenderTexture;
 class Shader;
 class Texture;
@@ -87,6 +88,9 @@ public:
     virtual bool EndReadPixels(std::uint64_t /*ticket*/, const std::function<void(std::span<const std::uint8_t>)>& /*use*/) {
         return false;
     }
+    // Like End, but the bytes stay lent for as long as the answer is kept (a device without a copy
+    // of its own to lend copies them out); null when the ticket is unknown or the copy failed.
+    virtual std::unique_ptr<ReadbackPixels> KeepReadPixels(std::uint64_t ticket);
     // Whether the copy of a ticket has landed, so End would not wait; never waits itself.
     virtual bool ReadLanded(std::uint64_t /*ticket*/) { return false; }
     // Copies a picture into a target of the same size and format without drawing; false where the

@@ -6,12 +6,32 @@ namespace native {
 
 FrameEncoder::FrameEncoder(int width_, int height_) : width(width_), height(height_) {
     slots.resize(SLOTS);
+    lent.resize(SLOTS);
     for (auto& slot : slots) slot.assign(FrameBytes(), 0);
     pending = 0;
     for (int i = 1; i < SLOTS; ++i) freeSlots.push_back(i);
 }
 
-FrameEncoder::~FrameEncoder() = default;
+FrameEncoder::~FrameEncoder() {
+    for (Lent& l : lent) l.GiveBack();
+}
+
+void FrameEncoder::Lent::GiveBack() {
+    if (release) release(context);
+    *this = Lent{};
+}
+
+std::uint8_t* FrameEncoder::PendingSlot() {
+    ReturnPending();
+    return slots[static_cast<std::size_t>(pending)].data();
+}
+
+void FrameEncoder::LendPending(const std::uint8_t* pixels, void (*release)(void*), void* context) {
+    ReturnPending();
+    lent[static_cast<std::size_t>(pending)] = Lent{pixels, release, context};
+}
+
+void FrameEncoder::ReturnPending() { lent[static_cast<std::size_t>(pending)].GiveBack(); }
 
 void FrameEncoder::Shutdown() {
     if (worker.joinable()) Stop("");
@@ -75,7 +95,9 @@ void FrameEncoder::Run() {
             queued.pop_front();
         }
         // After a failure frames are only given back, so the caller never waits for nothing.
-        const bool ok = !Failed() && EncodeFrame(slots[static_cast<std::size_t>(slot)].data());
+        Lent& from = lent[static_cast<std::size_t>(slot)];
+        const bool ok = !Failed() && EncodeFrame(from.pixels ? from.pixels : slots[static_cast<std::size_t>(slot)].data());
+        from.GiveBack();
         {
             std::lock_guard lock(mutex);
             if (ok) ++encoded;

@@ -35,8 +35,15 @@ public:
     virtual bool Open(std::string& error) = 0;
     bool Start();
     bool IsStarted() const { return worker.joinable(); }
-    // The slot the caller writes the next frame into; FrameBytes() bytes.
-    std::uint8_t* PendingSlot() { return slots[pending].data(); }
+    // The slot the caller writes the next frame into; FrameBytes() bytes. Writing into it gives a
+    // frame lent to the slot back first.
+    std::uint8_t* PendingSlot();
+    // The next frame is read from the caller's bytes (FrameBytes() of them) instead of the slot's
+    // own; release(context) runs, on any thread, once the encoder is done with them, also when
+    // the frame is dropped. A frame lent before to the pending slot is given back.
+    void LendPending(const std::uint8_t* pixels, void (*release)(void*), void* context);
+    // Gives a frame lent to the pending slot back unencoded.
+    void ReturnPending();
     // Queues the pending slot; false (nothing queued) when no free slot came within the wait.
     bool Submit(std::chrono::milliseconds wait);
     // Encodes what is queued, then Finish(endFrameVideo); joins the worker. False when the
@@ -53,11 +60,19 @@ protected:
     void Fail(const std::string& reason);
 
 private:
+    struct Lent {
+        const std::uint8_t* pixels = nullptr;
+        void (*release)(void*) = nullptr;
+        void* context = nullptr;
+        void GiveBack();
+    };
     void Run();
 
     int width;
     int height;
     std::vector<std::vector<std::uint8_t>> slots;
+    // Per slot: the caller's bytes it encodes from instead of its own, if any.
+    std::vector<Lent> lent;
     int pending = 0;
     mutable std::mutex mutex;
     std::condition_variable changed;

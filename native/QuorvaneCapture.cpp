@@ -113,20 +113,47 @@ std::int32_t CreateCapturer(std::int32_t width, std::int32_t height, std::int32_
     return s.encoder ? 0 : -1;
 }
 
+} // extern "C"
+
+namespace {
+
+// Whether a frame of count bytes can be given now; null pixels drop what was given.
+bool TakesPixels(CaptureState& s, const std::uint8_t* pixels, std::int32_t count, const char* entry) {
+    if (!pixels) {
+        s.pixelsGiven = false;
+        if (s.encoder && !s.frameDrawn) s.encoder->ReturnPending();
+        return false;
+    }
+    if (!s.encoder || s.frameDrawn) return false;
+    if (count < 0 || static_cast<std::size_t>(count) != s.encoder->FrameBytes()) {
+        CaptureLog::Write(std::string(entry) + ": " + std::to_string(count) + " bytes for a frame of " +
+                          std::to_string(s.encoder->FrameBytes()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
 void SetPixelBuffer(const std::uint8_t* pixels, std::int32_t count) {
     CaptureState& s = State();
     std::lock_guard lock(s.mutex);
-    if (!pixels) {
-        s.pixelsGiven = false;
-        return;
-    }
-    if (!s.encoder || s.frameDrawn) return;
-    if (count < 0 || static_cast<std::size_t>(count) != s.encoder->FrameBytes()) {
-        CaptureLog::Write("SetPixelBuffer: " + std::to_string(count) + " bytes for a frame of " +
-                          std::to_string(s.encoder->FrameBytes()));
-        return;
-    }
+    if (!TakesPixels(s, pixels, count, "SetPixelBuffer")) return;
     std::memcpy(s.encoder->PendingSlot(), pixels, static_cast<std::size_t>(count));
+    s.pixelsGiven = true;
+}
+
+void LendPixelBuffer(const std::uint8_t* pixels, std::int32_t count, PixelReleaseCallback release, void* context) {
+    CaptureState& s = State();
+    std::unique_lock lock(s.mutex);
+    if (!TakesPixels(s, pixels, count, "LendPixelBuffer")) {
+        lock.unlock();
+        if (release) release(context);
+        return;
+    }
+    s.encoder->LendPending(pixels, release, context);
     s.pixelsGiven = true;
 }
 
@@ -161,6 +188,7 @@ std::int32_t DestroyCapturer() {
     std::lock_guard lock(s.mutex);
     s.capturing = false;
     s.texture = 0;
+    if (s.encoder) s.encoder->ReturnPending();
     s.pixelsGiven = s.frameDrawn = false;
     return 0;
 }

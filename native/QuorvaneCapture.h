@@ -29,6 +29,12 @@ std::int32_t StartEncoding();
 std::int32_t CreateCapturer(std::int32_t width, std::int32_t height, std::int32_t textureHandle, std::int32_t frameRate);
 // The bytes are copied before the call returns; null drops a buffer given earlier.
 void SetPixelBuffer(const std::uint8_t* pixels, std::int32_t count);
+typedef void (*PixelReleaseCallback)(void* context);
+// Like SetPixelBuffer, but the bytes are read where they are, with no copy: they must stay as they
+// are until release(context) runs (on the encoder's thread or the caller's), once the frame is
+// encoded, dropped or refused. Release is always called, exactly once, and must not call back
+// into this library.
+void LendPixelBuffer(const std::uint8_t* pixels, std::int32_t count, PixelReleaseCallback release, void* context);
 void DrawFrame();
 std::int32_t EncodeFrames(std::int32_t maxFrames);
 std::int32_t DestroyCapturer();

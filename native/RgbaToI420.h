@@ -1,7 +1,7 @@
 #pragma once
 // RGBA pixels to planar 4:2:0 YUV, BT.601 limited range as the H.264 stream declares it: each 2x2
-// block shares the mean of its colours. A plain loop the compiler turns into vector code; the
-// generic scaler took about three times as long for this one conversion.
+// block shares the mean of its colours. AVX2 where the processor has it, with the same sums as the
+// pixel-by-pixel loop; the generic scaler took several times as long for this one conversion.
 #include <cstddef>
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include "host/files/FilePaths.h"
 
 #include "engine/Log.h"
+#include "engine/ReadbackPixels.h"
 #include "engine/Texture.h"
 
 #include <chrono>
@@ -58,6 +59,13 @@ void AndroidScreenCapture::StartCapturing() {
 
 void AndroidScreenCapture::OnFrameCaptured(std::span<const std::uint8_t> pixelBuffer) {
     native::SetPixelBuffer(pixelBuffer.empty() ? nullptr : pixelBuffer.data(), static_cast<std::int32_t>(pixelBuffer.size()));
+}
+
+void AndroidScreenCapture::OnFrameKept(std::unique_ptr<engine::ReadbackPixels> pixels) {
+    const std::span<const std::uint8_t> bytes = pixels->Bytes();
+    native::LendPixelBuffer(
+        bytes.data(), static_cast<std::int32_t>(bytes.size()),
+        [](void* context) { delete static_cast<engine::ReadbackPixels*>(context); }, pixels.release());
 }
 
 void AndroidScreenCapture::EndCaptureFrame() {

@@ -28,6 +28,8 @@ public:
 protected:
     // The native hand-over: 0 while the encoder cannot take the frame yet.
     virtual int EncodeFrames(int maxFrames);
+    // The read-back's own bytes go to the encoder, which gives them back once it has encoded them.
+    void OnFrameKept(std::unique_ptr<engine::ReadbackPixels> pixels) override;
     void FrameHandedOver() override { SubmitFrame(); }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/PixelReadback.h"
+#include "engine/ReadbackPixels.h"
 #include "engine/Rect.h"
 #include "engine/Texture.h"
 
@@ -57,16 +58,18 @@ void ScreenCaptureBase::FlushReadback() {
     if (readback) readback->Flush();
 }
 
+void ScreenCaptureBase::OnFrameKept(std::unique_ptr<engine::ReadbackPixels> pixels) { OnFrameCaptured(pixels->Bytes()); }
+
 void ScreenCaptureBase::CaptureFrame() {
     engine::RenderTexture* texture = SourceTexture();
     if (!texture) return;
     if (readback) {
-        readback->Request(*texture, [this](std::span<const std::uint8_t> rgba, int w, int h) {
+        readback->RequestKept(*texture, [this](std::unique_ptr<engine::ReadbackPixels> rgba, int w, int h) {
             if (w != width || h != height) {
                 engine::Log::Error("A captured frame of " + std::to_string(w) + "x" + std::to_string(h) + " does not fit the film");
                 return;
             }
-            OnFrameCaptured(rgba);
+            OnFrameKept(std::move(rgba));
             FrameHandedOver();
         });
         return;

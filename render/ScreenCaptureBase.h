@@ -18,6 +18,7 @@
 
 namespace engine {
 class PixelReadback;
+class ReadbackPixels;
 class RenderTexture;
 class Texture2D;
 } // namespace engine
@@ -55,8 +56,8 @@ public:
     virtual void OnFrameCaptured(std::span<const std::uint8_t> pixelBuffer) = 0;
 
     // Reads the current frame of the render texture back and hands it to OnFrameCaptured: at once,
-    // or, with a read-back depth above 1, up to that many frames later (the copy lands while the
-    // next frames are drawn), followed by FrameHandedOver.
+    // or, with a read-back depth above 1, to OnFrameKept up to that many frames later (the copy
+    // lands while the next frames are drawn), followed by FrameHandedOver.
     void CaptureFrame();
     void SetReadbackDepth(int depth);
     bool IsPipelined() const { return readback != nullptr; }
@@ -83,6 +84,8 @@ protected:
     void TakeTextureID();
     // The picture file of a recording that is not kept.
     void DeleteVideoFile();
+    // A late frame, kept for as long as the capture wants it; by default it goes to OnFrameCaptured.
+    virtual void OnFrameKept(std::unique_ptr<engine::ReadbackPixels> pixels);
     // A late frame has gone to OnFrameCaptured; the capture passes it on to its encoder.
     virtual void FrameHandedOver() {}
     // Hands over the frames still in flight, oldest first.

@@ -3,6 +3,11 @@
 #include "RenderTestUtil.h"
 
 #include "engine/PixelReadback.h"
+#include "engine/ReadbackPixels.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,47 @@ TEST(PixelReadback, ACopyThatLandedIsHandedOverWithoutWaitingForTheDepth) {
     EXPECT_LE(readback.InFlight(), 1);
     readback.Flush();
     EXPECT_EQ(seen, 2);
+    RenderTexture::SetActive(nullptr);
+}
+
+TEST(PixelReadback, KeptPicturesKeepTheirPixelsUntilDroppedOnAnyThread) {
+    QV_REQUIRE_GL();
+    RenderTexture target(32, 16, 0);
+    const auto draw = [&target](int i) {
+        RenderTexture::SetActive(&target);
+        Graphics::ClearRenderTarget(false, true, Color(static_cast<float>(i * 10) / 255.0f, 0.0f, 1.0f, 1.0f));
+    };
+    const auto frameOf = [](const ReadbackPixels& p) {
+        const auto bytes = p.Bytes();
+        EXPECT_EQ(bytes[0], bytes[bytes.size() - 4]) << "one colour over the whole picture";
+        return (bytes[0] + 5) / 10;
+    };
+    PixelReadback readback(3);
+    std::vector<std::unique_ptr<ReadbackPixels>> held;
+    const auto keep = [&held](std::unique_ptr<ReadbackPixels> p, int w, int h) {
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Bytes().size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        held.push_back(std::move(p));
+    };
+    // Far more pictures held at once than the device keeps spare buffers: none is written over.
+    for (int i = 0; i < 20; ++i) {
+        draw(i);
+        ASSERT_TRUE(readback.RequestKept(target, keep));
+    }
+    readback.Flush();
+    ASSERT_EQ(held.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(frameOf(*held[static_cast<std::size_t>(i)]), i);
+
+    // Given back from another thread, the buffers serve the next pictures.
+    std::thread([&held] { held.clear(); }).join();
+    for (int i = 0; i < 6; ++i) {
+        draw(i + 3);
+        ASSERT_TRUE(readback.RequestKept(target, keep));
+    }
+    readback.Flush();
+    ASSERT_EQ(held.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(frameOf(*held[static_cast<std::size_t>(i)]), i + 3);
+    held.clear();
     RenderTexture::SetActive(nullptr);
 }
 

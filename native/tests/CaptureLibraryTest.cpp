@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,21 +128,117 @@ TEST_F(CaptureLibrary, ThreeHundredFramesBecomeAnH264FilmAtThirtyFramesPerSecond
     EXPECT_NEAR(at(640, 100)[1], 40, 12);
 }
 
-TEST_F(CaptureLibrary, FramesKeepTheirOrderThroughTheEncoder) {
-    // Each frame is brighter than the one before, so a frame out of place shows in the film's
-    // brightness per frame.
-    const fs::path film = folder / "tempVideo.mp4";
-    Encode(film, 320, 180, 60, 30, 2000000, 10);
-    const std::string averages = Shell("ffprobe -v error -f lavfi -i " +
-                                       Quote("movie=" + film.string() + ",signalstats") +
+// The mean brightness of every frame of a film, in order.
+std::vector<double> Brightness(const fs::path& film) {
+    const std::string averages = Shell("ffprobe -v error -f lavfi -i " + Quote("movie=" + film.string() + ",signalstats") +
                                        " -show_entries frame_tags=lavfi.signalstats.YAVG -of csv=p=0");
     std::istringstream lines(averages);
     std::vector<double> brightness;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) brightness.push_back(std::stod(line));
     }
-    ASSERT_EQ(brightness.size(), 60u) << averages;
+    return brightness;
+}
+
+TEST_F(CaptureLibrary, FramesKeepTheirOrderThroughTheEncoder) {
+    // Each frame is brighter than the one before, so a frame out of place shows in the film's
+    // brightness per frame.
+    const fs::path film = folder / "tempVideo.mp4";
+    Encode(film, 320, 180, 60, 30, 2000000, 10);
+    const std::vector<double> brightness = Brightness(film);
+    ASSERT_EQ(brightness.size(), 60u);
     for (std::size_t i = 1; i < brightness.size(); ++i) EXPECT_GT(brightness[i], brightness[i - 1]) << "frame " << i;
+}
+
+// A frame lent to the encoder: its bytes stay alive here, the release is counted.
+struct Loan {
+    std::vector<std::uint8_t> pixels;
+    std::atomic<int> released{0};
+    static void GiveBack(void* loan) { ++static_cast<Loan*>(loan)->released; }
+    void Lend() { native::LendPixelBuffer(pixels.data(), static_cast<std::int32_t>(pixels.size()), &Loan::GiveBack, this); }
+};
+
+TEST_F(CaptureLibrary, LentFramesAreEncodedWhereTheyAreAndEachIsGivenBackOnce) {
+    constexpr int W = 320, H = 180, FRAMES = 40;
+    const fs::path film = folder / "tempVideo.mp4";
+    std::vector<std::unique_ptr<Loan>> loans;
+    ASSERT_GE(native::CreateEncoder(film.c_str(), W, H, 30, 2000000, 10), 0);
+    ASSERT_GE(native::StartEncoding(), 0);
+    ASSERT_GE(native::CreateCapturer(W, H, 0, 30), 0);
+    for (int i = 0; i < FRAMES; ++i) {
+        loans.push_back(std::make_unique<Loan>());
+        loans.back()->pixels = Picture(W, H, i);
+        loans.back()->Lend();
+        native::DrawFrame();
+        int tries = 0;
+        while (native::EncodeFrames(1) == 0) ASSERT_LT(++tries, 100) << "the encoder never took frame " << i;
+    }
+    native::DestroyCapturer();
+    EXPECT_EQ(native::StopEncoding(""), FRAMES);
+    EXPECT_GE(native::DestroyEncoder(), 0);
+    for (int i = 0; i < FRAMES; ++i) EXPECT_EQ(loans[static_cast<std::size_t>(i)]->released.load(), 1) << "frame " << i;
+    const std::vector<double> brightness = Brightness(film);
+    ASSERT_EQ(brightness.size(), static_cast<std::size_t>(FRAMES));
+    for (std::size_t i = 1; i < brightness.size(); ++i) EXPECT_GT(brightness[i], brightness[i - 1]) << "frame " << i;
+}
+
+TEST_F(CaptureLibrary, ALentFrameThatIsNotEncodedIsGivenBackToo) {
+    constexpr int W = 64, H = 48;
+    struct Case {
+        const char* what;
+        bool encoder;
+        std::int32_t bytes;  // 0: the frame's own size
+        std::function<void()> after;
+    };
+    const std::vector<Case> cases = {
+        {"no encoder", false, 0, [] {}},
+        {"wrong size", true, 100, [] {}},
+        {"dropped", true, 0, [] { native::SetPixelBuffer(nullptr, 0); }},
+        {"copied over", true, 0, [] {
+             const auto px = Picture(W, H, 1);
+             native::SetPixelBuffer(px.data(), static_cast<std::int32_t>(px.size()));
+         }},
+        {"capturer destroyed after the draw", true, 0, [] {
+             native::DrawFrame();
+             native::DestroyCapturer();
+         }},
+        {"encoder destroyed", true, 0, [] {
+             native::StopEncoding("");
+             native::DestroyEncoder();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.encoder) {
+            ASSERT_GE(native::CreateEncoder((folder / "lent.mp4").c_str(), W, H, 30, 600000, 10), 0);
+            ASSERT_GE(native::StartEncoding(), 0);
+            ASSERT_GE(native::CreateCapturer(W, H, 0, 30), 0);
+        }
+        Loan loan;
+        loan.pixels = Picture(W, H, 0);
+        native::LendPixelBuffer(loan.pixels.data(), c.bytes ? c.bytes : static_cast<std::int32_t>(loan.pixels.size()),
+                                &Loan::GiveBack, &loan);
+        c.after();
+        EXPECT_EQ(loan.released.load(), 1);
+        native::DestroyCapturer();
+        native::StopEncoding("");
+        native::DestroyEncoder();
+        EXPECT_EQ(loan.released.load(), 1) << "given back once only";
+    }
+    // A lend that replaces another gives the first back at once.
+    ASSERT_GE(native::CreateEncoder((folder / "lent.mp4").c_str(), W, H, 30, 600000, 10), 0);
+    native::StartEncoding();
+    native::CreateCapturer(W, H, 0, 30);
+    Loan first, second;
+    first.pixels = second.pixels = Picture(W, H, 0);
+    first.Lend();
+    second.Lend();
+    EXPECT_EQ(first.released.load(), 1);
+    EXPECT_EQ(second.released.load(), 0);
+    native::DestroyCapturer();
+    native::StopEncoding("");
+    native::DestroyEncoder();
+    EXPECT_EQ(second.released.load(), 1);
 }
 
 TEST_F(CaptureLibrary, ThePosterIsAppendedWithContinuousTimestamps) {
