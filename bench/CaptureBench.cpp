@@ -152,6 +152,7 @@ void BM_RecordFilm(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
-BENCHMARK(BM_RecordFilm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// One run is at the mercy of whatever else the machine does: the median of five tells more.
+BENCHMARK(BM_RecordFilm)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
