@@ -1,5 +1,6 @@
 #include "content/ContentUpdateBase.h"
 
+#include "content/ContentBase.h"
 #include "engine/Log.h"
 
 namespace qv {
@@ -29,6 +30,15 @@ const char* ContentUpdateBase::StatusText(ContentState state) {
     case ContentState::OutDated: return "out_of_date";
     case ContentState::Backgrounded: return "backgrounded";
     default: return "not_installed";
+    }
+}
+
+void ContentUpdateBase::ReportInstalled(const ContentBase* record, bool success) {
+    if (record && success) {
+        const engine::Json entry = record->GetJsonRepresentation();
+        Report(ContentState::Installed, &entry);
+    } else {
+        Report(ContentState::FinishedWithErrors, nullptr);
     }
 }
 

@@ -13,6 +13,7 @@
 
 namespace qv {
 
+class ContentBase;
 class MainView;
 
 // Made with std::make_shared: the update reaches the step only while it is alive.
@@ -43,6 +44,8 @@ protected:
     // The download's state with full progress, the status and, when given, the content data,
     // reported to OnInstall. Nothing happens without OnInstall.
     void Report(ContentState status, const engine::Json* contentData);
+    // The end of an install: "installed" with the record's entry, or finished with errors.
+    void ReportInstalled(const ContentBase* record, bool success);
 
     std::string productID;
     std::string downloadDestination;

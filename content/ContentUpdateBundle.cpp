@@ -18,12 +18,7 @@ void ContentUpdateBundle::Update() {
 }
 
 void ContentUpdateBundle::ContentInstalledCallback(const std::string&, ContentBase* record, bool success) {
-    if (record && success) {
-        const engine::Json entry = record->GetJsonRepresentation();
-        Report(ContentState::Installed, &entry);
-    } else {
-        Report(ContentState::FinishedWithErrors, nullptr);
-    }
+    ReportInstalled(record, success);
 }
 
 } // namespace qv

@@ -3,7 +3,6 @@
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
-#include "engine/ReadbackPixels.h"
 #include "engine/RenderBackend.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
@@ -103,12 +102,6 @@ void Make(GraphicsBackend want, bool& ok) {
 } // namespace
 
 std::unique_ptr<RenderBackend> MakeNullBackend(std::uint64_t serial) { return std::make_unique<NullBackend>(serial); }
-
-std::unique_ptr<ReadbackPixels> RenderBackend::KeepReadPixels(std::uint64_t ticket) {
-    std::vector<std::uint8_t> copy;
-    const bool ok = EndReadPixels(ticket, [&copy](std::span<const std::uint8_t> rgba) { copy.assign(rgba.begin(), rgba.end()); });
-    return ok ? std::make_unique<ReadbackPixels>(std::move(copy)) : nullptr;
-}
 
 RenderBackend& Device() {
     State& s = S();

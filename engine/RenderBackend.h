@@ -4,6 +4,7 @@
 // meshes and materials. No GL types appear here.
 #include "engine/Color.h"
 #include "engine/Matrix4x4.h"
+#include "engine/ReadbackPixels.h"
 #include "engine/Vector3.h"
 #include "engine/Vector4.h"
 
@@ -19,7 +20,6 @@ namespace engine {
 class Camera;
 class Material;
 class Mesh;
-class ReadbackPixels;
 class RenderTexture;
 class Shader;
 class Texture;
@@ -88,9 +88,9 @@ public:
     virtual bool EndReadPixels(std::uint64_t /*ticket*/, const std::function<void(std::span<const std::uint8_t>)>& /*use*/) {
         return false;
     }
-    // Like End, but the bytes stay lent for as long as the answer is kept (a device without a copy
-    // of its own to lend copies them out); null when the ticket is unknown or the copy failed.
-    virtual std::unique_ptr<ReadbackPixels> KeepReadPixels(std::uint64_t ticket);
+    // Like End, but the bytes stay lent for as long as the answer is kept; null when the ticket is
+    // unknown or the copy failed.
+    virtual std::unique_ptr<ReadbackPixels> KeepReadPixels(std::uint64_t /*ticket*/) { return nullptr; }
     // Whether the copy of a ticket has landed, so End would not wait; never waits itself.
     virtual bool ReadLanded(std::uint64_t /*ticket*/) { return false; }
     // Copies a picture into a target of the same size and format without drawing; false where the

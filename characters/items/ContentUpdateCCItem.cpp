@@ -37,12 +37,7 @@ void ContentUpdateCCItem::Update() {
 }
 
 void ContentUpdateCCItem::ContentInstalledCallback(const std::string&, CCItem* record, bool success) {
-    if (record && success) {
-        const engine::Json entry = record->GetJsonRepresentation();
-        Report(ContentState::Installed, &entry);
-    } else {
-        Report(ContentState::FinishedWithErrors, nullptr);
-    }
+    ReportInstalled(record, success);
 }
 
 } // namespace qv
