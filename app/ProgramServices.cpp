@@ -39,7 +39,10 @@
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
-#include "render/StandaloneFileHandler.h"
+#include "render/IFileHandler.h"
+#include "platform/desktop/FileDialogController.h"
+#include "platform/files/StandaloneFileHandler.h"
+#include "platform/share/ShareController.h"
 #include "render/TimelinePreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
@@ -92,6 +95,14 @@ void ProgramServices::Install() {
     UserInterface::AddManuscriptController = [](engine::Object& object) {
         auto* controller = object.AddComponent<ManuscriptController>();
         return UserInterface::AddedController<ManuscriptController>{controller, controller};
+    };
+    // Linux takes the desktop road: the desktop file handler, its dialogs on the page.
+    IFileHandler::Provide(fileHandler_.get());
+    UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<ShareController>();
+    };
+    UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<FileDialogController>();
     };
     // The timeline makes its camera and filter actions with staging's factories; the filters and
     // transitions switch the named post-processing volumes, made before any scene asks for one.
@@ -156,6 +167,9 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
+        {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
+        {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
+        {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -234,6 +248,9 @@ void ProgramServices::Uninstall() {
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
+    UserInterface::AddShareController = nullptr;
+    UserInterface::AddFileDialogController = nullptr;
+    if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
     UserInterface::CreateContentDatabase = {};
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();

@@ -2,7 +2,6 @@
 
 #include "render/IFileHandler.h"
 #include "render/PrintableScriptWriter.h"
-#include "render/StandaloneFileHandler.h"
 
 #include "content/ActorContent.h"
 #include "engine/Log.h"
@@ -28,6 +27,8 @@ std::vector<engine::Json> Instructions(const Manuscript& manuscript) {
     for (const SerializedEntry& entry : *list) entries.push_back(entry.jToken ? *entry.jToken : engine::Json());
     return entries;
 }
+
+constexpr const char* NoDialogMessage = "This platform has no file dialog";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -91,12 +92,12 @@ void ManuscriptExtensions::WritePrintableScript(const Manuscript& manuscript, co
 
 void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper& store, ResultCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        onResult(false, NoDialogMessage);
         return;
     }
     engine::Ref<Manuscript> target(&manuscript);
     IFileWrapper* storeRef = &store;
-    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), PackageExtension,
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), IFileHandler::DesktopFolder(), PackageExtension,
                              [target, storeRef, onResult](const std::string& path, const std::string& message) {
                                  if (path.empty()) return onResult(false, message);
                                  const Manuscript* current = target.Get();
@@ -113,11 +114,11 @@ void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper
 
 void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        onResult(false, NoDialogMessage);
         return;
     }
     engine::Ref<Manuscript> target(&manuscript);
-    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), ScriptExtension,
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), IFileHandler::DesktopFolder(), ScriptExtension,
                              [target, onResult](const std::string& path, const std::string& message) {
                                  if (path.empty()) return onResult(false, message);
                                  const Manuscript* current = target.Get();
@@ -134,11 +135,11 @@ void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultC
 
 void ManuscriptExtensions::ImportManuscript(Manuscript*, const std::string& baseDirectory, ImportCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage, {});
+        onResult(false, NoDialogMessage, {});
         return;
     }
     const ManuscriptPackageArchive::Limits bounds = limits;
-    fileHandler->OpenFile(DialogTitle, StandaloneFileHandler::DesktopFolder(), {PackageExtension},
+    fileHandler->OpenFile(DialogTitle, IFileHandler::DesktopFolder(), {PackageExtension},
                           [baseDirectory, bounds, onResult](const std::string& path, const std::string& message) {
                               std::error_code ec;
                               if (path.empty() || !fs::is_regular_file(path, ec)) return onResult(false, message, {});

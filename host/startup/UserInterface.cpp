@@ -20,7 +20,6 @@
 #include "host/startup/MicrophoneService.h"
 #include "host/startup/ModalView.h"
 #include "host/startup/ProductsController.h"
-#include "host/startup/ShareController.h"
 #include "host/splash/SimpleSplashScreen.h"
 #include "host/startup/ThirdPartyController.h"
 #include "host/events/UIEventQueue.h"
@@ -327,7 +326,8 @@ void UserInterface::WireUp() {
     }
     productsController = object.AddComponent<ProductsController>();
     thirdPartyController = object.AddComponent<ThirdPartyController>();
-    shareController = object.AddComponent<ShareController>();
+    if (AddShareController) shareController = AddShareController(object);
+    if (AddFileDialogController) fileDialogController = AddFileDialogController(object);
     if (AddManuscriptController) {
         const AddedController<ManuscriptController> added = AddManuscriptController(object);
         manuscriptController = added.controller;
@@ -336,7 +336,7 @@ void UserInterface::WireUp() {
     characterCreatorController = object.AddComponent<CharacterCreatorController>();
     authController = object.AddComponent<AuthController>();
     adController = object.AddComponent<AdController>();
-    shareController->previewController = previewController;
+    if (shareController) shareController->previewController = previewController;
     if (manuscriptControllerBase) manuscriptControllerBase->previewController = previewController;
     characterCreatorController->previewController = previewController;
 
@@ -467,7 +467,7 @@ void UserInterface::BindControllers() {
         [this](std::int64_t frameId, const std::string& path, bool isMainFrame) { OnReadyForBindings(frameId, path, isMainFrame); });
     InterfaceControllerBase* controllers[] = {previewControllerBase, productsController, thirdPartyController,
                                               shareController,   manuscriptControllerBase, characterCreatorController,
-                                              authController,    adController};
+                                              authController,    adController,             fileDialogController};
     for (InterfaceControllerBase* controller : controllers) {
         if (controller) controller->SetupViews(mainView_, modalView_);
     }

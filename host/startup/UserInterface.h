@@ -49,7 +49,6 @@ class ManuscriptController;
 class ModalView;
 class PreviewController;
 class ProductsController;
-class ShareController;
 class IMicrophoneDevice;
 class ThirdPartyController;
 class UIEventQueue;
@@ -135,6 +134,10 @@ public:
     };
     static inline std::function<AddedController<PreviewController>(engine::Object&)> AddPreviewController;
     static inline std::function<AddedController<ManuscriptController>(engine::Object&)> AddManuscriptController;
+    // The sharing controller and the desktop file dialogs' page calls belong to the platform
+    // services above the host; without them start-up adds neither.
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddShareController;
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddFileDialogController;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -218,7 +221,8 @@ public:
     InterfaceControllerBase* previewControllerBase = nullptr;
     ProductsController* productsController = nullptr;
     ThirdPartyController* thirdPartyController = nullptr;
-    ShareController* shareController = nullptr;
+    InterfaceControllerBase* shareController = nullptr;
+    InterfaceControllerBase* fileDialogController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
     InterfaceControllerBase* manuscriptControllerBase = nullptr;
     CharacterCreatorController* characterCreatorController = nullptr;

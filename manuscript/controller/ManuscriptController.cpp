@@ -33,6 +33,7 @@
 #include "render/CaptureRenderer.h"
 #include "render/FileContainer.h"
 #include "render/HardcodedSubtitleDrawer.h"
+#include "render/IFileHandler.h"
 #include "render/OverlaySubtitleDrawer.h"
 #include "render/PreviewRenderer.h"
 #include "render/Watermark.h"
@@ -1035,8 +1036,15 @@ void ManuscriptController::CaptureThumbnail(qv::AspectRatio aspect, int width, i
     });
 }
 
-void ManuscriptController::OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) {
-    if (onDone) onDone("", "No file dialog on this platform.");
+bool ManuscriptController::HasFileDialog() const { return IFileHandler::Current() != nullptr; }
+
+void ManuscriptController::OpenFileDialog(const std::string& title, const std::vector<std::string>& filters, DialogCallback onDone) {
+    IFileHandler* handler = IFileHandler::Current();
+    if (!handler) {
+        if (onDone) onDone("", "No file dialog on this platform.");
+        return;
+    }
+    handler->OpenFile(title, IFileHandler::DesktopFolder(), filters, std::move(onDone));
 }
 
 } // namespace qv

@@ -143,7 +143,7 @@ public:
     void SetPreviewActive(bool active) override;
     void ResetPostProcessing(Manuscript& manuscript) override;
     void CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override;
-    bool HasFileDialog() const override { return false; }
+    bool HasFileDialog() const override;
     void OpenFileDialog(const std::string& title, const std::vector<std::string>& filters, DialogCallback onDone) override;
 
 private:

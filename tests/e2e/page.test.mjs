@@ -100,10 +100,13 @@ test('recording makes a film the user can download, and ffprobe reads it', async
 });
 
 test('a refused call shows its message on the control and the state line', async () => {
-  // Linux has no file dialog, so importing audio for a line is refused by the program.
+  // Importing audio for a line whose file picker is cancelled is refused by the program.
   const line = page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' });
   const button = line.locator('button', { hasText: 'Import audio' });
   await button.click();
+  const dialog = page.locator('dialog.file-dialog[open]');
+  await dialog.waitFor({ timeout: 30000 });
+  await dialog.locator('.file-dialog-cancel').click();
   const state = await settled('editor-state');
   assert.equal(state.kind, 'failure');
   assert.ok(state.text.length > 3, 'the program\'s message is shown: ' + state.text);
