@@ -153,7 +153,7 @@ test('a WAV picked for a dialogue line is heard in the recorded film', { timeout
 
   await page.locator('#record-film').click();
   const recorded = await settled('export-state', 600000);
-  assert.equal(recorded.kind, 'success', recorded.text);
+  assert.equal(recorded.kind, 'success', `${recorded.text}\n${session.program.stderr().slice(-4000)}`);
   const link = page.locator('#export-result a[download]');
   await link.waitFor({ timeout: 30000 });
   const film = await download(link, 'film.mp4');

@@ -64,7 +64,9 @@ function showPicker(question) {
     answer({ id: entry.id, state: 'cancel' }).catch(() => {});
   };
   cancel.addEventListener('click', giveUp);
+  // Escape on the dialog gives up; the picker's own cancel (it bubbles from the input) does not.
   dialog.addEventListener('cancel', (event) => {
+    if (event.target !== dialog) return;
     event.preventDefault();
     giveUp();
   });
