@@ -52,6 +52,8 @@ void FileDialogController::OnDestroy() {
 }
 
 void FileDialogController::OnReadyForBindings(std::int64_t, const std::string&, bool) {
+    // A new page shows none of the old page's pickers: their dialogs end.
+    if (dialogs_) dialogs_->CancelWaiting();
     if (!mainView) return;
     mainView->BindFunc("FileDialogAnswer", [this](const std::string& json) -> std::string {
         const engine::Json message = engine::Json::parse(json, nullptr, false);

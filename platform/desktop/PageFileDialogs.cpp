@@ -318,6 +318,13 @@ bool PageFileDialogs::Offer(const std::string& path, const std::string& fileName
     return true;
 }
 
+void PageFileDialogs::CancelWaiting() {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, request] : requests_) {
+        if (!request->done) Fail(id, *request, "the page was reloaded");
+    }
+}
+
 void PageFileDialogs::CancelAll() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;

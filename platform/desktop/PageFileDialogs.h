@@ -53,6 +53,8 @@ public:
     std::string Save(const std::string& title, const std::string& defaultName, const std::string& defaultDirectory,
                      const std::string& extension) override;
     void CancelAll() override;
+    // Ends the dialogs that wait now, with no path (the page that showed them is gone).
+    void CancelWaiting();
 
     // Main thread: one "FileDialogAnswer" of the page. Throws std::invalid_argument for an answer
     // that fits no waiting dialog or breaks the rules; a broken upload ends its dialog with no path.

@@ -100,13 +100,15 @@ test('recording makes a film the user can download, and ffprobe reads it', async
 });
 
 test('a refused call shows its message on the control and the state line', async () => {
-  // Importing audio for a line whose file picker is cancelled is refused by the program.
+  // Importing audio for a line is refused: after a recording the editor is not ready for it, and
+  // where the program asks for a file anyway, the picker is cancelled.
   const line = page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' });
   const button = line.locator('button', { hasText: 'Import audio' });
   await button.click();
+  await page.waitForFunction(() => document.querySelector('dialog.file-dialog[open]') ||
+    document.getElementById('editor-state').dataset.kind !== 'loading', null, { timeout: 60000 });
   const dialog = page.locator('dialog.file-dialog[open]');
-  await dialog.waitFor({ timeout: 30000 });
-  await dialog.locator('.file-dialog-cancel').click();
+  if (await dialog.count()) await dialog.locator('.file-dialog-cancel').click();
   const state = await settled('editor-state');
   assert.equal(state.kind, 'failure');
   assert.ok(state.text.length > 3, 'the program\'s message is shown: ' + state.text);

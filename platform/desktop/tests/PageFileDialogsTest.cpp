@@ -190,6 +190,17 @@ TEST_F(PageDialogsTest, CancelNoPageTimeOutAndShutdownEachAnswerNoPath) {
         pageThere = true;
     }
     {
+        events.clear();
+        auto answer = OpenAndWaitForThePage();
+        dialogs->CancelWaiting();
+        EXPECT_EQ(Finish(answer), "") << "the page was reloaded";
+        events.clear();
+        auto next = OpenAndWaitForThePage();
+        ASSERT_EQ(events.size(), 1u) << "later dialogs still ask the page";
+        dialogs->Answer({{"id", AskedId()}, {"state", "cancel"}});
+        EXPECT_EQ(Finish(next), "");
+    }
+    {
         limits.pickTimeout = 150ms;
         dialogs = std::make_shared<PageFileDialogs>(folder.string(), [this](std::function<bool()> call) {
             std::lock_guard lock(mutex);
