@@ -21,7 +21,7 @@ function base64Of(bytes) {
 }
 
 function describeKinds(extensions) {
-  return extensions.length ? extensions.map((e) => '.' + e).join(', ') : 'any file';
+  return extensions.length ? `a ${extensions.map((e) => '.' + e).join(', ')} file` : 'a file';
 }
 
 async function upload(entry, file) {
@@ -55,7 +55,7 @@ function showPicker(question) {
   const titleId = `file-dialog-title-${question.id}`;
   const dialog = el('dialog', { className: 'file-dialog', 'aria-labelledby': titleId, dataset: { dialogId: String(question.id) } },
     el('h2', { id: titleId }, question.title || 'Open a file'),
-    el('p', {}, `Pick ${describeKinds(extensions)} to send to Quorvane.`),
+    el('p', {}, `Choose ${describeKinds(extensions)} to send to Quorvane.`),
     input, state,
     el('div', { className: 'toolbar end' }, cancel, choose));
   const entry = { id: question.id, dialog, state, choose, uploading: false };
