@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace qv {
 
@@ -57,12 +58,13 @@ void FileDialogController::OnReadyForBindings(std::int64_t, const std::string&, 
     if (!mainView) return;
     mainView->BindFunc("FileDialogAnswer", [this](const std::string& json) -> std::string {
         const engine::Json message = engine::Json::parse(json, nullptr, false);
+        // A refused answer is the page's to show, not a fault of the program.
         try {
             dialogs_->Answer(message);
         } catch (const std::invalid_argument& e) {
-            throw viewkit::CallError(e.what());
+            return engine::Json{{"error", e.what()}}.dump();
         }
-        return "{}";
+        return std::string("{}");
     });
 }
 

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openCallingPage, useProgram } from './support.mjs';
 
@@ -101,6 +101,29 @@ test('cancelling the picker refuses the import and leaves the library as it was'
   assert.equal(await page.locator('.card').count(), before);
 });
 
+test('a file of another kind is refused with its reason, and the library stays as it was', { timeout: 120000 }, async () => {
+  const text = join(session.dataDir, 'notes.txt');
+  writeFileSync(text, 'not a package');
+  const before = await page.locator('.card').count();
+  const chooser = page.waitForEvent('filechooser', { timeout: 60000 });
+  await page.locator('#import-package').click();
+  const dialog = page.locator('dialog.file-dialog[open]');
+  await dialog.waitFor({ timeout: 30000 });
+  let fileChooser = await Promise.race([chooser, new Promise((r) => setTimeout(() => r(null), 2000))]);
+  if (!fileChooser) {
+    await dialog.locator('.file-dialog-choose').click();
+    fileChooser = await chooser;
+  }
+  await fileChooser.setFiles(text);
+  await dialog.locator('.state[data-kind="failure"]').waitFor({ timeout: 30000 });
+  assert.match(await dialog.locator('.state').textContent(), /not one of the kinds/);
+  await dialog.locator('button', { hasText: 'Close' }).click();
+  await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
+  const state = await settled('library-state');
+  assert.equal(state.kind, 'failure', state.text);
+  assert.equal(await page.locator('.card').count(), before);
+});
+
 // The share of the film's audio (mono, 16 kHz) in 100 ms windows that the tone dominates.
 function toneWindows(film) {
   const pcm = execFileSync('ffmpeg', ['-v', 'error', '-i', film, '-vn', '-ac', '1', '-ar', '16000', '-f', 's16le', '-'],
@@ -145,10 +168,16 @@ test('a WAV picked for a dialogue line is heard in the recorded film', { timeout
     await page.waitForFunction((n) => document.querySelectorAll('#instructions .instruction').length === n - 1, count, { timeout: 30000 });
   }
   assert.equal(await lines.count(), 2);
+  // The last removal finishes (its length update) before the import starts.
+  await settled('editor-state');
 
   const line = lines.nth(1);
   await pick(line.locator('button', { hasText: 'Import audio' }), tone);
-  const imported = await settled('editor-state', 120000);
+  await page.waitForFunction(() => {
+    const node = document.getElementById('editor-state');
+    return node.textContent === 'Audio imported' || node.dataset.kind === 'failure';
+  }, null, { timeout: 120000 });
+  const imported = await settled('editor-state');
   assert.equal(imported.kind, 'success', imported.text);
 
   await page.locator('#record-film').click();

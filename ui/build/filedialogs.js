@@ -8,8 +8,11 @@ import { el, say } from './ui.js';
 const PIECE_BYTES = 1024 * 1024;
 const open = new Map();
 
-function answer(message) {
-  return qv.call('FileDialogAnswer', JSON.stringify(message));
+// Rejects with the program's reason when it refuses the answer.
+async function answer(message) {
+  const reply = JSON.parse(await qv.call('FileDialogAnswer', JSON.stringify(message)));
+  if (reply && typeof reply.error === 'string') throw new Error(reply.error);
+  return reply;
 }
 
 function base64Of(bytes) {
@@ -38,6 +41,7 @@ async function upload(entry, file) {
     await answer({ id, state: 'end' });
     say(state, `Sent “${file.name}”`, 'success');
   } catch (e) {
+    entry.failed = true;
     say(state, describe(e) || 'The file could not be sent', 'failure');
   } finally {
     entry.uploading = false;
@@ -58,9 +62,12 @@ function showPicker(question) {
     el('p', {}, `Choose ${describeKinds(extensions)} to send to Quorvane.`),
     input, state,
     el('div', { className: 'toolbar end' }, cancel, choose));
-  const entry = { id: question.id, dialog, state, choose, uploading: false };
+  const entry = { id: question.id, dialog, state, choose, cancel, uploading: false, failed: false };
   const giveUp = () => {
-    if (!open.has(entry.id)) return;
+    if (!open.has(entry.id)) {
+      remove(entry);
+      return;
+    }
     answer({ id: entry.id, state: 'cancel' }).catch(() => {});
   };
   cancel.addEventListener('click', giveUp);
@@ -88,12 +95,23 @@ function showPicker(question) {
   }
 }
 
+function remove(entry) {
+  if (entry.dialog.open) entry.dialog.close();
+  entry.dialog.remove();
+}
+
+// The program has its answer. A failed upload stays on screen with its reason until dismissed.
 function close(id) {
   const entry = open.get(id);
   if (!entry) return;
   open.delete(id);
-  if (entry.dialog.open) entry.dialog.close();
-  entry.dialog.remove();
+  if (!entry.failed) {
+    remove(entry);
+    return;
+  }
+  entry.choose.hidden = true;
+  entry.cancel.textContent = 'Close';
+  entry.cancel.focus();
 }
 
 qv.on('OpenFileDialog', (text) => {
