@@ -53,8 +53,8 @@ WindowsNativeTTSWrapper::WindowsNativeTTSWrapper(std::string helperPath) : proce
 
 WindowsNativeTTSWrapper::~WindowsNativeTTSWrapper() {
     std::lock_guard lock(threadsMutex_);
-    for (std::thread& thread : threads_) {
-        if (thread.joinable()) thread.join();
+    for (Run& run : runs_) {
+        if (run.thread.joinable()) run.thread.join();
     }
 }
 
@@ -101,12 +101,24 @@ void WindowsNativeTTSWrapper::executeProcess(std::vector<std::string> args, std:
     argv.push_back(processPath_);
     for (std::string& arg : args) argv.push_back(std::move(arg));
     std::lock_guard lock(threadsMutex_);
-    threads_.emplace_back([argv = std::move(argv), onDone = std::move(onDone)]() mutable {
+    // Runs that ended are joined here, so the list holds only the ones still running.
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if (it->finished->load()) {
+            it->thread.join();
+            it = runs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([argv = std::move(argv), onDone = std::move(onDone), finished]() mutable {
         std::optional<std::string> output = RunAndRead(argv, HelperTimeout);
         native::CallbackQueue::Shared().Post([onDone = std::move(onDone), output = std::move(output)]() mutable {
             if (onDone) onDone(std::move(output));
         });
+        finished->store(true);
     });
+    runs_.push_back(Run{std::move(thread), std::move(finished)});
 }
 
 std::optional<std::string> WindowsNativeTTSWrapper::RunAndRead(const std::vector<std::string>& argv,

@@ -55,8 +55,12 @@ private:
     };
     std::string processPath_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    struct Run {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
     std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
+    std::vector<Run> runs_;
 };
 
 } // namespace qv
