@@ -5,6 +5,7 @@
 #include "content/ContentUpdateLanguage.h"
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"
+#include "host/files/FilePaths.h"
 #include "host/startup/MainView.h"
 #include "platform/download/DefaultRequest.h"
 #include "platform/download/DownloadAPIBase.h"
@@ -49,9 +50,16 @@ std::shared_ptr<RequestBase> CreateContentRequest::CreateRequest(const std::stri
                                                     backgroundEnabled, reconciled);
     DownloadAPIBase* api = downloadAPI;
     std::weak_ptr<DefaultRequest> weak = request;
-    request->SetCompletionHandler([api, weak, destination](engine::HttpRequest& download) {
+    // The page's script is only staged: the store bridge checks every file of an update before
+    // any of them replaces the live page.
+    std::string saveTo = destination;
+    if (contentType == ContentDownloadType::UIDownload) {
+        saveTo = StagedUIPath(productID);
+        FilePaths::CreateMissingDirectory(StagedUIFolder());
+    }
+    request->SetCompletionHandler([api, weak, saveTo](engine::HttpRequest& download) {
         const auto self = weak.lock();
-        if (!self || !self->SaveFileToPersistantStorage(destination, download)) return false;
+        if (!self || !self->SaveFileToPersistantStorage(saveTo, download)) return false;
         // The install reports after the request has gone; the API keeps the step until then.
         if (api && self->ContentUpdateObject) api->KeepInstallStep(self->ContentUpdateObject);
         return true;

@@ -106,6 +106,15 @@ std::string RequestFactoryBase::ExtensionOf(const std::string& source) {
     throw std::invalid_argument("the download address names a file of an unknown kind: " + name);
 }
 
+std::string RequestFactoryBase::StagedUIFolder() {
+    return (fs::path(FilePaths::PersistentDataPath()) / "UserInterfaceStaging").string();
+}
+
+std::string RequestFactoryBase::StagedUIPath(const std::string& productID) {
+    CheckProductId(productID);
+    return (fs::path(StagedUIFolder()) / (productID + ".staged")).string();
+}
+
 std::string RequestFactoryBase::GetContentCategory(const std::string& name) {
     const std::string first = name.substr(0, name.find('.'));
     const std::string category = first == "music" || first == "sound" || first == "voice" ? first : "content";

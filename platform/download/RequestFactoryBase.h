@@ -35,6 +35,10 @@ public:
     // refused id or address, or a path that would leave its folder.
     static std::string CalculateDestinationPath(const std::string& productID, const std::string& downloadSource,
                                                 std::uint32_t checksum, ContentDownloadType contentType);
+    // Where a page-script download is kept, checked, until the store bridge puts it in place:
+    // outside the served page folder.
+    static std::string StagedUIPath(const std::string& productID);
+    static std::string StagedUIFolder();
     // "music", "sound" or "voice" when the id starts with it and "."; otherwise "content".
     static std::string GetContentCategory(const std::string& name);
 
