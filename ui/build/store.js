@@ -112,8 +112,9 @@ async function download(product) {
 function show(id, status, progress) {
   const row = rows.get(id);
   if (!row) return;
+  const failed = status === 'not_installed' && BUSY.has(row.li.dataset.status);
   row.li.dataset.status = status;
-  row.status.textContent = STATUS_TEXT[status] || status;
+  row.status.textContent = failed ? 'Download failed' : STATUS_TEXT[status] || status;
   if (Number.isFinite(progress)) row.bar.value = Math.max(0, Math.min(1, progress));
   row.bar.hidden = !BUSY.has(status);
   row.install.hidden = BUSY.has(status) || status === 'installed';
@@ -134,7 +135,8 @@ async function refreshInstalled() {
   const offered = new Set(products.map((p) => p.id));
   const entries = [];
   for (const key of Object.keys(listing)) {
-    for (const entry of listing[key]) if (entry && offered.has(entry.id)) entries.push(entry);
+    // Shipped content stays: only what was downloaded can be uninstalled.
+    for (const entry of listing[key]) if (entry && offered.has(entry.id) && entry.preInstalled !== true) entries.push(entry);
   }
   target.replaceChildren();
   if (!entries.length) target.append(el('li', { className: 'empty' }, 'Nothing of this list is installed.'));

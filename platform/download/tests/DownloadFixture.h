@@ -8,6 +8,7 @@
 #include "host/startup/IScriptEventSink.h"
 #include "platform/download/DefaultDownloadAPI.h"
 #include "platform/download/tests/LoopbackServer.h"
+#include "platform/download/tests/PageEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -19,46 +20,11 @@
 
 namespace qv::test {
 
-// The page: every event raised on it, in order.
-class PageEvents : public engine::Component, public IScriptEventSink {
-public:
-    struct Event {
-        std::string name;
-        std::string argument;
-    };
-    void TriggerEvent(const std::string& name) override { events.push_back({name, ""}); }
-    void TriggerEvent(const std::string& name, const std::string& argument) override { events.push_back({name, argument}); }
-    void TriggerEvent(const std::string& name, int argument) override { events.push_back({name, std::to_string(argument)}); }
-    void TriggerEvent(const std::string& name, const std::string& a, const std::string&) override {
-        events.push_back({name, a});
-    }
-    // The "bundleStatusChanged" payloads of one product, in order.
-    std::vector<engine::Json> StatesOf(const std::string& productId) const {
-        std::vector<engine::Json> out;
-        for (const Event& e : events) {
-            if (e.name != "bundleStatusChanged") continue;
-            engine::Json state = engine::Json::parse(e.argument);
-            if (state.value("productId", std::string()) == productId) out.push_back(state);
-        }
-        return out;
-    }
-    // The statuses of one product, with runs of progress events folded into one "downloading".
-    std::vector<std::string> StatusesOf(const std::string& productId) const {
-        std::vector<std::string> out;
-        for (const engine::Json& state : StatesOf(productId)) {
-            const std::string status = state.value("status", std::string());
-            if (out.empty() || out.back() != status || status != "downloading") out.push_back(status);
-        }
-        return out;
-    }
-    std::vector<Event> events;
-};
-
 inline std::uint32_t Crc(const std::vector<std::uint8_t>& bytes) {
     return CRC32::CalculateCRC32(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+inline std::vector<std::uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -12,7 +12,7 @@ using engine::Json;
 
 std::vector<std::uint8_t> Zip(const fs::path& scratch, const std::vector<ZipEntry>& entries) {
     WriteZip(scratch, entries);
-    auto bytes = ReadBytes(scratch);
+    auto bytes = ReadFile(scratch);
     fs::remove(scratch);
     return bytes;
 }
@@ -42,7 +42,8 @@ TEST_F(DownloadFlow, BundlesAVoiceAndALanguageInstallFromTwoParallelSessions) {
         const auto bytes = SceneFile(id);
         crcs[id] = Crc(bytes);
         server.Serve(id + ".qcf", bytes);
-        bundles.push_back(Item(id, server.Url("/files/" + id + ".qcf"), crcs[id], "ContentDownload"));
+        // Trickled, so the transfer is seen while it runs.
+        bundles.push_back(Item(id, server.Url("/slow/" + id + ".qcf"), crcs[id], "ContentDownload"));
     }
     const auto voice = Zip(folder.path / "v.zip", VoiceEntries("ava", VoiceMeta("voice.calyra.en-us", "Ava", "female", "en-US")));
     const auto language = Zip(folder.path / "l.zip", VoiceEntries("george", VoiceMeta("voice.calyra.en-gb", "George", "male", "en-GB")));
@@ -87,7 +88,7 @@ TEST_F(DownloadFlow, BundlesAVoiceAndALanguageInstallFromTwoParallelSessions) {
     EXPECT_TRUE(catalogue->GetContentData("voice.calyra.en-us"));
     EXPECT_TRUE(catalogue->GetContentData("voice.calyra.en-gb")) << "the language's voice";
     EXPECT_EQ(page->StatesOf("voice.calyra.en-us").back()["type"], "VoiceDownload");
-    for (const auto& [name, count] : std::map<std::string, int>{{"/files/scene.alpha.qcf", 1}, {"/files/ava.zip", 1}, {"/files/british.zip", 1}}) {
+    for (const auto& [name, count] : std::map<std::string, int>{{"/slow/scene.alpha.qcf", 1}, {"/files/ava.zip", 1}, {"/files/british.zip", 1}}) {
         EXPECT_EQ(server.Requests(name), count) << name;
     }
     EXPECT_EQ(PartFiles(save), std::vector<std::string>{});
@@ -98,7 +99,7 @@ TEST_F(DownloadFlow, BundlesAVoiceAndALanguageInstallFromTwoParallelSessions) {
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(completed, 3) << "an empty session still finishes";
     for (const std::string& id : scenes) EXPECT_EQ(page->StatusesOf(id), std::vector<std::string>{"installed"}) << id;
-    EXPECT_EQ(server.Requests("/files/scene.alpha.qcf"), 1);
+    EXPECT_EQ(server.Requests("/slow/scene.alpha.qcf"), 1);
 }
 
 TEST_F(DownloadFlow, FailedTransfersEndNotInstalledAndKeepTheOldContent) {

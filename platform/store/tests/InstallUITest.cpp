@@ -19,7 +19,7 @@ public:
 };
 
 std::string Text(const fs::path& path) {
-    const auto bytes = ReadBytes(path);
+    const auto bytes = ReadFile(path);
     return {bytes.begin(), bytes.end()};
 }
 

@@ -25,7 +25,7 @@ TEST_F(StoreCalls, DownloadsOfEachKindReachTheirCatalogueAndThePage) {
     const auto other = SceneFile("scene.beta");
     server.Serve("beta.qcf", other);
     WriteZip(folder.path / "v.zip", VoiceEntries("ava", VoiceMeta("voice.calyra.en-us", "Ava", "female", "en-US")));
-    const auto voice = ReadBytes(folder.path / "v.zip");
+    const auto voice = ReadFile(folder.path / "v.zip");
     server.Serve("ava.zip", voice);
 
     // No "backgroundEnabled", a "type" the bridge overwrites.
