@@ -45,18 +45,18 @@ std::shared_ptr<RequestBase> CreateContentRequest::CreateRequest(const std::stri
     // Refused ids and addresses never get as far as a request.
     CheckProductId(productID);
     CheckDownloadSource(downloadSource);
-    const std::string destination = CalculateDestinationPath(productID, downloadSource, checksum, contentType);
+    std::string destination = CalculateDestinationPath(productID, downloadSource, checksum, contentType);
+    // The page's script is only staged, outside the served page folder: the store bridge checks
+    // every file of an update before any of them replaces the live page.
+    if (contentType == ContentDownloadType::UIDownload) {
+        FilePaths::CreateMissingDirectory(StagedUIFolder());
+        destination = StagedUIPath(productID);
+    }
     auto request = std::make_shared<DefaultRequest>(downloadSource, destination, productID, checksum, contentType,
                                                     backgroundEnabled, reconciled);
     DownloadAPIBase* api = downloadAPI;
     std::weak_ptr<DefaultRequest> weak = request;
-    // The page's script is only staged: the store bridge checks every file of an update before
-    // any of them replaces the live page.
-    std::string saveTo = destination;
-    if (contentType == ContentDownloadType::UIDownload) {
-        saveTo = StagedUIPath(productID);
-        FilePaths::CreateMissingDirectory(StagedUIFolder());
-    }
+    const std::string saveTo = destination;
     request->SetCompletionHandler([api, weak, saveTo](engine::HttpRequest& download) {
         const auto self = weak.lock();
         if (!self || !self->SaveFileToPersistantStorage(saveTo, download)) return false;
