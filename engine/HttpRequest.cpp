@@ -1,6 +1,7 @@
 #include "engine/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstdio>
@@ -21,6 +22,7 @@ struct Sink {
     std::size_t written = 0;
     std::size_t limit = 0;
     bool overLimit = false;
+    uLong crc = 0;
 };
 
 std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
@@ -31,6 +33,7 @@ std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) 
         return 0;
     }
     sink->written += bytes;
+    sink->crc = crc32(sink->crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(bytes));
     if (sink->file != nullptr) return std::fwrite(data, 1, bytes, sink->file);
     sink->memory->append(data, bytes);
     return bytes;
@@ -162,6 +165,7 @@ void HttpRequest::Run() {
     } else if (!fileOk) {
         error_ = "cannot write " + downloadFile_;
     }
+    bodyCrc_ = static_cast<std::uint32_t>(sink.crc);
     if (!error_.empty() && !downloadFile_.empty()) {
         std::error_code ec;
         std::filesystem::remove(downloadFile_, ec);

@@ -48,6 +48,9 @@ public:
     std::size_t BytesExpected() const { return expected_.load(); }
     // Received over announced, 0 to 1; 0 while the length is unknown, 1 once done.
     float Progress() const;
+    // After IsDone: the CRC-32 of the body as received (memory or file), so a large download
+    // need not be read again to be checked.
+    std::uint32_t BodyCrc32() const { return bodyCrc_; }
     // Stops a running request; it then ends with an error.
     void Abort() { abort_.store(true); }
 
@@ -79,6 +82,7 @@ private:
     std::string error_;
     long status_ = 0;
     std::string body_;
+    std::uint32_t bodyCrc_ = 0;
 };
 
 } // namespace engine

@@ -4,7 +4,6 @@
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "host/helpers/CRC32.h"
 
 #include <atomic>
 #include <filesystem>
@@ -127,8 +126,9 @@ bool DefaultRequest::SaveFileToPersistantStorage(const std::string& path, engine
     if (path.empty() || !download.Succeeded()) return false;
     std::error_code ec;
     try {
-        const std::uint32_t crc = CRC32::CalculateStreamedCRC32(fs::path(temporaryPath_));
         if (!fs::exists(temporaryPath_, ec)) throw std::runtime_error("the download left no file");
+        // Counted while the body arrived, from the bytes that were written.
+        const std::uint32_t crc = download.BodyCrc32();
         if (crc != Checksum) {
             throw std::runtime_error("CRC-32 " + std::to_string(crc) + " of the download is not " + std::to_string(Checksum));
         }
