@@ -69,7 +69,7 @@ TEST(Program, StartsWithEveryServiceInstalled) {
     for (const char* service : {"animation manager", "microphone device", "timeline action factory",
                                 "post-processing volume source", "animation metadata lookup", "capture storage", "manuscript package service",
                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "creator icon source",
-                                "preview renderer", "dialogue slash-command handler"}) {
+                                "preview renderer", "dialogue slash-command handler", "store controller", "download API"}) {
         EXPECT_NE(run.output.find(service), std::string::npos) << service << "\n" << run.output;
     }
     EXPECT_NE(run.output.find("services installed: "), std::string::npos) << run.output;

@@ -19,7 +19,6 @@
 #include "host/helpers/MemHelp.h"
 #include "host/startup/MicrophoneService.h"
 #include "host/startup/ModalView.h"
-#include "host/startup/ProductsController.h"
 #include "host/startup/ShareController.h"
 #include "host/splash/SimpleSplashScreen.h"
 #include "host/startup/ThirdPartyController.h"
@@ -317,7 +316,11 @@ void UserInterface::WireUp() {
     ApplicationEventServiceProvider::ProvideApplicationEventService(hub_.get());
 
     // The text-plate object goes to the text-plate service here once staging has one.
-    ProductsController::InitializeStoreController();
+    if (InitializeStoreController) {
+        InitializeStoreController();
+    } else {
+        engine::Log::Error("UserInterface: no store controller is installed");
+    }
 
     auto& object = GetObject();
     if (AddPreviewController) {
@@ -325,7 +328,11 @@ void UserInterface::WireUp() {
         previewController = added.controller;
         previewControllerBase = added.base;
     }
-    productsController = object.AddComponent<ProductsController>();
+    if (AddProductsController) {
+        const AddedController<ProductsController> added = AddProductsController(object);
+        productsController = added.controller;
+        productsControllerBase = added.base;
+    }
     thirdPartyController = object.AddComponent<ThirdPartyController>();
     shareController = object.AddComponent<ShareController>();
     if (AddManuscriptController) {
@@ -465,7 +472,7 @@ void UserInterface::CreateMainView() {
 void UserInterface::BindControllers() {
     mainView_->SetOnReadyForBindingsHandler(
         [this](std::int64_t frameId, const std::string& path, bool isMainFrame) { OnReadyForBindings(frameId, path, isMainFrame); });
-    InterfaceControllerBase* controllers[] = {previewControllerBase, productsController, thirdPartyController,
+    InterfaceControllerBase* controllers[] = {previewControllerBase, productsControllerBase, thirdPartyController,
                                               shareController,   manuscriptControllerBase, characterCreatorController,
                                               authController,    adController};
     for (InterfaceControllerBase* controller : controllers) {

@@ -135,6 +135,11 @@ public:
     };
     static inline std::function<AddedController<PreviewController>(engine::Object&)> AddPreviewController;
     static inline std::function<AddedController<ManuscriptController>(engine::Object&)> AddManuscriptController;
+    // The store controller and its download API belong to the platform services above the host;
+    // the program installs how the API starts (once the event hub is provided) and how the
+    // controller is added. Without them start-up adds no store controller.
+    static inline std::function<void()> InitializeStoreController;
+    static inline std::function<AddedController<ProductsController>(engine::Object&)> AddProductsController;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -217,6 +222,7 @@ public:
     PreviewController* previewController = nullptr;
     InterfaceControllerBase* previewControllerBase = nullptr;
     ProductsController* productsController = nullptr;
+    InterfaceControllerBase* productsControllerBase = nullptr;
     ThirdPartyController* thirdPartyController = nullptr;
     ShareController* shareController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
