@@ -205,11 +205,15 @@ void UserInterface::ShowSplash() {
     const auto* simple = dynamic_cast<const SimpleSplashScreen*>(splashScreen_.get());
     if (!simple || simple->Frame().Empty()) return;
     const engine::Image& frame = simple->Frame();
-    if (!splashPicture_) {
-        splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+    // Uploading a screen-sized picture is most of a frame's work on a software renderer: only a new one goes up.
+    if (!splashPicture_ || simple->Revision() != splashUploaded_) {
+        if (!splashPicture_) {
+            splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+        }
+        splashPicture_->SetFromImage(frame);
+        splashPicture_->Apply(false);
+        splashUploaded_ = simple->Revision();
     }
-    splashPicture_->SetFromImage(frame);
-    splashPicture_->Apply(false);
     engine::Graphics::Blit(splashPicture_.get(), nullptr);
 }
 
