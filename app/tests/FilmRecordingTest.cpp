@@ -48,6 +48,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -447,7 +448,16 @@ TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        const auto [outcome, answer] = Record(c.during);
+        int frames = 0;
+        const auto [outcome, answer] = Record([&](int frame) {
+            frames = frame;
+            if (c.during) c.during(frame);
+        });
+        // A cancel ends the recording within a second of film (30 frames), not at the film's end
+        // (the film is three seconds, 90 frames).
+        if (std::string(c.name) == "cancelled") {
+            EXPECT_LT(frames, 40 + 30) << "ended " << frames - 40 << " frames after the cancel";
+        }
         EXPECT_EQ(outcome, "rejected") << answer.dump();
         EXPECT_EQ(answer["status"], "ERROR");
         const bool paused = std::string(c.name) == "paused";
@@ -501,9 +511,13 @@ TEST_F(FilmRecording, AFullDiskEndsWithItsReasonAndKeepsTheEarlierFilm) {
     ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(3000), Flash(3000)})));
     const auto [outcome, answer] = Record();
     EXPECT_EQ(outcome, "rejected") << answer.dump();
-    EXPECT_NE(answer.value("reason", "").find("not enough free disk space"), std::string::npos) << answer.dump();
+    EXPECT_NE(answer.value("reason", "").find("Not enough disk space"), std::string::npos) << answer.dump();
     EXPECT_EQ(Current(), S::EditState);
     EXPECT_EQ(ReadBytes(small / "untitled_video.mp4").size(), 15u) << "the earlier film is kept";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "untitled_video.mp4"})) << "the failed recording left nothing behind";
     FilePaths::SetPersistentDataPath(Persistent().string());
 }
 

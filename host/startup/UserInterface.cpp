@@ -486,6 +486,12 @@ void UserInterface::OnReadyForBindings(std::int64_t, const std::string&, bool) {
 // ---- the page's life -----------------------------------------------------------------------
 
 void UserInterface::OnUIInitialized() {
+    // A second start of the page is a reload (the page kit reloads itself on a lost connection):
+    // what the old page had open is closed, as after a restart, instead of blocking the new one.
+    if (isUIInitialized && !isRestartingUI && hub_) {
+        engine::Log::Info("UserInterface: the page started again; closing what the previous page had open");
+        hub_->UIRestarted();
+    }
     if (hub_) hub_->UIInitialized();
     if (activeSetting_ && activeSetting_->IsNotificationsEnabled(CurrentPlatform())) EnableNotifications();
     isUIInitialized = true;
