@@ -34,17 +34,21 @@ function fill(dir) {
   return path;
 }
 
+// The files (not folders: a line's empty speech folder is no loss) under dir.
 function filesUnder(dir) {
-  return readdirSync(dir, { recursive: true }).map(String);
+  return readdirSync(dir, { recursive: true, withFileTypes: true }).filter((e) => e.isFile())
+    .map((e) => join(e.parentPath ?? e.path, e.name));
 }
 
 before(async () => {
   if (!root) return;
   state.dir = mkdtempSync(join(tmpdir(), 'qv-fulldisk-'));
+  // The graphics driver's shader cache stays off the full disk: it is checked only at start-up.
+  state.cache = mkdtempSync(join(tmpdir(), 'qv-fulldisk-cache-'));
   mount(state.dir);
   for (const folder of ['data', 'desk', 'films']) mkdirSync(join(state.dir, folder));
   state.program = await startProgram(join(state.dir, 'data'), [], programBinary, 20000,
-    { XDG_DESKTOP_DIR: join(state.dir, 'desk'), QV_FILMS_FOLDER: join(state.dir, 'films') });
+    { XDG_DESKTOP_DIR: join(state.dir, 'desk'), QV_FILMS_FOLDER: join(state.dir, 'films'), XDG_CACHE_HOME: state.cache });
   Object.assign(state, await launchBrowser('qv-fulldisk-e2e-'));
 }, { timeout: 120000 });
 
@@ -62,6 +66,7 @@ after(async () => {
       }
     }
     if (state.dir) rmSync(state.dir, { recursive: true, force: true });
+    if (state.cache) rmSync(state.cache, { recursive: true, force: true });
   }
 }, { timeout: 120000 });
 
@@ -74,10 +79,25 @@ test('on a full disk each write says so and nothing is lost or left behind', { s
     assert.equal(made.kind, '_promiseResolved', JSON.stringify(made));
     const id = made.data.id;
     const library = join(state.dir, 'data');
+
+    assert.equal((await promise('OpenManuscript', id)).kind, '_promiseResolved');
+    const line = {
+      type: 'dialogue',
+      parameters: {
+        character: { id: 'actor.tomas' }, expression: { id: 'talk' }, text: { text: 'Written on a full disk.' },
+        camera: { type: { id: 0, name: 'Default' }, position: { id: '' }, target: { id: '' } },
+        isRecorded: false, playRecording: false, GUID: '7d3b1c2a-0f4e-4b6a-9c8d-1e2f3a4b5c6d', volume: 1.0,
+      },
+    };
     const before = filesUnder(library).sort();
 
     const filler = fill(state.dir);
     try {
+      const added = await promise('AddInstruction', JSON.stringify(line), 1);
+      assert.equal(added.kind, '_promiseRejected', JSON.stringify(added));
+      assert.equal(added.data.message, 'Not enough disk space', JSON.stringify(added));
+      assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
+
       const renamed = await page.evaluate(([i]) => qv.call('RenameManuscript', i, 'After').then(
         (v) => ({ ok: v }), (e) => ({ error: e.message })), [id]);
       assert.match(renamed.error ?? '', /Not enough disk space/, JSON.stringify(renamed));
