@@ -338,7 +338,9 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     EXPECT_EQ(Field(audio, "codec_name"), "aac") << audio;
     const double frameSeconds = 1.0 / 30.0;
     EXPECT_NEAR(Seconds(video, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << video;
-    EXPECT_NEAR(std::atoi(Field(video, "nb_read_frames").c_str()) * frameSeconds, lengthMS / 1000.0, frameSeconds + 1e-3);
+    // Exactly one frame per 30th of a second of the manuscript, the last one partly: a film one
+    // frame short of its sound is wrong.
+    EXPECT_EQ(std::atoi(Field(video, "nb_read_frames").c_str()), (lengthMS * 30 + 999) / 1000) << video;
     EXPECT_NEAR(Seconds(audio, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << audio;
     // Every frame carries the mark: its white triangle in the bottom-right corner.
     for (const double at : {0.5, lengthMS / 2000.0}) {
