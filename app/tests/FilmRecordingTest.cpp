@@ -46,10 +46,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -472,6 +474,37 @@ TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
         EXPECT_FALSE(stage.manual);
         std::error_code ec;
         fs::remove_all(Persistent() / "tempVideo.mp4", ec);
+    }
+}
+
+// The encoder fails only as it finishes the file: the film's bytes sit in its buffer until the
+// end, and from the fifth frame on no file of this process may grow past 2 KB (the sound track is
+// written before the first frame).
+TEST_F(FilmRecording, AnEncoderThatFailsWhileFinishingEndsWithItsReasonAndLeavesNothing) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1500, true), Flash(1500, true)})));
+    const fs::path earlier = Persistent() / "untitled_video.mp4";
+    std::ofstream(earlier, std::ios::binary) << "an earlier film";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto [outcome, answer] = Record([&](int frame) {
+        if (frame != 5) return;
+        rlimit tight = old;
+        tight.rlim_cur = 2048;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(outcome, "rejected") << answer.dump();
+    EXPECT_NE(answer.value("reason", "").find("could not finish the film"), std::string::npos) << answer.dump();
+    EXPECT_EQ(Current(), S::EditState);
+    EXPECT_EQ(ReadBytes(earlier).size(), 15u) << "the earlier film is kept";
+    for (const auto& entry : fs::directory_iterator(Persistent())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find("tempVideo") == std::string::npos && name.find("tempAudio") == std::string::npos &&
+                    name.find(".part") == std::string::npos)
+            << name << " was left behind";
     }
 }
 
