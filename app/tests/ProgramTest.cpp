@@ -78,6 +78,23 @@ TEST(Program, StartsWithEveryServiceInstalled) {
     EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
 }
 
+// The graphics driver maps its shader cache: on a full cache disk the program turns it off and runs.
+TEST(Program, AFullCacheDiskTurnsTheDriversShaderCacheOff) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    TempFolder data;
+    const fs::path cache = data.path / "cache";
+    fs::create_directories(cache);
+    ASSERT_EQ(Shell("mount -t tmpfs -o size=1m tmpfs " + Quote(cache.string())).exitCode, 0);
+    Shell("dd if=/dev/zero of=" + Quote((cache / "filler").string()) + " bs=64k");
+    const Outcome run = Shell("cd " + Quote(data.path.string()) + " && env -u QV_TEST -u MESA_SHADER_CACHE_DIR DISPLAY= XDG_DATA_HOME=" +
+                              Quote(data.path.string()) + " XDG_CACHE_HOME=" + Quote(cache.string()) + " " +
+                              Quote((kBuild / "app" / "quorvane").string()) + " --frames 30");
+    const Outcome unmounted = Shell("umount " + Quote(cache.string()) + " || umount -l " + Quote(cache.string()));
+    EXPECT_EQ(unmounted.exitCode, 0) << unmounted.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("the graphics driver's shader cache is off"), std::string::npos) << run.output;
+}
+
 TEST(Program, AnInstalledTreeRunsFromAnywhere) {
     TempFolder prefix;
     const Outcome install = Shell("cmake --install " + Quote(kBuild.string()) + " --prefix " + Quote((prefix.path / "q").string()));

@@ -204,11 +204,15 @@ void UserInterface::ShowSplash() {
     const auto* simple = dynamic_cast<const SimpleSplashScreen*>(splashScreen_.get());
     if (!simple || simple->Frame().Empty()) return;
     const engine::Image& frame = simple->Frame();
-    if (!splashPicture_) {
-        splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+    // Uploading a screen-sized picture is most of a frame's work on a software renderer: only a new one goes up.
+    if (!splashPicture_ || simple->Revision() != splashUploaded_) {
+        if (!splashPicture_) {
+            splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+        }
+        splashPicture_->SetFromImage(frame);
+        splashPicture_->Apply(false);
+        splashUploaded_ = simple->Revision();
     }
-    splashPicture_->SetFromImage(frame);
-    splashPicture_->Apply(false);
     engine::Graphics::Blit(splashPicture_.get(), nullptr);
 }
 
@@ -489,6 +493,12 @@ void UserInterface::OnReadyForBindings(std::int64_t, const std::string&, bool) {
 // ---- the page's life -----------------------------------------------------------------------
 
 void UserInterface::OnUIInitialized() {
+    // A second start of the page is a reload (the page kit reloads itself on a lost connection):
+    // what the old page had open is closed, as after a restart, instead of blocking the new one.
+    if (isUIInitialized && !isRestartingUI && hub_) {
+        engine::Log::Info("UserInterface: the page started again; closing what the previous page had open");
+        hub_->UIRestarted();
+    }
     if (hub_) hub_->UIInitialized();
     if (activeSetting_ && activeSetting_->IsNotificationsEnabled(CurrentPlatform())) EnableNotifications();
     isUIInitialized = true;

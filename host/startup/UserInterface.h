@@ -210,6 +210,8 @@ public:
     MainView* GetMainView() const { return mainView_; }
     ModalView* GetModalView() const { return modalView_; }
     SplashScreen* GetSplashScreen() const { return splashScreen_.get(); }
+    // The splash's picture on the device while it shows.
+    const engine::Texture2D* SplashPicture() const { return splashPicture_.get(); }
     ApplicationEventHandler* Hub() const { return hub_.get(); }
     UIEventQueue* EventQueue() const { return eventQueue_; }
     IUIResourceServer* FileProcessor() const { return uiFileProcessor_; }
@@ -256,6 +258,7 @@ private:
     std::shared_ptr<const CachedAssetsPath> cachedPaths_;
     std::unique_ptr<SplashScreen> splashScreen_;
     std::unique_ptr<engine::Texture2D> splashPicture_;
+    std::uint64_t splashUploaded_ = 0; // the splash revision on the device
     std::unique_ptr<ApplicationEventHandler> hub_;
     std::unique_ptr<IMicrophoneDevice> microphone_;
     UIEventQueue* eventQueue_ = nullptr;
