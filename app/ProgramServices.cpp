@@ -28,6 +28,7 @@
 #include "manuscript/ReplaceBlitShader.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
+#include "platform/store/ProductsController.h"
 #include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
 #include "render/ManuscriptExtensions.h"
@@ -103,6 +104,11 @@ void ProgramServices::Install() {
     };
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
+    // The content store: the download API starts once the event hub is there.
+    UserInterface::InitializeStoreController = [] { ProductsController::InitializeStoreController(); };
+    UserInterface::AddProductsController = [](engine::Object& object) {
+        auto* controller = object.AddComponent<ProductsController>();
+        return UserInterface::AddedController<ProductsController>{controller, controller};
     };
     // The timeline makes its camera and filter actions with staging's factories; the filters and
     // transitions switch the named post-processing volumes, made before any scene asks for one.
@@ -170,6 +176,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
         {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
+        {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -199,6 +206,10 @@ const std::vector<ProgramServices::Check>& ProgramServices::ChecksAfterStartUp()
         {"capture storage", [](const UserInterface& ui) {
              return ui.previewController && CaptureRenderingService::GetCaptureStorage() &&
                     CaptureRenderingService::GetCaptureStorage() == ui.previewController->CaptureStorage();
+         }},
+        // Made when start-up initialises the store controller, after the event hub.
+        {"download API", [](const UserInterface& ui) {
+             return ui.productsController && ProductsController::downloadAPI != nullptr;
          }},
     };
     return checks;
@@ -251,6 +262,9 @@ void ProgramServices::Uninstall() {
     UserInterface::AddShareController = nullptr;
     UserInterface::AddFileDialogController = nullptr;
     if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
+    UserInterface::InitializeStoreController = nullptr;
+    UserInterface::AddProductsController = nullptr;
+    ProductsController::ShutdownStoreController();
     UserInterface::CreateContentDatabase = {};
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();

@@ -6,7 +6,7 @@
 #include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/ManuscriptEvents.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 #include "manuscript/PlayableContainer.h"
 
@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/JsonParse.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/platform/CrashHelp.h"
 #include "host/files/FilePaths.h"
@@ -32,6 +33,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -852,7 +854,7 @@ void ManuscriptManager::UnloadManuscript(const std::string& id, ManuscriptLoadSt
 std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const std::string& json) {
     Manuscript* manuscript = nullptr;
     try {
-        auto document = std::make_shared<engine::Json>(engine::Json::parse(json));
+        auto document = std::make_shared<engine::Json>(engine::ParseJson(json));
         if (!document->is_object()) throw std::invalid_argument("A manuscript document must be an object");
         const engine::Json& idValue = document->value("id", engine::Json());
         const std::string id = idValue.is_string() ? idValue.get<std::string>() : std::string();
@@ -892,7 +894,10 @@ void ManuscriptManager::DuplicateManuscript(const std::string& id, JSPromise pro
         promise.Resolve(*copy->JsonToken);
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, std::string("Unable to duplicate manuscript ") + id + ": " + e.what(), e);
-        promise.Reject(engine::Json::object());
+        constexpr std::string_view noSpace = "Not enough disk space";
+        promise.Reject(std::string_view(e.what()).find(noSpace) != std::string_view::npos
+                           ? engine::Json{{"error", true}, {"message", std::string(noSpace)}}
+                           : engine::Json::object());
     }
 }
 
@@ -990,6 +995,16 @@ void ManuscriptManager::AddManuscriptAction(const UpdatePacketPtr& packet) {
 
 IManuscriptPackage* ManuscriptManager::ProgramPackageService() { return IManuscriptPackage::Current(); }
 
+namespace {
+
+// The refusal of a failed export: the writer's reason when it gave one (a full disk, no dialog).
+engine::Json FailureOf(const std::string& message) {
+    if (message.empty()) return engine::Json::object();
+    return {{"error", true}, {"message", message}};
+}
+
+} // namespace
+
 void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
     std::string id = packet->Arg<std::string>("id").value_or("");
     if (id.empty() && packet->JSONToken && packet->JSONToken->is_object()) {
@@ -1008,8 +1023,8 @@ void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
         return;
     }
     engine::Ref<Manuscript> target(manuscript);
-    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string&) {
-        packet->Complete(success, engine::Json::object(), target.Get());
+    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string& message) {
+        packet->Complete(success, success ? engine::Json::object() : FailureOf(message), target.Get());
     });
 }
 
@@ -1020,11 +1035,11 @@ void ManuscriptManager::ExportManuscriptPDF(const std::string& id, JSPromise pro
         promise.Reject(engine::Json::object());
         return;
     }
-    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string&) mutable {
+    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string& message) mutable {
         if (success) {
             promise.Resolve(engine::Json::object());
         } else {
-            promise.Reject(engine::Json::object());
+            promise.Reject(FailureOf(message));
         }
     });
 }

@@ -11,6 +11,8 @@
 #include "host/platform/CrashHelp.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -227,6 +229,31 @@ void Manuscript::RollBackEdit() {
 
 // ---- the queue ----
 
+namespace {
+
+// Advances the routine; a throw is reported, ends it and leaves its text in failure.
+bool StepKeepingFailure(engine::Routine& routine, bool& failed, std::string& failure) {
+    try {
+        return routine.Advance();
+    } catch (const std::exception& e) {
+        CrashHelp::Report("Manuscript", e.what(), e);
+        failure = e.what();
+    } catch (...) {
+        CrashHelp::Report("Manuscript", "unknown failure", std::current_exception());
+    }
+    failed = true;
+    return false;
+}
+
+// What the page hears of a failed packet: a full disk is said; other failures stay an empty refusal.
+engine::Json FailureAnswer(const std::string& failure) {
+    constexpr std::string_view noSpace = "Not enough disk space";
+    if (failure.find(noSpace) == std::string::npos) return engine::Json::object();
+    return {{"error", true}, {"message", std::string(noSpace)}};
+}
+
+} // namespace
+
 void Manuscript::CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result) {
     try {
         packet->Complete(success, result, this);
@@ -252,6 +279,7 @@ engine::Routine Manuscript::UpdateQueue() {
 
             UpdatePacketPtr packet;
             bool failed = false;
+            std::string failure;
             try {
                 packet = FindRelevantPacket();
                 if (packet) OnPreManuscriptUpdated(packet);
@@ -268,7 +296,7 @@ engine::Routine Manuscript::UpdateQueue() {
                 }
                 if (!failed) BeginEdit();
                 // One step per frame, whatever the operation waits for.
-                while (!failed && StepReporting(operation, failed)) co_await engine::NextFrame{};
+                while (!failed && StepKeepingFailure(operation, failed, failure)) co_await engine::NextFrame{};
                 if (failed) {
                     // A packet that fails half-way leaves nothing of itself behind.
                     RollBackEdit();
@@ -281,7 +309,7 @@ engine::Routine Manuscript::UpdateQueue() {
                 }
             }
             if (packet) {
-                if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, engine::Json::object());
+                if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, FailureAnswer(failure));
                 try {
                     OnPostManuscriptUpdated(packet);
                 } catch (const std::exception& e) {

@@ -82,6 +82,21 @@ std::vector<ManuscriptPackageArchive::Entry> ManuscriptExtensions::PackageEntrie
     return entries;
 }
 
+namespace {
+
+// The archive library names no cause: a folder left with almost no room is taken to be the cause.
+std::string WriteFailureText(const std::exception& e, const std::string& path) {
+    constexpr const char* noSpace = "Not enough disk space";
+    const std::string what = e.what();
+    if (what.find(noSpace) != std::string::npos) return noSpace;
+    std::error_code ec;
+    const fs::space_info space = fs::space(fs::path(path).parent_path(), ec);
+    if (!ec && space.available < 1024 * 1024) return noSpace;
+    return what;
+}
+
+} // namespace
+
 void ManuscriptExtensions::WritePackage(const Manuscript& manuscript, IFileWrapper& store, const std::string& path) {
     ManuscriptPackageArchive::Write(path, PackageEntries(manuscript, store, ContentServiceProvider::ContentDatabase()));
 }
@@ -106,7 +121,7 @@ void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper
                                      WritePackage(*current, *storeRef, path);
                                  } catch (const std::exception& e) {
                                      engine::Log::Error(std::string("Unable to export the manuscript: ") + e.what());
-                                     return onResult(false, e.what());
+                                     return onResult(false, WriteFailureText(e, path));
                                  }
                                  onResult(true, message);
                              });
@@ -127,7 +142,7 @@ void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultC
                                      WritePrintableScript(*current, path);
                                  } catch (const std::exception& e) {
                                      engine::Log::Error(std::string("Unable to print the manuscript: ") + e.what());
-                                     return onResult(false, e.what());
+                                     return onResult(false, WriteFailureText(e, path));
                                  }
                                  onResult(true, message);
                              });

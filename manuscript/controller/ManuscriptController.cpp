@@ -710,7 +710,18 @@ std::string ManuscriptController::RenameManuscript(const std::string& id, const 
         ManuscriptManager* manager = manuscriptManager.Get();
         Manuscript* manuscript = manager ? manager->GetManuscript(id) : nullptr;
         if (!manuscript) throw std::invalid_argument("no manuscript with the id " + viewkit::LogText(id, 80));
-        manuscript->Rename(name);
+        const std::string before = manuscript->Name;
+        try {
+            manuscript->Rename(name);
+        } catch (const std::exception& e) {
+            // Nothing was written: the library keeps showing the name that is on disk, and the page is told.
+            manuscript->Name = before;
+            if (manuscript->JsonToken) (*manuscript->JsonToken)["name"] = before;
+            CrashHelp::Report(CLASS_NAME, e.what(), e);
+            throw viewkit::CallError(e.what());
+        }
+    } catch (const viewkit::CallError&) {
+        throw;
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, e.what(), e);
     }

@@ -3,12 +3,11 @@
 // hears the selection and the end of playback), the line is removed and the manuscript closed.
 // A listed manuscript's thumbnail reaches the page through the program's resource server.
 // Every answer is checked for its shape.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, showPicture, useProgram } from './support.mjs';
+import { programBinary as binary, showPicture, useProgram, test } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');

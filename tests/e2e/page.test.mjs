@@ -1,12 +1,11 @@
 // A user makes a film with the shipped page and the real program: the library, a manuscript from
 // the built-in template, a new dialogue line with a voice, playback in the preview, a recording
 // and its download, which ffprobe reads as a film.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { useProgram } from './support.mjs';
+import { useProgram, test } from './support.mjs';
 
 let page;
 

@@ -5,6 +5,7 @@ import * as library from './library.js';
 import * as editor from './editor.js';
 import * as content from './content.js';
 import * as settings from './settings.js';
+import './store.js';
 
 function show(screen) {
   const inEditor = screen === 'editor';

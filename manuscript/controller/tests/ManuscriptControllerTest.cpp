@@ -178,6 +178,15 @@ TEST_F(ControllerWorld, BadEditsAreRefusedAndChangeNothing) {
         {"MoveInstruction", {9, 1}},
         {"MoveInstruction", {-1, 1}},
         {"UpdateCurrentManuscriptSelection", {9}},
+        // One past the last entry (there are three).
+        {"UpdateInstruction", {line, 3, false}},
+        {"UpdateCamera", {line, 3}},
+        {"RemoveInstruction", {3, ""}},
+        {"MoveInstruction", {1, 3}},
+        {"MoveInstruction", {3, 1}},
+        {"UpdateCurrentManuscriptSelection", {3}},
+        {"UpdateCurrentManuscriptSelection", {-1}},
+        {"AddInstruction", {line, 4}},
         {"SaveRecording", {"{nope"}},
     };
     for (const Case& c : cases) {
