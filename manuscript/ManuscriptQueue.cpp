@@ -36,6 +36,10 @@ bool IsSceneEntry(const JsonPtr& entry) {
     return type != entry->end() && type->is_string() && type->get<std::string>() == "scene";
 }
 
+bool ShiftsEntries(UpdatePacketType type) {
+    return type == UpdatePacketType::Add || type == UpdatePacketType::Remove || type == UpdatePacketType::Move;
+}
+
 engine::Json IndexObject(std::int32_t index) {
     engine::Json result = engine::Json::object();
     result["index"] = index;
@@ -309,6 +313,9 @@ UpdatePacketPtr Manuscript::FindRelevantPacket() {
     }
     std::vector<UpdatePacketPtr> gathered;
     for (auto it = manuscriptActionQueue.begin(); it != manuscriptActionQueue.end();) {
+        // Behind a packet that shifts the entries, a later update's index names another entry:
+        // lifting it ahead would apply it to the wrong one and drop the earlier update unapplied.
+        if (*it && *it != first && ShiftsEntries((*it)->PacketType)) break;
         if (*it && GuidText((*it)->JSONToken) == guid) {
             gathered.push_back(*it);
             it = manuscriptActionQueue.erase(it);
