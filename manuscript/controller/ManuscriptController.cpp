@@ -52,17 +52,47 @@ namespace {
 
 constexpr const char* CLASS_NAME = "ManuscriptController";
 
-// A packet's completion settles the call's promise with the packet's message.
-PacketCompletion SettleWithMessage(JSPromise promise) {
-    return [promise](bool success, const engine::Json& message, Manuscript*) mutable {
+// What the page is told when a packet fails without saying why.
+std::string RefusalText(UpdatePacketType type, std::int32_t index) {
+    const std::string at = " (entry " + std::to_string(index + 1) + ")";
+    switch (type) {
+    case UpdatePacketType::Update: return "Nothing was changed" + at + ".";
+    case UpdatePacketType::Add: return "The entry could not be added" + at + ".";
+    case UpdatePacketType::Remove: return "The entry could not be removed" + at + ".";
+    case UpdatePacketType::Move: return "The entry could not be moved" + at + ".";
+    case UpdatePacketType::Select: return "The entry could not be selected" + at + ".";
+    case UpdatePacketType::Camera: return "The camera could not be changed" + at + ".";
+    case UpdatePacketType::Export: return "The manuscript could not be exported.";
+    case UpdatePacketType::Import: return "The package could not be imported.";
+    }
+    return "The change could not be made.";
+}
+
+bool CarriesMessage(const engine::Json& value) {
+    if (!value.is_object()) return false;
+    auto message = value.find("message");
+    return message != value.end() && message->is_string() && !message->get<std::string>().empty();
+}
+
+// A packet's completion settles the call's promise with the packet's message; a refusal that
+// names no reason gets one, since the page shows the program's message.
+PacketCompletion SettleWithMessage(JSPromise promise, UpdatePacketType type, std::int32_t index) {
+    return [promise, type, index](bool success, const engine::Json& message, Manuscript*) mutable {
         if (promise.IsResolved()) return;
         if (success) {
             promise.Resolve(message);
-        } else {
+        } else if (CarriesMessage(message)) {
             promise.Reject(message);
+        } else {
+            engine::Json refusal = message.is_object() ? message : engine::Json::object();
+            const engine::Json text = ManuscriptBaseState::DisplayError(RefusalText(type, index));
+            for (auto it = text.begin(); it != text.end(); ++it) refusal[it.key()] = it.value();
+            promise.Reject(refusal);
         }
     };
 }
+
+constexpr const char* DuringPlaybackText = "Not possible while the manuscript plays: stop it first.";
 
 // A preview's completion settles the call's promise with an empty object.
 std::function<void(bool)> SettleEmpty(JSPromise promise) {
@@ -373,7 +403,7 @@ std::string ManuscriptController::QueueEdit(JSPromise promise, UpdatePacketType 
         promise.Reject(ErrorMessage("The manuscript library is not running."));
         return promise.ToJsonString();
     }
-    auto packet = std::make_shared<UpdatePacket>(std::move(token), index, false, type, std::move(args), SettleWithMessage(promise));
+    auto packet = std::make_shared<UpdatePacket>(std::move(token), index, false, type, std::move(args), SettleWithMessage(promise, type, index));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }
@@ -503,7 +533,7 @@ std::string ManuscriptController::UpdateInstruction(const std::string& instructi
     engine::Log::Info("Update Instruction!");
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("UpdateInstruction", instructionJson));
@@ -515,7 +545,7 @@ std::string ManuscriptController::UpdateInstruction(const std::string& instructi
 std::string ManuscriptController::AddInstruction(const std::string& instructionJson, std::int32_t index) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("AddInstruction", instructionJson));
@@ -527,7 +557,7 @@ std::string ManuscriptController::AddInstruction(const std::string& instructionJ
 std::string ManuscriptController::RemoveInstruction(std::int32_t index, const std::string&) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     return QueueEdit(promise, UpdatePacketType::Remove, nullptr, index, std::nullopt);
@@ -536,7 +566,7 @@ std::string ManuscriptController::RemoveInstruction(std::int32_t index, const st
 std::string ManuscriptController::MoveInstruction(std::int32_t indexFrom, std::int32_t indexTo) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     return QueueEdit(promise, UpdatePacketType::Move, nullptr, indexTo,
@@ -546,7 +576,7 @@ std::string ManuscriptController::MoveInstruction(std::int32_t indexFrom, std::i
 std::string ManuscriptController::UpdateCurrentManuscriptSelection(std::int32_t selectedIndex) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     // The manuscript would select its last entry instead; the page asked for one it does not have.
@@ -561,7 +591,7 @@ std::string ManuscriptController::UpdateCurrentManuscriptSelection(std::int32_t 
 std::string ManuscriptController::UpdateCameraInstruction(const std::string& instructionJson, std::int32_t index) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("UpdateCamera", instructionJson));
@@ -581,7 +611,7 @@ std::string Transfer(ManuscriptManager* manager, JSPromise promise, UpdatePacket
         return promise.ToJsonString();
     }
     args["manager"] = static_cast<IManuscriptTransfer*>(manager);
-    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args), SettleWithMessage(promise));
+    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args), SettleWithMessage(promise, type, 0));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }

@@ -207,7 +207,7 @@ TEST_F(ControllerWorld, DuringPlaybackTheSixEditsAreRefusedBeforeTheAnswer) {
         SCOPED_TRACE(call);
         const Outcome answer = AtOnce(Call(call, args));
         EXPECT_EQ(answer.kind, "rejected");
-        EXPECT_EQ(answer.data, engine::Json::object());
+        EXPECT_EQ(answer.data, ManuscriptBaseState::DisplayError("Not possible while the manuscript plays: stop it first."));
     }
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(Names(), (List{"s", "a", "b"}));
