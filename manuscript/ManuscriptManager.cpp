@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -62,8 +63,11 @@ std::int64_t FeatureInteger(const engine::Json& value) {
         return static_cast<std::int64_t>(u);
     }
     if (value.is_number_float()) {
+        // Only a whole number inside the 64-bit range converts; anything else is undefined to cast.
         const double d = value.get<double>();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d >= -9.2233720368547748e18 && d < 9.2233720368547748e18 && d == std::trunc(d)) {
+            return static_cast<std::int64_t>(d);
+        }
     }
     if (value.is_string()) {
         const std::string text = value.get<std::string>();

@@ -41,6 +41,7 @@
 #include "viewkit/PageMessage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -156,6 +157,21 @@ engine::Json NeutralVoiceEffect() {
 }
 
 engine::Json ErrorMessage(const std::string& message) { return {{"error", true}, {"message", message}}; }
+
+// The library reads feature values as 64-bit integers and lists no document whose values are
+// not: such a document would be written and never seen again.
+std::optional<std::string> FeatureConfigFault(const engine::Json& config) {
+    for (auto it = config.begin(); it != config.end(); ++it) {
+        const engine::Json& value = it.value();
+        if (value.is_null() || value.is_number_integer()) continue;
+        if (value.is_number_float()) {
+            const double d = value.get<double>();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) continue;
+        }
+        return "The feature \"" + viewkit::LogText(it.key(), 40) + "\" needs a whole number, not " + viewkit::LogText(value.dump(), 40) + ".";
+    }
+    return std::nullopt;
+}
 
 bool ValidAspect(std::int32_t value) { return value >= 0 && value <= static_cast<std::int32_t>(AspectRatio::w1h1); }
 
@@ -713,6 +729,14 @@ std::string ManuscriptController::AddManuscriptFromTemplate(const std::optional<
     ManuscriptManager* manager = manuscriptManager.Get();
     if (!manager) {
         promise.Reject(engine::Json::object());
+        return promise.ToJsonString();
+    }
+    if (const std::optional<std::string> fault = FeatureConfigFault(featureConfig)) {
+        promise.Reject(ManuscriptBaseState::DisplayError(*fault));
+        return promise.ToJsonString();
+    }
+    if (name->find_first_not_of(" \t\r\n") == std::string::npos) {
+        promise.Reject(ManuscriptBaseState::DisplayError("A manuscript needs a name."));
         return promise.ToJsonString();
     }
     const std::string now = SortableNow();
