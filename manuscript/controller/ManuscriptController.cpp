@@ -273,6 +273,11 @@ void ManuscriptController::SubscribeToPreview() {
         return;
     }
     engine::Ref<PreviewController> previewRef(controller);
+    engine::Ref<ManuscriptController> recordingOwner(this);
+    controller->SetRecordingCheck([recordingOwner] {
+        const ManuscriptController* owner = recordingOwner.Get();
+        return owner && owner->IsRecording();
+    });
     if (OverlaySubtitleDrawer* drawer = overlaySubtitles.Get()) {
         drawer->Initialize([previewRef]() {
             const PreviewController* owner = previewRef.Get();
@@ -866,8 +871,21 @@ std::string ManuscriptController::DisableSubtitles() {
     return promise.ToJsonString();
 }
 
+bool ManuscriptController::IsRecording() const {
+    const ManuscriptBaseState* state = CurrentState();
+    if (!state) return false;
+    const ManuscriptState current = state->GetState();
+    return current == ManuscriptState::ExportState || current == ManuscriptState::RecordingState ||
+           current == ManuscriptState::ExportGIFState;
+}
+
 std::string ManuscriptController::SetAspectRatio(std::int32_t aspectEnum) {
     JSPromise promise = NewPromise();
+    // The film being recorded keeps the frame it started with.
+    if (IsRecording() || (preview.Get() && preview.Get()->IsRecording())) {
+        promise.Reject(ManuscriptBaseState::DisplayError(PreviewController::BusyRecordingText));
+        return promise.ToJsonString();
+    }
     if (!ValidAspect(aspectEnum)) {
         promise.Reject(ErrorMessage("Unknown aspect ratio " + std::to_string(aspectEnum) + "."));
         return promise.ToJsonString();
