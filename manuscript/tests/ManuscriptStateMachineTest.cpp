@@ -520,15 +520,10 @@ TEST_F(StateMachineTest, UserPicturesAndAudioImport) {
     Send(A::SelectUserTexture, noScene, {-1});
     EXPECT_EQ(Outcome(noScene), "rejected " + ManuscriptBaseState::DisplayError("Could not create a user texture, make sure the scene is available.").dump());
 
-    // No file dialog on this platform: refused, and the session waits for Edit.
+    // No file dialog on this platform: refused with the reason, and editing goes on.
     JSPromise phone = P();
     Send(A::ImportAudio, phone, {1});
-    EXPECT_EQ(Outcome(phone), "rejected {}");
-    EXPECT_EQ(Current(), S::ImportAudioState);
-    JSPromise play = P();
-    Send(A::Play, play);
-    EXPECT_EQ(Outcome(play), R"(rejected {"error":"invalid_transition","action":"Play","state":"ImportAudioState"})");
-    Send(A::Edit, P());
+    EXPECT_EQ(Outcome(phone), "rejected " + ManuscriptBaseState::DisplayError("No file dialog is available: audio cannot be imported here.").dump());
     EXPECT_EQ(Current(), S::EditState);
 
     host.hasDialog = true;
