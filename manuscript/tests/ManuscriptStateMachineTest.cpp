@@ -290,24 +290,19 @@ TEST_F(StateMachineTest, TheTransitionTable) {
     EXPECT_EQ(edit->HandleState(A::Play)->GetState(), S::PlayState) << "the first stays";
 }
 
-TEST_F(StateMachineTest, OpeningAnUnknownIdIsRefusedAndTheSessionCanOnlyClose) {
+TEST_F(StateMachineTest, OpeningAnUnknownIdIsRefusedAndTheSessionEndsByItself) {
+    engine::LogCapture log;
     JSPromise open = P();
     Build("nobody", open);
     EXPECT_EQ(Outcome(open), R"(rejected {"status":"invalid"})");
-    EXPECT_EQ(Current(), S::OpenState);
-
-    engine::LogCapture log;
-    JSPromise play = P();
-    Send(A::Play, play);
-    EXPECT_EQ(Outcome(play), R"(rejected {"error":"invalid_transition","action":"Play","state":"OpenState"})");
-    EXPECT_TRUE(log.Contains("Invalid transition from: OpenState To: Play"));
+    // Nothing opened, so nothing is left to edit or close: the next open need not wait for it.
+    Until([&] { return machine.IsFinished(); });
+    EXPECT_TRUE(machine.IsFinished());
+    EXPECT_TRUE(log.Contains("Manuscript already unloaded"));
 
     JSPromise close = P();
     Send(A::Close, close);
-    Until([&] { return machine.IsFinished(); });
-    EXPECT_TRUE(machine.IsFinished());
-    EXPECT_EQ(Outcome(close), "rejected {}");
-    EXPECT_TRUE(log.Contains("Manuscript already unloaded"));
+    EXPECT_EQ(Outcome(close), R"(rejected {"error":"invalid_transition","action":"Close"})");
     ExpectNonePending();
 }
 

@@ -287,10 +287,12 @@ TEST_F(ControllerWorld, OpeningAnUnknownManuscriptIsRefusedAndTheSessionCloses) 
     const Outcome opened = Settle(Call("OpenManuscript", {"no-such-id"}));
     EXPECT_EQ(opened.kind, "rejected");
     EXPECT_EQ(opened.data, (engine::Json{{"status", "invalid"}}));
-    EXPECT_EQ(StateName(), "OpenState");
-    EXPECT_EQ(manager->GetActiveManuscript(), nullptr);
-    EXPECT_NE(Settle(Call("CloseManuscript")).kind, "pending");
+    // The failed session ends by itself, so the next open does not wait for a Close.
     EXPECT_TRUE(Until([&] { return StateName() == "none"; }));
+    EXPECT_EQ(manager->GetActiveManuscript(), nullptr);
+    const std::string next = Create("Next", engine::Json::array({Entry("scene", "n", 100)}));
+    EXPECT_EQ(Settle(Call("OpenManuscript", {next})).kind, "resolved");
+    EXPECT_TRUE(Until([&] { return StateName() == "EditState"; }));
 }
 
 TEST_F(ControllerWorld, ARestartedPageClosesTheManuscript) {
