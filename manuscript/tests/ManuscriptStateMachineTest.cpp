@@ -337,7 +337,7 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     JSPromise play = P();
     Send(A::Play, play);
     Until([&] { return play.IsResolved(); });
-    EXPECT_EQ(Outcome(play), "resolved {}");
+    EXPECT_EQ(Outcome(play), R"(resolved {"position":0,"length":200})");
     EXPECT_EQ(Current(), S::PlayState);
     EXPECT_TRUE(host.Has("awake"));
 
@@ -353,6 +353,23 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     EXPECT_TRUE(host.Has("event StopManuscriptPlaying []"));
     Until([&] { return host.Has("sleep"); });
     EXPECT_TRUE(host.Has("sleep"));
+
+    // Play at once after a Stop: the stopped playback is still ending; the new one waits for it
+    // and plays, and the old one's end neither stops the new one nor leaves its state.
+    JSPromise first = P();
+    Send(A::Play, first);
+    Until([&] { return first.IsResolved(); });
+    ASSERT_EQ(Current(), S::PlayState);
+    machine.ChangeManuscriptState(A::Stop, std::nullopt, engine::Json::object(), engine::Json::array());
+    EXPECT_EQ(Current(), S::EditState);
+    JSPromise second = P();
+    Send(A::Play, second);
+    Until([&] { return second.IsResolved(); });
+    EXPECT_EQ(Outcome(second), R"(resolved {"position":0,"length":200})");
+    EXPECT_EQ(Current(), S::PlayState);
+    EXPECT_TRUE(manager->IsPlaybackRunning());
+    machine.ChangeManuscriptState(A::Stop, std::nullopt, engine::Json::object(), engine::Json::array());
+    Until([&] { return !manager->IsPlaybackRunning(); });
 
     JSPromise close = P();
     host.journal.clear();
