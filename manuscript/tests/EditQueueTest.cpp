@@ -99,6 +99,8 @@ std::vector<EditCase> Cases() {
         {"AddAtTheEnd", 0, [](Queue& q) { q.Add("add", 5, Entry("scene", "S9", 100, "g-s9")); },
          {"S1", "D1", "D2", "S2", "D3", "S9"}, {T::Scene, T::Dialogue, T::Dialogue, T::Scene, T::Dialogue, T::Scene},
          {0, 1000, 1500, 2200, 3000, 3300}, 5, {{"add", true, 4, {{"index", 5}}}}},
+        {"ALineBeforeEverySceneIsRefusedWithTheReason", 1, [](Queue& q) { q.Add("add", 0, Entry("dialogue", "D0", 300, "g-d0")); },
+         BASE_NAMES, BASE_TRACKS, BASE_STARTS, 1, {{"add", false, 4, {{"displayError", true}}}}},
         {"AddBeyondTheEndFails", 1, [](Queue& q) { q.Add("add", 6, Entry("dialogue", "D9", 300, "g-d9")); }, BASE_NAMES,
          BASE_TRACKS, BASE_STARTS, 1, {{"add", false, 4, EMPTY}}},
         {"ThreeUpdatesOfOneSceneCollapseIntoTheLast", 0,
