@@ -235,6 +235,11 @@ bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& 
 
 engine::Json ErrorStatus(const std::string& message) { return {{"status", "error"}, {"message", message}}; }
 
+engine::Json ExportAnswer(bool success, const std::string& text) {
+    if (success) return text.empty() ? engine::Json::object() : engine::Json{{"path", text}};
+    return text.empty() ? engine::Json::object() : ErrorStatus(text);
+}
+
 // Frame by frame while the condition holds, for at most the listing's wait.
 template <class F>
 engine::Routine WaitWhile(F condition) {
@@ -1012,8 +1017,9 @@ void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
         return;
     }
     engine::Ref<Manuscript> target(manuscript);
-    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string&) {
-        packet->Complete(success, engine::Json::object(), target.Get());
+    // The text is the written file on success (the page says where it went), the reason otherwise.
+    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string& text) {
+        packet->Complete(success, ExportAnswer(success, text), target.Get());
     });
 }
 
@@ -1024,11 +1030,11 @@ void ManuscriptManager::ExportManuscriptPDF(const std::string& id, JSPromise pro
         promise.Reject(engine::Json::object());
         return;
     }
-    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string&) mutable {
+    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string& text) mutable {
         if (success) {
-            promise.Resolve(engine::Json::object());
+            promise.Resolve(ExportAnswer(true, text));
         } else {
-            promise.Reject(engine::Json::object());
+            promise.Reject(ExportAnswer(false, text));
         }
     });
 }

@@ -107,7 +107,7 @@ void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper
                                      engine::Log::Error(std::string("Unable to export the manuscript: ") + e.what());
                                      return onResult(false, e.what());
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 
@@ -128,7 +128,7 @@ void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultC
                                      engine::Log::Error(std::string("Unable to print the manuscript: ") + e.what());
                                      return onResult(false, e.what());
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 

@@ -22,7 +22,17 @@ void StandaloneFileHandler::BrowseFiles(const std::string&, const std::string& d
     } else if (defaultDirectory.empty() || !fs::is_directory(defaultDirectory, ec)) {
         message = "The folder \"" + defaultDirectory + "\" does not exist";
     } else {
-        path = (fs::path(defaultDirectory) / name).string();
+        // No dialog asks before a file is replaced: the next free name is taken instead.
+        const std::string suffix = extension.empty() ? "" : "." + extension;
+        fs::path candidate = fs::path(defaultDirectory) / name;
+        for (int n = 2; fs::exists(candidate, ec) && n <= MaxNumberedNames; ++n) {
+            candidate = fs::path(defaultDirectory) / (defaultName + " (" + std::to_string(n) + ")" + suffix);
+        }
+        if (fs::exists(candidate, ec)) {
+            message = "The folder \"" + defaultDirectory + "\" already holds " + std::to_string(MaxNumberedNames) + " files named \"" + name + "\"";
+        } else {
+            path = candidate.string();
+        }
     }
     engine::MainThread::Post([onDone = std::move(onDone), path, message] { onDone(path, message); });
 }

@@ -10,6 +10,8 @@ namespace qv {
 class StandaloneFileHandler : public IFileHandler {
 public:
     static constexpr const char* NoDialogMessage = "No file dialog is available on this desktop";
+    // "name (2).ext" up to "name (999).ext" when the name is taken.
+    static constexpr int MaxNumberedNames = 999;
 
     void BrowseFiles(const std::string& title, const std::string& defaultName, const std::string& defaultDirectory,
                      const std::string& extension, DialogCallback onDone) override;
