@@ -95,8 +95,8 @@ engine::Routine ManuscriptPlayState::WatchStart(std::shared_ptr<bool> stateAlive
     engine::Ref<Manuscript> manuscript(manager->GetActiveManuscript());
     const double giveUp = engine::Time::RealtimeSinceStartup() + StartWaitSeconds;
     co_await engine::NextFrame{};
-    while (*stateAlive && promise && !promise->IsResolved() && manuscript && manuscript->IsUpdating &&
-           engine::Time::RealtimeSinceStartup() < giveUp) {
+    while (*stateAlive && promise && !promise->IsResolved() && manuscript &&
+           (manuscript->IsUpdating || manuscript->QueuedPacketCount() > 0) && engine::Time::RealtimeSinceStartup() < giveUp) {
         co_await engine::NextFrame{};
     }
     co_await engine::NextFrame{};

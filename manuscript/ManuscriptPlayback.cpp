@@ -29,7 +29,8 @@ void Manuscript::StopPlayback() {
 }
 
 engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress) {
-    while (IsUpdating) co_await engine::NextFrame{};
+    // Edits the page sent before Play come first: a selection still queued is where Play starts.
+    while (IsUpdating || !manuscriptActionQueue.empty()) co_await engine::NextFrame{};
     if (IsPlaybackRunning || IsPlaybackStopping || !playhead) co_return;
 
     std::int32_t indexToSelect = SelectedIndex;

@@ -104,8 +104,8 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
   { timeout: 240000 }, async () => {
     shortId = await makeManuscript('Short film');
     await openFromLibrary(shortId);
+    // Play at once after selecting, as a user does: the selection is where it starts.
     await page.locator('#instructions .instruction').nth(2).locator('.select').click();
-    await page.waitForTimeout(500);
     await page.locator('#play').click();
     await page.waitForFunction(() => !document.getElementById('stop').disabled, null, { timeout: 30000 });
     assert.equal((await settled('transport-state')).text, 'Playing');

@@ -219,6 +219,18 @@ TEST_F(ControllerWorld, DuringPlaybackTheSixEditsAreRefusedBeforeTheAnswer) {
     EXPECT_TRUE(Until([&] { return StateName() == "EditState" && !manager->IsPlaybackRunning(); }));
 }
 
+TEST_F(ControllerWorld, PlayRightAfterASelectionPlaysFromTheSelectedEntry) {
+    CreateAndOpen();
+    // Not waited for: the selection is still queued when Play arrives.
+    const viewkit::FakePage::CallResult selection = Call("UpdateCurrentManuscriptSelection", {2});
+    const Outcome played = Settle(Call("PlayCurrentManuscript"));
+    ASSERT_EQ(played.kind, "resolved") << played.data.dump();
+    EXPECT_EQ(played.data, (engine::Json{{"position", 400}, {"length", 600}}));
+    EXPECT_EQ(Settle(selection).kind, "resolved");
+    EXPECT_EQ(Call("StopCurrentManuscript").value, nullptr);
+    EXPECT_TRUE(Until([&] { return StateName() == "EditState" && !manager->IsPlaybackRunning(); }));
+}
+
 TEST_F(ControllerWorld, PlaybackRunsToItsEndAndTellsThePage) {
     CreateAndOpen();
     page->ClearEvents();
