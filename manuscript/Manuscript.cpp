@@ -309,6 +309,8 @@ void Manuscript::SetManuscriptThumbnail(const std::string& tempPath) {
 
 void Manuscript::Rename(const std::string& name) {
     if (!JsonToken) return;
+    // The library lists no document without a name: renaming to nothing would hide it.
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos) throw std::invalid_argument("A manuscript needs a name");
     const bool readForTheMoment = !IsActive;
     if (readForTheMoment) {
         serializedInstructionsList = LoadManuscriptJSONContent(FilePath);

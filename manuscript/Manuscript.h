@@ -108,6 +108,8 @@ public:
     bool WantsExtrasAnimator() const { return shouldLoadExtrasAnimator; }
     // The number of indexes of the timeline; 0 before it is built.
     std::int32_t TrackLength() const { return mainTrack ? mainTrack->GetNumberOfContainersInTrack() : 0; }
+    // Where the entry at the index starts in the film, in ms (0 without a timeline).
+    std::int32_t StartTimeOf(std::int32_t index) const;
 
     // ---- Timeline ----
     // The kinds instructions are made from; the shared registry unless set.

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -64,8 +65,11 @@ std::int64_t FeatureInteger(const engine::Json& value) {
         return static_cast<std::int64_t>(u);
     }
     if (value.is_number_float()) {
+        // Only a whole number inside the 64-bit range converts; anything else is undefined to cast.
         const double d = value.get<double>();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d >= -9.2233720368547748e18 && d < 9.2233720368547748e18 && d == std::trunc(d)) {
+            return static_cast<std::int64_t>(d);
+        }
     }
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
@@ -232,6 +236,11 @@ bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& 
 }
 
 engine::Json ErrorStatus(const std::string& message) { return {{"status", "error"}, {"message", message}}; }
+
+engine::Json ExportAnswer(bool success, const std::string& text) {
+    if (success) return text.empty() ? engine::Json::object() : engine::Json{{"path", text}};
+    return text.empty() ? engine::Json::object() : ErrorStatus(text);
+}
 
 // Frame by frame while the condition holds, for at most the listing's wait.
 template <class F>
@@ -995,16 +1004,6 @@ void ManuscriptManager::AddManuscriptAction(const UpdatePacketPtr& packet) {
 
 IManuscriptPackage* ManuscriptManager::ProgramPackageService() { return IManuscriptPackage::Current(); }
 
-namespace {
-
-// The refusal of a failed export: the writer's reason when it gave one (a full disk, no dialog).
-engine::Json FailureOf(const std::string& message) {
-    if (message.empty()) return engine::Json::object();
-    return {{"error", true}, {"message", message}};
-}
-
-} // namespace
-
 void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
     std::string id = packet->Arg<std::string>("id").value_or("");
     if (id.empty() && packet->JSONToken && packet->JSONToken->is_object()) {
@@ -1023,8 +1022,9 @@ void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
         return;
     }
     engine::Ref<Manuscript> target(manuscript);
-    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string& message) {
-        packet->Complete(success, success ? engine::Json::object() : FailureOf(message), target.Get());
+    // The text is the written file on success (the page says where it went), the reason otherwise.
+    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string& text) {
+        packet->Complete(success, ExportAnswer(success, text), target.Get());
     });
 }
 
@@ -1035,11 +1035,11 @@ void ManuscriptManager::ExportManuscriptPDF(const std::string& id, JSPromise pro
         promise.Reject(engine::Json::object());
         return;
     }
-    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string& message) mutable {
+    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string& text) mutable {
         if (success) {
-            promise.Resolve(engine::Json::object());
+            promise.Resolve(ExportAnswer(true, text));
         } else {
-            promise.Reject(FailureOf(message));
+            promise.Reject(ExportAnswer(false, text));
         }
     });
 }

@@ -38,6 +38,18 @@ bool IsSceneEntry(const JsonPtr& entry) {
     return type != entry->end() && type->is_string() && type->get<std::string>() == "scene";
 }
 
+bool NeedsScene(const JsonPtr& entry) {
+    if (!entry || !entry->is_object()) return false;
+    auto type = entry->find("type");
+    if (type == entry->end() || !type->is_string()) return false;
+    const std::string& kind = type->get_ref<const std::string&>();
+    return kind == "dialogue" || kind == "action";
+}
+
+bool ShiftsEntries(UpdatePacketType type) {
+    return type == UpdatePacketType::Add || type == UpdatePacketType::Remove || type == UpdatePacketType::Move;
+}
+
 engine::Json IndexObject(std::int32_t index) {
     engine::Json result = engine::Json::object();
     result["index"] = index;
@@ -337,6 +349,9 @@ UpdatePacketPtr Manuscript::FindRelevantPacket() {
     }
     std::vector<UpdatePacketPtr> gathered;
     for (auto it = manuscriptActionQueue.begin(); it != manuscriptActionQueue.end();) {
+        // Behind a packet that shifts the entries, a later update's index names another entry:
+        // lifting it ahead would apply it to the wrong one and drop the earlier update unapplied.
+        if (*it && *it != first && ShiftsEntries((*it)->PacketType)) break;
         if (*it && GuidText((*it)->JSONToken) == guid) {
             gathered.push_back(*it);
             it = manuscriptActionQueue.erase(it);
@@ -441,6 +456,23 @@ engine::Routine Manuscript::AddOperation(UpdatePacketPtr packet) {
     if (!mainTrack || !serializedInstructionsList || i < 0 || i > count || !ParametersOf(entry)) {
         packet->Complete(false, engine::Json::object(), this);
         co_return;
+    }
+    // A line or action is played by the scene before it: without one it would be taken and then
+    // be missing from the film without a word.
+    if (NeedsScene(entry)) {
+        bool sceneBefore = false;
+        std::int32_t at = 0;
+        for (const SerializedEntry& stored : *serializedInstructionsList) {
+            if (at++ >= i) break;
+            if (IsSceneEntry(stored.jToken)) {
+                sceneBefore = true;
+                break;
+            }
+        }
+        if (!sceneBefore) {
+            packet->Complete(false, {{"error", true}, {"displayError", true}, {"message", "Add a scene before this entry: lines and actions play in the scene above them."}}, this);
+            co_return;
+        }
     }
     // Like a loaded entry, so that the queue and the instruction find its "GUID".
     PatchInstructionData(entry);

@@ -123,7 +123,7 @@ void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper
                                      engine::Log::Error(std::string("Unable to export the manuscript: ") + e.what());
                                      return onResult(false, WriteFailureText(e, path));
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 
@@ -144,7 +144,7 @@ void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultC
                                      engine::Log::Error(std::string("Unable to print the manuscript: ") + e.what());
                                      return onResult(false, WriteFailureText(e, path));
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 

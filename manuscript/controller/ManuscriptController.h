@@ -124,6 +124,8 @@ public:
 
     ManuscriptManager* GetManuscriptManager() const;
     ManuscriptBaseState* CurrentState() const;
+    // A film or animated picture is being recorded (the session is exporting or recording).
+    bool IsRecording() const;
     bool MicAccessGranted() const;
     ISubtitleDrawer* HardcodedSubtitles() const;
     ISubtitleDrawer* OverlaySubtitles() const;
