@@ -104,6 +104,7 @@ void ProgramServices::Install() {
     };
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
+    };
     // The content store: the download API starts once the event hub is there.
     UserInterface::InitializeStoreController = [] { ProductsController::InitializeStoreController(); };
     UserInterface::AddProductsController = [](engine::Object& object) {
