@@ -5,7 +5,10 @@
 // session in order.
 #include "platform/download/DownloadAPIBase.h"
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Scene;
