@@ -5,6 +5,9 @@
 #include "platform/ios/IOSAuthWrapper.h"
 #include "platform/ios/MicrophoneWrappers.h"
 #include "platform/ios/iOSAdIdWrapper.h"
+#include "platform/ios/IOSNativeTTSWrapper.h"
+#include "platform/ios/iOSMuxer.h"
+#include "platform/ios/iOSRemoteConfig.h"
 
 #include "host/events/ApplicationEventHandler.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
@@ -12,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -103,6 +109,67 @@ TEST(CallbackTables, SignInAdIdAndMicrophone) {
     MicrophoneWrappers::NativeCallback(false);
     EXPECT_EQ(access, (std::vector<bool>{true, false})) << "the callback stays stored";
     MicrophoneWrappers::MicrophoneAccessCallback = nullptr;
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(CallbackTables, SpeechAndRemoteValuesFindTheirCompletionsById) {
+    IOSNativeTTSWrapper tts;
+    EXPECT_TRUE(tts.IsInitialized());
+    EXPECT_TRUE(tts.ListVoices().empty());
+    std::vector<std::string> spoken;
+    tts.Speak("Hello", "voice", "/tmp", [&](bool ok, const std::string& path, int rate, int format, int channels) {
+        spoken.push_back(std::to_string(ok) + " " + path + " " + std::to_string(rate) + " " + std::to_string(format) + " " +
+                         std::to_string(channels));
+    });
+    const std::string first = IOSNativeTTSWrapper::lastCallbackId;
+    tts.Speak("Again", "voice", "/tmp", [&](bool, const std::string&, int, int, int) { spoken.push_back("second"); });
+    EXPECT_NE(IOSNativeTTSWrapper::lastCallbackId, first);
+    IOSNativeTTSWrapper::TTSCallback(first, true, "/tmp/a.wav", 22050, 1, 1);
+    IOSNativeTTSWrapper::TTSCallback(first, true, "/tmp/a.wav", 22050, 1, 1);
+    IOSNativeTTSWrapper::TTSCallback("unknown", true, "", 0, 0, 0);
+    EXPECT_EQ(spoken, std::vector<std::string>{"1 /tmp/a.wav 22050 1 1"});
+    EXPECT_EQ(IOSNativeTTSWrapper::callbacks.size(), 1u);
+    IOSNativeTTSWrapper::callbacks.clear();
+
+    std::vector<std::string> values;
+    iOSRemoteConfig::callbacks["k"] = [&](const std::string& v) { values.push_back(v); };
+    iOSRemoteConfig::ConfigCallback("k", "on");
+    iOSRemoteConfig::ConfigCallback("k", "again");
+    EXPECT_EQ(values, std::vector<std::string>{"on"});
+}
+
+TEST(Muxer, EndsInItsFirstStepValidOrNot) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv-muxer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "a.mp4") << "a";
+    std::ofstream(folder / "out.mp4") << "old";
+
+    iOSMuxer missing;
+    missing.AddVideoFile(0, (folder / "a.mp4").string());
+    missing.AddVideoFile(1, (folder / "gone.mp4").string());
+    EXPECT_FALSE(missing.IsValid());
+    engine::Routine run = missing.Start((folder / "out.mp4").string());
+    run.Step();
+    EXPECT_TRUE(run.Done());
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.mp4")) << "the old output goes";
+
+    iOSMuxer muxer;
+    EXPECT_EQ(iOSMuxer::Instance, &muxer);
+    muxer.AddVideoFile(0, (folder / "a.mp4").string());
+    muxer.AddVideoFile(0, (folder / "a.mp4").string());
+    EXPECT_TRUE(muxer.IsValid());
+    EXPECT_EQ(muxer.videoFiles.size(), 1u);
+    engine::Routine valid = muxer.Start((folder / "out.mp4").string());
+    valid.Step();
+    EXPECT_TRUE(valid.Done());
+    EXPECT_EQ(iOSMuxer::Instance, nullptr);
+    iOSMuxer::MuxingCompletedCallback("x", "{}", true); // no muxer: only logged
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
