@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace qv {
 
@@ -199,7 +200,7 @@ std::vector<DovinaMetadata::BlendShapeItem> DovinaMetadata::BlendShapeItem::Pars
         const auto lower = StringUtils::ToLowerFast(key);
         if (!lower.starts_with("dovina.") || !value.is_number()) continue;
         const double weight = value.get<double>();
-        if (weight > 0.0) items.emplace_back(lower.substr(7), static_cast<float>(weight * 0.01));
+        if (weight > 0.0 && weight * 0.01 <= std::numeric_limits<float>::max()) items.emplace_back(lower.substr(7), static_cast<float>(weight * 0.01));
     }
     return items;
 }
@@ -281,7 +282,9 @@ std::vector<DovinaMetadata::DeformationItem> DovinaMetadata::DeformationItem::Pa
     if (!document.is_array()) return items;
     auto number = [](const engine::Json& object, const char* key, float fallback) {
         auto it = object.find(key);
-        return it != object.end() && it->is_number() ? it->get<float>() : fallback;
+        if (it == object.end() || !it->is_number()) return fallback;
+        const double wide = it->get<double>();
+        return std::fabs(wide) <= std::numeric_limits<float>::max() ? static_cast<float>(wide) : fallback;
     };
     for (const auto& element : document) {
         if (!element.is_object() || items.size() >= kMaxItems) continue;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace qv {
@@ -74,7 +75,9 @@ void ReadFloat(const Json& object, const char* key, float& out) {
     const Json* value = Member(object, key);
     if (!value || value->is_null()) return;
     if (!value->is_number()) Refuse(std::string("\"") + key + "\" is not a number");
-    out = static_cast<float>(value->get<double>());
+    const double number = value->get<double>();
+    if (!(std::fabs(number) <= std::numeric_limits<float>::max())) Refuse(std::string("\"") + key + "\" is out of range");
+    out = static_cast<float>(number);
 }
 
 void ReadVector(const Json& object, const char* key, engine::Vector3& out) {
