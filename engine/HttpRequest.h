@@ -42,6 +42,10 @@ public:
     long StatusCode() const { return status_; }
     const std::string& Body() const { return body_; }
     const std::string& Url() const { return url_; }
+    // After IsDone: the first answer header of that name (any case), empty when absent.
+    std::string ResponseHeader(const std::string& name) const;
+    // After IsDone: the server was not reached or the transfer broke (no HTTP status came).
+    bool IsTransportError() const { return IsDone() && !error_.empty() && status_ == 0; }
     // Stops a running request; it then ends with an error.
     void Abort() { abort_.store(true); }
 
@@ -68,6 +72,7 @@ private:
     std::string error_;
     long status_ = 0;
     std::string body_;
+    std::vector<std::pair<std::string, std::string>> responseHeaders_;
 };
 
 } // namespace engine
