@@ -4,6 +4,7 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
@@ -55,6 +56,8 @@
 #include "staging/TimelineActionFactory.h"
 
 #include "engine/AudioMixer.h"
+#include "engine/Preferences.h"
+#include "host/files/FilePaths.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -78,6 +81,13 @@ void ProgramServices::Install() {
     if (engine::AudioMixer::Start()) {
         engine::Log::Info("quorvane: audio mixer on \"" + engine::AudioMixer::DriverName() + "\" at " +
                           std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
+    }
+    // The program's preferences (the avatar platform's text cache among them) persist beside its data.
+    engine::Preferences::SetFile(FilePaths::PersistentDataPath() + "/Preferences.json");
+    // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
+    DovinaService::LoadSettingsFromEnvironment();
+    if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
+        engine::Log::Info(std::string("quorvane: ") + DovinaService::kNotConfigured + " (QV_DOVINA_API_HOST, QV_DOVINA_ASSET_HOST)");
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };

@@ -94,10 +94,10 @@ std::shared_ptr<const IDovinaContentProvider>& ContentProviderSlot() {
 
 // ---- PropertyTransform -------------------------------------------------------------------------
 
-bool DovinaMetadata::PropertyTransform::IsDefault() const { return SameTransform(*this, Default()); }
+bool DovinaPropertyTransform::IsDefault() const { return SameTransform(*this, Default()); }
 
-const DovinaMetadata::PropertyTransform& DovinaMetadata::PropertyTransform::Default() {
-    static const PropertyTransform value;
+const DovinaPropertyTransform& DovinaPropertyTransform::Default() {
+    static const DovinaPropertyTransform value;
     return value;
 }
 

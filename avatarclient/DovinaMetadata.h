@@ -10,6 +10,7 @@
 #include "avatarclient/DovinaModifierExpression.h"
 #include "avatarclient/DovinaPropertyFlag.h"
 #include "avatarclient/DovinaPropertyFlagMap.h"
+#include "avatarclient/DovinaPropertyTransform.h"
 #include "engine/Color.h"
 #include "engine/Ref.h"
 #include "engine/Vector3.h"
@@ -43,14 +44,7 @@ public:
 
     enum class AssetPrepareState : std::int32_t { NotYet = 0, Progressing = 1, Ready = 2 };
 
-    struct PropertyTransform {
-        bool enabled = false;
-        engine::Vector3 translate{0.0f, 0.0f, 0.0f};
-        engine::Vector3 scale{1.0f, 1.0f, 1.0f};
-
-        bool IsDefault() const;
-        static const PropertyTransform& Default();
-    };
+    using PropertyTransform = DovinaPropertyTransform;
 
     class Property {
     public:

@@ -130,7 +130,7 @@ const engine::Json& DovinaServiceRequest::Json() {
     return json_ ? *json_ : none;
 }
 
-bool DovinaServiceRequest::isCached() const { return handler_ && handler_->answeredFromCache(); }
+bool DovinaServiceRequest::isCached() const { return handler_ && request_ && request_->IsDone() && request_->StatusCode() == 304; }
 
 long DovinaServiceRequest::StatusCode() const { return request_ && request_->IsDone() ? request_->StatusCode() : 0; }
 
