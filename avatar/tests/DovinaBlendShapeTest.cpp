@@ -1,6 +1,9 @@
 #include "avatar/DovinaBlendShape.h"
 #include "avatarclient/DovinaBlendShapeNames.h"
 #include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,27 @@ TEST(DovinaBlendShape, AttachedShapesMoveTheBodyAsTheReference) {
             ASSERT_EQ(moved, base[v] + expected * 0.4f);
         }
     }
+    // The renderer's own evaluation at jawOpen 40 % and faceLong 100 % matches the reference.
+    engine::Scene scene;
+    auto* renderer = scene.CreateObject("body")->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(mesh.get());
+    renderer->SetBlendShapeWeight(0, 40.0f);
+    renderer->SetBlendShapeWeight(2, 100.0f);
+    engine::Mesh baked;
+    renderer->BakeMesh(baked);
+    ASSERT_EQ(baked.Vertices().size(), base.size());
+    const auto& jaw = body.mesh->BlendShapes()[0].frames[0].deltaVertices;
+    const auto& face = body.mesh->BlendShapes()[2].frames[0].deltaVertices;
+    int moved = 0;
+    for (std::size_t v = 0; v < base.size(); ++v) {
+        auto keep = [](const Vector3& d) { return d.Magnitude() > 1e-5f ? d : Vector3{}; };
+        const Vector3 expected = base[v] + keep(jaw[v]) * 0.4f + keep(face[v]);
+        EXPECT_NEAR(baked.Vertices()[v].x, expected.x, 1e-6f) << v;
+        EXPECT_NEAR(baked.Vertices()[v].y, expected.y, 1e-6f) << v;
+        EXPECT_NEAR(baked.Vertices()[v].z, expected.z, 1e-6f) << v;
+        if (!(expected == base[v])) ++moved;
+    }
+    EXPECT_GT(moved, 16);
     // A smaller mesh refuses shapes that move vertices it lacks; a larger one after it still takes them.
     engine::Mesh small;
     small.SetVertices(std::vector<Vector3>(10));
