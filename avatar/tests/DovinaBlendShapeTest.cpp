@@ -120,6 +120,8 @@ TEST(DovinaBlendShape, AttachedShapesMoveTheBodyAsTheReference) {
     large.SetVertices(std::vector<Vector3>(base.size() * 3));
     items[0].AttachBlendShape(large);
     EXPECT_EQ(large.BlendShapeCount(), 1);
+    EXPECT_THROW(items[0].AttachBlendShape(large), DovinaBlendShape::FormatError) << "a second shape of one name";
+    EXPECT_EQ(large.BlendShapeCount(), 1);
 }
 
 TEST(DovinaBlendShape, TruncatedOversizedAndLyingDataIsRefused) {

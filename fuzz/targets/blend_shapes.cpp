@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Mesh mesh;
     mesh.SetVertices(std::vector<engine::Vector3>(static_cast<std::size_t>(highest + 1)));
     for (const auto& item : items) {
+        // A second shape of one name cannot be a new shape of the mesh.
+        const bool repeated = mesh.GetBlendShapeIndex(item.names.Name) >= 0;
         try {
             item.AttachBlendShape(mesh);
         } catch (const qv::DovinaBlendShape::FormatError&) {
-            qvfuzz::Check(std::any_of(item.Indexes.begin(), item.Indexes.end(), [](int i) { return i < 0; }),
+            qvfuzz::Check(repeated || std::any_of(item.Indexes.begin(), item.Indexes.end(), [](int i) { return i < 0; }),
                           "a blend shape within the mesh was refused");
         }
     }
