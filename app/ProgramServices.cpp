@@ -4,6 +4,8 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatar/DovinaPreloadAsset.h"
+#include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/dovina/DovinaActor.h"
@@ -84,6 +86,12 @@ void ProgramServices::Install() {
     }
     // The program's preferences (the avatar platform's text cache among them) persist beside its data.
     engine::Preferences::SetFile(FilePaths::PersistentDataPath() + "/Preferences.json");
+    // What a worn-item template empties and carries is read by avatar assembly.
+    DovinaAssetRequest::SetPreloadFactory([](engine::Object& object) {
+        auto preload = std::make_shared<DovinaPreloadAsset>(object);
+        preload->Initialize();
+        return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
+    });
     // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
     DovinaService::LoadSettingsFromEnvironment();
     if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
@@ -166,6 +174,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
+        {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -245,6 +254,7 @@ void ProgramServices::Uninstall() {
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};
+    DovinaAssetRequest::SetPreloadFactory(nullptr);
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }

@@ -1,6 +1,7 @@
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
 #include "avatar/DovinaBlendShape.h"
+#include "avatar/DovinaExtraValue.h"
 #include "avatar/FastKDTree.h"
 #include "engine/Mesh.h"
 
@@ -167,6 +168,18 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
     });
     body.blendShapeBytes = DovinaBlendShape::BlendShapeToBytes(*body.mesh, {{"dovina.faceLong", {"dovina.faceLong", 0.5f}}});
     body.kdTreeBytes = BuildKDTree(vertices);
+    DovinaExtraValue::SerializedValue band;
+    band.IntValues.emplace();
+    band.SecondIntValues.emplace();
+    band.Vector3Values.emplace();
+    for (std::size_t v = 0; v < count; ++v) {
+        if (vertices[v].y < 0.55f || vertices[v].y > 0.75f) continue;
+        band.IntValues->push_back(static_cast<std::int32_t>(v));
+        band.SecondIntValues->push_back(static_cast<std::int32_t>(v));
+        band.Vector3Values->push_back(vertices[v] * 1.05f);
+    }
+    band.StringValue = "waist band";
+    body.extraValuePayload = DovinaExtraValue::Serialize(band);
     return body;
 }
 

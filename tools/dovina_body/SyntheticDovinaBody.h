@@ -23,6 +23,9 @@ public:
     std::shared_ptr<engine::Mesh> mesh; // with its face shapes as blend shapes
     std::vector<std::uint8_t> blendShapeBytes;
     std::vector<std::uint8_t> kdTreeBytes;
+    // A garment band around the waist: the body vertices it hides, the body vertex under each of
+    // its vertices and their offsets, as an extra-value payload.
+    std::vector<std::uint8_t> extraValuePayload;
 
     static SyntheticDovinaBody Make();
     // The body mesh without blend shapes.

@@ -1,5 +1,6 @@
 // Writes the synthetic avatar body's files into a folder: blendshapes.bin (the kit's blend-shape
-// format), body_kdtree.bytes (its vertex KD tree) and bones.txt (name and parent per line).
+// format), body_kdtree.bytes (its vertex KD tree), extravalue.bin (a garment's extra values) and
+// bones.txt (name and parent per line).
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
 #include <cstdio>
@@ -24,5 +25,5 @@ int main(int argc, char** argv) {
         const int parent = body.boneParents[i];
         bones << body.boneNames[i] << ' ' << (parent < 0 ? std::string("-") : body.boneNames[static_cast<std::size_t>(parent)]) << '\n';
     }
-    return write("blendshapes.bin", body.blendShapeBytes) && write("body_kdtree.bytes", body.kdTreeBytes) && bones ? 0 : 1;
+    return write("blendshapes.bin", body.blendShapeBytes) && write("extravalue.bin", body.extraValuePayload) && write("body_kdtree.bytes", body.kdTreeBytes) && bones ? 0 : 1;
 }
