@@ -3,7 +3,7 @@
 #include "content/AnimatorInstance.h"
 #include "content/ContentLoadCommand.h"
 #include "engine/Log.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/ManuscriptEvents.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 #include "manuscript/PlayableContainer.h"
 

@@ -2,7 +2,7 @@
 // Opens the manuscript named by the request's "id": activates it in the library with a new load
 // record and loads its animators; the page's promise gets the instructions once it is active.
 #include "manuscript/ManuscriptBaseState.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 #include "engine/Routine.h"
 

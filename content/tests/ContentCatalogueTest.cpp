@@ -10,7 +10,7 @@
 #include "engine/Texture.h"
 #include "engine/tests/MeshShapes.h"
 #include "host/startup/UserInterface.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "tools/qcf/QcfAssetBuilder.h"
 
 #include <gtest/gtest.h>

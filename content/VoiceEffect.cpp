@@ -1,4 +1,4 @@
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The load record of the manuscript being opened: made by the Open state, carried by the content
 // loads of its instructions, advanced by the manuscript and the library.
+#include "content/ILoadedManuscript.h"
 #include "engine/Json.h"
 #include "engine/Ref.h"
 
@@ -8,8 +9,6 @@
 #include <string>
 
 namespace qv {
-
-class Manuscript;
 
 enum class ManuscriptLoadingState {
     ManuscriptInactive = 0,
@@ -24,10 +23,10 @@ public:
     using Callback = std::function<void(const engine::Json&)>;
 
     ManuscriptLoadState() = default;
-    ManuscriptLoadState(std::string id, Manuscript* owner);
+    ManuscriptLoadState(std::string id, ILoadedManuscript* owner);
 
     std::string manuscriptID;
-    engine::Ref<Manuscript> manuscript;
+    engine::Ref<ILoadedManuscript> manuscript;
     bool isUnloaded = false;
     bool isLoaded = false;
     ManuscriptLoadingState state = ManuscriptLoadingState::ManuscriptInactive;

@@ -1,10 +1,8 @@
-#include "manuscript/ManuscriptLoadState.h"
-
-#include "manuscript/Manuscript.h"
+#include "content/ManuscriptLoadState.h"
 
 namespace qv {
 
-ManuscriptLoadState::ManuscriptLoadState(std::string id, Manuscript* owner)
+ManuscriptLoadState::ManuscriptLoadState(std::string id, ILoadedManuscript* owner)
     : manuscriptID(std::move(id)), manuscript(owner) {}
 
 void ManuscriptLoadState::SetState(ManuscriptLoadingState newState) {
