@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <thread>
 
 namespace qv {
@@ -21,6 +24,12 @@ struct DovinaPlatformPeer::State {
     std::map<std::string, Header> headers;
     std::map<std::string, std::vector<std::uint8_t>> bundles;
     std::vector<Request> requests;
+    std::chrono::milliseconds assetDelay{0};
+    std::atomic<bool> stopping{false};
+    int assetTransfers = 0;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    std::map<std::string, int> transfersById;
 
     void Record(const httplib::Request& request) {
         std::lock_guard lock(mutex);
@@ -43,6 +52,8 @@ void Bytes(httplib::Response& response, const std::vector<std::uint8_t>& bytes, 
 DovinaPlatformPeer::DovinaPlatformPeer() : state_(std::make_shared<State>()) {
     auto* state = state_.get();
     auto& server = state->server;
+    // Enough workers to see how many transfers a client really keeps open at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.Get(R"(/user/([^/]+))", [state](const httplib::Request& request, httplib::Response& response) {
         state->Record(request);
         const std::string hash = request.matches[1];
@@ -100,13 +111,31 @@ DovinaPlatformPeer::DovinaPlatformPeer() : state_(std::make_shared<State>()) {
     });
     server.Get(R"(/assets/([^/]+))", [state](const httplib::Request& request, httplib::Response& response) {
         state->Record(request);
-        std::lock_guard lock(state->mutex);
-        auto it = state->assets.find(request.matches[1]);
-        if (it == state->assets.end()) {
+        std::chrono::milliseconds delay{0};
+        // The answer is what the peer held when asked, whatever changes during the delay.
+        std::optional<std::vector<std::uint8_t>> bytes;
+        {
+            std::lock_guard lock(state->mutex);
+            if (auto it = state->assets.find(request.matches[1]); it != state->assets.end()) bytes = it->second;
+            ++state->assetTransfers;
+            ++state->transfersById[request.matches[1]];
+            state->maxInFlight = std::max(state->maxInFlight, ++state->inFlight);
+            delay = state->assetDelay;
+        }
+        // Sliced, so that stopping the peer never waits a whole delay.
+        const auto until = std::chrono::steady_clock::now() + delay;
+        while (!state->stopping.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            --state->inFlight;
+        }
+        if (!bytes) {
             response.status = 404;
             return;
         }
-        Bytes(response, it->second, "application/octet-stream");
+        Bytes(response, *bytes, "application/octet-stream");
     });
     server.Get(R"(/bundles/([^/]+))", [state](const httplib::Request& request, httplib::Response& response) {
         state->Record(request);
@@ -137,6 +166,7 @@ bool DovinaPlatformPeer::Start() {
 
 void DovinaPlatformPeer::Stop() {
     if (!state_->thread.joinable()) return;
+    state_->stopping.store(true);
     state_->server.stop();
     state_->thread.join();
 }
@@ -172,6 +202,31 @@ void DovinaPlatformPeer::AddBundle(const std::string& name, std::vector<std::uin
 std::vector<DovinaPlatformPeer::Request> DovinaPlatformPeer::Requests() const {
     std::lock_guard lock(state_->mutex);
     return state_->requests;
+}
+
+} // namespace qv
+
+namespace qv {
+
+void DovinaPlatformPeer::SetAssetDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(state_->mutex);
+    state_->assetDelay = delay;
+}
+
+int DovinaPlatformPeer::AssetTransfers() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->assetTransfers;
+}
+
+int DovinaPlatformPeer::MaxConcurrentAssetTransfers() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->maxInFlight;
+}
+
+int DovinaPlatformPeer::AssetTransfers(const std::string& id) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->transfersById.find(id);
+    return it == state_->transfersById.end() ? 0 : it->second;
 }
 
 } // namespace qv

@@ -7,7 +7,8 @@
 //   GET /assets/2019/<id>/header     "X-Asset-Id"/"X-Asset-Url" headers, or a JSON body
 //                                     {"id","url"} for ids given that way; "missing" 404,
 //                                     "broken" 500, "slow" answers after SlowDelay
-//   GET /assets/<id>                 the asset's bytes, else 404
+//   GET /assets/<id>                 the asset's bytes (after AssetDelay), else 404; the peer
+//                                     counts these transfers and the most served at once
 //   GET /bundles/<name>              the bundle's bytes, else 404
 // Every request is recorded. The server runs on a thread of its own; Stop (or the destructor)
 // ends it.
@@ -49,6 +50,12 @@ public:
     // The header answer: headerForm puts id and address in headers, otherwise in a JSON body.
     void AddAssetHeader(const std::string& id, const std::string& assetId, const std::string& url, bool headerForm);
     void AddBundle(const std::string& name, std::vector<std::uint8_t> bytes);
+    // Asset answers wait this long first (a slow server); zero answers at once.
+    void SetAssetDelay(std::chrono::milliseconds delay);
+    // Asset transfers served so far, the most served at the same moment, and those of one id.
+    int AssetTransfers() const;
+    int MaxConcurrentAssetTransfers() const;
+    int AssetTransfers(const std::string& id) const;
 
     std::vector<Request> Requests() const;
 
