@@ -5,6 +5,7 @@
 
 #include "animation/actors/ActorAnimations.h"
 #include "avatar/DovinaPreloadAsset.h"
+#include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
@@ -39,6 +40,7 @@
 #include "render/RecordingStates.h"
 #include "manuscript/ManuscriptStateMachine.h"
 #include "engine/Ref.h"
+#include "engine/Scene.h"
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
@@ -92,6 +94,11 @@ void ProgramServices::Install() {
         preload->Initialize();
         return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
     });
+    // The avatar kit's asset requests outlive the objects that ask for them: their loaders run on
+    // an object of their own, one step per frame.
+    engine::Object* pump = scene_.CreateObject("DovinaAssetPump");
+    pump->AddComponent<DovinaAssetPump>();
+    assetPump_ = pump;
     // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
     DovinaService::LoadSettingsFromEnvironment();
     if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
@@ -175,6 +182,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
+        {"avatar asset routines", [](const UserInterface&) { return DovinaAssetPump::Installed(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -255,6 +263,10 @@ void ProgramServices::Uninstall() {
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::CreateContentDatabase = {};
     DovinaAssetRequest::SetPreloadFactory(nullptr);
+    // Requests still loading are dropped and their transfers stopped before the program ends.
+    DovinaAssetRequest::ResetForNewRun();
+    if (engine::Object* pump = assetPump_.Get()) scene_.DestroyImmediate(pump);
+    assetPump_ = nullptr;
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }
