@@ -202,6 +202,21 @@ TEST_F(DovinaAssetRequestTest, ThePoolNeverHoldsMoreThanItsCap) {
     for (const auto& r : requests) EXPECT_TRUE(r->GetResult() && r->GetResult()->HasAsset()) << r->AssetPath().ToString();
 }
 
+TEST_F(DovinaAssetRequestTest, SixtyFilesAtOnceKeepToTheLinuxCapOfFifty) {
+    ASSERT_EQ(DovinaEngineWebRequestPool::MaxRequestCount(), 50);
+    peer_.SetAssetDelay(300ms);
+    std::vector<std::shared_ptr<DovinaAssetRequest>> requests;
+    for (int i = 0; i < 60; ++i) {
+        peer_.AddAsset("f" + std::to_string(i), {static_cast<std::uint8_t>(i)});
+        requests.push_back(DovinaAssetRequest::Create("f" + std::to_string(i) + "#", T::Bytes));
+    }
+    EXPECT_EQ(DovinaAssetRequestAssetLoader::EngineWebRequestPool().InFlight(), 50u);
+    ASSERT_TRUE(PumpAll(requests, 20s));
+    EXPECT_EQ(peer_.AssetTransfers(), 60);
+    EXPECT_LE(peer_.MaxConcurrentAssetTransfers(), 50);
+    for (const auto& r : requests) EXPECT_TRUE(r->GetResult() && r->GetResult()->HasAsset());
+}
+
 TEST_F(DovinaAssetRequestTest, AnAbandonedTransferKeepsItsSlotUntilItHasStopped) {
     peer_.SetAssetDelay(400ms);
     peer_.AddAsset("slow", {1});
