@@ -244,6 +244,7 @@ void DovinaAssetRequest::Start(const std::string& cacheKey) {
     if (auto it = table.find({assetPath_, assetType_}); it != table.end()) {
         if (auto running = it->second.lock()) {
             cachedRequest_ = running;
+            subscribed_ = true;
             running->Subscribe(shared_from_this());
             return;
         }
@@ -313,7 +314,7 @@ std::shared_ptr<DovinaAssetRequestLoaderBase> DovinaAssetRequest::CreateLoader(c
 }
 
 void DovinaAssetRequest::OnComplete(const Result& result) {
-    if (result && cachedRequest_) result->AddRef();
+    if (result && subscribed_) result->AddRef();
     SetComplete();
     result_ = result;
     for (const auto& child : std::vector<std::shared_ptr<DovinaAssetRequest>>(callbacks_)) child->OnComplete(result);

@@ -102,8 +102,8 @@ public:
     const DovinaAssetPath& AssetPath() const { return assetPath_; }
     AssetType Type() const { return assetType_; }
     const std::optional<std::string>& exception() const { return exception_; }
-    // The request in flight this one joined, if any.
-    const std::shared_ptr<DovinaAssetRequest>& CachedRequest() const { return cachedRequest_; }
+    // The request in flight this one joined, while it lives.
+    std::shared_ptr<DovinaAssetRequest> CachedRequest() const { return cachedRequest_.lock(); }
 
     // Chooses and prepares the loader by the path's kind and runs its synchronous attempt.
     std::shared_ptr<DovinaAssetRequestLoaderBase> CreateLoader(const DovinaAssetPath& path, AssetType type);
@@ -160,9 +160,10 @@ private:
     AssetType assetType_;
     bool isComplete_ = false;
     std::vector<std::shared_ptr<DovinaAssetRequest>> callbacks_;
-    std::shared_ptr<DovinaAssetRequest> cachedRequest_;
+    // Weak: the joined request holds its subscribers.
+    std::weak_ptr<DovinaAssetRequest> cachedRequest_;
+    bool subscribed_ = false;
     std::optional<std::string> exception_;
-    std::shared_ptr<DovinaAssetRequestLoaderBase> loader_;
     bool inFlight_ = false;
 
     struct HandleHash {

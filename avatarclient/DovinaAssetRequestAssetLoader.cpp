@@ -70,7 +70,9 @@ engine::Routine DovinaAssetRequestAssetLoader::LoadAsync(ObserverPtr observer) {
     std::string address = AssetPath();
     const std::string key = CacheKey();
     if (DovinaAssetRequest::ContainsCache(key)) address = DovinaAssetRequest::GetCachePath(key);
-    co_await LoadRemoteAssetAsync(std::move(address), key, assetType, std::move(observer));
+    // Awaited as a named routine: GCC 12 destroys temporaries of a co_await expression twice.
+    engine::Routine load = LoadRemoteAssetAsync(std::move(address), key, assetType, observer);
+    co_await load;
 }
 
 bool DovinaAssetRequestAssetLoader::Report(std::vector<std::uint8_t> bytes, AssetType assetType, const ObserverPtr& observer) {
@@ -103,7 +105,9 @@ engine::Routine DovinaAssetRequestAssetLoader::LoadRemoteAssetAsync(std::string 
     std::shared_ptr<engine::HttpRequest> request = engine::HttpRequest::Get(address);
     request->SetTimeout(WebRequestTimeout());
     request->SetMaxBodyBytes(kMaxAssetBytes);
-    co_await EngineWebRequestPool().SendWebRequest(request, [observer] { return observer->cancelled; });
+    std::function<bool()> cancelled = [observer] { return observer->cancelled; };
+    engine::Routine send = EngineWebRequestPool().SendWebRequest(request, cancelled);
+    co_await send;
     if (observer->cancelled) co_return;
     if (!request->Succeeded()) {
         observer->Error(request->Error());

@@ -96,7 +96,9 @@ engine::Routine DovinaAssetRequestContentLoader::LoadAsync(ObserverPtr observer)
         std::shared_ptr<engine::HttpRequest> header = engine::HttpRequest::Get(address);
         header->SetTimeout(WebRequestTimeout());
         header->SetMaxBodyBytes(64 * 1024);
-        co_await EngineWebRequestPool().SendWebRequest(header, [observer] { return observer->cancelled; });
+        std::function<bool()> cancelled = [observer] { return observer->cancelled; };
+        engine::Routine send = EngineWebRequestPool().SendWebRequest(header, cancelled);
+        co_await send;
         if (observer->cancelled) co_return;
         if (!header->Succeeded()) {
             if (header->StatusCode() == 404) {

@@ -17,7 +17,8 @@ engine::Routine DovinaAssetRequestHostedAssetLoader::LoadAsync(ObserverPtr obser
         observer->Error(DovinaService::kNotConfigured);
         co_return;
     }
-    co_await DovinaAssetRequestAssetLoader::LoadAsync(std::move(observer));
+    engine::Routine load = DovinaAssetRequestAssetLoader::LoadAsync(observer);
+    co_await load;
 }
 
 } // namespace qv

@@ -57,7 +57,9 @@ engine::Routine DovinaAssetRequestLoaderBase::LoadAsyncWithException(std::shared
     std::string failure;
     bool failed = false;
     try {
-        co_await loader->LoadAsync(observer);
+        // Awaited as a named routine: GCC 12 destroys temporaries of a co_await expression twice.
+        engine::Routine load = loader->LoadAsync(observer);
+        co_await load;
     } catch (const std::exception& e) {
         failed = true;
         failure = e.what();

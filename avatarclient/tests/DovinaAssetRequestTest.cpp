@@ -313,6 +313,9 @@ TEST_F(DovinaAssetRequestTest, TheDiskCacheRewritesChangedBytesOfEqualLengthAndK
     auto old = DovinaAssetRequest::Create(DovinaAssetPath(DovinaService::GetAssetURL("fresh")), T::Bytes, "shared");
     ASSERT_TRUE(PumpUntil([this] { return peer_.AssetTransfers("fresh") == 1; }, 5s));
     peer_.AddAsset("fresh", after);
+    // Well apart, so the first answer is taken in before the second.
+    const auto apart = std::chrono::steady_clock::now() + 150ms;
+    PumpUntil([apart] { return std::chrono::steady_clock::now() >= apart; });
     auto changedNow = DovinaAssetRequest::Create(DovinaAssetPath(DovinaService::GetAssetURL("fresh") + "&v=2"), T::Bytes, "shared");
     ASSERT_TRUE(PumpAll({old, changedNow}));
     EXPECT_EQ(*old->GetResult()->Bytes(), before);
