@@ -4,6 +4,10 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatar/DovinaPreloadAsset.h"
+#include "avatarclient/DovinaAssetPump.h"
+#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
@@ -37,6 +41,7 @@
 #include "render/RecordingStates.h"
 #include "manuscript/ManuscriptStateMachine.h"
 #include "engine/Ref.h"
+#include "engine/Scene.h"
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
@@ -65,6 +70,8 @@
 #include "staging/TimelineActionFactory.h"
 
 #include "engine/AudioMixer.h"
+#include "engine/Preferences.h"
+#include "host/files/FilePaths.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -88,6 +95,24 @@ void ProgramServices::Install() {
     if (engine::AudioMixer::Start()) {
         engine::Log::Info("quorvane: audio mixer on \"" + engine::AudioMixer::DriverName() + "\" at " +
                           std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
+    }
+    // The program's preferences (the avatar platform's text cache among them) persist beside its data.
+    engine::Preferences::SetFile(FilePaths::PersistentDataPath() + "/Preferences.json");
+    // What a worn-item template empties and carries is read by avatar assembly.
+    DovinaAssetRequest::SetPreloadFactory([](engine::Object& object) {
+        auto preload = std::make_shared<DovinaPreloadAsset>(object);
+        preload->Initialize();
+        return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
+    });
+    // The avatar kit's asset requests outlive the objects that ask for them: their loaders run on
+    // an object of their own, one step per frame.
+    engine::Object* pump = scene_.CreateObject("DovinaAssetPump");
+    pump->AddComponent<DovinaAssetPump>();
+    assetPump_ = pump;
+    // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
+    DovinaService::LoadSettingsFromEnvironment();
+    if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
+        engine::Log::Info(std::string("quorvane: ") + DovinaService::kNotConfigured + " (QV_DOVINA_API_HOST, QV_DOVINA_ASSET_HOST)");
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
@@ -208,6 +233,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"ads controller", [](const UserInterface&) {
              return UserInterface::AddAdController && AdController::CreateAdNetwork && AdController::CreateAdIdWrapper;
          }},
+        {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
+        {"avatar asset routines", [](const UserInterface&) { return DovinaAssetPump::Installed(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -303,6 +330,11 @@ void ProgramServices::Uninstall() {
     AdController::CreateAdNetwork = nullptr;
     AdController::CreateAdIdWrapper = nullptr;
     UserInterface::CreateContentDatabase = {};
+    DovinaAssetRequest::SetPreloadFactory(nullptr);
+    // Requests still loading are dropped and their transfers stopped before the program ends.
+    DovinaAssetRequest::ResetForNewRun();
+    if (engine::Object* pump = assetPump_.Get()) scene_.DestroyImmediate(pump);
+    assetPump_ = nullptr;
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }

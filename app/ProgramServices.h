@@ -2,11 +2,14 @@
 // The composition root: every service that one subsystem needs of another is installed here, at
 // start-up, and checked before the first frame. A service that nobody installed stops the start
 // with its name, instead of leaving a subsystem to do nothing.
+#include "engine/Ref.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+class Object;
 class Scene;
 class Transform;
 } // namespace engine
@@ -61,6 +64,8 @@ private:
     std::unique_ptr<ShaderLibrary> shaderLibrary_;
     // The text plate service InstallTextPlates made; withdrawn with the rest.
     TextPlateService* textPlates_ = nullptr;
+    // The object whose component steps the avatar kit's asset routines.
+    engine::Ref<engine::Object> assetPump_;
 };
 
 } // namespace qv

@@ -39,6 +39,22 @@ std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) 
     return bytes;
 }
 
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(user);
+    const std::size_t bytes = size * count;
+    std::string line(data, bytes);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    // A new status line (after a redirect or an interim answer) starts a new header block.
+    if (line.starts_with("HTTP/")) headers->clear();
+    const auto colon = line.find(':');
+    if (colon != std::string::npos && headers->size() < 256) {
+        std::size_t start = colon + 1;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+        headers->emplace_back(line.substr(0, colon), line.substr(start));
+    }
+    return bytes;
+}
+
 int OnProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
     return HttpRequest::NoteProgress(user, expected, received);
 }
@@ -99,6 +115,19 @@ std::string HttpRequest::Escape(const std::string& text) {
     return out;
 }
 
+std::string HttpRequest::ResponseHeader(const std::string& name) const {
+    if (!IsDone()) return {};
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string wanted = lower(name);
+    for (const auto& [key, value] : responseHeaders_) {
+        if (lower(key) == wanted) return value;
+    }
+    return {};
+}
+
 void HttpRequest::Send() {
     if (started_) return;
     started_ = true;
@@ -134,6 +163,8 @@ void HttpRequest::Run() {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders_);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);

@@ -51,6 +51,10 @@ public:
     // After IsDone: the CRC-32 of the body as received (memory or file), so a large download
     // need not be read again to be checked.
     std::uint32_t BodyCrc32() const { return bodyCrc_; }
+    // After IsDone: the first answer header of that name (any case), empty when absent.
+    std::string ResponseHeader(const std::string& name) const;
+    // After IsDone: the server was not reached or the transfer broke (no HTTP status came).
+    bool IsTransportError() const { return IsDone() && !error_.empty() && status_ == 0; }
     // Stops a running request; it then ends with an error.
     void Abort() { abort_.store(true); }
 
@@ -83,6 +87,7 @@ private:
     long status_ = 0;
     std::string body_;
     std::uint32_t bodyCrc_ = 0;
+    std::vector<std::pair<std::string, std::string>> responseHeaders_;
 };
 
 } // namespace engine

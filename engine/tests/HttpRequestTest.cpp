@@ -22,6 +22,7 @@ class Peer {
 public:
     Peer() {
         server_.Get("/text", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("ETag", "\"t1\"");
             res.set_content("hello " + req.get_param_value("who") + " " + req.get_header_value("X-Test"), "text/plain");
         });
         server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
@@ -83,6 +84,9 @@ TEST(HttpRequestTest, GetAndPostAnswerInMemory) {
     EXPECT_TRUE(get->Succeeded()) << get->Error();
     EXPECT_EQ(get->StatusCode(), 200);
     EXPECT_EQ(get->Body(), "hello you 42");
+    EXPECT_EQ(get->ResponseHeader("etag"), "\"t1\"");
+    EXPECT_EQ(get->ResponseHeader("X-Absent"), "");
+    EXPECT_FALSE(get->IsTransportError());
 
     auto post = engine::HttpRequest::PostForm(peer.Url("/form"), {{"z", "last?"}, {"a b", "x&y=1"}, {"m", "ü"}});
     post->Send();
