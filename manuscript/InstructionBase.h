@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,9 @@ public:
     bool IsDoingAsynchronousWork() const { return isDoingAsynchronousWork_; }
     bool IsSelected() const { return isSelected_; }
     bool IsInitialized() const { return isInitialized_; }
+    // The aspect ratio the timeline last had the subtitles cut for; none (nullopt) before that.
+    std::optional<AspectRatio> SubtitlesAspect() const { return subtitlesAspect_; }
+    void SetSubtitlesAspect(std::optional<AspectRatio> aspect) { subtitlesAspect_ = aspect; }
     const engine::Json& Guid() const { return guid_; }
     bool IsVoiceRecording() const { return isVoiceRecording_; }
     bool DestroyRecordings() const { return destroyRecordings_; }
@@ -190,6 +194,7 @@ private:
     bool isDoingAsynchronousWork_ = false;
     bool isSelected_ = false;
     bool isInitialized_ = false;
+    std::optional<AspectRatio> subtitlesAspect_;
     engine::Json guid_;
     bool isVoiceRecording_ = false;
     bool destroyRecordings_ = false;

@@ -21,7 +21,11 @@ void PlayableContainer::SetIndex(std::int32_t index) {
 }
 
 void PlayableContainer::SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule) {
-    PlayableContainerPtr next = track.GetNextActualContainer(ContainerIndex);
+    SetContainerStopTime(track, rule, track.GetNextActualContainer(ContainerIndex));
+}
+
+void PlayableContainer::SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule,
+                                             PlayableContainerPtr next) {
     if (!next) {
         if (IsNull()) {
             ContainerStopTime = ContainerStartTime;
