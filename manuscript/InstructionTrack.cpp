@@ -300,9 +300,9 @@ std::vector<InstructionTrack*> InstructionTrack::FindTracksOfType(const std::vec
 InstructionBase* InstructionTrack::FindParentInstruction(InstructionTrack* mainTrack, std::int32_t index) {
     if (!mainTrack || index < 0) return nullptr;
     for (std::int32_t i = std::min(index, mainTrack->GetNumberOfContainersInTrack() - 1); i >= 0; --i) {
-        if (InstructionBase* instruction = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction.Get()) {
-            return instruction;
-        }
+        const engine::Ref<InstructionBase>& held = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction;
+        if (!held.WasSet()) continue;
+        if (InstructionBase* instruction = held.Get()) return instruction;
     }
     return nullptr;
 }

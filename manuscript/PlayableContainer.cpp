@@ -8,10 +8,12 @@ namespace qv {
 PlayableContainer::PlayableContainer(InstructionBase* instruction_, qv::TrackType trackType)
     : TrackType(trackType), instruction(instruction_) {}
 
-bool PlayableContainer::IsNull() const { return !instruction; }
+// A handle never set is told apart without resolving it: most cells of a track are empty, and a
+// long film's timeline asks about them thousands of times per index.
+bool PlayableContainer::IsNull() const { return !instruction.WasSet() || !instruction; }
 
 bool PlayableContainer::IsValidContainer(InstructionTrack* track) const {
-    InstructionBase* live = instruction.Get();
+    InstructionBase* live = instruction.WasSet() ? instruction.Get() : nullptr;
     return live && live->IsValidContainer(track);
 }
 
