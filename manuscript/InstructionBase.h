@@ -91,6 +91,9 @@ public:
     virtual engine::Json GetOutTransition() { return ParameterOrNull("outTransition"); }
     // The voice's sounds a dialogue line offers the page; empty for the other kinds.
     virtual engine::Json GetSoundsArray() { return engine::Json::array(); }
+    // What the page should hear about this instruction as it stands (a line too long to speak);
+    // empty when all is well.
+    virtual std::string GetWarning() const { return {}; }
 
     // Read accessors.
     qv::InstructionLayer InstructionLayer() const { return layer_; }
