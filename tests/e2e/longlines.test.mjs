@@ -9,7 +9,7 @@ import { openCallingPage, programBinary as binary, useProgram, test } from './su
 const templateFile = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
 const TOO_LONG = 'This line is too long to speak. Split it into shorter lines.';
 
-useProgram('longlines', async (s) => {
+const session = useProgram('longlines', async (s) => {
   calls = await openCallingPage(s.browser, s.program.address);
 });
 let calls;
@@ -56,4 +56,42 @@ test('opening reports its progress and a line over the speech limit is answered 
   assert.equal(updated.data.warning, undefined);
 
   assert.equal((await calls.promise('CloseManuscript')).kind, '_promiseResolved');
+});
+
+test('the page counts the opening up and says when the selected line is too long to speak', { timeout: 240000 }, async () => {
+  const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+  const instructions = template.contents.instructions;
+  const index = instructions.findIndex((i) => i.type === 'dialogue');
+  const line = structuredClone(instructions[index]);
+  delete line.parameters.GUID;
+  line.parameters.text = { text: 'words '.repeat(2800) };
+  instructions.splice(index + 1, 0, line);
+
+  const page = await session.browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(session.program.address);
+  await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
+  // A document with such a line, as an imported package or another client would bring it.
+  await page.evaluate(([config, list]) => qv.call('AddManuscriptFromTemplate', 'Too long to speak', config, list),
+    [JSON.stringify(template.featureConfig ?? {}), JSON.stringify(instructions)]);
+  const card = page.locator('.card', { hasText: 'Too long to speak' });
+  for (let i = 0; i < 50 && !(await card.count()); i++) {
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
+  }
+  await page.evaluate(() => {
+    window.libraryStates = [];
+    const node = document.getElementById('library-state');
+    new MutationObserver(() => window.libraryStates.push(node.textContent)).observe(node, { childList: true, characterData: true, subtree: true });
+  });
+  await card.locator('button', { hasText: 'Open' }).click();
+  await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
+  const states = await page.evaluate(() => window.libraryStates);
+  assert.ok(states.includes('Opening… 100 %'), JSON.stringify(states));
+
+  await page.locator('#instructions .instruction').nth(index + 1).locator('.select').click();
+  await page.waitForFunction(() => document.getElementById('editor-state').dataset.kind === 'failure', null, { timeout: 60000 });
+  assert.equal(await page.locator('#editor-state').textContent(), TOO_LONG);
+  await page.locator('#instructions .instruction').nth(index).locator('.select').click();
+  await page.close();
 });

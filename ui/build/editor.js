@@ -194,7 +194,10 @@ function select(index, { local = false } = {}) {
     node.setAttribute('aria-current', node.dataset.index === String(index) ? 'true' : 'false');
   }
   if (!local && !doc.playing) {
-    call('UpdateCurrentManuscriptSelection', index).catch((e) => say('editor-state', describe(e), 'failure'));
+    // A line the speech engine cannot take (one read from a document) is said when selected.
+    call('UpdateCurrentManuscriptSelection', index)
+      .then((answer) => { if (answer && answer.warning) say('editor-state', answer.warning, 'failure'); })
+      .catch((e) => say('editor-state', describe(e), 'failure'));
   }
 }
 
