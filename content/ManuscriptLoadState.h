@@ -5,6 +5,7 @@
 #include "engine/Json.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,12 @@ public:
 
     void SetManuscriptActivatedCallback(Callback callback) { ManuscriptActivated = std::move(callback); }
     void SetManuscriptUnloadedCallback(Callback callback) { ManuscriptUnloaded = std::move(callback); }
+    // How far the opening has come: instructions made ready of the total.
+    using ProgressCallback = std::function<void(std::int32_t done, std::int32_t total)>;
+    void SetProgressCallback(ProgressCallback callback) { Progress = std::move(callback); }
+    void ReportProgress(std::int32_t done, std::int32_t total) const {
+        if (Progress) Progress(done, total);
+    }
 
     ManuscriptLoadingState GetState() const { return state; }
     const std::string& GetManuscriptID() const { return manuscriptID; }
@@ -46,6 +53,7 @@ public:
 private:
     Callback ManuscriptActivated;
     Callback ManuscriptUnloaded;
+    ProgressCallback Progress;
 };
 
 } // namespace qv

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     virtual engine::Json GetOutTransition() { return ParameterOrNull("outTransition"); }
     // The voice's sounds a dialogue line offers the page; empty for the other kinds.
     virtual engine::Json GetSoundsArray() { return engine::Json::array(); }
+    // What the page should hear about this instruction as it stands (a line too long to speak);
+    // empty when all is well.
+    virtual std::string GetWarning() const { return {}; }
 
     // Read accessors.
     qv::InstructionLayer InstructionLayer() const { return layer_; }
@@ -102,6 +106,9 @@ public:
     bool IsDoingAsynchronousWork() const { return isDoingAsynchronousWork_; }
     bool IsSelected() const { return isSelected_; }
     bool IsInitialized() const { return isInitialized_; }
+    // The aspect ratio the timeline last had the subtitles cut for; none (nullopt) before that.
+    std::optional<AspectRatio> SubtitlesAspect() const { return subtitlesAspect_; }
+    void SetSubtitlesAspect(std::optional<AspectRatio> aspect) { subtitlesAspect_ = aspect; }
     const engine::Json& Guid() const { return guid_; }
     bool IsVoiceRecording() const { return isVoiceRecording_; }
     bool DestroyRecordings() const { return destroyRecordings_; }
@@ -190,6 +197,7 @@ private:
     bool isDoingAsynchronousWork_ = false;
     bool isSelected_ = false;
     bool isInitialized_ = false;
+    std::optional<AspectRatio> subtitlesAspect_;
     engine::Json guid_;
     bool isVoiceRecording_ = false;
     bool destroyRecordings_ = false;

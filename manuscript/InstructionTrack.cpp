@@ -186,6 +186,8 @@ void InstructionTrack::Move(std::int32_t indexFrom, std::int32_t indexTo) {
 
 void InstructionTrack::UpdateTrack() {
     ForEachTrack([](InstructionTrack& t) {
+        t.stopSweepIndex = -1;
+        t.stopSweepNext = nullptr;
         for (std::size_t i = 0; i < t.trackContainers.size(); ++i) t.trackContainers[i]->SetIndex(static_cast<std::int32_t>(i));
     });
 }
@@ -298,9 +300,9 @@ std::vector<InstructionTrack*> InstructionTrack::FindTracksOfType(const std::vec
 InstructionBase* InstructionTrack::FindParentInstruction(InstructionTrack* mainTrack, std::int32_t index) {
     if (!mainTrack || index < 0) return nullptr;
     for (std::int32_t i = std::min(index, mainTrack->GetNumberOfContainersInTrack() - 1); i >= 0; --i) {
-        if (InstructionBase* instruction = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction.Get()) {
-            return instruction;
-        }
+        const engine::Ref<InstructionBase>& held = mainTrack->trackContainers[static_cast<std::size_t>(i)]->instruction;
+        if (!held.WasSet()) continue;
+        if (InstructionBase* instruction = held.Get()) return instruction;
     }
     return nullptr;
 }
@@ -317,7 +319,14 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
     PlayableContainerPtr cell = trackContainers[static_cast<std::size_t>(index)];
     InstructionBase* instruction = cell->instruction.Get();
     if (instruction) {
-        if (aspectRatio != AspectRatio::free) instruction->CalculateSubtitles(aspectRatio);
+        // Cutting every line's subtitles again on each edit made a long film slow to edit: only
+        // new instructions, the edited range and a changed aspect ratio need it.
+        const bool inRange = index >= updateSpan.StartIndex && index <= updateSpan.EndIndex;
+        if (aspectRatio != AspectRatio::free &&
+            (!instruction->IsInitialized() || inRange || instruction->SubtitlesAspect() != aspectRatio)) {
+            instruction->CalculateSubtitles(aspectRatio);
+            instruction->SetSubtitlesAspect(aspectRatio);
+        }
         if (instruction->IsInitialized()) {
             if (updateSpan.EnableSpan && index >= updateSpan.StartIndex && index <= updateSpan.EndIndex) {
                 instruction->CalculateAnimationMetaData(main);
@@ -332,6 +341,7 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
             }
             if (instruction) {
                 instruction->CalculateSubtitles(aspectRatio);
+                instruction->SetSubtitlesAspect(aspectRatio);
                 instruction->SetInitialized(true);
             }
         }
@@ -366,7 +376,13 @@ engine::Routine InstructionTrack::InitializeContainerAtIndex(std::int32_t index,
 void InstructionTrack::SetContainerStopTime(std::int32_t index) {
     ForEachTrack([&](InstructionTrack& t) {
         t.CheckIndex(index, "SetContainerStopTime");
-        t.trackContainers[static_cast<std::size_t>(index)]->SetContainerStopTime(t, t.timeSpanCalculator);
+        const PlayableContainerPtr& cell = t.trackContainers[static_cast<std::size_t>(index)];
+        const bool continues = t.stopSweepIndex == index + 1 && t.stopSweepCells == t.trackContainers.size();
+        PlayableContainerPtr next = continues ? t.stopSweepNext : t.GetNextActualContainer(index);
+        cell->SetContainerStopTime(t, t.timeSpanCalculator, next);
+        t.stopSweepIndex = index;
+        t.stopSweepCells = t.trackContainers.size();
+        t.stopSweepNext = cell->IsNull() ? std::move(next) : cell;
     });
 }
 

@@ -184,6 +184,12 @@ private:
     bool isPlaying = false;
     std::vector<std::shared_ptr<IInOutTransitionController>> activeTransitions;
     std::vector<RetiredInstruction>* retired = nullptr;
+    // Stop times are set from the last index down: the index set last and the nearest cell after
+    // it that holds an instruction, so that a sweep over a sparse track is one pass, not a scan
+    // per index. Forgotten by UpdateTrack and whenever the sweep skips an index.
+    std::int32_t stopSweepIndex = -1;
+    std::size_t stopSweepCells = 0;
+    PlayableContainerPtr stopSweepNext;
 
     static inline IPreviewCamera* previewCamera = nullptr;
     static inline TransitionControllerFactory transitionFactory;

@@ -227,6 +227,8 @@ protected:
     std::unique_ptr<InstructionTrack> mainTrack;
     engine::Ref<Playhead> playhead;
     ManuscriptLoadState* manuscriptLoadState = nullptr;
+    // While the opening's first timeline update runs: told how many instructions are ready.
+    ManuscriptLoadState* openingProgress = nullptr;
     std::list<UpdatePacketPtr> manuscriptActionQueue;
     AnimatorInstance* animationControllerInstance = nullptr;
     AnimatorInstance* dovinaControllerInstance = nullptr;

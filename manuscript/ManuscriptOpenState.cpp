@@ -44,6 +44,11 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
         Resolve(promise, instructions);
     });
 
+    // {done, total, id}: the page shows how far a long film has come.
+    record->SetProgressCallback([owner, stateAlive, id](std::int32_t done, std::int32_t total) {
+        if (*stateAlive) owner->RaisePageEvent("ManuscriptOpenProgress", engine::Json::array({done, total, id}));
+    });
+
     engine::Routine unload = host->UnloadUnusedAssets();
     co_await unload;
     if (!*stateAlive) {

@@ -632,6 +632,7 @@ engine::Json Manuscript::InstructionObject(std::int32_t index, bool withSounds) 
         result["cameraOptions"] = factory->SerializeCameraOptions(*options);
     }
     if (withSounds && instruction->InstructionType() == "dialogue") result["sounds"] = instruction->GetSoundsArray();
+    if (std::string warning = instruction->GetWarning(); !warning.empty()) result["warning"] = warning;
     result["filter"] = factory ? factory->SerializeFilterOptions(instruction->GetFilter()) : engine::Json::object();
     if (instruction->GetPlayLengthMS() > 0) {
         result["inTransition"] = TransitionObject(instruction->GetInTransition(), true);
@@ -660,6 +661,7 @@ engine::Json Manuscript::SelectionObject() const {
         result["outTransition"] = TransitionObject(instruction->GetOutTransition(), false);
     }
     if (instruction->InstructionType() == "dialogue") result["sounds"] = instruction->GetSoundsArray();
+    if (std::string warning = instruction->GetWarning(); !warning.empty()) result["warning"] = warning;
     return result;
 }
 

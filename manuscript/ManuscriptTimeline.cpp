@@ -169,8 +169,10 @@ engine::Routine Manuscript::ActivationRoutine(ManuscriptLoadState* loadState) {
 
     // A failure here must not leave IsUpdating set: the queue and playback would wait for ever.
     bool failed = false;
+    openingProgress = loadState;
     engine::Routine update = UpdateManuscriptAsynchronous(SelectedIndex, false, nullptr, false);
     while (StepReporting(update, failed)) co_await engine::NextFrame{};
+    openingProgress = nullptr;
     engine::Routine select = SelectInstruction(SelectedIndex, CurrentSubtitleDrawer());
     while (StepReporting(select, failed)) co_await engine::NextFrame{};
 
@@ -218,12 +220,23 @@ engine::Routine Manuscript::UpdateManuscriptAsynchronous(std::int32_t index, boo
 
     std::int32_t timeOffset = 0;
     const std::function<void(std::int32_t)> addTime = [&timeOffset](std::int32_t ms) { timeOffset += ms; };
+    // A long film takes minutes to open: the page hears each percent reached.
+    ManuscriptLoadState* progress = openingProgress;
+    std::int32_t reportedPercent = -1;
+    const auto report = [&](std::int32_t done) {
+        const std::int32_t percent = count > 0 ? static_cast<std::int32_t>(std::int64_t{done} * 100 / count) : 100;
+        if (!progress || percent == reportedPercent) return;
+        reportedPercent = percent;
+        progress->ReportProgress(done, count);
+    };
+    report(0);
     for (std::int32_t k = 0; k < count; ++k) {
         CameraActionBase* action =
             static_cast<std::size_t>(k) < CameraActions.size() ? CameraActions[static_cast<std::size_t>(k)].get() : nullptr;
         engine::Routine init = mainTrack->InitializeContainerAtIndex(k, loadState, fileWrapper, action, AspectRatio, span,
                                                                      timeOffset, addTime);
         while (init.Advance()) co_await engine::NextFrame{};
+        report(k + 1);
     }
 
     // Backwards, so that every valid override camera lasts until the next one starts.
@@ -412,6 +425,7 @@ void Manuscript::Unload(ManuscriptLoadState* /*loadState*/) {
     }
     serializedInstructionsList.reset();
     StopAllRoutines();
+    openingProgress = nullptr;
     IsUpdating = false;
     IsPlaybackRunning = false;
     IsPlaybackStopping = false;

@@ -8,10 +8,12 @@ namespace qv {
 PlayableContainer::PlayableContainer(InstructionBase* instruction_, qv::TrackType trackType)
     : TrackType(trackType), instruction(instruction_) {}
 
-bool PlayableContainer::IsNull() const { return !instruction; }
+// A handle never set is told apart without resolving it: most cells of a track are empty, and a
+// long film's timeline asks about them thousands of times per index.
+bool PlayableContainer::IsNull() const { return !instruction.WasSet() || !instruction; }
 
 bool PlayableContainer::IsValidContainer(InstructionTrack* track) const {
-    InstructionBase* live = instruction.Get();
+    InstructionBase* live = instruction.WasSet() ? instruction.Get() : nullptr;
     return live && live->IsValidContainer(track);
 }
 
@@ -21,7 +23,11 @@ void PlayableContainer::SetIndex(std::int32_t index) {
 }
 
 void PlayableContainer::SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule) {
-    PlayableContainerPtr next = track.GetNextActualContainer(ContainerIndex);
+    SetContainerStopTime(track, rule, track.GetNextActualContainer(ContainerIndex));
+}
+
+void PlayableContainer::SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule,
+                                             PlayableContainerPtr next) {
     if (!next) {
         if (IsNull()) {
             ContainerStopTime = ContainerStartTime;

@@ -38,6 +38,9 @@ public:
     // The stop time by the track's span rule, measured from the next cell of the track that holds
     // an instruction (the track's last cell when there is none).
     void SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule);
+    // The same with the track's next cell that holds an instruction already found (none: there is none).
+    void SetContainerStopTime(const InstructionTrack& track, const TimeSpanCalculator& rule,
+                              std::shared_ptr<PlayableContainer> next);
 };
 
 using PlayableContainerPtr = std::shared_ptr<PlayableContainer>;

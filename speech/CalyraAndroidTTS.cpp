@@ -5,6 +5,7 @@
 #include "host/files/FilePaths.h"
 #include "host/files/NormalFileHandle.h"
 #include "native/CalyraEngine.h"
+#include "native/EspeakSpeech.h"
 #include "speech/EngineSampleConverter.h"
 #include "speech/VoiceFolder.h"
 #include "speech/PendingAnswer.h"
@@ -18,6 +19,9 @@
 #include <stdexcept>
 
 namespace qv {
+
+static_assert(TTSVoiceBase::MAX_TEXT_BYTES == native::EspeakSpeech::MAX_TEXT_BYTES,
+              "the dialogue warns of the limit the embedded engine keeps");
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 #include "speech/TTSVoiceMeta.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ using TTSLinePtr = std::shared_ptr<TTSLine>;
 
 class TTSVoiceBase : public IContentVoice {
 public:
+    // The longest text, in bytes of UTF-8, any of the program's speech engines speaks; a longer
+    // line is refused by the engine and would stay silent.
+    static constexpr std::size_t MAX_TEXT_BYTES = 16384;
+
     using GenerateCallback = std::function<void(TTSGenerateStatus)>;
     using CacheLoadedCallback = std::function<void(FileHandlePtr audio, const TTSVoiceMeta& meta)>;
 

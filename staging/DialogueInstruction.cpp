@@ -228,6 +228,12 @@ void DialogueInstruction::Initialize(InstructionTrack* mainTrack, ManuscriptLoad
         return;
     }
     if (isSilentDialogue) return;
+    tooLongToSpeak = cleanText.size() > TTSVoiceBase::MAX_TEXT_BYTES;
+    if (tooLongToSpeak) {
+        engine::Log::Warning(std::string(CLASS_NAME) + ": a line of " + std::to_string(cleanText.size()) +
+                             " bytes is over the speech limit and stays silent");
+        return;
+    }
 
     std::shared_ptr<TTSVoiceBase> ttsVoice = VoiceOf(voiceRecord);
     if (!ttsVoice) {

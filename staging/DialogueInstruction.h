@@ -71,6 +71,8 @@ public:
     std::int32_t CalculatePresentationTimeMS(InstructionTrack* mainTrack) override;
     std::vector<std::shared_ptr<AudioCurve>> GetAudioCurves(InstructionTrack* mainTrack) override;
     engine::Json GetSoundsArray() override { return soundsArray; }
+    static constexpr const char* TOO_LONG_TO_SPEAK = "This line is too long to speak. Split it into shorter lines.";
+    std::string GetWarning() const override { return tooLongToSpeak ? TOO_LONG_TO_SPEAK : std::string(); }
     // The recording states for the line's microphone recording into wavFile; while they record
     // the line and its scene are marked as recording and the line lasts the longest recording.
     RecordingStatePtr StartVoiceRecording(InstructionTrack* mainTrack, FileHandlePtr wavFile, FileHandlePtr phonemesFile,
@@ -140,6 +142,8 @@ private:
     engine::Json soundsArray = engine::Json::array();
     std::string cleanText;
     bool isSilentDialogue = false;
+    // The text is over the speech engines' limit: no speech is asked for.
+    bool tooLongToSpeak = false;
     std::int32_t localInstructionLengthMS = 0;
     float userDuration = -1.0f;
     float volume = 1.0f;

@@ -440,5 +440,38 @@ TEST_F(TimelineWorld, ClosingFailsEveryQueuedPacketInOrder) {
     EXPECT_EQ(done.size(), 2u);
 }
 
+
+TEST_F(TimelineWorld, OpeningReportsEachPercentOfItsInstructionsAndEditsReportNothing) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> reports;
+    loadState.SetProgressCallback([&](std::int32_t done, std::int32_t total) { reports.emplace_back(done, total); });
+    std::vector<engine::Json> film{Entry("scene", "s", 100)};
+    for (int i = 0; i < 249; ++i) film.push_back(Entry("dialogue", "d" + std::to_string(i), 10));
+    Manuscript* m = Open(film);
+
+    // 0 first, then the first index of every percent, the last being all 250.
+    ASSERT_EQ(reports.size(), 101u);
+    EXPECT_EQ(reports.front(), std::make_pair(0, 250));
+    EXPECT_EQ(reports.back(), std::make_pair(250, 250));
+    for (std::size_t k = 1; k < reports.size(); ++k) {
+        EXPECT_EQ(reports[k].second, 250);
+        EXPECT_EQ(reports[k].first * 100 / 250, static_cast<std::int32_t>(k)) << k;
+        EXPECT_EQ((reports[k].first - 1) * 100 / 250, static_cast<std::int32_t>(k) - 1) << k;
+    }
+
+    reports.clear();
+    bool completed = false;
+    engine::Json line = Entry("dialogue", "changed", 20);
+    line["parameters"]["GUID"] = (*m->SerializedInstructions()->At(5)->Item.jToken)["parameters"]["GUID"];
+    m->AddPacketToQueue(std::make_shared<UpdatePacket>(std::make_shared<engine::Json>(line), 5, false,
+                                                       UpdatePacketType::Update, std::nullopt,
+                                                       [&](bool success, const engine::Json&, Manuscript*) {
+                                                           completed = success;
+                                                       }));
+    for (int i = 0; i < 30 && !completed; ++i) stepper.Step(1);
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(m->PlayLength, 100 + 248 * 10 + 20);
+}
+
 } // namespace
 } // namespace qv::test

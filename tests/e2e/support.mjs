@@ -29,7 +29,7 @@ export const EVENTS = [
   'OnKeyboardUp', 'OnKeyboardDown', 'engineStarted', 'appBecameActive', 'appEnteredBackground',
   'appTerminated', 'receivedMemoryWarning', 'SetThumbnail', 'UpdateManuscriptSelection',
   'StopManuscriptPlaying', 'RenderProgress', 'SetCharacterThumbnail', 'availableContentChanged',
-  'muxingStarted', 'bundleStatusChanged', 'CheckContentOnStartup', 'giveAdReward',
+  'muxingStarted', 'bundleStatusChanged', 'CheckContentOnStartup', 'giveAdReward', 'ManuscriptOpenProgress',
 ];
 
 function recordEvents(names) {

@@ -31,6 +31,13 @@ async function openManuscript(id, name) {
   }
 }
 
+// A long manuscript takes a while to open: the library's state line counts it up.
+qv.on('ManuscriptOpenProgress', (done, total) => {
+  if (Number(total) > 0 && !$('library').hidden) {
+    say('library-state', `Opening… ${Math.floor((Number(done) * 100) / Number(total))} %`, 'loading');
+  }
+});
+
 library.init({ open: openManuscript });
 editor.init({
   closed: () => {

@@ -261,7 +261,10 @@ function select(index, { local = false } = {}) {
     node.setAttribute('aria-current', node.dataset.index === String(index) ? 'true' : 'false');
   }
   if (!local && !doc.playing) {
-    call('UpdateCurrentManuscriptSelection', index).catch((e) => say('editor-state', describe(e), 'failure'));
+    // A line the speech engine cannot take (one read from a document) is said when selected.
+    call('UpdateCurrentManuscriptSelection', index)
+      .then((answer) => { if (answer && answer.warning) say('editor-state', answer.warning, 'failure'); })
+      .catch((e) => say('editor-state', describe(e), 'failure'));
   }
 }
 
@@ -308,16 +311,17 @@ async function openDialog(index, kind) {
   form.onsubmit = async (event) => {
     event.preventDefault();
     const next = forms.read(instruction, form);
+    let warning = '';
     const saved = await run($('dialog-save'), 'dialog-state', async () => {
       if (adding) {
-        await call('AddInstruction', JSON.stringify(next), at);
+        warning = (await call('AddInstruction', JSON.stringify(next), at))?.warning || '';
         doc.instructions.splice(at, 0, next);
         doc.selected = at;
       } else if (forms.onlyCameraChanged(instruction, next)) {
         await call('UpdateCamera', JSON.stringify(next), index);
         doc.instructions[index] = next;
       } else {
-        await call('UpdateInstruction', JSON.stringify(next), index, false);
+        warning = (await call('UpdateInstruction', JSON.stringify(next), index, false))?.warning || '';
         doc.instructions[index] = next;
       }
       return true;
@@ -326,7 +330,9 @@ async function openDialog(index, kind) {
       dialog.close();
       render();
       await refreshLength();
-      say('editor-state', adding ? 'Added' : 'Saved', 'success');
+      // A line the speech engine cannot take is kept, silent: the page says so.
+      if (warning) say('editor-state', warning, 'failure');
+      else say('editor-state', adding ? 'Added' : 'Saved', 'success');
     }
   };
   dialog.showModal();
