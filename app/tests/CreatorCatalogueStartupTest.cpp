@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -91,8 +94,47 @@ TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
         EXPECT_EQ(item.value("type", ""), "item");
         items.insert(item.value("id", ""));
     }
-    EXPECT_EQ(items, (std::set<std::string>{"model.female.hair.bob", "skeleton.neutral.skeleton.base"}));
+    EXPECT_EQ(items, (std::set<std::string>{"model.female.hair.bob", "model.male.head.round", "skeleton.neutral.skeleton.base",
+                                            "static.neutral.accessories.glasses", "texture.female.makeup.blush"}));
     EXPECT_FALSE(listing["scenes"].empty()) << "the shipped content is listed as before";
+}
+
+// The page's icon addresses, through the program's own resource handler: the item's layers as SVG
+// text, its identifiers made the item's own.
+TEST_F(CreatorItemsAtStartUp, TheResourceServerAnswersTheItemsIcons) {
+    struct Case {
+        std::string address;
+        bool found;
+        std::string holds;
+    };
+    const std::string base = "qvui://UserInterface/";
+    const Case cases[] = {
+        {"type=CCMainIcon&item=model.female.hair.bob&variation=front.svg", true, "url(#model.female.hair.bob_SVGID_1_)"},
+        {"type=CCVoiceIcon&item=model.female.hair.bob&variation=back.svg", true, "stop-color=\"#731\""},
+        {"type=CCVariationIcon&item=model.female.hair.bob&variation=ash.svg", true, "stop-color=\"#999\""},
+        {"type=CCVariationIcon&item=model.male.head.round&variation=skin.gradient.ebony.svg", true, "#532"},
+        {"type=CCMainIcon&item=model.female.hair.bob&variation=ash.svg", false, ""},
+        {"type=CCVariationIcon&item=model.female.hair.bob&variation=front.svg", false, ""},
+        {"type=CCMainIcon&item=model.female.hair.none&variation=front.svg", false, ""},
+        {"type=Other&item=model.female.hair.bob&variation=front.svg", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::mutex lock;
+        std::optional<viewkit::ResourceAnswer> answer;
+        kit.RequestResource(std::make_shared<viewkit::ResourceResponse>(base + c.address, [&](viewkit::ResourceAnswer a) {
+            std::lock_guard guard(lock);
+            answer = std::move(a);
+        }));
+        ASSERT_TRUE(Until([&] {
+            std::lock_guard guard(lock);
+            return answer.has_value();
+        }, 10)) << c.address;
+        EXPECT_EQ(answer->success, c.found) << c.address;
+        if (!c.found) continue;
+        EXPECT_EQ(answer->mimeType, "image/svg+xml") << c.address;
+        EXPECT_EQ(answer->body.rfind("<svg", 0), 0u) << answer->body;
+        EXPECT_NE(answer->body.find(c.holds), std::string::npos) << answer->body;
+    }
 }
 
 TEST(CreatorItemsProgram, StartsWithTheCreatorServicesInstalled) {

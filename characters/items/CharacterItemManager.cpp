@@ -3,6 +3,7 @@
 #include "characters/items/CCLoaderFactory.h"
 #include "characters/items/CreatorItemTypes.h"
 #include "characters/items/CreatorObjectService.h"
+#include "characters/quicklz/QuickLZ.h"
 #include "content/PackedFileBytes.h"
 #include "contentfile/QCFFileLoader.h"
 #include "host/files/FilePaths.h"
@@ -82,6 +83,13 @@ void CharacterItemManager::UninstallStartupHook() {
 void CharacterItemManager::Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate) {
     SetCachedPaths(std::move(cachedPaths));
     Init(externalUpdate);
+    {
+        std::lock_guard lock(iconsLock_);
+        icons_.clear();
+    }
+    RegisterContentAddedEvent([this](CCItem* record) {
+        if (record) IndexIcons(record->ID, GetContentRecord(record->ID));
+    });
     SetMaxJobs(ProcessorCount() * kJobsPerCore);
     unloadQueue.clear();
     uncacheItems = true;
@@ -157,6 +165,34 @@ bool CharacterItemManager::VersionControlBundle(const std::string& id, RecordPtr
 void CharacterItemManager::RemoveContentData(const std::string& id) {
     if (RecordPtr record = GetContentRecord(id)) Release(*record);
     ContentLoaderBase<CCItem>::RemoveContentData(id);
+    IndexIcons(id, nullptr);
+}
+
+void CharacterItemManager::IndexIcons(const std::string& id, RecordPtr record) {
+    std::lock_guard lock(iconsLock_);
+    if (record) {
+        icons_[id] = std::move(record);
+    } else {
+        icons_.erase(id);
+    }
+}
+
+std::optional<std::string> CharacterItemManager::LoadSVG(const std::string& itemId, const std::string& layerId,
+                                                         bool variationIcon) {
+    std::shared_ptr<const CCItem> item;
+    {
+        std::lock_guard lock(iconsLock_);
+        const auto it = icons_.find(itemId);
+        if (it == icons_.end()) return std::nullopt;
+        item = it->second;
+    }
+    // The record's icons never change once it is made: they are read without the lock.
+    try {
+        return variationIcon ? item->GetSVGVariationIcon(layerId) : item->GetSVGMainIcon(layerId);
+    } catch (const QuickLZ::Error& e) {
+        engine::Log::Error("The icon " + layerId + " of " + itemId + " does not decompress: " + e.what());
+        return std::nullopt;
+    }
 }
 
 void CharacterItemManager::GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)> callback) {

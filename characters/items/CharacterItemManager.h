@@ -5,18 +5,20 @@
 #include "characters/items/CCItem.h"
 #include "characters/items/CategoryOrderItem.h"
 #include "content/ContentLoaderBase.h"
+#include "host/resources/ICreatorIconSource.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-class CharacterItemManager : public ContentLoaderBase<CCItem> {
+class CharacterItemManager : public ContentLoaderBase<CCItem>, public ICreatorIconSource {
 public:
     static constexpr int kJobsPerCore = 24;
     static constexpr std::int32_t kPackedListing = 3;
@@ -51,6 +53,11 @@ public:
     // Drains the unload queue at once.
     void UnloadCacheExternal(bool editorMode);
 
+    // The item's main icon layer, or its variation's icon (variationIcon), as SVG text; none for
+    // an id the catalogue lacks, a layer the item has not, or a layer that does not decompress
+    // (logged). Safe on any thread: the page's icon requests come on the view kit's.
+    std::optional<std::string> LoadSVG(const std::string& itemId, const std::string& layerId, bool variationIcon) override;
+
     // The content catalogue's events. Voice items come with the creator's voice sampling; until
     // then an added record changes nothing here.
     void ListenForContentAdded(ContentBase* content);
@@ -75,7 +82,12 @@ private:
     // Releases the content of an item that leaves the catalogue.
     static void Release(CCItem& item);
 
+    // The icon requests' own view of the records, kept beside AvailableContent on the main thread.
+    void IndexIcons(const std::string& id, RecordPtr record);
+
     bool unloadRoutineStarted_ = false;
+    std::mutex iconsLock_;
+    std::map<std::string, std::shared_ptr<const CCItem>> icons_;
 };
 
 } // namespace qv
