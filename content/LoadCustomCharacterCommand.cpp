@@ -52,7 +52,7 @@ LoadCustomCharacterCommand::LoadCustomCharacterCommand(FileHandlePtr file, FileH
         engine::Log::Warning("Custom character without a template: " + file->FullName());
         return;
     }
-    const engine::Json json = engine::Json::parse(ConversionHelp::DecodeASCII(tmpl->Data), nullptr, false);
+    const engine::Json json = engine::Json::parse(data.TextOf(tmpl->Data), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         engine::Log::Warning("Custom character template is not a JSON object: " + file->FullName());
         return;

@@ -165,6 +165,16 @@ std::vector<std::uint8_t> MeshBakingUtilities::WriteMesh(const engine::Mesh* mes
         engine::Log::Error("No mesh given!");
         return {};
     }
+    // The reader refuses counts above MAX_COUNT and 16 bits hold no more: such a record would be
+    // written only to be lost.
+    const std::size_t vertexCount = mesh->Vertices().size();
+    const std::size_t triangleCount = mesh->Triangles().size() / 3;
+    if (vertexCount > static_cast<std::size_t>(MAX_COUNT) || triangleCount > static_cast<std::size_t>(MAX_COUNT) ||
+        mesh->Bindposes().size() > 0xFFFF || mesh->BlendShapes().size() > 0xFFFF) {
+        engine::Log::Error("The mesh " + mesh->Name() + " is too large to store: " + std::to_string(vertexCount) + " vertices, " +
+                           std::to_string(triangleCount) + " triangles");
+        return {};
+    }
     Bytes out;
     const auto& positions = mesh->Vertices();
     const auto& normals = mesh->Normals();

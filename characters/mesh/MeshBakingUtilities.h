@@ -25,7 +25,8 @@ public:
         std::string message;
     };
 
-    // The record's bytes; empty (and "No mesh given!" logged) without a mesh.
+    // The record's bytes; empty (and "No mesh given!" logged) without a mesh, and empty (logged) for
+    // a mesh with more vertices or triangles than the reader takes.
     static std::vector<std::uint8_t> WriteMesh(const engine::Mesh* mesh, bool saveTangents, bool writeSkinning);
     // A new mesh, or null for invalid data (the reason logged).
     static std::unique_ptr<engine::Mesh> ReadMesh(std::span<const std::uint8_t> bytes, bool readSkinning);

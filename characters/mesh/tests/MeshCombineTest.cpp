@@ -223,3 +223,24 @@ TEST(MeshCombine, TheCombinedMeshDrawsWhatItsPartsDrew) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// A mesh the reader would refuse is not written at all; one at the limit is.
+TEST(MeshBaking, MeshesAboveTheReadersLimitAreNotWritten) {
+    for (const std::size_t vertices : {std::size_t{64000}, std::size_t{64001}, std::size_t{70000}}) {
+        engine::Mesh mesh("Large");
+        mesh.SetVertices(std::vector<engine::Vector3>(vertices, engine::Vector3::Zero()));
+        const auto bytes = MeshBakingUtilities::WriteMesh(&mesh, true, false);
+        if (vertices <= 64000) {
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_TRUE(MeshBakingUtilities::ReadMesh(bytes, false)) << vertices;
+        } else {
+            EXPECT_TRUE(bytes.empty()) << vertices;
+        }
+    }
+}
+
+} // namespace
+} // namespace qv
