@@ -4,6 +4,7 @@
 #include "app/tests/ProgramFixture.h"
 
 #include "characters/items/CharacterItemManager.h"
+#include "characters/items/VoiceItem.h"
 #include "content/tests/PackedAssetsIndex.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "tools/qcf/QcfCreatorItemFiles.h"
@@ -72,6 +73,46 @@ TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
     EXPECT_TRUE(skeleton->IsCached);
     ASSERT_TRUE(creator->sortedItems);
     EXPECT_EQ(creator->sortedItems->count("hair"), 1u);
+
+    // Every installed voice is a voice item, its variations highest pitch first.
+    for (const char* id : {"voice.calyra.en-us", "voice.calyra.en-gb"}) {
+        auto* voice = dynamic_cast<VoiceItem*>(creator->GetContentData(id));
+        ASSERT_NE(voice, nullptr) << id;
+        std::vector<std::string> variations;
+        for (const auto& d : voice->GetVariations()) variations.push_back(d->ID);
+        EXPECT_EQ(variations, (std::vector<std::string>{"bright", "default", "deep"})) << id;
+        const engine::Json json = voice->GetJsonRepresentation();
+        EXPECT_EQ(json["title"], VoiceItem::HashedDisplayName(id));
+        EXPECT_EQ(json["engine"], "Calyra");
+        EXPECT_EQ(json["variationId"], "varition.voice.none");
+        EXPECT_EQ(json["variations"][0]["icon"]["bright"], std::string("type=CCVariationIcon&item=") + id + "&variation=bright.svg");
+        CCItem* loaded = nullptr;
+        creator->LoadVoice(id, "", [&](CCItem* item) { loaded = item; });
+        EXPECT_EQ(loaded, voice);
+        ASSERT_TRUE(creator->LoadSVG(id, "anything", false));
+    }
+    // A sample spoken with a variation: its sound and lip sync, the temporary object gone.
+    auto* lena = dynamic_cast<VoiceItem*>(creator->GetContentData("voice.calyra.en-us"));
+    CCItem* sampled = nullptr;
+    bool answered = false;
+    lena->PrepareVoice("bright", [&](CCItem* item) {
+        sampled = item;
+        answered = true;
+    });
+    EXPECT_NE(scene.Find("Temporary Voice Object"), nullptr);
+    ASSERT_TRUE(Until([&] { return answered; }, 60));
+    EXPECT_EQ(sampled, lena);
+    ASSERT_TRUE(lena->GetVoiceInstance());
+    ASSERT_TRUE(lena->GetVoiceInstance()->GetAudio());
+    EXPECT_GT(lena->GetVoiceInstance()->GetAudio()->Length(), 0.3f);
+    ASSERT_TRUE(lena->GetVoiceInstance()->GetLipSyncData());
+    EXPECT_FALSE(lena->GetVoiceInstance()->GetLipSyncData()->empty());
+    Until([&] { return scene.Find("Temporary Voice Object") == nullptr; }, 5);
+    EXPECT_EQ(scene.Find("Temporary Voice Object"), nullptr);
+
+    CCItem* notVoice = creator->GetContentData("model.female.hair.bob");
+    creator->LoadVoice("model.female.hair.bob", "", [&](CCItem* item) { notVoice = item; });
+    EXPECT_EQ(notVoice, nullptr);
 
     // The page's content listing carries the items beside the catalogue's content.
     ASSERT_TRUE(Until([&] { return mainView->viewCreated; }, 10));

@@ -323,7 +323,10 @@ void CharacterItemManager::ListenForContentAdded(ContentBase* content) {
     auto icon = [&](const std::string& layer, const engine::Json& file) {
         const std::string name = file.is_string() ? file.get<std::string>() : std::string();
         if (name.empty() || !IsSafeRelativePath(name, false)) throw std::runtime_error("the voice " + id + " names no icon file");
+        // Beside the voice's file, or in the voice's own folder of that name.
+        const std::string stem = std::filesystem::path(path).stem().string();
         auto bytes = ReadWhole(folder.empty() ? name : folder + "/" + name, packed);
+        if (!bytes) bytes = ReadWhole((folder.empty() ? stem : folder + "/" + stem) + "/" + name, packed);
         if (!bytes) throw std::runtime_error("the icon " + name + " of the voice " + id + " is missing");
         auto svg = std::make_shared<SVGfile>();
         svg->Name = layer;
