@@ -44,6 +44,13 @@ protected:
                 continue;
             }
             for (const auto& content : fs::directory_iterator(entry.path())) {
+                if (content.path().filename() == "items") {
+                    // The shipped items beside the samples, folder by folder.
+                    for (const auto& category : fs::directory_iterator(content.path())) {
+                        fs::create_directory_symlink(category.path(), packed / "Content" / "items" / category.path().filename());
+                    }
+                    continue;
+                }
                 fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
             }
         }
@@ -135,8 +142,10 @@ TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
         EXPECT_EQ(item.value("type", ""), "item");
         items.insert(item.value("id", ""));
     }
-    EXPECT_EQ(items, (std::set<std::string>{"model.female.hair.bob", "model.male.head.round", "skeleton.neutral.skeleton.base",
-                                            "static.neutral.accessories.glasses", "texture.female.makeup.blush"}));
+    for (const char* sample : {"model.female.hair.bob", "model.male.head.round", "skeleton.neutral.skeleton.base",
+                               "static.neutral.accessories.glasses", "texture.female.makeup.blush", "model.female.hair.wavy"}) {
+        EXPECT_EQ(items.count(sample), 1u) << sample;
+    }
     EXPECT_FALSE(listing["scenes"].empty()) << "the shipped content is listed as before";
 }
 

@@ -1,6 +1,7 @@
 #include "tools/qcf/QcfCreatorItemFiles.h"
 
 #include "characters/quicklz/CompressedSVGfile.h"
+#include "tools/qcf/QcfAssetBuilder.h"
 
 #include <zlib.h>
 
@@ -61,6 +62,7 @@ Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
     const Handle main = b.AddObject(b.Root(), spec.objectName);
     b.AddTransform(main, {}, {});
     if (spec.version) AddBundleVersion(b, main, *spec.version);
+    if (spec.mesh) QcfAssetBuilder(b).AddMesh(main, *spec.mesh);
     if (spec.itemMeta) {
         const Handle meta = b.AddScript(main, "CharacterItemMeta");
         b.AddPrimitive(meta, "ID", spec.id);

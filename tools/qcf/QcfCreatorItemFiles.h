@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Mesh.h"
 #include "engine/Vector3.h"
 #include "engine/Vector4.h"
 #include "tools/qcf/QcfContentBuilder.h"
@@ -54,6 +55,8 @@ struct CreatorItemFileSpec {
     bool visibleOutsideSet = false;
     std::vector<std::string> boundBones;
     std::vector<AttachmentSpec> attachments;
+    // The item's mesh on its root object, when it has one.
+    std::optional<engine::Mesh> mesh;
     bool itemMeta = true;
     // CharacterTables, when any: table name ("ColorVariations", "PatternVariations", "Sets", ...)
     // to its entries, keys being the descriptors' ids.
