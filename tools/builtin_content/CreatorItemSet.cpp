@@ -29,7 +29,7 @@ std::string BadgeSvg(const Color& colour, const std::string& shape) {
         std::snprintf(text, sizeof text, "#%02x%02x%02x", c32.r, c32.g, c32.b);
         return std::string(text);
     };
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 64\"><defs><radialGradient id=\"SVGID_1_\">"
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\"><defs><radialGradient id=\"SVGID_1_\">"
            "<stop offset=\"0\" stop-color=\"#ffffff\"/><stop offset=\"1\" stop-color=\"" + hex(colour) + "\"/></radialGradient></defs>" +
            shape + "</svg>";
 }
