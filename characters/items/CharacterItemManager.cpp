@@ -22,6 +22,8 @@
 #include "host/startup/UserInterface.h"
 
 #include <algorithm>
+#include <cctype>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -432,6 +434,25 @@ engine::Routine CharacterItemManager::ContentReadyRoutine(CharacterItemManager* 
     const bool ready = !self->IsLoadingContent();
     if (!ready) engine::Log::Error("The creator items were not ready within " + std::to_string(CONTENT_READY_TIMEOUT) + " s");
     if (callback) callback(ready);
+}
+
+engine::Json CharacterItemManager::CreateNewDovinaCharacterTemplate(engine::Json characterTemplate,
+                                                                    const std::string& username) const {
+    if (!characterTemplate.is_object() || !characterTemplate.contains("IsMale") || !characterTemplate["IsMale"].is_boolean()) {
+        throw std::invalid_argument("the platform character says nothing of IsMale");
+    }
+    const bool male = characterTemplate["IsMale"].get<bool>();
+    std::string lower = username;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    engine::Json made = engine::Json::object();
+    made["id"] = characterTemplate.value("characterId", engine::Json());
+    made["name"] = characterTemplate.contains("name") ? characterTemplate["name"] : engine::Json(lower);
+    made["version"] = 1;
+    made["type"] = "Dovina";
+    made["username"] = username;
+    characterTemplate["voice"] = {{"id", male ? kDefaultMaleVoice : kDefaultFemaleVoice}, {"variation", VoiceItem::kNoVariation}};
+    made["definition"] = std::move(characterTemplate);
+    return made;
 }
 
 std::optional<std::string> CharacterItemManager::GetRandomName(const std::string& gender) const {

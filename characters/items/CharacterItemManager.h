@@ -77,6 +77,11 @@ public:
     // null without a base template for the gender.
     void CreateNewCharacterTemplate(const std::string& gender, const engine::Color& backgroundColor,
                                     const std::function<void(std::shared_ptr<ExtendedJObject>)>& callback);
+    // An avatar-platform character as a template of the platform kind, its voice one of the
+    // shipped defaults; throws std::invalid_argument when the character says nothing of "IsMale".
+    engine::Json CreateNewDovinaCharacterTemplate(engine::Json characterTemplate, const std::string& username) const;
+    static constexpr const char* kDefaultMaleVoice = "voice.calyra.en-gb";
+    static constexpr const char* kDefaultFemaleVoice = "voice.calyra.en-us";
     std::optional<std::string> GetRandomName(const std::string& gender) const;
     void RandomizeTemplate(ExtendedJObject& characterTemplate);
     std::optional<std::string> RandomizeSkinColor(const std::string& headID, const std::string& gender);

@@ -177,3 +177,21 @@ TEST(VoiceItemTitles, TheHashIsTheSameEverywhere) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(CreatorCatalogueCalls, APlatformAvatarBecomesATemplateOfItsKind) {
+    const engine::Json avatar = {{"characterId", "av-1"}, {"IsMale", true}, {"body", {{"height", 1.8}}}};
+    const engine::Json made = catalogue->CreateNewDovinaCharacterTemplate(avatar, "Sam.Writer");
+    EXPECT_EQ(made.dump(), R"({"id":"av-1","name":"sam.writer","version":1,"type":"Dovina","username":"Sam.Writer",)"
+                           R"("definition":{"characterId":"av-1","IsMale":true,"body":{"height":1.8},)"
+                           R"("voice":{"id":"voice.calyra.en-gb","variation":"varition.voice.none"}}})");
+    const engine::Json named = catalogue->CreateNewDovinaCharacterTemplate({{"IsMale", false}, {"name", "Ada"}}, "x");
+    EXPECT_EQ(named["name"], "Ada");
+    EXPECT_EQ(named["definition"]["voice"]["id"], "voice.calyra.en-us");
+    EXPECT_THROW(catalogue->CreateNewDovinaCharacterTemplate({{"name", "Ada"}}, "x"), std::invalid_argument);
+}
+
+} // namespace
+} // namespace qv
