@@ -2,7 +2,7 @@
 // A voice item's variation: the effect its voice is spoken with. Made at run time, never read
 // from an item file.
 #include "characters/items/DescriptorBase.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <memory>
 

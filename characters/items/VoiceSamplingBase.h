@@ -2,7 +2,7 @@
 // Speaks a voice item's sample sentence with one of its effects and keeps the last sample.
 #include "engine/AudioClip.h"
 #include "speech/TTSVoiceBase.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <functional>
 #include <memory>
