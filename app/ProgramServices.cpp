@@ -44,6 +44,12 @@
 #include "platform/desktop/FileDialogController.h"
 #include "platform/files/StandaloneFileHandler.h"
 #include "platform/share/ShareController.h"
+#include "platform/ads/AdController.h"
+#include "platform/ads/NoAdIdWrapper.h"
+#include "platform/ads/NoAdNetwork.h"
+#include "platform/signin/AuthController.h"
+#include "platform/signin/DesktopAuthWrapper.h"
+#include "platform/signin/ThirdPartyController.h"
 #include "render/TimelinePreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
@@ -104,11 +110,29 @@ void ProgramServices::Install() {
     };
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
+    };
     // The content store: the download API starts once the event hub is there.
     UserInterface::InitializeStoreController = [] { ProductsController::InitializeStoreController(); };
     UserInterface::AddProductsController = [](engine::Object& object) {
         auto* controller = object.AddComponent<ProductsController>();
         return UserInterface::AddedController<ProductsController>{controller, controller};
+    };
+    // Sign-in: outside pages in the modal view; the desktop has no platform sign-in, no ad
+    // network and no advertiser id, so those calls answer that there is none.
+    UserInterface::AddThirdPartyController.add = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<ThirdPartyController>();
+    };
+    UserInterface::AddThirdPartyController.setInterceptURL = [](InterfaceControllerBase& controller, const std::string& url) {
+        if (auto* pages = dynamic_cast<ThirdPartyController*>(&controller)) pages->SetInterceptURL(url);
+    };
+    AuthController::CreateAuthWrapper = [] { return std::make_unique<DesktopAuthWrapper>(); };
+    UserInterface::AddAuthController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<AuthController>();
+    };
+    AdController::CreateAdNetwork = [] { return std::make_unique<NoAdNetwork>(); };
+    AdController::CreateAdIdWrapper = [] { return std::make_unique<NoAdIdWrapper>(); };
+    UserInterface::AddAdController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<AdController>();
     };
     // The timeline makes its camera and filter actions with staging's factories; the filters and
     // transitions switch the named post-processing volumes, made before any scene asks for one.
@@ -177,6 +201,13 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
         {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
         {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
+        {"sign-in page controller", [](const UserInterface&) {
+             return UserInterface::AddThirdPartyController.add && UserInterface::AddThirdPartyController.setInterceptURL;
+         }},
+        {"sign-in controller", [](const UserInterface&) { return UserInterface::AddAuthController && AuthController::CreateAuthWrapper; }},
+        {"ads controller", [](const UserInterface&) {
+             return UserInterface::AddAdController && AdController::CreateAdNetwork && AdController::CreateAdIdWrapper;
+         }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -265,6 +296,12 @@ void ProgramServices::Uninstall() {
     UserInterface::InitializeStoreController = nullptr;
     UserInterface::AddProductsController = nullptr;
     ProductsController::ShutdownStoreController();
+    UserInterface::AddThirdPartyController = {};
+    UserInterface::AddAuthController = nullptr;
+    AuthController::CreateAuthWrapper = nullptr;
+    UserInterface::AddAdController = nullptr;
+    AdController::CreateAdNetwork = nullptr;
+    AdController::CreateAdIdWrapper = nullptr;
     UserInterface::CreateContentDatabase = {};
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();

@@ -40,14 +40,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
-                                 "effect post-processing material", "file handler", "share controller", "file dialog controller"}) {
+                                 "effect post-processing material", "file handler", "share controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 31u);
+        EXPECT_EQ(services.Installed(*ui).size(), 34u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.

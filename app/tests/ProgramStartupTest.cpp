@@ -20,6 +20,11 @@
 #include "manuscript/RenderTime.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
+#include "platform/ads/AdController.h"
+#include "platform/signin/AuthController.h"
+#include "platform/signin/DesktopAuthWrapper.h"
+#include "platform/signin/ThirdPartyController.h"
+#include "host/startup/UIViewObject.h"
 #include "render/CaptureRenderer.h"
 #include "render/PreviewRenderer.h"
 #include "render/Watermark.h"
@@ -273,6 +278,61 @@ TEST_F(StartedProgram, ALineAndAnActionPlayInTheShippedRoom) {
 // The manuscript controller drives the preview through the preview controller: the watermark
 // marks its renderer, the preview's resizes reach the subtitles, the watermark and the text
 // plates, and the states' switches land on it.
+// Sign-in and ads through the program's own controllers: the desktop has no platform sign-in, ad
+// network or advertiser id, and says so; an outside sign-in page opens in the modal view.
+TEST_F(StartedProgram, SignInAndAdsAnswerThroughTheProgramsControllers) {
+    auto* pages = dynamic_cast<ThirdPartyController*>(ui->thirdPartyController);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->interceptURL, mainView->GetBaseURL());
+    ASSERT_NE(dynamic_cast<AuthController*>(ui->authController), nullptr);
+    ASSERT_NE(dynamic_cast<AdController*>(ui->adController), nullptr);
+
+    ASSERT_TRUE(Until([&] { return mainView->viewCreated; }, 10));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(*mainView));
+    ASSERT_TRUE(Until([&] { return page->IsReady(); }, 10));
+    const auto ask = [&](const std::string& name, engine::Json args) -> std::pair<std::string, engine::Json> {
+        const auto call = page->Call(name, std::move(args));
+        EXPECT_TRUE(call.error.empty()) << name << ": " << call.error;
+        if (!call.error.empty()) return {};
+        const engine::Json id = engine::Json::parse(call.value.get<std::string>()).at("jsPromiseId");
+        std::pair<std::string, engine::Json> answer;
+        Until([&] {
+            for (const char* kind : {"_promiseResolved", "_promiseRejected"}) {
+                for (const auto& e : page->EventsNamed(kind)) {
+                    const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+                    if (payload["id"] == id) answer = {kind, payload["data"]};
+                }
+            }
+            return !answer.first.empty();
+        }, 10);
+        return answer;
+    };
+    EXPECT_EQ(ask("SignInWithGoogle", {"client"}),
+              (std::pair<std::string, engine::Json>{"_promiseRejected", {{"status", "failure"}, {"reason", DesktopAuthWrapper::Reason}}}));
+    EXPECT_EQ(ask("InitializeAds", {"key", "user"}).first, "_promiseResolved");
+    EXPECT_EQ(ask("CanShowAd", {"rewarded_ad"}).second, (engine::Json{{"canShowAd", false}}));
+    EXPECT_EQ(ask("ShowAd", {"Home", "rewarded_ad"}).second, (engine::Json{{"error", "No rewarded ad available"}}));
+    EXPECT_EQ(ask("GetAdvertiserId", engine::Json::array()).second, (engine::Json{{"advertiserId", nullptr}}));
+
+    const auto call = page->Call("RedirectToThirdParty", {"https://id.example/auth?redirect_uri=https%3A%2F%2Fapp.example%2Fcb"});
+    ASSERT_TRUE(call.error.empty()) << call.error;
+    ASSERT_TRUE(Until([&] { return pages->viewCreated && pages->modalView && pages->modalView->GetUIViewWrapper(); }, 10));
+    EXPECT_EQ(pages->modalView->GetUIViewWrapper()->Page,
+              "https://id.example/auth?redirect_uri=https%3A%2F%2Fapp.example%2Fcb&state=" + pages->State());
+    const engine::Json redirectId = engine::Json::parse(call.value.get<std::string>()).at("jsPromiseId");
+    EXPECT_TRUE(page->Call("CancelThirdParty").error.empty());
+    engine::Json cancelled;
+    Until([&] {
+        for (const auto& e : page->EventsNamed("_promiseRejected")) {
+            const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+            if (payload["id"] == redirectId) cancelled = payload["data"];
+        }
+        return !cancelled.is_null();
+    }, 10);
+    EXPECT_EQ(cancelled, (engine::Json{{"status", "cancelled"}}));
+    EXPECT_FALSE(pages->viewCreated);
+}
+
 TEST_F(StartedProgram, TheManuscriptControllerFollowsThePreviewController) {
     PreviewController* preview = ui->previewController;
     ManuscriptController* manuscripts = ui->manuscriptController;

@@ -26,7 +26,8 @@ void ModalView::CreateView(const std::string& address) {
         ReadDisplay(width, height);
         created->Resize(width, height);
         if (auto* v = created->View()) v->SetInterceptNavigation(true);
-        engine::Log::Info("Modal view has been created with url:" + created->Page);
+        // Outside pages carry sign-in state in their query: only the address itself is logged.
+        engine::Log::Info("Modal view has been created with url:" + created->Page.substr(0, created->Page.find_first_of("?#")));
     });
     view_->SetIsTransparent(true);
     view_->SetSupportClickThrough(true);

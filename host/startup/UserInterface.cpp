@@ -1,10 +1,8 @@
 #include "host/startup/UserInterface.h"
 
-#include "host/startup/AdController.h"
 #include "host/platform/AndroidRemoteConfig.h"
 #include "host/events/AppLifecycleBridge.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
-#include "host/startup/AuthController.h"
 #include "host/startup/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ContentServiceProvider.h"
@@ -20,7 +18,6 @@
 #include "host/startup/MicrophoneService.h"
 #include "host/startup/ModalView.h"
 #include "host/splash/SimpleSplashScreen.h"
-#include "host/startup/ThirdPartyController.h"
 #include "host/events/UIEventQueue.h"
 #include "host/events/UITouchEventInputHandler.h"
 #include "host/platform/UserLanguage.h"
@@ -336,7 +333,11 @@ void UserInterface::WireUp() {
         productsController = added.controller;
         productsControllerBase = added.base;
     }
-    thirdPartyController = object.AddComponent<ThirdPartyController>();
+    if (AddThirdPartyController.add) {
+        thirdPartyController = AddThirdPartyController.add(object);
+    } else {
+        engine::Log::Error("UserInterface: no controller of outside sign-in pages is installed");
+    }
     if (AddShareController) shareController = AddShareController(object);
     if (AddFileDialogController) fileDialogController = AddFileDialogController(object);
     if (AddManuscriptController) {
@@ -345,8 +346,16 @@ void UserInterface::WireUp() {
         manuscriptControllerBase = added.base;
     }
     characterCreatorController = object.AddComponent<CharacterCreatorController>();
-    authController = object.AddComponent<AuthController>();
-    adController = object.AddComponent<AdController>();
+    if (AddAuthController) {
+        authController = AddAuthController(object);
+    } else {
+        engine::Log::Error("UserInterface: no sign-in controller is installed");
+    }
+    if (AddAdController) {
+        adController = AddAdController(object);
+    } else {
+        engine::Log::Error("UserInterface: no ads controller is installed");
+    }
     if (shareController) shareController->previewController = previewController;
     if (manuscriptControllerBase) manuscriptControllerBase->previewController = previewController;
     characterCreatorController->previewController = previewController;
@@ -431,7 +440,9 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
 
     if (CreateAnimationManager) CreateAnimationManager(object);
     if (splashScreen_) splashScreen_->SetTitle("Starting UI...");
-    thirdPartyController->interceptURL = mainView_->GetBaseURL();
+    if (thirdPartyController && AddThirdPartyController.setInterceptURL) {
+        AddThirdPartyController.setInterceptURL(*thirdPartyController, mainView_->GetBaseURL());
+    }
 
     if (buildSettings_) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopwatch);

@@ -37,8 +37,6 @@ class Texture2D;
 
 namespace qv {
 
-class AdController;
-class AuthController;
 class CharacterCreatorController;
 class ContentBase;
 class CCItem;
@@ -50,7 +48,6 @@ class ModalView;
 class PreviewController;
 class ProductsController;
 class IMicrophoneDevice;
-class ThirdPartyController;
 class UIEventQueue;
 
 // Which texture compressions the GPU takes; decides the page's texture flavours.
@@ -143,6 +140,16 @@ public:
     // controller is added. Without them start-up adds no store controller.
     static inline std::function<void()> InitializeStoreController;
     static inline std::function<AddedController<ProductsController>(engine::Object&)> AddProductsController;
+    // The outside sign-in pages, the platform sign-in and the ads belong to the platform services
+    // too; without them start-up adds none and says so. The outside pages' controller is given
+    // the main view's base address, whose requests it lets through.
+    struct ThirdPartyHook {
+        std::function<InterfaceControllerBase*(engine::Object&)> add;
+        std::function<void(InterfaceControllerBase&, const std::string&)> setInterceptURL;
+    };
+    static inline ThirdPartyHook AddThirdPartyController;
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddAuthController;
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddAdController;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -228,14 +235,14 @@ public:
     InterfaceControllerBase* previewControllerBase = nullptr;
     ProductsController* productsController = nullptr;
     InterfaceControllerBase* productsControllerBase = nullptr;
-    ThirdPartyController* thirdPartyController = nullptr;
+    InterfaceControllerBase* thirdPartyController = nullptr;
     InterfaceControllerBase* shareController = nullptr;
     InterfaceControllerBase* fileDialogController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
     InterfaceControllerBase* manuscriptControllerBase = nullptr;
     CharacterCreatorController* characterCreatorController = nullptr;
-    AuthController* authController = nullptr;
-    AdController* adController = nullptr;
+    InterfaceControllerBase* authController = nullptr;
+    InterfaceControllerBase* adController = nullptr;
 
     void Start() override;
     void Update() override;

@@ -48,6 +48,20 @@ public:
     static inline int initialized = 0;
     void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
 };
+// The platform services have the sign-in pages', the sign-in and the ads controllers.
+class ThirdPartyController : public InterfaceControllerBase {
+public:
+    std::string interceptURL;
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
+class AuthController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
+class AdController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
 } // namespace qv
 
 namespace qv::testing {
@@ -154,6 +168,18 @@ protected:
         UserInterface::AddProductsController = [](engine::Object& object) {
             auto* c = object.AddComponent<ProductsController>();
             return UserInterface::AddedController<ProductsController>{c, c};
+        };
+        UserInterface::AddThirdPartyController.add = [](engine::Object& object) -> InterfaceControllerBase* {
+            return object.AddComponent<ThirdPartyController>();
+        };
+        UserInterface::AddThirdPartyController.setInterceptURL = [](InterfaceControllerBase& c, const std::string& url) {
+            static_cast<ThirdPartyController&>(c).interceptURL = url;
+        };
+        UserInterface::AddAuthController = [](engine::Object& object) -> InterfaceControllerBase* {
+            return object.AddComponent<AuthController>();
+        };
+        UserInterface::AddAdController = [](engine::Object& object) -> InterfaceControllerBase* {
+            return object.AddComponent<AdController>();
         };
         UserInterface::CreateContentDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
             return static_cast<IContentManager<ContentBase>*>(object.AddComponent<TestContentCatalogue>());

@@ -4,14 +4,11 @@
 #include <future>
 #include "UIHostTestSupport.h"
 
-#include "host/startup/AdController.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
-#include "host/startup/AuthController.h"
 #include "host/startup/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/startup/MicrophoneService.h"
-#include "host/startup/ThirdPartyController.h"
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -47,7 +44,7 @@ TEST_F(StartedHost, AddsTheControllersInOrderAndBindsThemAfterTheHost) {
              ui->shareController, ui->manuscriptController, ui->characterCreatorController}) {
         EXPECT_EQ(c->previewController, ui->previewController);
     }
-    EXPECT_EQ(ui->thirdPartyController->interceptURL, "qvui://UserInterface/");
+    EXPECT_EQ(static_cast<ThirdPartyController*>(ui->thirdPartyController)->interceptURL, "qvui://UserInterface/");
 
     auto page = OpenPage();
     ASSERT_TRUE(page->IsReady());
