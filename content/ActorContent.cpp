@@ -141,7 +141,7 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     auto data = std::make_shared<QCDFileFormat>(file);
     data->LoadTemplate();
     QCDFileFormat::ElementPtr tmpl = data->GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
-    const engine::Json json = tmpl ? engine::ParseJson(ConversionHelp::DecodeASCII(tmpl->Data), false)
+    const engine::Json json = tmpl ? engine::ParseJson(data->TextOf(tmpl->Data), false)
                                    : engine::Json();
     if (!data->GetFileHeader() || !json.is_object()) {
         engine::Log::Error("The custom character cannot be read: " + file->FullName());
@@ -150,7 +150,7 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     }
     auto characterTemplate = std::make_shared<ExtendedJObject>(json);
     const QCDFileFormat::FileHeader header = *data->GetFileHeader();
-    if (header.GetVersion() != QCDFileFormat::FileVersion &&
+    if (header.GetVersion() < QCDFileFormat::AsciiTextVersion &&
         header.GetSaveSetting() == QCDSaveSettings::ContainsBakedData) {
         // Old baked files need their head mesh repaired, which this build cannot do.
         engine::Log::Error("Cannot load old qcd version: " + std::to_string(header.GetVersion()) + "\nFor file: " +

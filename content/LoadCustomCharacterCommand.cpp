@@ -53,7 +53,7 @@ LoadCustomCharacterCommand::LoadCustomCharacterCommand(FileHandlePtr file, FileH
         engine::Log::Warning("Custom character without a template: " + file->FullName());
         return;
     }
-    const engine::Json json = engine::ParseJson(ConversionHelp::DecodeASCII(tmpl->Data), false);
+    const engine::Json json = engine::ParseJson(data.TextOf(tmpl->Data), false);
     if (json.is_discarded() || !json.is_object()) {
         engine::Log::Warning("Custom character template is not a JSON object: " + file->FullName());
         return;

@@ -4,12 +4,16 @@
 #include "app/tests/ProgramFixture.h"
 
 #include "characters/items/CharacterItemManager.h"
+#include "characters/items/VoiceItem.h"
 #include "content/tests/PackedAssetsIndex.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "tools/qcf/QcfCreatorItemFiles.h"
 
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
 
 #include <algorithm>
 #include <array>
@@ -40,6 +44,13 @@ protected:
                 continue;
             }
             for (const auto& content : fs::directory_iterator(entry.path())) {
+                if (content.path().filename() == "items") {
+                    // The shipped items beside the samples, folder by folder.
+                    for (const auto& category : fs::directory_iterator(content.path())) {
+                        fs::create_directory_symlink(category.path(), packed / "Content" / "items" / category.path().filename());
+                    }
+                    continue;
+                }
                 fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
             }
         }
@@ -70,6 +81,46 @@ TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
     ASSERT_TRUE(creator->sortedItems);
     EXPECT_EQ(creator->sortedItems->count("hair"), 1u);
 
+    // Every installed voice is a voice item, its variations highest pitch first.
+    for (const char* id : {"voice.calyra.en-us", "voice.calyra.en-gb"}) {
+        auto* voice = dynamic_cast<VoiceItem*>(creator->GetContentData(id));
+        ASSERT_NE(voice, nullptr) << id;
+        std::vector<std::string> variations;
+        for (const auto& d : voice->GetVariations()) variations.push_back(d->ID);
+        EXPECT_EQ(variations, (std::vector<std::string>{"bright", "default", "deep"})) << id;
+        const engine::Json json = voice->GetJsonRepresentation();
+        EXPECT_EQ(json["title"], VoiceItem::HashedDisplayName(id));
+        EXPECT_EQ(json["engine"], "Calyra");
+        EXPECT_EQ(json["variationId"], "varition.voice.none");
+        EXPECT_EQ(json["variations"][0]["icon"]["bright"], std::string("type=CCVariationIcon&item=") + id + "&variation=bright.svg");
+        CCItem* loaded = nullptr;
+        creator->LoadVoice(id, "", [&](CCItem* item) { loaded = item; });
+        EXPECT_EQ(loaded, voice);
+        ASSERT_TRUE(creator->LoadSVG(id, "anything", false));
+    }
+    // A sample spoken with a variation: its sound and lip sync, the temporary object gone.
+    auto* lena = dynamic_cast<VoiceItem*>(creator->GetContentData("voice.calyra.en-us"));
+    CCItem* sampled = nullptr;
+    bool answered = false;
+    lena->PrepareVoice("bright", [&](CCItem* item) {
+        sampled = item;
+        answered = true;
+    });
+    EXPECT_NE(scene.Find("Temporary Voice Object"), nullptr);
+    ASSERT_TRUE(Until([&] { return answered; }, 60));
+    EXPECT_EQ(sampled, lena);
+    ASSERT_TRUE(lena->GetVoiceInstance());
+    ASSERT_TRUE(lena->GetVoiceInstance()->GetAudio());
+    EXPECT_GT(lena->GetVoiceInstance()->GetAudio()->Length(), 0.3f);
+    ASSERT_TRUE(lena->GetVoiceInstance()->GetLipSyncData());
+    EXPECT_FALSE(lena->GetVoiceInstance()->GetLipSyncData()->empty());
+    Until([&] { return scene.Find("Temporary Voice Object") == nullptr; }, 5);
+    EXPECT_EQ(scene.Find("Temporary Voice Object"), nullptr);
+
+    CCItem* notVoice = creator->GetContentData("model.female.hair.bob");
+    creator->LoadVoice("model.female.hair.bob", "", [&](CCItem* item) { notVoice = item; });
+    EXPECT_EQ(notVoice, nullptr);
+
     // The page's content listing carries the items beside the catalogue's content.
     ASSERT_TRUE(Until([&] { return mainView->viewCreated; }, 10));
     ASSERT_NO_FATAL_FAILURE(OpenPage(*mainView));
@@ -91,8 +142,49 @@ TEST_F(CreatorItemsAtStartUp, TheRealCatalogueLoadsThePackedItems) {
         EXPECT_EQ(item.value("type", ""), "item");
         items.insert(item.value("id", ""));
     }
-    EXPECT_EQ(items, (std::set<std::string>{"model.female.hair.bob", "skeleton.neutral.skeleton.base"}));
+    for (const char* sample : {"model.female.hair.bob", "model.male.head.round", "skeleton.neutral.skeleton.base",
+                               "static.neutral.accessories.glasses", "texture.female.makeup.blush", "model.female.hair.wavy"}) {
+        EXPECT_EQ(items.count(sample), 1u) << sample;
+    }
     EXPECT_FALSE(listing["scenes"].empty()) << "the shipped content is listed as before";
+}
+
+// The page's icon addresses, through the program's own resource handler: the item's layers as SVG
+// text, its identifiers made the item's own.
+TEST_F(CreatorItemsAtStartUp, TheResourceServerAnswersTheItemsIcons) {
+    struct Case {
+        std::string address;
+        bool found;
+        std::string holds;
+    };
+    const std::string base = "qvui://UserInterface/";
+    const Case cases[] = {
+        {"type=CCMainIcon&item=model.female.hair.bob&variation=front.svg", true, "url(#model.female.hair.bob_SVGID_1_)"},
+        {"type=CCVoiceIcon&item=model.female.hair.bob&variation=back.svg", true, "stop-color=\"#731\""},
+        {"type=CCVariationIcon&item=model.female.hair.bob&variation=ash.svg", true, "stop-color=\"#999\""},
+        {"type=CCVariationIcon&item=model.male.head.round&variation=skin.gradient.ebony.svg", true, "#532"},
+        {"type=CCMainIcon&item=model.female.hair.bob&variation=ash.svg", false, ""},
+        {"type=CCVariationIcon&item=model.female.hair.bob&variation=front.svg", false, ""},
+        {"type=CCMainIcon&item=model.female.hair.none&variation=front.svg", false, ""},
+        {"type=Other&item=model.female.hair.bob&variation=front.svg", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::mutex lock;
+        std::optional<viewkit::ResourceAnswer> answer;
+        kit.RequestResource(std::make_shared<viewkit::ResourceResponse>(base + c.address, [&](viewkit::ResourceAnswer a) {
+            std::lock_guard guard(lock);
+            answer = std::move(a);
+        }));
+        ASSERT_TRUE(Until([&] {
+            std::lock_guard guard(lock);
+            return answer.has_value();
+        }, 10)) << c.address;
+        EXPECT_EQ(answer->success, c.found) << c.address;
+        if (!c.found) continue;
+        EXPECT_EQ(answer->mimeType, "image/svg+xml") << c.address;
+        EXPECT_EQ(answer->body.rfind("<svg", 0), 0u) << answer->body;
+        EXPECT_NE(answer->body.find(c.holds), std::string::npos) << answer->body;
+    }
 }
 
 TEST(CreatorItemsProgram, StartsWithTheCreatorServicesInstalled) {

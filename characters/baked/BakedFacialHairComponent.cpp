@@ -1,17 +1,10 @@
 #include "characters/baked/BakedFacialHairComponent.h"
 
 #include "characters/data/ConversionHelp.h"
+#include "characters/graphics/GraphicsHelp.h"
 #include "engine/Scene.h"
 
 namespace qv {
-
-engine::Vector3 BakedFacialHairComponent::ReadVector3from32bit(std::span<const std::uint8_t> b) {
-    if (b.size() < 12) return {};
-    auto at = [&](std::size_t i) {
-        return static_cast<float>(static_cast<std::int32_t>(ConversionHelp::ReadUINT32(b.subspan(i, 4)))) / 20000.0f;
-    };
-    return {at(0), at(4), at(8)};
-}
 
 BakedFacialHairComponent::BakedFacialHairComponent(BakedPartContext& context, CharacterParts,
                                                    const QCDFileFormat::DataRepresentation& chunk) {
@@ -23,7 +16,7 @@ BakedFacialHairComponent::BakedFacialHairComponent(BakedPartContext& context, Ch
             if (!element || element->Data.size() < 4) continue;
             AttachJoint joint;
             joint.vertexId = static_cast<std::int32_t>(ConversionHelp::ReadUINT32(element->Data));
-            if (element->SubElement) joint.position = ReadVector3from32bit(element->SubElement->Data);
+            if (element->SubElement) joint.position = GraphicsHelp::ReadVector3from32bit(element->SubElement->Data);
             if (!context.Bone(joint.Name())) {
                 engine::Object* go = scene.CreateObject(joint.Name(), &context.avatar->GetTransform());
                 go->GetTransform().SetLocalPosition(joint.position);

@@ -2,7 +2,7 @@
 // The facial-hair attach joints of a baked character: one "AttachPoint_Jnt_<vertex>" joint per
 // attach point of the chunk, which the combined body's hair vertices are bound to.
 #include "characters/baked/BakedPartContext.h"
-#include "characters/baked/CharacterParts.h"
+#include "characters/data/CharacterParts.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>
@@ -26,9 +26,6 @@ public:
     bool IsUpdated() const { return updated_; }
     void Update(BakedPartContext&) { updated_ = true; }
     const std::vector<AttachJoint>& Joints() const { return joints_; }
-
-    // Three signed 32-bit integers divided by 20000; zero for fewer than 12 bytes.
-    static engine::Vector3 ReadVector3from32bit(std::span<const std::uint8_t> bytes);
 
 private:
     bool valid_ = false;

@@ -3,7 +3,7 @@
 // the file, skinned to the bones its chunk names. Bones the skeleton lacks are made from the
 // mesh's bind poses.
 #include "characters/baked/BakedPartContext.h"
-#include "characters/baked/CharacterParts.h"
+#include "characters/data/CharacterParts.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 

@@ -2,7 +2,7 @@
 // The static parts of a baked character (eyes, teeth and tongue, accessories): the first mesh of
 // each type in the chunk, hung on the bone its sub-element names.
 #include "characters/baked/BakedPartContext.h"
-#include "characters/baked/CharacterParts.h"
+#include "characters/data/CharacterParts.h"
 #include "engine/Ref.h"
 
 #include <memory>

@@ -53,8 +53,14 @@ std::string ConversionHelp::DecodeASCII(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::string ConversionHelp::DecodeText(std::span<const std::uint8_t> bytes, std::uint8_t fileVersion) {
+    if (fileVersion <= 3) return DecodeASCII(bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<std::uint8_t> ConversionHelp::ConvertJSONToByteStream(const engine::Json& json) {
-    return EncodeASCII(json.dump(-1, ' ', false, engine::Json::error_handler_t::replace));
+    const std::string text = json.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 } // namespace qv

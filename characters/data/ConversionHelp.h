@@ -30,6 +30,8 @@ public:
     static std::vector<std::uint8_t> EncodeASCII(std::string_view utf8);
     // Every byte above 127 reads as "?".
     static std::string DecodeASCII(std::span<const std::uint8_t> bytes);
+    // A character data file's text element: UTF-8 from version 4 on, ASCII before.
+    static std::string DecodeText(std::span<const std::uint8_t> bytes, std::uint8_t fileVersion);
     // The compact JSON text, as ASCII.
     static std::vector<std::uint8_t> ConvertJSONToByteStream(const engine::Json& json);
 };

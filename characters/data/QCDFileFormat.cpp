@@ -147,13 +147,13 @@ void QCDFileFormat::FileHeader::SetBytes(std::span<const std::uint8_t> bytes) {
 QCDFileFormat::DataElement::DataElement(QCDdataType type, Bytes data) {
     const std::string_view name = QCDdataTypeName(type);
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 4), Signature.begin());
-    if (data.empty()) data.assign(NullElement.begin(), NullElement.end());
+    // An empty element reads back empty: storing the null element's bytes would give them as data.
     Data = std::move(data);
     ByteLength = static_cast<std::uint32_t>(Data.size());
 }
 
 QCDFileFormat::DataElement::DataElement(QCDdataType type, const std::string& text)
-    : DataElement(type, ConversionHelp::EncodeASCII(text)) {}
+    : DataElement(type, Bytes(text.begin(), text.end())) {}
 
 QCDFileFormat::DataElement::DataElement(Bytes data, std::array<std::uint8_t, 4> signature)
     : ByteLength(static_cast<std::uint32_t>(data.size())), Signature(signature), Data(std::move(data)) {}
@@ -344,6 +344,16 @@ void QCDFileFormat::SerializeBlocks(const FileHandlePtr& saveToFile, IFileWrappe
     WriteWholeFile(*saveToFile, SerializeToBytes(saveSetting));
 }
 
+void QCDFileFormat::UpgradeTextVersion() {
+    // The template written now is UTF-8; what the file kept of version 3 is ASCII, which reads the
+    // same as UTF-8. Older versions keep theirs: they still need their head mesh repaired.
+    if (fileHeader_ && fileHeader_->Version == AsciiTextVersion) fileHeader_->Version = FileVersion;
+}
+
+std::string QCDFileFormat::TextOf(std::span<const std::uint8_t> data) const {
+    return ConversionHelp::DecodeText(data, fileHeader_ ? fileHeader_->Version : FileVersion);
+}
+
 void QCDFileFormat::OverwriteExistingData(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper, bool createCopy) {
     if (!ValidateDirectory(saveToFile, fileWrapper)) return;
     const bool baked = currentFile_ && currentFile_->Exists() && fileHeader_ &&
@@ -356,6 +366,7 @@ void QCDFileFormat::OverwriteExistingData(const FileHandlePtr& saveToFile, IFile
             StreamGuard in(OpenOrThrow(*currentFile_, FileMode::Open));
             StreamGuard out(OpenOrThrow(createCopy ? *saveToFile : *temp, FileMode::Create));
             try {
+                UpgradeTextVersion();
                 const auto header = fileHeader_->GetBytes();
                 WriteAll(*out, header);
                 in->Seek(HeaderByteLength, SeekOrigin::Begin);
@@ -406,6 +417,7 @@ void QCDFileFormat::OverwriteExistingData(const FileHandlePtr& saveToFile, IFile
         return;
     }
     if (!fileHeader_) throw QCDFormatError("no header to write: the file was never read or saved");
+    UpgradeTextVersion();
     Bytes bytes;
     const auto header = fileHeader_->GetBytes();
     bytes.assign(header.begin(), header.end());

@@ -34,7 +34,9 @@ public:
     using Bytes = std::vector<std::uint8_t>;
 
     inline static const std::string FileSignature = "QCD";
-    static constexpr std::uint8_t FileVersion = 3;
+    // Text elements are UTF-8 from version 4 on; version 3 files hold ASCII ("?" for the rest).
+    static constexpr std::uint8_t FileVersion = 4;
+    static constexpr std::uint8_t AsciiTextVersion = 3;
     static constexpr std::uint32_t HeaderByteLength = 9;
     static constexpr std::uint32_t ChunkByteLength = 4;
     static constexpr std::uint32_t ElementSignatureLength = 4;
@@ -65,8 +67,9 @@ public:
 
     class DataElement {
     public:
-        // The signature is the type's name; empty data becomes the null element.
+        // The signature is the type's name; empty data is stored with length 0.
         DataElement(QCDdataType type, Bytes data);
+        // Text as UTF-8.
         DataElement(QCDdataType type, const std::string& text);
         // As read: ByteLength from the data, no sub-element.
         DataElement(Bytes data, std::array<std::uint8_t, 4> signature);
@@ -137,6 +140,8 @@ public:
     // Every chunk of a baked file; false when the file is missing, not baked or unreadable.
     bool LoadBakedCharacter();
     void LoadTemplate();
+    // A text element of this file as text, by the file's version.
+    std::string TextOf(std::span<const std::uint8_t> data) const;
 
     void AddItem(QCDdataParts part, BlockPtr block) { formattedData_[part] = std::move(block); }
     DataRepresentation GetItem(QCDdataParts part) const;
@@ -150,6 +155,8 @@ public:
     Bytes SerializeToBytes(QCDSaveSettings saveSetting);
 
 private:
+    // Writing UTF-8 text into a version 3 file makes it a version 4 file.
+    void UpgradeTextVersion();
     bool ValidateFile();
     bool ValidateDirectory(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper);
     void SerializeBlocks(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper, QCDSaveSettings saveSetting);

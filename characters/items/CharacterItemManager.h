@@ -3,20 +3,25 @@
 // items grouped by category, and the items' content loaded on demand, counted by reference and
 // unloaded at the end of the frame in which the last holder let go. Main thread only.
 #include "characters/items/CCItem.h"
+#include "characters/data/ExtendedJObject.h"
 #include "characters/items/CategoryOrderItem.h"
+#include "characters/items/SetDescriptor.h"
+#include "engine/Color.h"
 #include "content/ContentLoaderBase.h"
+#include "host/resources/ICreatorIconSource.h"
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qv {
 
-class CharacterItemManager : public ContentLoaderBase<CCItem> {
+class CharacterItemManager : public ContentLoaderBase<CCItem>, public ICreatorIconSource {
 public:
     static constexpr int kJobsPerCore = 24;
     static constexpr std::int32_t kPackedListing = 3;
@@ -51,8 +56,45 @@ public:
     // Drains the unload queue at once.
     void UnloadCacheExternal(bool editorMode);
 
-    // The content catalogue's events. Voice items come with the creator's voice sampling; until
-    // then an added record changes nothing here.
+    // The item's main icon layer, or its variation's icon (variationIcon), as SVG text; none for
+    // an id the catalogue lacks, a layer the item has not, or a layer that does not decompress
+    // (logged). Safe on any thread: the page's icon requests come on the view kit's.
+    std::optional<std::string> LoadSVG(const std::string& itemId, const std::string& layerId, bool variationIcon) override;
+
+    // The voice item of the id; null for an id the catalogue lacks or one that is no voice.
+    void LoadVoice(const std::string& id, const std::string& variation, const std::function<void(CCItem*)>& callback);
+    // Once loading has ended: {"views", "sets"} for the creator page.
+    void GetCharacterCreatorData(std::function<void(const engine::Json&)> callback);
+    // Once loading has ended: {"items"} of the category for the gender, sorted.
+    void GetViewDataForCategory(const std::string& category, const std::string& gender,
+                                std::function<void(const engine::Json&)> callback);
+    // Calls back true once loading has ended, or false when it has not within CONTENT_READY_TIMEOUT.
+    void ContentReady(std::function<void(bool ready)> callback);
+    static constexpr float CONTENT_READY_TIMEOUT = 25.0f;
+
+    // A new character template of the gender ("male", "female" or "random"): a copy of the base
+    // template with a new id, a random name and skin tone (every part at random for "random");
+    // null without a base template for the gender.
+    void CreateNewCharacterTemplate(const std::string& gender, const engine::Color& backgroundColor,
+                                    const std::function<void(std::shared_ptr<ExtendedJObject>)>& callback);
+    // An avatar-platform character as a template of the platform kind, its voice one of the
+    // shipped defaults; throws std::invalid_argument when the character says nothing of "IsMale".
+    engine::Json CreateNewDovinaCharacterTemplate(engine::Json characterTemplate, const std::string& username) const;
+    static constexpr const char* kDefaultMaleVoice = "voice.calyra.en-gb";
+    static constexpr const char* kDefaultFemaleVoice = "voice.calyra.en-us";
+    std::optional<std::string> GetRandomName(const std::string& gender) const;
+    void RandomizeTemplate(ExtendedJObject& characterTemplate);
+    std::optional<std::string> RandomizeSkinColor(const std::string& headID, const std::string& gender);
+    CCItem* ChooseRandomItem(std::vector<CCItem*> items, const std::string& gender);
+    void BuildRandomNames(const std::string& path);
+    void BuildBaseTemplates(const std::string& folder);
+    void InitializePredefinedAnimations(const std::string& folder);
+
+    std::map<std::string, ExtendedJObject> baseTemplates;
+    std::map<std::string, engine::Json> randomNames;
+    std::map<std::string, std::shared_ptr<SetDescriptor>> sets;
+
+    // The content catalogue's events: every installed voice becomes a voice item.
     void ListenForContentAdded(ContentBase* content);
     void ListenForContentRemoved(const std::string& id);
 
@@ -71,11 +113,22 @@ protected:
 
 private:
     static engine::Routine UnloadRoutine(CharacterItemManager* self);
+    static engine::Routine CreatorDataRoutine(CharacterItemManager* self, std::function<void(const engine::Json&)> callback);
+    static engine::Routine ViewDataRoutine(CharacterItemManager* self, std::string category, std::string gender,
+                                           std::function<void(const engine::Json&)> callback);
+    static engine::Routine ContentReadyRoutine(CharacterItemManager* self, std::function<void(bool)> callback);
+    // The bytes of a packed file, or of a file on disk.
+    std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, bool packed) const;
     void DrainUnloadQueue(bool editorMode);
     // Releases the content of an item that leaves the catalogue.
     static void Release(CCItem& item);
 
+    // The icon requests' own view of the records, kept beside AvailableContent on the main thread.
+    void IndexIcons(const std::string& id, RecordPtr record);
+
     bool unloadRoutineStarted_ = false;
+    std::mutex iconsLock_;
+    std::map<std::string, std::shared_ptr<const CCItem>> icons_;
 };
 
 } // namespace qv

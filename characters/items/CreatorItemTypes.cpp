@@ -1,8 +1,11 @@
 #include "characters/items/CreatorItemTypes.h"
 
+#include "characters/items/AccesoryPlacementMeta.h"
+#include "characters/items/AttachItemMeta.h"
 #include "characters/items/CharacterAvatarMeta.h"
 #include "characters/items/CharacterItemMeta.h"
 #include "characters/items/CharacterTables.h"
+#include "characters/quicklz/CompressedSVGfile.h"
 #include "content/ContentMeta.h"
 #include "contentfile/TypeRegistry.h"
 
@@ -83,6 +86,11 @@ void RegisterCreatorItemTypes() {
         r.Component<CharacterAvatarMeta>(A::CURRENT, "CharacterAvatarMeta")
             .Field("ID", &CharacterAvatarMeta::ID)
             .Field("Bones", &CharacterAvatarMeta::Bones);
+        r.Component<AttachItemMeta>(A::CURRENT, "AttachItemMeta")
+            .Field("Bone", &AttachItemMeta::Bone)
+            .Field("EulerOffset", &AttachItemMeta::EulerOffset);
+        r.Component<AccesoryPlacementMeta>(A::CURRENT, "AccesoryPlacementMeta").Field("ParentBone", &AccesoryPlacementMeta::ParentBone);
+        r.Class<CompressedSVGfile>(A::CURRENT, "CompressedSVGfile").Field("Compressed_SVG", &CompressedSVGfile::Compressed_SVG);
         r.Component<CharacterTables>(A::CURRENT, "CharacterTables")
             .Field("ColorVariations", &CharacterTables::ColorVariations)
             .Field("SkinVariations", &CharacterTables::SkinVariations)

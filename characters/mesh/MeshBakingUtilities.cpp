@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/Log.h"
 
@@ -164,6 +165,16 @@ std::vector<std::uint8_t> MeshBakingUtilities::WriteMesh(const engine::Mesh* mes
         engine::Log::Error("No mesh given!");
         return {};
     }
+    // The reader refuses counts above MAX_COUNT and 16 bits hold no more: such a record would be
+    // written only to be lost.
+    const std::size_t vertexCount = mesh->Vertices().size();
+    const std::size_t triangleCount = mesh->Triangles().size() / 3;
+    if (vertexCount > static_cast<std::size_t>(MAX_COUNT) || triangleCount > static_cast<std::size_t>(MAX_COUNT) ||
+        mesh->Bindposes().size() > 0xFFFF || mesh->BlendShapes().size() > 0xFFFF) {
+        engine::Log::Error("The mesh " + mesh->Name() + " is too large to store: " + std::to_string(vertexCount) + " vertices, " +
+                           std::to_string(triangleCount) + " triangles");
+        return {};
+    }
     Bytes out;
     const auto& positions = mesh->Vertices();
     const auto& normals = mesh->Normals();
@@ -312,6 +323,142 @@ std::unique_ptr<engine::Mesh> MeshBakingUtilities::ReadMesh(std::span<const std:
     auto mesh = TryReadMesh(bytes, readSkinning, error);
     if (!mesh) engine::Log::Error(error.message);
     return mesh;
+}
+
+void MeshBakingUtilities::CopyVerts(std::span<const Vector3> source, std::span<Vector3> destination, std::size_t offset,
+                                    const engine::Matrix4x4& transform) {
+    for (std::size_t i = 0; i < source.size(); ++i) destination[offset + i] = transform.MultiplyPoint(source[i]);
+}
+
+void MeshBakingUtilities::CopyNormal(std::span<const Vector3> source, std::span<Vector3> destination, std::size_t offset,
+                                     const engine::Matrix4x4& transform) {
+    for (std::size_t i = 0; i < source.size(); ++i) destination[offset + i] = transform.MultiplyVector(source[i]).Normalized();
+}
+
+void MeshBakingUtilities::CopyTangents(std::span<const Vector4> source, std::span<Vector4> destination, std::size_t offset,
+                                       const engine::Matrix4x4& transform) {
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const Vector4& t = source[i];
+        const Vector3 d = transform.MultiplyVector({t.x, t.y, t.z}).Normalized();
+        destination[offset + i] = {d.x, d.y, d.z, t.w};
+    }
+}
+
+void MeshBakingUtilities::CopyUV(std::span<const Vector2> source, std::span<Vector2> destination, std::size_t offset) {
+    std::copy(source.begin(), source.end(), destination.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::unique_ptr<engine::Mesh> MeshBakingUtilities::Combine(std::span<const MeshInstance> instances) {
+    std::size_t vertexTotal = 0;
+    bool normals = false, tangents = false, uv = false, uv2 = false, colors = false, weights = false;
+    // Shapes by name in the order they first occur, with the frame weights of the first mesh that has them.
+    std::vector<std::pair<std::string, std::vector<float>>> shapes;
+    for (const MeshInstance& instance : instances) {
+        const engine::Mesh* mesh = instance.mesh;
+        if (!mesh) continue;
+        vertexTotal += mesh->Vertices().size();
+        normals |= !mesh->Normals().empty();
+        tangents |= !mesh->Tangents().empty();
+        uv |= !mesh->Uv().empty();
+        uv2 |= !mesh->Uv2().empty();
+        colors |= !mesh->Colors().empty();
+        weights |= !mesh->BoneWeights().empty();
+        for (const engine::BlendShape& shape : mesh->BlendShapes()) {
+            const bool known = std::any_of(shapes.begin(), shapes.end(), [&](const auto& s) { return s.first == shape.name; });
+            if (known) continue;
+            std::vector<float> frameWeights;
+            for (const engine::BlendShapeFrame& frame : shape.frames) frameWeights.push_back(frame.weight);
+            shapes.emplace_back(shape.name, std::move(frameWeights));
+        }
+    }
+    std::vector<Vector3> outVertices(vertexTotal), outNormals(normals ? vertexTotal : 0);
+    std::vector<Vector4> outTangents(tangents ? vertexTotal : 0);
+    std::vector<Vector2> outUv(uv ? vertexTotal : 0), outUv2(uv2 ? vertexTotal : 0);
+    std::vector<engine::Color> outColors(colors ? vertexTotal : 0, engine::Color::White());
+    std::vector<engine::BoneWeight> outWeights(weights ? vertexTotal : 0);
+    struct ShapeFrames {
+        std::vector<std::vector<Vector3>> vertices, normals, tangents;
+    };
+    std::vector<ShapeFrames> shapeData(shapes.size());
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const std::size_t frames = shapes[s].second.size();
+        shapeData[s].vertices.assign(frames, std::vector<Vector3>(vertexTotal, Vector3::Zero()));
+        shapeData[s].normals.assign(frames, std::vector<Vector3>(vertexTotal, Vector3::Zero()));
+        shapeData[s].tangents.assign(frames, std::vector<Vector3>(vertexTotal, Vector3::Zero()));
+    }
+    std::vector<std::uint32_t> triangles;
+    std::size_t offset = 0;
+    for (const MeshInstance& instance : instances) {
+        const engine::Mesh* mesh = instance.mesh;
+        if (!mesh) continue;
+        const engine::Matrix4x4& m = instance.transform;
+        CopyVerts(mesh->Vertices(), outVertices, offset, m);
+        if (uv) CopyUV(mesh->Uv(), outUv, offset);
+        if (uv2) CopyUV(mesh->Uv2(), outUv2, offset);
+        if (normals) CopyNormal(mesh->Normals(), outNormals, offset, m);
+        if (tangents) CopyTangents(mesh->Tangents(), outTangents, offset, m);
+        if (colors) std::copy(mesh->Colors().begin(), mesh->Colors().end(), outColors.begin() + static_cast<std::ptrdiff_t>(offset));
+        if (weights) {
+            std::copy(mesh->BoneWeights().begin(), mesh->BoneWeights().end(),
+                      outWeights.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+        for (const engine::BlendShape& shape : mesh->BlendShapes()) {
+            const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.first == shape.name; });
+            ShapeFrames& data = shapeData[static_cast<std::size_t>(at - shapes.begin())];
+            for (std::size_t f = 0; f < shape.frames.size() && f < data.vertices.size(); ++f) {
+                const engine::BlendShapeFrame& frame = shape.frames[f];
+                for (std::size_t i = 0; i < frame.deltaVertices.size(); ++i) {
+                    data.vertices[f][offset + i] = m.MultiplyVector(frame.deltaVertices[i]);
+                }
+                for (std::size_t i = 0; i < frame.deltaNormals.size(); ++i) {
+                    data.normals[f][offset + i] = m.MultiplyVector(frame.deltaNormals[i]);
+                }
+                for (std::size_t i = 0; i < frame.deltaTangents.size(); ++i) {
+                    data.tangents[f][offset + i] = m.MultiplyVector(frame.deltaTangents[i]);
+                }
+            }
+        }
+        for (std::uint32_t index : mesh->Triangles()) triangles.push_back(index + static_cast<std::uint32_t>(offset));
+        offset += mesh->Vertices().size();
+    }
+    auto combined = std::make_unique<engine::Mesh>("Combined Character");
+    combined->SetVertices(std::move(outVertices));
+    combined->SetNormals(std::move(outNormals));
+    combined->SetTangents(std::move(outTangents));
+    combined->SetUv(std::move(outUv));
+    combined->SetUv2(std::move(outUv2));
+    combined->SetColors(std::move(outColors));
+    combined->SetBoneWeights(std::move(outWeights));
+    combined->SetTriangles(std::move(triangles), 0);
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        for (std::size_t f = 0; f < shapes[s].second.size(); ++f) {
+            combined->AddBlendShapeFrame(shapes[s].first, shapes[s].second[f], std::move(shapeData[s].vertices[f]),
+                                         std::move(shapeData[s].normals[f]), std::move(shapeData[s].tangents[f]));
+        }
+    }
+    combined->RecalculateBounds();
+    return combined;
+}
+
+std::unique_ptr<engine::Mesh> MeshBakingUtilities::Duplicate(const engine::Mesh* mesh) {
+    if (!mesh) return nullptr;
+    return std::make_unique<engine::Mesh>(*mesh);
+}
+
+engine::BoneWeight MeshBakingUtilities::RecalculateBoneIndexes(engine::BoneWeight weight, const std::map<std::string, int>& map,
+                                                               std::span<const std::string> names) {
+    auto renumber = [&](int& index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= names.size()) {
+            throw std::out_of_range("bone index " + std::to_string(index) + " past the " + std::to_string(names.size()) +
+                                    " bone names");
+        }
+        index = map.at(names[static_cast<std::size_t>(index)]);
+    };
+    renumber(weight.boneIndex0);
+    renumber(weight.boneIndex1);
+    renumber(weight.boneIndex2);
+    renumber(weight.boneIndex3);
+    return weight;
 }
 
 } // namespace qv

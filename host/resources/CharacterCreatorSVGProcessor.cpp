@@ -1,5 +1,7 @@
 #include "host/resources/CharacterCreatorSVGProcessor.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace qv {
@@ -42,7 +44,13 @@ bool CharacterCreatorSVGProcessor::Process(IWrappedResourceResponse& response) {
     } else if (type->second != "CCMainIcon" && type->second != "CCVoiceIcon") {
         return false;
     }
-    if (!IsSafeResourceId(item->second) || !IsSafeResourceId(variation->second)) return false;
+    // Item and variation ids are dotted ("model.female.hair.bob"); they only ever key the catalogue.
+    auto dotted = [](const std::string& id) {
+        return !id.empty() && id.front() != '.' && std::all_of(id.begin(), id.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+        });
+    };
+    if (!dotted(item->second) || !dotted(variation->second)) return false;
     ICreatorIconSource* icons = icons_ ? icons_() : nullptr;
     if (!icons) return false;
     const std::optional<std::string> svg = icons->LoadSVG(item->second, variation->second, variationIcon);

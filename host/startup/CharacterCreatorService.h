@@ -13,6 +13,8 @@ public:
     static void ProvideCreatorItemService(IContentManager<CCItem>* database);
     static ICreatorService* CreatorObjectService();
     static void ProvideCreatorObjectService(ICreatorService* service);
+    // The same field, under the name the creator controller uses.
+    static void ProvideCharacterObjectService(ICreatorService* service) { ProvideCreatorObjectService(service); }
 };
 
 } // namespace qv

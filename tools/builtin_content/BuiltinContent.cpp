@@ -1,4 +1,5 @@
 #include "tools/builtin_content/BuiltinContent.h"
+#include "tools/builtin_content/CreatorItemSet.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -200,7 +201,8 @@ Json MicrophoneCalibration() { return {{"maxABSMean", 1.0}, {"scaleFactor", 1.0}
 } // namespace
 
 const std::vector<std::string>& BuiltinContent::Folders() {
-    static const std::vector<std::string> folders = {"Content", "Animation", "AnimatorBundle", "MicrophoneCalibrationData"};
+    static const std::vector<std::string> folders = {"Content", "Animation", "AnimatorBundle", "MicrophoneCalibrationData",
+                                                     "CharacterCreatorTemplates", "JSON"};
     return folders;
 }
 
@@ -240,6 +242,7 @@ std::vector<BuiltinFile> BuiltinContent::Files() {
     files.push_back({"AnimatorBundle/Android/ManuscriptAnimatorController.animator", ControllerArchive("ManuscriptAnimatorController")});
     files.push_back({"AnimatorBundle/Android/ExtrasAnimatorController.animator", ControllerArchive("ExtrasAnimatorController")});
     files.push_back({kMicrophoneCalibration, JsonBytes(MicrophoneCalibration())});
+    for (BuiltinFile& file : CreatorItemSet::Files()) files.push_back(std::move(file));
     return files;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/qcf/QcfCreatorItemFiles.h"
 
+#include "characters/quicklz/CompressedSVGfile.h"
+#include "tools/qcf/QcfAssetBuilder.h"
+
 #include <zlib.h>
 
 namespace qv::tools {
@@ -59,6 +62,7 @@ Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
     const Handle main = b.AddObject(b.Root(), spec.objectName);
     b.AddTransform(main, {}, {});
     if (spec.version) AddBundleVersion(b, main, *spec.version);
+    if (spec.mesh) QcfAssetBuilder(b).AddMesh(main, *spec.mesh);
     if (spec.itemMeta) {
         const Handle meta = b.AddScript(main, "CharacterItemMeta");
         b.AddPrimitive(meta, "ID", spec.id);
@@ -70,6 +74,19 @@ Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
         b.AddPrimitive(meta, "Global", spec.global);
         b.AddPrimitive(meta, "VisibleOutsideSet", spec.visibleOutsideSet);
         AddTexts(b, meta, "BoundBones", spec.boundBones);
+    }
+    for (const AttachmentSpec& attachment : spec.attachments) {
+        const Handle child = b.AddObject(main, attachment.objectName);
+        b.AddTransform(child, {}, {});
+        const Handle attach = b.AddScript(child, "AttachItemMeta");
+        b.AddPrimitive(attach, "Bone", attachment.bone);
+        const Handle offset = b.AddClass(attach, "Vector3", "engine", "EulerOffset");
+        b.AddPrimitive(offset, "x", attachment.eulerOffset.x);
+        b.AddPrimitive(offset, "y", attachment.eulerOffset.y);
+        b.AddPrimitive(offset, "z", attachment.eulerOffset.z);
+        if (!attachment.parentBone.empty()) {
+            b.AddPrimitive(b.AddScript(child, "AccesoryPlacementMeta"), "ParentBone", attachment.parentBone);
+        }
     }
     if (!spec.tables.empty()) {
         const Handle tables = b.AddScript(main, "CharacterTables");
@@ -100,14 +117,21 @@ Bytes AvatarFile(const AvatarFileSpec& spec) {
     return b.Build();
 }
 
+IconLayerSpec CompressedIconLayer(const std::string& name, const std::string& svg, const std::string& itemId) {
+    return {name, CompressedSVGfile(svg, itemId).Compressed_SVG};
+}
+
 std::vector<std::pair<std::string, Bytes>> SampleCreatorItemFiles() {
-    auto svg = [](const std::string& colour) {
-        const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect fill=\"" + colour + "\"/></svg>";
-        return Bytes(text.begin(), text.end());
+    std::string itemId;
+    auto svg = [&itemId](const std::string& colour) {
+        const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><linearGradient id=\"SVGID_1_\">"
+                                 "<stop stop-color=\"" + colour + "\"/></linearGradient></defs>"
+                                 "<rect width=\"64\" height=\"64\" fill=\"url(#SVGID_1_)\"/></svg>";
+        return CompressedSVGfile(text, itemId).Compressed_SVG;
     };
     CreatorItemFileSpec hair;
     hair.objectName = "HairBob";
-    hair.id = "model.female.hair.bob";
+    hair.id = itemId = "model.female.hair.bob";
     hair.icon = {{"front", svg("#a52")}, {"back", svg("#731")}};
     hair.sortIndex = 2;
     hair.sets = {"summer"};
@@ -120,12 +144,44 @@ std::vector<std::pair<std::string, Bytes>> SampleCreatorItemFiles() {
         {"PatternVariations", {{"streaks", "texture", {{"streaks", svg("#fff")}}, {}, {}}}},
         {"Sets", {{"summer", "set", {}, {}, {"hair", "top"}}}},
     };
+    const Bytes hairBytes = CreatorItemFile(hair);
+
+    CreatorItemFileSpec head;
+    head.objectName = "HeadRound";
+    head.id = itemId = "model.male.head.round";
+    head.icon = {{"main", svg("#d96")}};
+    head.boundBones = {"Head"};
+    head.tables = {{"SkinVariations",
+                    {{"skin.gradient.fair", "skin", {{"skin.gradient.fair", svg("#fdc")}}, {{{1.0f, 0.85f, 0.75f, 1.0f}, 0.0f}, {{0.9f, 0.7f, 0.6f, 1.0f}, 1.0f}}, {}},
+                     {"skin.gradient.ebony", "skin", {{"skin.gradient.ebony", svg("#532")}}, {{{0.35f, 0.22f, 0.15f, 1.0f}, 0.0f}, {{0.25f, 0.15f, 0.1f, 1.0f}, 1.0f}}, {}}}}};
+    const Bytes headBytes = CreatorItemFile(head);
+
+    CreatorItemFileSpec blush;
+    blush.objectName = "MakeupBlush";
+    blush.id = itemId = "texture.female.makeup.blush";
+    blush.icon = {{"main", svg("#e89")}};
+    blush.onlyVariation = true;
+    blush.tables = {{"MakeupTextures", {{"makeup.texture.rose", "texture", {{"makeup.texture.rose", svg("#e67")}}, {}, {}},
+                                        {"makeup.texture.none", "texture", {}, {}, {}}}}};
+    const Bytes blushBytes = CreatorItemFile(blush);
+
+    CreatorItemFileSpec glasses;
+    glasses.objectName = "Glasses";
+    glasses.id = itemId = "static.neutral.accessories.glasses";
+    glasses.icon = {{"main", svg("#333")}};
+    glasses.sortIndex = 1;
+    glasses.attachments = {{"Frame", "Head", {5.0f, 0.0f, -2.5f}, "Head"}, {"Strap", "Neck", {0.0f, 90.0f, 0.0f}, ""}};
+    const Bytes glassesBytes = CreatorItemFile(glasses);
+
     AvatarFileSpec skeleton;
     skeleton.id = "skeleton.neutral.skeleton.base";
     skeleton.bones = {"Hips", "Spine", "Head"};
-    const Bytes hairBytes = CreatorItemFile(hair);
     const Bytes skeletonBytes = AvatarFile(skeleton);
-    return {{ContentFileName(hair.id, hairBytes), hairBytes}, {ContentFileName(skeleton.id, skeletonBytes), skeletonBytes}};
+    return {{ContentFileName(hair.id, hairBytes), hairBytes},
+            {ContentFileName(head.id, headBytes), headBytes},
+            {ContentFileName(blush.id, blushBytes), blushBytes},
+            {ContentFileName(glasses.id, glassesBytes), glassesBytes},
+            {ContentFileName(skeleton.id, skeletonBytes), skeletonBytes}};
 }
 
 std::string ContentFileName(const std::string& id, const Bytes& bytes, const std::string& extension) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Mesh.h"
+#include "engine/Vector3.h"
 #include "engine/Vector4.h"
 #include "tools/qcf/QcfContentBuilder.h"
 #include "tools/qcf/QcfSceneActorFiles.h"
@@ -17,6 +19,19 @@ namespace qv::tools {
 struct IconLayerSpec {
     std::string name;
     Bytes data;
+};
+
+// An icon layer as item files carry it: the SVG text with its identifiers made the item's own,
+// compressed.
+IconLayerSpec CompressedIconLayer(const std::string& name, const std::string& svg, const std::string& itemId);
+
+// A child object of a static item hung from a bone (AttachItemMeta), with the parent bone of
+// AccesoryPlacementMeta when one is given.
+struct AttachmentSpec {
+    std::string objectName;
+    std::string bone;
+    engine::Vector3 eulerOffset;
+    std::string parentBone;
 };
 
 struct DescriptorSpec {
@@ -39,6 +54,9 @@ struct CreatorItemFileSpec {
     bool global = false;
     bool visibleOutsideSet = false;
     std::vector<std::string> boundBones;
+    std::vector<AttachmentSpec> attachments;
+    // The item's mesh on its root object, when it has one.
+    std::optional<engine::Mesh> mesh;
     bool itemMeta = true;
     // CharacterTables, when any: table name ("ColorVariations", "PatternVariations", "Sets", ...)
     // to its entries, keys being the descriptors' ids.
@@ -58,7 +76,9 @@ struct AvatarFileSpec {
 Bytes AvatarFile(const AvatarFileSpec& spec);
 
 // The fixture set tools/ccitem writes, as (installed file name, bytes): a female hair item with
-// two colour variations, a pattern and a set, and a neutral skeleton of three bones.
+// two colour variations, a pattern and a set, a male head with skin tones, a make-up texture
+// sheet, an accessory hung from the head bone, and a neutral skeleton of three bones. Icons are
+// compressed as in shipped item files.
 std::vector<std::pair<std::string, Bytes>> SampleCreatorItemFiles();
 
 // The installed file name: id, the CRC-32 of the bytes in decimal, extension.

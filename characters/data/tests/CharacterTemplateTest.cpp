@@ -1,8 +1,11 @@
 // Character templates, saved-character file names and creator item ids.
 #include "characters/data/CharacterSaveLoadHelp.h"
+#include "characters/data/PromisingEvent.h"
 #include "characters/data/ExtendedJObject.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace qv {
 namespace {
@@ -32,13 +35,29 @@ TEST(CharacterSaveLoadHelp, ParseCCItemIDTable) {
 }
 
 TEST(CharacterSaveLoadHelp, FileNamesFromTheTemplate) {
-    ExtendedJObject anna(Json{{"name", "Anna Lee!"}, {"id", "X"}});
-    EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterFilePath(anna), "AnnaLee_X.qcd");
-    EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterThumbnailPath(anna), "AnnaLee_X.png");
-    EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterFilePath(ExtendedJObject(Json{{"name", ""}, {"id", "X"}})),
-              "undefined_X.qcd");
-    EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterFilePath(ExtendedJObject(Json{{"name", "__ !"}, {"id", "X"}})),
-              "undefined_X.qcd");
+    struct Case {
+        Json name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Anna Lee!", "AnnaLee_X.qcd"},
+        {"", "undefined_X.qcd"},
+        {"__ !", "undefined_X.qcd"},
+        {"Zoë-Marie", "Zo-Marie_X.qcd"},           // letters outside a-z are dropped
+        {"Ярослав", "undefined_X.qcd"},            // nothing Latin remains
+        {"李 小龙 2", "2_X.qcd"},
+        {"../etc/passwd", "etcpasswd_X.qcd"},      // never a path
+        {Json(), "undefined_X.qcd"},               // no name at all
+    };
+    for (const Case& c : cases) {
+        Json json{{"id", "X"}};
+        if (!c.name.is_null()) json["name"] = c.name;
+        const ExtendedJObject t(json);
+        EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterFilePath(t), c.file) << c.name;
+        std::string thumbnail = c.file;
+        thumbnail.replace(thumbnail.size() - 4, 4, ".png");
+        EXPECT_EQ(CharacterSaveLoadHelp::BuildCharacterThumbnailPath(t), thumbnail) << c.name;
+    }
     EXPECT_EQ(CharacterSaveLoadHelp::ReverseMappedBundleTypes().at(BundleType::SkeletonType), "skeleton");
 }
 
@@ -86,6 +105,48 @@ TEST(ExtendedJObject, DifferingPropertiesAndClearedIds) {
     old.ClearIDForProperty("nothing");
     EXPECT_EQ(old.Data()["definition"]["hair"]["id"], "none");
     EXPECT_FALSE(old.Data()["definition"].contains("nothing"));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PromisingEventTest, ListenersRunOnceAndLateOnesAtOnce) {
+    PromisingEvent event;
+    std::vector<int> ran;
+    event.Subscribe([&] { ran.push_back(1); });
+    event.Subscribe([&] {
+        ran.push_back(2);
+        event.Subscribe([&] { ran.push_back(3); });  // subscribed while triggering: runs in this trigger
+    });
+    EXPECT_TRUE(ran.empty());
+    event.Trigger();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(event.IsTriggered);
+    event.Trigger();
+    EXPECT_EQ(ran.size(), 3u) << "once";
+    event.Subscribe([&] { ran.push_back(4); });
+    EXPECT_EQ(ran.back(), 4) << "late subscribers run at once";
+}
+
+TEST(PromisingEventTest, AFailingListenerLeavesTheEventUntriggered) {
+    PromisingEvent event;
+    int after = 0;
+    bool fail = true;
+    event.Subscribe([&] {
+        if (fail) throw std::runtime_error("listener failed");
+    });
+    event.Subscribe([&] { ++after; });
+    EXPECT_THROW(event.Trigger(), std::runtime_error);
+    EXPECT_FALSE(event.IsTriggered);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(event.ListenerCount(), 2u);
+    fail = false;
+    event.Trigger();
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(event.IsTriggered);
 }
 
 } // namespace

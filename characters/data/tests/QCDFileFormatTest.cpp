@@ -75,6 +75,7 @@ fs::path Fixture(const std::string& name) { return fs::path(QV_TEST_FIXTURES) / 
 
 TEST_F(QcdFile, NewTemplateFileMatchesTheGoldenBytes) {
     // Written by hand from the layout: header, a Template chunk with one TmpL, eight empty chunks.
+    // The fixture is of version 3; a new file is of version 4 (UTF-8 text), byte for byte the same otherwise.
     const Bytes golden = ReadFile(Fixture("template_only.qcd"));
     ASSERT_EQ(golden.size(), 9u + 4 + 9 + 10 + 8 * 4);
 
@@ -82,7 +83,9 @@ TEST_F(QcdFile, NewTemplateFileMatchesTheGoldenBytes) {
     f.AddItem(QCDdataParts::Template, TemplateChunk(R"({"id":"x"})"));
     const FileHandlePtr target = Handle("a_x.qcd");
     f.SaveFile(target, nullptr, QCDFileOptions::CreateNewFile, QCDSaveSettings::IntermediateSave);
-    EXPECT_EQ(ReadFile(dir / "a_x.qcd"), golden);
+    Bytes version4 = golden;
+    version4[7] = 4;
+    EXPECT_EQ(ReadFile(dir / "a_x.qcd"), version4);
 
     WriteFile(dir / "golden.qcd", golden);
     QCDFileFormat read(Handle("golden.qcd"));
@@ -148,6 +151,23 @@ TEST_F(QcdFile, RewritesKeepTheHeaderTheyRead) {
     old.RenameFile(Handle("new.qcd"), nullptr);
     EXPECT_EQ(ReadFile(dir / "new.qcd")[7], 2);
 
+    // A version 3 file reads its template as ASCII; a template written into it is UTF-8 and makes
+    // it a version 4 file, its name kept.
+    const std::string zoe = "{\"name\":\"Zo\xC3\xAB\"}";
+    bytes[7] = 3;
+    WriteFile(dir / "three.qcd", bytes);
+    QCDFileFormat three(Handle("three.qcd"));
+    three.LoadTemplate();
+    EXPECT_EQ(three.TextOf(three.GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0)->Data), "{}");
+    EXPECT_EQ(three.TextOf(Bytes{'a', 0xC3, 0xAB}), "a??");
+    three.AddItem(QCDdataParts::Template, TemplateChunk(zoe));
+    three.RenameFile(Handle("four.qcd"), nullptr);
+    EXPECT_EQ(ReadFile(dir / "four.qcd")[7], 4);
+    QCDFileFormat four(Handle("four.qcd"));
+    four.LoadTemplate();
+    EXPECT_EQ(four.TextOf(four.GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0)->Data), zoe);
+    EXPECT_TRUE(four.LoadBakedCharacter()) << "the baked chunks came along";
+
     // SaveExisting on a template-only file keeps IntermediateSave whatever setting is asked for,
     // and writes the header and the template chunk only.
     QCDFileFormat t;
@@ -176,12 +196,20 @@ TEST_F(QcdFile, RewritesKeepTheHeaderTheyRead) {
 }
 
 TEST_F(QcdFile, ElementsAndViews) {
+    // Empty data is stored with length 0 and reads back empty.
     Element empty(QCDdataType::DAtl, Bytes{});
-    EXPECT_EQ(empty.Data, (Bytes{4, 0, 0, 0})) << "empty data is the null element";
-    EXPECT_EQ(empty.ByteLength, 4u);
+    EXPECT_TRUE(empty.Data.empty());
+    EXPECT_EQ(empty.ByteLength, 0u);
+    const Bytes emptyChunk = Block(std::make_shared<Element>(empty)).GetBytes();
+    EXPECT_EQ(emptyChunk, (Bytes{9, 0, 0, 0, 0, 0, 0, 0, 'D', 'A', 't', 'l', 0}));
+    auto emptyRead = Block::Parse(std::span(emptyChunk).subspan(4));
+    ASSERT_EQ(emptyRead->Elements.size(), 1u);
+    EXPECT_TRUE(emptyRead->Elements[0]->Data.empty());
 
+    // Text is UTF-8; version 3 files read as ASCII.
     Element accented(QCDdataType::TmpL, std::string("{\"name\":\"Zo\xC3\xAB\"}"));
-    EXPECT_EQ(ConversionHelp::DecodeASCII(accented.Data), "{\"name\":\"Zo?\"}");
+    EXPECT_EQ(ConversionHelp::DecodeText(accented.Data, 4), "{\"name\":\"Zo\xC3\xAB\"}");
+    EXPECT_EQ(ConversionHelp::DecodeText(accented.Data, 3), "{\"name\":\"Zo??\"}");
     EXPECT_EQ(ConversionHelp::DecodeASCII(Bytes{'a', 0xE9}), "a?");
 
     // An unknown signature stays in the chunk, is written again, and is not indexed.

@@ -57,9 +57,10 @@ protected:
 TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     WriteTree();
     Start();
-    EXPECT_EQ(Ids(), (std::vector<std::string>{kBob, "model.female.hair.pixie", "model.male.hair.crop",
-                                               "model.neutral.top.tee", kSkeleton, "static.neutral.accessories.hat",
-                                               "texture.female.eyes.round"}));
+    EXPECT_EQ(Ids(), (std::vector<std::string>{kBob, "model.female.hair.pixie", "model.male.hair.crop", "model.male.head.round",
+                                               "model.neutral.top.tee", kSkeleton, "static.neutral.accessories.glasses",
+                                               "static.neutral.accessories.hat", "texture.female.eyes.round",
+                                               "texture.female.makeup.blush"}));
     EXPECT_NEAR(lastProgress, 1.0f, 1e-4f);
     EXPECT_EQ(readyCalls, std::vector<bool>{true});
 
@@ -68,7 +69,7 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     EXPECT_EQ(bob->TypeCategory, "hair");
     EXPECT_EQ(bob->Gender, "female");
     EXPECT_EQ(bob->BundleType, BundleType::ModelType);
-    EXPECT_EQ(bob->CRC32Checksum, 2242380233u) << "the checksum of the file name";
+    EXPECT_EQ(bob->CRC32Checksum, 3040541943u) << "the checksum of the file name";
     EXPECT_EQ(bob->LoadLocation, ContentLocation::BuiltinPath);
     ASSERT_TRUE(bob->Date);
     EXPECT_EQ(bob->Date->Year, 2024);
@@ -124,7 +125,7 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     ASSERT_TRUE(catalogue->sortedItems);
     std::vector<std::string> categories;
     for (const auto& [category, items] : *catalogue->sortedItems) categories.push_back(category);
-    EXPECT_EQ(categories, (std::vector<std::string>{"accessories", "eyes", "hair", "skeleton", "top"}));
+    EXPECT_EQ(categories, (std::vector<std::string>{"accessories", "eyes", "hair", "head", "makeup", "skeleton", "top"}));
     EXPECT_EQ(IdsOf(catalogue->GetAllItemsInCategoryByGender("hair", "female", true)),
               (std::vector<std::string>{"model.female.hair.pixie", kBob}));
     EXPECT_EQ(IdsOf(catalogue->GetAllItemsInCategoryByGender("hair", "female", false)),
@@ -135,7 +136,7 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
 
     engine::Json store;
     catalogue->GetContentAsJSON("", [&](const engine::Json& j) { store = j; });
-    ASSERT_EQ(store.size(), 7u);
+    ASSERT_EQ(store.size(), 10u);
     EXPECT_EQ(store[0], (engine::Json{{"id", kBob}, {"type", "item"}}));
 
     // The page's entry of an item.
@@ -147,7 +148,7 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     EXPECT_EQ(entry["variations"][1], (engine::Json{{"id", "ash"}, {"type", "gradient"},
                                                     {"icon", {{"ash", "type=CCVariationIcon&item=model.female.hair.bob&variation=ash.svg"}}}}));
     EXPECT_EQ(entry["sets"], engine::Json::array({"summer"}));
-    EXPECT_EQ(entry["checksum"], 2242380233u);
+    EXPECT_EQ(entry["checksum"], 3040541943u);
     EXPECT_TRUE(entry["global"].get<bool>());
     EXPECT_TRUE(entry["preInstalled"].get<bool>());
     EXPECT_FALSE(hat->GetJsonRepresentation()["preInstalled"].get<bool>());

@@ -187,7 +187,7 @@ TEST_F(CreatorItemInstall, ACopiedDownloadGoesIntoItsCategoryFolderOnly) {
 
 TEST(CreatorItemFiles, TheWritersSamplesAreTheCommittedFixtures) {
     const auto samples = tools::SampleCreatorItemFiles();
-    ASSERT_EQ(samples.size(), 2u);
+    ASSERT_EQ(samples.size(), 5u);
     for (const auto& [name, bytes] : samples) {
         const fs::path committed = fs::path(QV_TEST_FIXTURES) / name;
         ASSERT_TRUE(fs::exists(committed)) << name << " (tools/ccitem writes them)";

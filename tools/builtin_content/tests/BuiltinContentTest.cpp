@@ -290,7 +290,9 @@ TEST_F(BuiltinContentTest, TheTemplateUsesEveryShippedItem) {
     for (const auto& f : files) {
         const std::string name = fs::path(f.path).filename().string();
         if (f.path.ends_with(".quordoc")) document = engine::Json::parse(std::string(f.bytes.begin(), f.bytes.end()));
-        if (f.path.ends_with(".qcf") && f.path.rfind("Content/extracharacters", 0) != 0) shipped.insert(name.substr(0, name.find('.', name.find('.') + 1)));
+        // Extras and creator items are no content a manuscript names.
+        const bool named = f.path.rfind("Content/extracharacters", 0) != 0 && f.path.rfind("Content/items", 0) != 0;
+        if (f.path.ends_with(".qcf") && named) shipped.insert(name.substr(0, name.find('.', name.find('.') + 1)));
     }
     ASSERT_TRUE(document.is_object());
     std::set<std::string> used;

@@ -1,4 +1,4 @@
-#include "characters/baked/CharacterParts.h"
+#include "characters/data/CharacterParts.h"
 
 #include <array>
 
