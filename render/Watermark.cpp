@@ -21,26 +21,10 @@ namespace qv {
 
 namespace {
 
-constexpr const char* OVERLAY_SHADER = "Quorvane/Watermark-Overlay";
+// Built in, so it is compiled with the others at start-up.
+constexpr const char* OVERLAY_SHADER = "Quorvane/Overlay-Alpha";
 
-engine::Shader* OverlayShader() {
-    if (engine::Shader* shader = engine::Shader::Find(OVERLAY_SHADER)) return shader;
-    engine::ShaderSource source;
-    source.name = OVERLAY_SHADER;
-    source.properties = {{"_MainTex", engine::ShaderPropertyType::Texture, {}, "black"}};
-    engine::ShaderPass pass;
-    pass.fragment = R"(
-in vec2 v_Uv;
-uniform sampler2D _MainTex;
-void main() { qv_Target = texture(_MainTex, v_Uv); }
-)";
-    pass.blend = engine::BlendMode::Alpha;
-    pass.zWrite = false;
-    pass.zTest = false;
-    pass.cull = engine::CullMode::Off;
-    source.passes.push_back(pass);
-    return engine::Shader::Register(std::move(source));
-}
+engine::Shader* OverlayShader() { return engine::Shader::Find(OVERLAY_SHADER); }
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

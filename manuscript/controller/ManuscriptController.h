@@ -177,6 +177,7 @@ private:
     engine::Ref<Watermark> watermark;
     engine::Ref<PreviewController> preview;
     std::vector<viewkit::HandlerId> resizeSubscriptions;
+    std::optional<viewkit::HandlerId> previewDrawnSubscription;
     std::unique_ptr<IFileWrapper> localStore;
     std::shared_ptr<IFileWrapper> driveStore;
     EventSubscription uiRestartedSubscription = 0;
