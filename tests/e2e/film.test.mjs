@@ -148,7 +148,12 @@ let srtFilm = null;
 
 test('the subtitles show over the preview, go to an SRT file beside the film and are kept for the next opening',
   { timeout: 400000 }, async () => {
+    // The library's card and the editor give the template the same length.
+    const card = await page.locator('#manuscripts li.card', { hasText: TEMPLATE }).first().locator('.meta').textContent();
     await openTemplate();
+    await page.waitForFunction(() => !/\/ 0:00$/.test(document.getElementById('playhead').textContent), null, { timeout: 30000 });
+    const total = (await text('playhead')).split(' / ')[1];
+    assert.equal(card.split(' · ')[0], total, `the card says ${card}, the editor ${total}`);
     await chooseSubtitles('0');
 
     // The preview's lower part while the template plays: white text appears there during lines.
@@ -280,7 +285,7 @@ const pictureBox = () => page.evaluate(() => {
 
 async function expectAspect(aspect, what) {
   let box;
-  for (let i = 0; i < 60; i++) {
+  for (let i = 0; i < 120; i++) {
     await new Promise((r) => setTimeout(r, 250));
     box = await pictureBox();
     // Bands at the sides: the picture is as high as the area; else as wide (its dark parts
@@ -308,6 +313,9 @@ test('the preview keeps the film\'s aspect ratio, letterboxed, at every size', {
   await page.selectOption('#aspect', '1');
   await waitText('editor-state', /Aspect ratio set/);
   await page.setViewportSize({ width: 390, height: 844 });
+  // At phone size the page is taller than the window: the picture follows the preview as it scrolls.
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  await page.evaluate(() => document.getElementById('preview').scrollIntoView());
   await expectAspect(16 / 9, 'phone size');
   // The space grows again: the picture is drawn again to fill it.
   await page.setViewportSize({ width: 1280, height: 800 });

@@ -59,6 +59,8 @@ export function init({ closed }) {
 
   new ResizeObserver(() => placePreview()).observe($('preview'));
   window.addEventListener('resize', () => placePreview());
+  // The preview moves with the page when it scrolls (at phone sizes the page is taller than the window).
+  window.addEventListener('scroll', () => placePreview(), { passive: true });
 }
 
 // The program draws the watermark only while the box is checked.
