@@ -313,9 +313,13 @@ test('the preview keeps the film\'s aspect ratio, letterboxed, at every size', {
   await page.selectOption('#aspect', '1');
   await waitText('editor-state', /Aspect ratio set/);
   await page.setViewportSize({ width: 390, height: 844 });
-  // At phone size the page is taller than the window: the picture follows the preview as it scrolls.
-  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-  await page.evaluate(() => document.getElementById('preview').scrollIntoView());
+  // At phone size the panels below the preview make the page taller than the window; folded,
+  // the preview is in view at the top.
+  await showSettings(false);
+  await page.evaluate(() => {
+    document.getElementById('export-panel').open = false;
+    for (const e of [document.scrollingElement, ...document.querySelectorAll('*')]) if (e && e.scrollTop) e.scrollTop = 0;
+  });
   await expectAspect(16 / 9, 'phone size');
   // The space grows again: the picture is drawn again to fill it.
   await page.setViewportSize({ width: 1280, height: 800 });
