@@ -1,11 +1,35 @@
 #include "app/ProgramFolders.h"
 
+#include "host/files/FilePaths.h"
 #include "host/files/InternalFileHandle.h"
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
 
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
 namespace qv {
+namespace {
+
+void GuardShaderCache() {
+    namespace fs = std::filesystem;
+    const char* own = std::getenv("MESA_SHADER_CACHE_DIR");
+    fs::path folder = own && *own ? fs::path(own) : fs::path(FilePaths::TemporaryCachePath());
+    std::error_code ec;
+    // The cache folder may not exist yet: its nearest existing parent is on the same disk.
+    while (!folder.empty() && !fs::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder) {
+        folder = folder.parent_path();
+    }
+    const fs::space_info space = fs::space(folder, ec);
+    if (ec || space.available >= ProgramFolders::SHADER_CACHE_MIN_FREE) return;
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    engine::Log::Warning("quorvane: only " + std::to_string(space.available / (1024 * 1024)) + " MB free in " +
+                         folder.string() + "; the graphics driver's shader cache is off");
+}
+
+} // namespace
 
 std::filesystem::path ProgramFolders::DataFolder() {
     std::error_code ec;
@@ -15,6 +39,7 @@ std::filesystem::path ProgramFolders::DataFolder() {
 }
 
 bool ProgramFolders::Apply() {
+    GuardShaderCache();
     const std::filesystem::path data = DataFolder();
     std::error_code ec;
     if (data.empty() || !std::filesystem::is_directory(data / "resources", ec)) {

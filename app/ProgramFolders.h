@@ -2,6 +2,7 @@
 // Where the program's read-only data lives: beside its executable, in ../share/quorvane
 // (resources/, ui/ and assets/), both in the build tree and in an installed tree. Nothing of the
 // source tree is looked up, so an installed program runs from anywhere.
+#include <cstdint>
 #include <filesystem>
 
 namespace qv {
@@ -12,7 +13,11 @@ public:
     static std::filesystem::path DataFolder();
     // Points the built-in resources and the packed assets there. False (logged) when the folder
     // has no resources.
+    // Also turns the graphics driver's shader cache off when its folder has less than
+    // SHADER_CACHE_MIN_FREE bytes free: the driver maps the cache file, and a write to it on a
+    // full disk kills the program.
     static bool Apply();
+    static constexpr std::uintmax_t SHADER_CACHE_MIN_FREE = 64u * 1024u * 1024u;
 };
 
 } // namespace qv

@@ -28,6 +28,7 @@
 #include "manuscript/ReplaceBlitShader.h"
 #include "manuscript/controller/ManuscriptController.h"
 #include "manuscript/controller/PreviewController.h"
+#include "platform/store/ProductsController.h"
 #include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
 #include "render/ManuscriptExtensions.h"
@@ -39,7 +40,10 @@
 #include "render/PreviewRenderer.h"
 #include "render/RenderCaptureStorage.h"
 #include "render/ShaderLibrary.h"
-#include "render/StandaloneFileHandler.h"
+#include "render/IFileHandler.h"
+#include "platform/desktop/FileDialogController.h"
+#include "platform/files/StandaloneFileHandler.h"
+#include "platform/share/ShareController.h"
 #include "render/TimelinePreviewRenderer.h"
 #include "speech/StreamedMicrophone.h"
 #include "speech/VoiceContentHooks.h"
@@ -92,6 +96,19 @@ void ProgramServices::Install() {
     UserInterface::AddManuscriptController = [](engine::Object& object) {
         auto* controller = object.AddComponent<ManuscriptController>();
         return UserInterface::AddedController<ManuscriptController>{controller, controller};
+    };
+    // Linux takes the desktop road: the desktop file handler, its dialogs on the page.
+    IFileHandler::Provide(fileHandler_.get());
+    UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<ShareController>();
+    };
+    UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<FileDialogController>();
+    // The content store: the download API starts once the event hub is there.
+    UserInterface::InitializeStoreController = [] { ProductsController::InitializeStoreController(); };
+    UserInterface::AddProductsController = [](engine::Object& object) {
+        auto* controller = object.AddComponent<ProductsController>();
+        return UserInterface::AddedController<ProductsController>{controller, controller};
     };
     // The timeline makes its camera and filter actions with staging's factories; the filters and
     // transitions switch the named post-processing volumes, made before any scene asks for one.
@@ -156,6 +173,10 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
+        {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
+        {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
+        {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
+        {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -185,6 +206,10 @@ const std::vector<ProgramServices::Check>& ProgramServices::ChecksAfterStartUp()
         {"capture storage", [](const UserInterface& ui) {
              return ui.previewController && CaptureRenderingService::GetCaptureStorage() &&
                     CaptureRenderingService::GetCaptureStorage() == ui.previewController->CaptureStorage();
+         }},
+        // Made when start-up initialises the store controller, after the event hub.
+        {"download API", [](const UserInterface& ui) {
+             return ui.productsController && ProductsController::downloadAPI != nullptr;
          }},
     };
     return checks;
@@ -234,6 +259,12 @@ void ProgramServices::Uninstall() {
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
+    UserInterface::AddShareController = nullptr;
+    UserInterface::AddFileDialogController = nullptr;
+    if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
+    UserInterface::InitializeStoreController = nullptr;
+    UserInterface::AddProductsController = nullptr;
+    ProductsController::ShutdownStoreController();
     UserInterface::CreateContentDatabase = {};
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();

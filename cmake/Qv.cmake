@@ -12,8 +12,71 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Mirrors the folder <source> at <mirror> less the folders with a CMakeLists.txt of their own (other
+# libraries): a folder without any is one symlink, so a new file in it is seen at once; one with
+# some becomes a real folder of symlinks, its entries watched so a new one is linked at the next build.
+function(qv_mirror_folder source mirror)
+  file(GLOB_RECURSE inner LIST_DIRECTORIES false "${source}/*/CMakeLists.txt")
+  if(NOT inner)
+    qv_link_entry("${source}" "${mirror}")
+    return()
+  endif()
+  if(IS_SYMLINK "${mirror}" OR NOT IS_DIRECTORY "${mirror}")
+    file(REMOVE "${mirror}")
+  endif()
+  file(MAKE_DIRECTORY "${mirror}")
+  file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE "${source}" "${source}/*")
+  set(wanted "")
+  foreach(entry ${entries})
+    if(IS_DIRECTORY "${source}/${entry}" AND NOT IS_SYMLINK "${source}/${entry}")
+      if(NOT EXISTS "${source}/${entry}/CMakeLists.txt")
+        qv_mirror_folder("${source}/${entry}" "${mirror}/${entry}")
+        list(APPEND wanted "${entry}")
+      endif()
+    else()
+      qv_link_entry("${source}/${entry}" "${mirror}/${entry}")
+      list(APPEND wanted "${entry}")
+    endif()
+  endforeach()
+  # What an earlier run linked and is gone or has become a library of its own.
+  file(GLOB present LIST_DIRECTORIES true RELATIVE "${mirror}" "${mirror}/*")
+  foreach(entry ${present})
+    if(NOT entry IN_LIST wanted)
+      file(REMOVE_RECURSE "${mirror}/${entry}")
+    endif()
+  endforeach()
+endfunction()
+
+# <link> becomes a symlink to <target> unless it is one already.
+function(qv_link_entry target link)
+  if(IS_SYMLINK "${link}")
+    file(READ_SYMLINK "${link}" current)
+    if(current STREQUAL target)
+      return()
+    endif()
+    file(REMOVE "${link}")
+  elseif(EXISTS "${link}")
+    file(REMOVE_RECURSE "${link}")
+  endif()
+  get_filename_component(parent "${link}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+endfunction()
+
+# qv_include_root(<target>): the target's own include root, <build>/include/<target>, holding only its
+# folder (as "<folder>/..."), so "#include "engine/Foo.h"" resolves in the target and in what links
+# it, and nowhere else. Given PUBLIC, it travels up with target_link_libraries.
+function(qv_include_root target)
+  set(root "${PROJECT_BINARY_DIR}/include/${target}")
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  qv_mirror_folder("${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}")
+  target_include_directories(${target} PUBLIC "${root}")
+endfunction()
+
 # qv_library(NAME <target> [DEPS <libs...>] [PRIVATE_DEPS <libs...>] [EXCLUDE <regex>])
-# Sources are every .cpp directly in the folder and in its subfolders except tests/.
+# Sources are every .cpp directly in the folder and in its subfolders except tests/. The library sees
+# its own headers and those of the libraries it links (DEPS are passed on to what links it); each
+# uses only libraries below it (docs/ARCHITECTURE.md), which scripts/check-layers checks.
 function(qv_library)
   cmake_parse_arguments(QV "" "NAME;EXCLUDE" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -23,7 +86,7 @@ function(qv_library)
   endif()
   list(APPEND srcs ${QV_SOURCES})
   add_library(${QV_NAME} STATIC ${srcs})
-  target_include_directories(${QV_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  qv_include_root(${QV_NAME})
   target_link_libraries(${QV_NAME} PUBLIC ${QV_DEPS} PRIVATE ${QV_PRIVATE_DEPS})
   qv_warnings(${QV_NAME})
 endfunction()

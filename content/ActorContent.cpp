@@ -15,6 +15,7 @@
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/JsonParse.h"
 
 #include <vector>
 
@@ -140,7 +141,7 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     auto data = std::make_shared<QCDFileFormat>(file);
     data->LoadTemplate();
     QCDFileFormat::ElementPtr tmpl = data->GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
-    const engine::Json json = tmpl ? engine::Json::parse(ConversionHelp::DecodeASCII(tmpl->Data), nullptr, false)
+    const engine::Json json = tmpl ? engine::ParseJson(ConversionHelp::DecodeASCII(tmpl->Data), false)
                                    : engine::Json();
     if (!data->GetFileHeader() || !json.is_object()) {
         engine::Log::Error("The custom character cannot be read: " + file->FullName());

@@ -4,7 +4,7 @@
 // the animation side installs at start-up.
 #include "content/ContentBase.h"
 #include "engine/Vector2.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include "characters/data/CharacterReference.h"
 

@@ -3,7 +3,8 @@
 #include "content/AnimatorInstance.h"
 #include "content/ContentLoadCommand.h"
 #include "engine/Log.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 namespace {
@@ -49,7 +50,7 @@ engine::Routine AnimatorContent::CreateContentInstance(ManuscriptLoadState* stat
                 names.front(), [&](const engine::ArchiveAsset&) -> std::shared_ptr<engine::AnimatorController> {
                     const std::optional<std::string> text = archive->LoadText(names.front());
                     if (!text) return nullptr;
-                    const engine::Json json = engine::Json::parse(*text, nullptr, false);
+                    const engine::Json json = engine::ParseJson(*text, false);
                     if (json.is_discarded()) return nullptr;
                     try {
                         return engine::AnimatorController::FromJson(json);

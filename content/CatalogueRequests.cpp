@@ -8,6 +8,7 @@
 #include "content/LoadVideoContentCommand.h"
 #include "content/PackedFileBytes.h"
 #include "content/VoiceLoadCommands.h"
+#include "engine/JsonParse.h"
 
 #include <filesystem>
 
@@ -65,7 +66,7 @@ engine::Routine VoiceRequest(Request::CommandQueue& queue, FileHandlePtr file, C
         engine::Log::Warning("Voice meta " + file->FullName() + " cannot be read");
         co_return;
     }
-    const engine::Json meta = engine::Json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    const engine::Json meta = engine::ParseJson(bytes->begin(), bytes->end(), false);
     if (meta.is_discarded() || !meta.is_object()) {
         engine::Log::Warning("Voice meta " + file->FullName() + " is not a JSON object");
         co_return;

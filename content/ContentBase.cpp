@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "host/platform/BundleVersion.h"
 #include "host/platform/QuorvaneBuildSettings.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 #include <tuple>
 

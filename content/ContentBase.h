@@ -88,6 +88,9 @@ public:
     virtual void ReleaseExternalResources() {}
     // Removes the record's file from storage; never throws.
     virtual void DeleteBundle();
+    // As DeleteBundle, for a record whose folder holds a newer record's files: only what is the
+    // record's alone goes.
+    virtual void DeleteBundleKeepingFolder() { DeleteBundle(); }
     virtual void CopyContent(IFileWrapper& fileStore) { (void)fileStore; }
 
     // True when the state is given and its manuscript is unloaded.

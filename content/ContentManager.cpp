@@ -153,8 +153,7 @@ bool ContentManager::VersionControlBundle(const std::string& id, RecordPtr recor
         stored && stored->Validate() && !IsSampleVoice(*stored) && !dynamic_cast<const InvalidContent*>(record.get()) &&
         !record->Validate()) {
         engine::Log::Warning("Loaded content does not validate; keeping the installed " + record->ID);
-        record->DisableBackup();
-        record->DeleteBundle();
+        DeleteLosingBundle(*record, stored);
         return false;
     }
     return SettleLoadedRecord<ContentBase>(*this, id, std::move(record),

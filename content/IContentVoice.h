@@ -9,7 +9,7 @@
 
 namespace qv {
 
-class VoiceEffect; // speech's; a record only hands its effects on
+class VoiceEffect; // a record only hands its effects on
 
 class IContentVoice {
 public:

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/JsonParse.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ AnimationMetaDatabase* InstantiateFirstAsset(engine::AssetArchive& archive) {
     engine::Scene* scene = engine::Scene::Current();
     if (names.empty() || !scene) return nullptr;
     const std::optional<std::string> text = archive.LoadText(names.front());
-    const engine::Json asset = text ? engine::Json::parse(*text, nullptr, false) : engine::Json();
+    const engine::Json asset = text ? engine::ParseJson(*text, false) : engine::Json();
     std::string name = names.front();
     if (asset.is_object() && asset.contains("name") && asset["name"].is_string()) name = asset["name"].get<std::string>();
     engine::Object* object = scene->CreateObject(name);

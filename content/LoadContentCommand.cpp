@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/JsonParse.h"
 #include "host/platform/BundleVersion.h"
 #include "host/platform/CrashHelp.h"
 
@@ -24,7 +25,7 @@ namespace qv {
 namespace {
 
 engine::Json ParseData(const std::string& data, const char* what) {
-    engine::Json json = engine::Json::parse(data, nullptr, false);
+    engine::Json json = engine::ParseJson(data, false);
     if (json.is_discarded()) throw ContentRecordError(std::string(what) + " Data is not JSON");
     return json;
 }

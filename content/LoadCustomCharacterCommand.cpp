@@ -7,6 +7,7 @@
 #include "content/VoiceContent.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 
 #include <openssl/evp.h>
 
@@ -52,7 +53,7 @@ LoadCustomCharacterCommand::LoadCustomCharacterCommand(FileHandlePtr file, FileH
         engine::Log::Warning("Custom character without a template: " + file->FullName());
         return;
     }
-    const engine::Json json = engine::Json::parse(ConversionHelp::DecodeASCII(tmpl->Data), nullptr, false);
+    const engine::Json json = engine::ParseJson(ConversionHelp::DecodeASCII(tmpl->Data), false);
     if (json.is_discarded() || !json.is_object()) {
         engine::Log::Warning("Custom character template is not a JSON object: " + file->FullName());
         return;

@@ -5,7 +5,7 @@
 #include "content/ContentBase.h"
 #include "content/LightData.h"
 #include "content/LocationContent.h"
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 
 #include <memory>
 #include <optional>

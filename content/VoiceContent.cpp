@@ -85,4 +85,10 @@ void VoiceContent::DeleteBundle() {
     voice_->DeleteFiles();
 }
 
+void VoiceContent::DeleteBundleKeepingFolder() {
+    if (LoadLocation != ContentLocation::DocumentsPath || voice_ == nullptr) return;
+    Destroy();
+    DeleteBundleFile();
+}
+
 } // namespace qv

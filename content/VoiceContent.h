@@ -35,6 +35,7 @@ public:
     void ReleaseExternalResources() override;
     // A downloaded voice is destroyed and its files deleted; a built-in one is left alone.
     void DeleteBundle() override;
+    void DeleteBundleKeepingFolder() override;
 
     std::size_t VariationCount() const { return voiceEffects_.size(); }
 

@@ -19,6 +19,7 @@
 #include "contentfile/EngineRootNode.h"
 #include "engine/Log.h"
 #include "engine/Worker.h"
+#include "engine/JsonParse.h"
 #include "host/files/FilePaths.h"
 #include "render/audio/AudioDecoder.h"
 #include "render/audio/BufferedAudioPlayer.h"
@@ -161,7 +162,7 @@ void EngineAudioNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBas
     engine::Json meta;
     try {
         const auto& bytes = record->GetMetaData();
-        meta = bytes ? engine::Json::parse(bytes->begin(), bytes->end()) : engine::Json();
+        meta = bytes ? engine::ParseJson(bytes->begin(), bytes->end()) : engine::Json();
     } catch (const engine::Json::exception& e) {
         Fail(std::string("audio metadata is not JSON: ") + e.what());
     }

@@ -4,6 +4,7 @@
 
 #include "contentfile/TypeRegistry.h"
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 
@@ -21,7 +22,7 @@ void EngineScriptNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
     const auto& meta = *record->GetMetaData();
     engine::Json json;
     try {
-        json = engine::Json::parse(meta.begin(), meta.end());
+        json = engine::ParseJson(meta.begin(), meta.end());
     } catch (const engine::Json::exception& e) {
         Fail(std::string("script metadata is not JSON: ") + e.what());
     }

@@ -5,6 +5,7 @@
 #include "contentfile/EngineRootNode.h"
 #include "contentfile/NodeBytes.h"
 #include "contentfile/ProtocolBufferSerializer.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 
@@ -20,7 +21,7 @@ void EngineWeightNode::Deserialize(const QCFDataBlocks& dataBlocks, EngineNodeBa
     engine::Json meta = engine::Json::object();
     if (const auto& bytes = record->GetMetaData()) {
         try {
-            meta = engine::Json::parse(bytes->begin(), bytes->end());
+            meta = engine::ParseJson(bytes->begin(), bytes->end());
         } catch (const engine::Json::exception& e) {
             Fail(std::string("weight metadata is not JSON: ") + e.what());
         }

@@ -1,13 +1,14 @@
 #include "engine/ArchiveObjects.h"
 
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 
 namespace engine {
 namespace {
 
 std::optional<Json> ParseJson(const ArchiveAsset& asset) {
     try {
-        return Json::parse(asset.bytes.begin(), asset.bytes.end());
+        return engine::ParseJson(asset.bytes.begin(), asset.bytes.end());
     } catch (const Json::exception& e) {
         Log::Error("Archive asset \"" + asset.name + "\" is not JSON: " + e.what());
         return std::nullopt;

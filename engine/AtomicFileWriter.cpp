@@ -64,8 +64,13 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Discard();
 }
 
+bool AtomicFileWriter::OutOfSpace() const { return errorNumber_ == ENOSPC || errorNumber_ == EDQUOT; }
+
+std::string AtomicFileWriter::UserMessage() const { return OutOfSpace() ? std::string(NO_SPACE_MESSAGE) : error_; }
+
 bool AtomicFileWriter::Fail(const std::string& what, int errorNumber) {
     failed_ = true;
+    errorNumber_ = errorNumber;
     error_ = what + (errorNumber != 0 ? ": " + std::string(std::strerror(errorNumber)) : std::string());
     Discard();
     return false;

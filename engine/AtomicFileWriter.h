@@ -38,6 +38,13 @@ public:
     void Discard();
 
     const std::string& Error() const { return error_; }
+    // The errno of the failure, 0 while none.
+    int ErrorNumber() const { return errorNumber_; }
+    // The disk (or the user's quota) is full.
+    bool OutOfSpace() const;
+    // What a user is told: NO_SPACE_MESSAGE when that is the cause, else Error().
+    std::string UserMessage() const;
+    static constexpr const char* NO_SPACE_MESSAGE = "Not enough disk space";
     std::uint64_t BytesWritten() const { return written_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
@@ -54,6 +61,7 @@ private:
     int fd_ = -1;
     bool failed_ = false;
     bool committed_ = false;
+    int errorNumber_ = 0;
     std::uint64_t written_ = 0;
     std::string error_;
 };

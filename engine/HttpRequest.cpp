@@ -1,6 +1,7 @@
 #include "engine/HttpRequest.h"
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cstdio>
@@ -21,6 +22,7 @@ struct Sink {
     std::size_t written = 0;
     std::size_t limit = 0;
     bool overLimit = false;
+    uLong crc = 0;
 };
 
 std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
@@ -31,16 +33,32 @@ std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) 
         return 0;
     }
     sink->written += bytes;
+    sink->crc = crc32(sink->crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(bytes));
     if (sink->file != nullptr) return std::fwrite(data, 1, bytes, sink->file);
     sink->memory->append(data, bytes);
     return bytes;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+int OnProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+    return HttpRequest::NoteProgress(user, expected, received);
 }
 
 } // namespace
+
+int HttpRequest::NoteProgress(void* user, std::int64_t expected, std::int64_t received) {
+    auto* self = static_cast<HttpRequest*>(user);
+    if (expected > 0) self->expected_.store(static_cast<std::size_t>(expected));
+    if (received > 0) self->received_.store(static_cast<std::size_t>(received));
+    return self->abort_.load() ? 1 : 0;
+}
+
+float HttpRequest::Progress() const {
+    if (Succeeded()) return 1.f;
+    const std::size_t expected = expected_.load();
+    if (expected == 0) return 0.f;
+    const double ratio = static_cast<double>(received_.load()) / static_cast<double>(expected);
+    return static_cast<float>(ratio < 0.0 ? 0.0 : ratio > 1.0 ? 1.0 : ratio);
+}
 
 HttpRequest::HttpRequest(std::string url, bool post, Fields fields)
     : url_(std::move(url)), post_(post), fields_(std::move(fields)) {}
@@ -118,7 +136,7 @@ void HttpRequest::Run() {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs_);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -147,6 +165,7 @@ void HttpRequest::Run() {
     } else if (!fileOk) {
         error_ = "cannot write " + downloadFile_;
     }
+    bodyCrc_ = static_cast<std::uint32_t>(sink.crc);
     if (!error_.empty() && !downloadFile_.empty()) {
         std::error_code ec;
         std::filesystem::remove(downloadFile_, ec);

@@ -6,6 +6,7 @@
 // removed. Destroying a running request aborts it and waits for its thread.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,8 +43,19 @@ public:
     long StatusCode() const { return status_; }
     const std::string& Body() const { return body_; }
     const std::string& Url() const { return url_; }
+    // Bytes of the answer body received so far, and its announced length (0 while unknown).
+    std::size_t BytesReceived() const { return received_.load(); }
+    std::size_t BytesExpected() const { return expected_.load(); }
+    // Received over announced, 0 to 1; 0 while the length is unknown, 1 once done.
+    float Progress() const;
+    // After IsDone: the CRC-32 of the body as received (memory or file), so a large download
+    // need not be read again to be checked.
+    std::uint32_t BodyCrc32() const { return bodyCrc_; }
     // Stops a running request; it then ends with an error.
     void Abort() { abort_.store(true); }
+
+    // The transfer thread's progress report; non-zero stops the transfer.
+    static int NoteProgress(void* request, std::int64_t expected, std::int64_t received);
 
     // Percent-encoding of everything but letters, digits and "-._~".
     static std::string Escape(const std::string& text);
@@ -64,10 +76,13 @@ private:
     std::thread thread_;
     std::atomic<bool> done_{false};
     std::atomic<bool> abort_{false};
+    std::atomic<std::size_t> received_{0};
+    std::atomic<std::size_t> expected_{0};
     bool started_ = false;
     std::string error_;
     long status_ = 0;
     std::string body_;
+    std::uint32_t bodyCrc_ = 0;
 };
 
 } // namespace engine

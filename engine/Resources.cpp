@@ -1,6 +1,7 @@
 #include "engine/Resources.h"
 
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 
 #include <fstream>
 #include <iterator>
@@ -85,7 +86,7 @@ std::optional<Json> Resources::LoadJson(std::string_view path) {
     auto text = LoadText(path);
     if (!text) return std::nullopt;
     try {
-        return Json::parse(*text);
+        return ParseJson(*text);
     } catch (const Json::parse_error& e) {
         Log::Error("Resources: " + std::string(path) + " is not valid JSON: " + e.what());
         return std::nullopt;

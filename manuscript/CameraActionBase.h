@@ -3,7 +3,7 @@
 // previous and next links (which do not own); the camera kinds derive from this base.
 //
 // The preview camera is the renderer's; the timeline only passes it on to the actions.
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // edits written into it are what the next save stores. It is looked up in the entry at each call,
 // so it follows the entry when members are added to it; keep it no longer than the call.
 #include "manuscript/CameraActionBase.h"
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 #include "manuscript/InstructionLayer.h"
 #include "animation/MetaInfoItem.h"
 #include "manuscript/RecordingMachineBase.h"

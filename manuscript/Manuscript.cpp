@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/JsonParse.h"
 #include "host/files/FileStream.h"
 #include "host/files/IFileWrapper.h"
 #include "host/files/NormalFileHandle.h"
@@ -125,7 +126,7 @@ void Manuscript::Initialize(JsonPtr jsonToken, FileHandlePtr file, FileHandlePtr
 std::unique_ptr<EntryList> Manuscript::ParseInstructionsToEntries(const engine::Json& document) {
     const engine::Json& stored = document.at("contents");
     const engine::Json contents =
-        stored.is_string() ? engine::Json::parse(stored.get<std::string>()) : engine::Json::parse(stored.dump());
+        stored.is_string() ? engine::ParseJson(stored.get<std::string>()) : engine::ParseJson(stored.dump());
     const std::int32_t selectedIndex = contents.contains("selectedIndex") ? contents.at("selectedIndex").get<std::int32_t>() : 0;
     const engine::Json& instructions = contents.at("instructions");
     if (!instructions.is_array()) throw std::invalid_argument("\"instructions\" is not an array");
@@ -143,7 +144,7 @@ std::unique_ptr<EntryList> Manuscript::LoadManuscriptJSONContent(const FileHandl
     if (!file) throw std::invalid_argument("The manuscript " + ID + " has no document file");
     std::optional<std::string> text = file->GetText();
     if (!text) throw IOException("Unable to read manuscript document " + file->FullName());
-    return ParseInstructionsToEntries(engine::Json::parse(*text));
+    return ParseInstructionsToEntries(engine::ParseJson(*text));
 }
 
 engine::Json Manuscript::SerializeInstructions() const {
@@ -308,6 +309,8 @@ void Manuscript::SetManuscriptThumbnail(const std::string& tempPath) {
 
 void Manuscript::Rename(const std::string& name) {
     if (!JsonToken) return;
+    // The library lists no document without a name: renaming to nothing would hide it.
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos) throw std::invalid_argument("A manuscript needs a name");
     const bool readForTheMoment = !IsActive;
     if (readForTheMoment) {
         serializedInstructionsList = LoadManuscriptJSONContent(FilePath);
@@ -338,37 +341,54 @@ Manuscript* Manuscript::Duplicate(IFileWrapper* store, ManuscriptEvents* events,
     (*header)["thumbnail"] = ThumbnailAddress(newId);
 
     FileHandlePtr document = fileWrapper->CreateFile(newId + ManuscriptObjectDefix);
-    if (FilePath) FilePath->CopyFile(*document);
     FileHandlePtr thumbnail = fileWrapper->CreateFile(newId + ManuscriptThumbnailDefix);
-    if (ThumbnailPath) ThumbnailPath->CopyFile(*thumbnail);
-
-    store->CreateDirectory(newId);
-    auto copyInto = [&](const FileHandlePtr& source) {
-        FileHandlePtr target = store->CreateFile(newId + "/" + source->Name());
-        source->CopyFile(*target);
-        return target;
-    };
-    std::vector<FileHandlePtr> newWavs, newPhonemes;
-    for (const FileHandlePtr& file : wavFiles) {
-        if (file && file->Exists()) newWavs.push_back(copyInto(file));
-    }
-    for (const FileHandlePtr& file : phonemeFiles) {
-        if (file && file->Exists()) newPhonemes.push_back(copyInto(file));
-    }
-    // An id that is no folder name would list some other folder (the root, for an empty one).
-    if (IsSafeRelativePath(ID, false)) {
-        for (const char* pattern : {"*.png", "*.jpg", "*.jpeg"}) {
-            for (const FileHandlePtr& picture : store->ListFiles(ID, pattern)) copyInto(picture);
+    engine::Object* object = nullptr;
+    // A copy that fails half-way (a full disk) leaves none of its files behind.
+    const auto removeCopy = [&] {
+        try {
+            store->DeleteDirectory(newId);
+            if (document && document->Exists()) document->Delete();
+            if (thumbnail && thumbnail->Exists()) thumbnail->Delete();
+        } catch (const std::exception& e) {
+            engine::Log::Error("Unable to remove the failed copy " + newId + ": " + e.what());
         }
-    }
+        if (object) GetScene().Destroy(object);
+    };
+    try {
+        if (FilePath) FilePath->CopyFile(*document);
+        if (ThumbnailPath) ThumbnailPath->CopyFile(*thumbnail);
 
-    engine::Transform* parent = GetObject().GetTransform().Parent();
-    engine::Object* object = GetScene().CreateObject(newName, parent);
-    Manuscript* copy = object->AddComponent<Manuscript>();
-    copy->Initialize(header, document, thumbnail, std::move(newWavs), std::move(newPhonemes), store, events,
-                     getActiveSubtitleDrawer);
-    copy->Rename(newName);
-    return copy;
+        store->CreateDirectory(newId);
+        auto copyInto = [&](const FileHandlePtr& source) {
+            FileHandlePtr target = store->CreateFile(newId + "/" + source->Name());
+            source->CopyFile(*target);
+            return target;
+        };
+        std::vector<FileHandlePtr> newWavs, newPhonemes;
+        for (const FileHandlePtr& file : wavFiles) {
+            if (file && file->Exists()) newWavs.push_back(copyInto(file));
+        }
+        for (const FileHandlePtr& file : phonemeFiles) {
+            if (file && file->Exists()) newPhonemes.push_back(copyInto(file));
+        }
+        // An id that is no folder name would list some other folder (the root, for an empty one).
+        if (IsSafeRelativePath(ID, false)) {
+            for (const char* pattern : {"*.png", "*.jpg", "*.jpeg"}) {
+                for (const FileHandlePtr& picture : store->ListFiles(ID, pattern)) copyInto(picture);
+            }
+        }
+
+        engine::Transform* parent = GetObject().GetTransform().Parent();
+        object = GetScene().CreateObject(newName, parent);
+        Manuscript* copy = object->AddComponent<Manuscript>();
+        copy->Initialize(header, document, thumbnail, std::move(newWavs), std::move(newPhonemes), store, events,
+                         getActiveSubtitleDrawer);
+        copy->Rename(newName);
+        return copy;
+    } catch (...) {
+        removeCopy();
+        throw;
+    }
 }
 
 void Manuscript::Delete() {

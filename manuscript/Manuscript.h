@@ -5,6 +5,7 @@
 //
 // The document is written whole to a temporary file beside it and renamed over it, so a failed
 // save leaves the previous document intact; the failure is thrown to the caller.
+#include "content/ILoadedManuscript.h"
 #include "manuscript/CameraActionBase.h"
 #include "manuscript/FilterActionBase.h"
 #include "manuscript/InstructionTrack.h"
@@ -44,7 +45,7 @@ class Playhead;
 using JsonPtr = std::shared_ptr<engine::Json>;
 using EntryList = DoubleLinkedList<SerializedEntry>;
 
-class Manuscript : public engine::Component {
+class Manuscript : public engine::Component, public ILoadedManuscript {
 public:
     static constexpr const char* ManuscriptObjectDefix = ".quordoc";
     static constexpr const char* ManuscriptThumbnailDefix = ".png";
@@ -77,7 +78,7 @@ public:
     // Reads and parses the whole file; throws when there is no file or it is not a document.
     std::unique_ptr<EntryList> LoadManuscriptJSONContent(const FileHandlePtr& file) const;
     // The page form: {"selectedIndex", "instructions"}, legacy "effect" entries shown as "dialogue".
-    engine::Json SerializeInstructions() const;
+    engine::Json SerializeInstructions() const override;
     // An entry without "parameters"."GUID" gets "isRecorded": false, "playRecording": false and a
     // new "GUID" appended to its parameters; the entry itself is changed and returned.
     static const JsonPtr& PatchInstructionData(const JsonPtr& entry);
@@ -107,6 +108,8 @@ public:
     bool WantsExtrasAnimator() const { return shouldLoadExtrasAnimator; }
     // The number of indexes of the timeline; 0 before it is built.
     std::int32_t TrackLength() const { return mainTrack ? mainTrack->GetNumberOfContainersInTrack() : 0; }
+    // Where the entry at the index starts in the film, in ms (0 without a timeline).
+    std::int32_t StartTimeOf(std::int32_t index) const;
 
     // ---- Timeline ----
     // The kinds instructions are made from; the shared registry unless set.

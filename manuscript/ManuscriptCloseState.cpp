@@ -2,7 +2,7 @@
 
 #include "manuscript/IManuscriptStateHost.h"
 #include "manuscript/Manuscript.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/ManuscriptManager.h"
 
 #include "engine/Component.h"

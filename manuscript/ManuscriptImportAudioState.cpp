@@ -13,8 +13,11 @@
 namespace qv {
 
 void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::Json&, const engine::Json& arguments) {
+    // Without a dialog nothing can ever be imported: the page is told so and editing goes on,
+    // instead of a session that refuses everything until the page thinks of sending Edit.
     if (!host->HasFileDialog()) {
-        Reject(promise, engine::Json::object());
+        Reject(promise, DisplayError("No file dialog is available: audio cannot be imported here."));
+        Feed(ManuscriptAction::Edit);
         return;
     }
     const std::int32_t index = IntArgument(arguments, 0, -1);

@@ -6,7 +6,7 @@
 #include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/ManuscriptEvents.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 #include "manuscript/PlayableContainer.h"
 
@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/JsonParse.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/platform/CrashHelp.h"
 #include "host/files/FilePaths.h"
@@ -29,9 +30,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -62,8 +65,11 @@ std::int64_t FeatureInteger(const engine::Json& value) {
         return static_cast<std::int64_t>(u);
     }
     if (value.is_number_float()) {
+        // Only a whole number inside the 64-bit range converts; anything else is undefined to cast.
         const double d = value.get<double>();
-        if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d >= -9.2233720368547748e18 && d < 9.2233720368547748e18 && d == std::trunc(d)) {
+            return static_cast<std::int64_t>(d);
+        }
     }
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
@@ -230,6 +236,11 @@ bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& 
 }
 
 engine::Json ErrorStatus(const std::string& message) { return {{"status", "error"}, {"message", message}}; }
+
+engine::Json ExportAnswer(bool success, const std::string& text) {
+    if (success) return text.empty() ? engine::Json::object() : engine::Json{{"path", text}};
+    return text.empty() ? engine::Json::object() : ErrorStatus(text);
+}
 
 // Frame by frame while the condition holds, for at most the listing's wait.
 template <class F>
@@ -858,7 +869,7 @@ void ManuscriptManager::UnloadManuscript(const std::string& id, ManuscriptLoadSt
 std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const std::string& json) {
     Manuscript* manuscript = nullptr;
     try {
-        auto document = std::make_shared<engine::Json>(engine::Json::parse(json));
+        auto document = std::make_shared<engine::Json>(engine::ParseJson(json));
         if (!document->is_object()) throw std::invalid_argument("A manuscript document must be an object");
         const engine::Json& idValue = document->value("id", engine::Json());
         const std::string id = idValue.is_string() ? idValue.get<std::string>() : std::string();
@@ -898,7 +909,10 @@ void ManuscriptManager::DuplicateManuscript(const std::string& id, JSPromise pro
         promise.Resolve(*copy->JsonToken);
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, std::string("Unable to duplicate manuscript ") + id + ": " + e.what(), e);
-        promise.Reject(engine::Json::object());
+        constexpr std::string_view noSpace = "Not enough disk space";
+        promise.Reject(std::string_view(e.what()).find(noSpace) != std::string_view::npos
+                           ? engine::Json{{"error", true}, {"message", std::string(noSpace)}}
+                           : engine::Json::object());
     }
 }
 
@@ -1014,8 +1028,9 @@ void ManuscriptManager::ExportManuscript(const UpdatePacketPtr& packet) {
         return;
     }
     engine::Ref<Manuscript> target(manuscript);
-    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string&) {
-        packet->Complete(success, engine::Json::object(), target.Get());
+    // The text is the written file on success (the page says where it went), the reason otherwise.
+    packageService->ExportManuscript(*manuscript, *store, [packet, target](bool success, const std::string& text) {
+        packet->Complete(success, ExportAnswer(success, text), target.Get());
     });
 }
 
@@ -1026,11 +1041,11 @@ void ManuscriptManager::ExportManuscriptPDF(const std::string& id, JSPromise pro
         promise.Reject(engine::Json::object());
         return;
     }
-    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string&) mutable {
+    packageService->ExportManuscriptAsPDF(*manuscript, [promise](bool success, const std::string& text) mutable {
         if (success) {
-            promise.Resolve(engine::Json::object());
+            promise.Resolve(ExportAnswer(true, text));
         } else {
-            promise.Reject(engine::Json::object());
+            promise.Reject(ExportAnswer(false, text));
         }
     });
 }

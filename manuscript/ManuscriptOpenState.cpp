@@ -5,19 +5,22 @@
 #include "manuscript/ManuscriptManager.h"
 
 #include "engine/Component.h"
+#include "engine/Log.h"
 
 namespace qv {
 
 void ManuscriptOpenState::EnterState(StatePromise promise, const engine::Json& jsonData, const engine::Json&) {
     std::string id;
     if (jsonData.is_object() && jsonData.contains("id") && jsonData["id"].is_string()) id = jsonData["id"].get<std::string>();
-    host->RoutineRunner()->StartRoutine(OpenRoutine(alive, std::move(promise), std::move(id)));
+    visit = std::make_shared<bool>(true);
+    host->RoutineRunner()->StartRoutine(OpenRoutine(visit, std::move(promise), std::move(id)));
 }
 
 engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAlive, StatePromise promise, std::string id) {
     Manuscript* manuscript = manager->GetManuscript(id);
     if (!manuscript) {
         Reject(promise, {{"status", "invalid"}});
+        CloseFailedOpen(stateAlive);
         co_return;
     }
     // A record of an earlier visit may still be held by the manuscript's content loads.
@@ -30,7 +33,10 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
     IManuscriptStateHost* owner = host;
     ChangeManuscriptStateFn feed = changeState;
     record->SetManuscriptActivatedCallback([owner, feed, promise, stateAlive](const engine::Json& instructions) mutable {
-        if (!*stateAlive) return;
+        if (!*stateAlive) {
+            Reject(promise, {{"status", "invalid"}});
+            return;
+        }
         owner->ClearPreviewTexture();
         owner->TogglePreview(true);
         owner->SetPreviewActive(true);
@@ -40,7 +46,12 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
 
     engine::Routine unload = host->UnloadUnusedAssets();
     co_await unload;
-    if (!*stateAlive) co_return;
+    if (!*stateAlive) {
+        // Closed while the assets went: nothing is activated for a session that has ended.
+        if (manuscript == manager->GetManuscript(id) && manuscript->GetLoadState() == record) manuscript->SetLoadState(nullptr);
+        Reject(promise, {{"status", "invalid"}});
+        co_return;
+    }
     host->CollectMemory();
 
     if (manager->ActivateManuscript(id, record)) {
@@ -48,7 +59,16 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
     } else {
         record->SetState(ManuscriptLoadingState::ManuscriptInactive);
         Reject(promise, {{"status", "invalid"}});
+        CloseFailedOpen(stateAlive);
     }
+}
+
+// A session whose manuscript never opened holds nothing the page could go on with, and the next
+// open would wait for it: it ends at once through the Close state.
+void ManuscriptOpenState::CloseFailedOpen(const std::shared_ptr<bool>& stateAlive) {
+    if (!*stateAlive) return;
+    engine::Log::Info("The manuscript did not open; its session ends");
+    Feed(ManuscriptAction::Close);
 }
 
 } // namespace qv

@@ -19,9 +19,17 @@ public:
     void EnterState(StatePromise promise, const engine::Json& jsonData, const engine::Json& arguments) override;
     void ExitState() override;
 
+    // How long a Play waits for the playback before it (just stopped) to end.
+    static constexpr double PreviousStopSeconds = 5.0;
+
 private:
+    void Begin(StatePromise promise);
+    engine::Routine StartAfterStop(std::shared_ptr<bool> stateAlive, std::shared_ptr<bool> thisVisit, StatePromise promise);
     engine::Routine WatchStart(std::shared_ptr<bool> stateAlive, StatePromise promise);
-    engine::Routine StopRoutine(std::shared_ptr<bool> stateAlive);
+    engine::Routine StopRoutine(std::shared_ptr<bool> stateAlive, std::shared_ptr<bool> endedVisit);
+
+    // True while this visit of the state lasts; a new one per visit.
+    std::shared_ptr<bool> visit = std::make_shared<bool>(false);
 };
 
 } // namespace qv

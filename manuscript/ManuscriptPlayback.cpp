@@ -2,11 +2,17 @@
 #include "manuscript/Manuscript.h"
 
 #include "manuscript/IPlaybackAnimation.h"
+#include "manuscript/InstructionTrack.h"
 #include "manuscript/Playhead.h"
 
 namespace qv {
 
 Playhead* Manuscript::GetPlayhead() const { return playhead.Get(); }
+
+std::int32_t Manuscript::StartTimeOf(std::int32_t index) const {
+    if (!mainTrack || index < 0 || index >= TrackLength()) return 0;
+    return mainTrack->GetStartTime(index);
+}
 
 void Manuscript::StartPlayback(bool /*isSharingExport*/, ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress) {
     StartRoutine(PlaybackController(subtitleDrawer, std::move(progress)));
@@ -23,7 +29,8 @@ void Manuscript::StopPlayback() {
 }
 
 engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress) {
-    while (IsUpdating) co_await engine::NextFrame{};
+    // Edits the page sent before Play come first: a selection still queued is where Play starts.
+    while (IsUpdating || !manuscriptActionQueue.empty()) co_await engine::NextFrame{};
     if (IsPlaybackRunning || IsPlaybackStopping || !playhead) co_return;
 
     std::int32_t indexToSelect = SelectedIndex;

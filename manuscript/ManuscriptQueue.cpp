@@ -11,6 +11,8 @@
 #include "host/platform/CrashHelp.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -34,6 +36,18 @@ bool IsSceneEntry(const JsonPtr& entry) {
     if (!entry || !entry->is_object()) return false;
     auto type = entry->find("type");
     return type != entry->end() && type->is_string() && type->get<std::string>() == "scene";
+}
+
+bool NeedsScene(const JsonPtr& entry) {
+    if (!entry || !entry->is_object()) return false;
+    auto type = entry->find("type");
+    if (type == entry->end() || !type->is_string()) return false;
+    const std::string& kind = type->get_ref<const std::string&>();
+    return kind == "dialogue" || kind == "action";
+}
+
+bool ShiftsEntries(UpdatePacketType type) {
+    return type == UpdatePacketType::Add || type == UpdatePacketType::Remove || type == UpdatePacketType::Move;
 }
 
 engine::Json IndexObject(std::int32_t index) {
@@ -227,6 +241,31 @@ void Manuscript::RollBackEdit() {
 
 // ---- the queue ----
 
+namespace {
+
+// Advances the routine; a throw is reported, ends it and leaves its text in failure.
+bool StepKeepingFailure(engine::Routine& routine, bool& failed, std::string& failure) {
+    try {
+        return routine.Advance();
+    } catch (const std::exception& e) {
+        CrashHelp::Report("Manuscript", e.what(), e);
+        failure = e.what();
+    } catch (...) {
+        CrashHelp::Report("Manuscript", "unknown failure", std::current_exception());
+    }
+    failed = true;
+    return false;
+}
+
+// What the page hears of a failed packet: a full disk is said; other failures stay an empty refusal.
+engine::Json FailureAnswer(const std::string& failure) {
+    constexpr std::string_view noSpace = "Not enough disk space";
+    if (failure.find(noSpace) == std::string::npos) return engine::Json::object();
+    return {{"error", true}, {"message", std::string(noSpace)}};
+}
+
+} // namespace
+
 void Manuscript::CompleteSafely(const UpdatePacketPtr& packet, bool success, const engine::Json& result) {
     try {
         packet->Complete(success, result, this);
@@ -252,6 +291,7 @@ engine::Routine Manuscript::UpdateQueue() {
 
             UpdatePacketPtr packet;
             bool failed = false;
+            std::string failure;
             try {
                 packet = FindRelevantPacket();
                 if (packet) OnPreManuscriptUpdated(packet);
@@ -268,7 +308,7 @@ engine::Routine Manuscript::UpdateQueue() {
                 }
                 if (!failed) BeginEdit();
                 // One step per frame, whatever the operation waits for.
-                while (!failed && StepReporting(operation, failed)) co_await engine::NextFrame{};
+                while (!failed && StepKeepingFailure(operation, failed, failure)) co_await engine::NextFrame{};
                 if (failed) {
                     // A packet that fails half-way leaves nothing of itself behind.
                     RollBackEdit();
@@ -281,7 +321,7 @@ engine::Routine Manuscript::UpdateQueue() {
                 }
             }
             if (packet) {
-                if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, engine::Json::object());
+                if (failed && !packet->IsCompleted()) CompleteSafely(packet, false, FailureAnswer(failure));
                 try {
                     OnPostManuscriptUpdated(packet);
                 } catch (const std::exception& e) {
@@ -309,6 +349,9 @@ UpdatePacketPtr Manuscript::FindRelevantPacket() {
     }
     std::vector<UpdatePacketPtr> gathered;
     for (auto it = manuscriptActionQueue.begin(); it != manuscriptActionQueue.end();) {
+        // Behind a packet that shifts the entries, a later update's index names another entry:
+        // lifting it ahead would apply it to the wrong one and drop the earlier update unapplied.
+        if (*it && *it != first && ShiftsEntries((*it)->PacketType)) break;
         if (*it && GuidText((*it)->JSONToken) == guid) {
             gathered.push_back(*it);
             it = manuscriptActionQueue.erase(it);
@@ -413,6 +456,23 @@ engine::Routine Manuscript::AddOperation(UpdatePacketPtr packet) {
     if (!mainTrack || !serializedInstructionsList || i < 0 || i > count || !ParametersOf(entry)) {
         packet->Complete(false, engine::Json::object(), this);
         co_return;
+    }
+    // A line or action is played by the scene before it: without one it would be taken and then
+    // be missing from the film without a word.
+    if (NeedsScene(entry)) {
+        bool sceneBefore = false;
+        std::int32_t at = 0;
+        for (const SerializedEntry& stored : *serializedInstructionsList) {
+            if (at++ >= i) break;
+            if (IsSceneEntry(stored.jToken)) {
+                sceneBefore = true;
+                break;
+            }
+        }
+        if (!sceneBefore) {
+            packet->Complete(false, {{"error", true}, {"displayError", true}, {"message", "Add a scene before this entry: lines and actions play in the scene above them."}}, this);
+            co_return;
+        }
     }
     // Like a loaded entry, so that the queue and the instruction find its "GUID".
     PatchInstructionData(entry);

@@ -7,7 +7,7 @@
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionBase.h"
 #include "manuscript/InstructionKindRegistry.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/Playhead.h"
 
 #include "engine/Log.h"

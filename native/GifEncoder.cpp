@@ -5,7 +5,11 @@
 #include <gif_lib.h>
 #include <libimagequant.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -56,8 +60,16 @@ bool GifEncoder::Open(std::string& error) {
         return false;
     }
     int code = 0;
-    impl->gif = EGifOpenFileName(impl->path.c_str(), false, &code);
+    // The library's own open makes the file readable by its owner alone; a picture the user
+    // saves gets the permissions every other file gets (0666 less the umask).
+    const int fd = ::open(impl->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::string("cannot write ") + impl->path + ": " + std::strerror(errno);
+        return false;
+    }
+    impl->gif = EGifOpenFileHandle(fd, &code);
     if (!impl->gif) {
+        ::close(fd);
         error = std::string("cannot write ") + impl->path + ": " + GifErrorString(code);
         return false;
     }

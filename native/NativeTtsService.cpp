@@ -83,9 +83,10 @@ NativeTtsService::NativeTtsService(InitListener onInit) : state_(std::make_share
         }
         if (state->stopping) return;
         lock.unlock();
-        (void)EspeakSpeech::SampleRate();
-        state->ready = true;
-        if (listener) listener(true);
+        // A synthesizer that cannot start leaves the service not started.
+        const bool started = EspeakSpeech::SampleRate() > 0;
+        state->ready = started;
+        if (listener) listener(started);
     });
 }
 

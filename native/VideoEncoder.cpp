@@ -289,7 +289,8 @@ bool VideoEncoder::Finish(const std::string& endFrameVideo) {
     }
     ok = m.Send(nullptr) && ok;
     ok = av_write_trailer(m.format) >= 0 && ok;
-    avio_closep(&m.format->pb);
+    // The last buffered bytes reach the file only here: a full disk shows in the close.
+    ok = avio_closep(&m.format->pb) >= 0 && ok;
     m.headerWritten = false;
     if (!ok) CaptureLog::Write("encoder: " + m.path + " was not finished cleanly");
     return ok;

@@ -35,8 +35,17 @@ void Put16(std::vector<std::uint8_t>& buffer, std::size_t& at, float value) {
 
 void AudioGenerator::GenerateAudio(int durationMS, const std::string& tempAudioName,
                                    std::vector<std::shared_ptr<AudioCurve>>& audioCurves) {
-    GenerateAudioFile(durationMS, (std::filesystem::path(FilePaths::PersistentDataPath()) / tempAudioName).string(),
-                      audioCurves);
+    try {
+        GenerateAudioFile(durationMS, (std::filesystem::path(FilePaths::PersistentDataPath()) / tempAudioName).string(),
+                          audioCurves);
+    } catch (...) {
+        // A write that failed (a full disk) leaves no open file for the next recording to go on
+        // with; dropping the stream removes its uncommitted file.
+        outputFile.reset();
+        isRecording = false;
+        SetEnabled(false);
+        throw;
+    }
 }
 
 void AudioGenerator::GenerateAudioFile(int durationMS, const std::string& path,

@@ -40,11 +40,30 @@ std::string LinuxRecorder::WriteFailure(const std::string& what, const std::stri
     std::error_code ec;
     const fs::space_info space = fs::space(folder, ec);
     if (!ec && space.available < LOW_SPACE_BYTES) {
-        return "There is not enough free disk space to record the film (" + std::to_string(space.available / (1024 * 1024)) +
+        return "Not enough disk space to record the film (" + std::to_string(space.available / (1024 * 1024)) +
                " MB free in " + folder + ").";
     }
     return what;
 }
+
+namespace {
+
+// What a recording that failed leaves in the data folder: the picture and sound it made and the
+// partial files of the writers (their names start with the file's own and end in .tmp or .part*).
+void RemoveRecordingLeftovers(const std::string& folder) {
+    std::error_code ec;
+    for (const char* name : {RecorderBase::TEMP_VIDEO, RecorderBase::TEMP_AUDIO}) fs::remove(fs::path(folder) / name, ec);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool ours = name.starts_with(RecorderBase::TEMP_VIDEO) || name.starts_with(RecorderBase::TEMP_AUDIO) ||
+                          name.starts_with(RecorderBase::FILM_NAME);
+        const bool partial = name.ends_with(".tmp") || name.find(".part") != std::string::npos;
+        std::error_code removed;
+        if (ours && partial) fs::remove(it->path(), removed);
+    }
+}
+
+} // namespace
 
 void LinuxRecorder::OnPreRenderFrame() {
     if (capturer) capturer->BeginCaptureFrame();
@@ -108,7 +127,7 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, ISu
             }
         }
         if (!failureReason.empty()) {
-            fs::remove(fs::path(folder) / TEMP_AUDIO, ec);
+            RemoveRecordingLeftovers(folder);
             SetIsRecording(false);
             co_return;
         }
@@ -192,9 +211,10 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, ISu
     muxer.AddAudioFile(0, capturer->AudioFilePath());
     if (!isRecording || !failureReason.empty() || !muxer.IsValid()) {
         if (!isRecording) Fail("The recording was cancelled.");
-        Fail("The film's picture or sound is missing.");
+        Fail(WriteFailure("The film's picture or sound is missing.", folder));
         if (teardown) teardown();
         capturer.reset();
+        RemoveRecordingLeftovers(folder);
         SetIsRecording(false);
         co_return;
     }
@@ -218,6 +238,10 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, ISu
 
     if (teardown) teardown();
     capturer.reset();
+    if (!failureReason.empty()) {
+        RemoveRecordingLeftovers(folder);
+        fs::remove(fs::path(output).string() + ".part.mp4", ec);
+    }
     SetIsRecording(false);
 }
 

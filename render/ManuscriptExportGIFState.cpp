@@ -15,6 +15,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 
@@ -157,7 +158,7 @@ engine::Routine ManuscriptExportGIFState::ImageRoutine(StatePromise promise, std
         image.SetFilePath(capturer->VideoFilePath());
         FilmSaveHandler::SaveAction save = saveHandler.SaveFile("Quorvane", DEFAULT_NAME, "gif", DEFAULT_NAME);
         save(image, [&promise](FilmSaveHandler::Status status, const std::string& answer) {
-            engine::Json parsed = engine::Json::parse(answer, nullptr, false);
+            engine::Json parsed = engine::ParseJson(answer, false);
             if (!parsed.is_object()) parsed = engine::Json::object();
             if (status == FilmSaveHandler::Status::Success) {
                 parsed["message"] = "Success";

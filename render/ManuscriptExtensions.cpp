@@ -2,7 +2,6 @@
 
 #include "render/IFileHandler.h"
 #include "render/PrintableScriptWriter.h"
-#include "render/StandaloneFileHandler.h"
 
 #include "content/ActorContent.h"
 #include "engine/Log.h"
@@ -29,6 +28,8 @@ std::vector<engine::Json> Instructions(const Manuscript& manuscript) {
     for (const SerializedEntry& entry : *list) entries.push_back(entry.jToken ? *entry.jToken : engine::Json());
     return entries;
 }
+
+constexpr const char* NoDialogMessage = "This platform has no file dialog";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -159,6 +160,21 @@ std::vector<ManuscriptPackageArchive::Entry> ManuscriptExtensions::PackageEntrie
     return entries;
 }
 
+namespace {
+
+// The archive library names no cause: a folder left with almost no room is taken to be the cause.
+std::string WriteFailureText(const std::exception& e, const std::string& path) {
+    constexpr const char* noSpace = "Not enough disk space";
+    const std::string what = e.what();
+    if (what.find(noSpace) != std::string::npos) return noSpace;
+    std::error_code ec;
+    const fs::space_info space = fs::space(fs::path(path).parent_path(), ec);
+    if (!ec && space.available < 1024 * 1024) return noSpace;
+    return what;
+}
+
+} // namespace
+
 void ManuscriptExtensions::WritePackage(const Manuscript& manuscript, IFileWrapper& store, const std::string& path) {
     ManuscriptPackageArchive::Write(path, PackageEntries(manuscript, store, ContentServiceProvider::ContentDatabase()));
 }
@@ -173,12 +189,12 @@ void ManuscriptExtensions::WritePrintableScript(const Manuscript& manuscript, co
 
 void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper& store, ResultCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        onResult(false, NoDialogMessage);
         return;
     }
     engine::Ref<Manuscript> target(&manuscript);
     IFileWrapper* storeRef = &store;
-    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), PackageExtension,
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), IFileHandler::DesktopFolder(), PackageExtension,
                              [target, storeRef, onResult](const std::string& path, const std::string& message) {
                                  if (path.empty()) return onResult(false, message);
                                  const Manuscript* current = target.Get();
@@ -187,19 +203,19 @@ void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper
                                      WritePackage(*current, *storeRef, path);
                                  } catch (const std::exception& e) {
                                      engine::Log::Error(std::string("Unable to export the manuscript: ") + e.what());
-                                     return onResult(false, e.what());
+                                     return onResult(false, WriteFailureText(e, path));
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 
 void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage);
+        onResult(false, NoDialogMessage);
         return;
     }
     engine::Ref<Manuscript> target(&manuscript);
-    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), StandaloneFileHandler::DesktopFolder(), ScriptExtension,
+    fileHandler->BrowseFiles(DialogTitle, DefaultFileName(manuscript), IFileHandler::DesktopFolder(), ScriptExtension,
                              [target, onResult](const std::string& path, const std::string& message) {
                                  if (path.empty()) return onResult(false, message);
                                  const Manuscript* current = target.Get();
@@ -208,19 +224,19 @@ void ManuscriptExtensions::ExportManuscriptAsPDF(Manuscript& manuscript, ResultC
                                      WritePrintableScript(*current, path);
                                  } catch (const std::exception& e) {
                                      engine::Log::Error(std::string("Unable to print the manuscript: ") + e.what());
-                                     return onResult(false, e.what());
+                                     return onResult(false, WriteFailureText(e, path));
                                  }
-                                 onResult(true, message);
+                                 onResult(true, path);
                              });
 }
 
 void ManuscriptExtensions::ImportManuscript(Manuscript*, const std::string& baseDirectory, ImportCallback onResult) {
     if (!fileHandler) {
-        onResult(false, StandaloneFileHandler::NoDialogMessage, {});
+        onResult(false, NoDialogMessage, {});
         return;
     }
     const ManuscriptPackageArchive::Limits bounds = limits;
-    fileHandler->OpenFile(DialogTitle, StandaloneFileHandler::DesktopFolder(), {PackageExtension},
+    fileHandler->OpenFile(DialogTitle, IFileHandler::DesktopFolder(), {PackageExtension},
                           [baseDirectory, bounds, onResult](const std::string& path, const std::string& message) {
                               std::error_code ec;
                               if (path.empty() || !fs::is_regular_file(path, ec)) return onResult(false, message, {});

@@ -45,6 +45,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRecordFailed = "Could not record voice.";
+constexpr const char* kNoSound = "No sound was recorded: check that a microphone is connected and not muted.";
+
+// More than a WAV header: at least one sample was written.
+bool HoldsSound(const FileHandlePtr& wav) {
+    if (!wav) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(wav->FullName()), ec);
+    return !ec && size > 46;
+}
 constexpr const char* kNoScene = "Could not find scene instruction.";
 // The names a scene looks for its picture under.
 constexpr const char* kPictureExtensions[] = {".png", ".jpeg", ".jpg", ".heic"};
@@ -212,7 +221,17 @@ engine::Routine ManuscriptMedia::RecordVoice(engine::Ref<Manuscript> manuscript,
         if (abort.Error) m->StopPlayback();
     }
     status["calibration"] = HasCalibrationFailure(result) ? "ERROR" : "SUCCESS";
-    if (IsUsableRecording(result) && copy) {
+    // A device that opens but delivers nothing ends like a good take: without sound in the file
+    // the line would be marked recorded and play silent.
+    bool usable = IsUsableRecording(result);
+    if (usable && !HoldsSound(wavFile)) {
+        usable = false;
+        status["error"] = true;
+        status["displayError"] = true;
+        status["message"] = kNoSound;
+        m->StopPlayback();
+    }
+    if (usable && copy) {
         // The line now ends at its recorded length; the update comes once its playback has.
         const double deadline = engine::Time::RealtimeSinceStartup() + PlaybackEndSeconds;
         while (manuscript && manuscript->IsPlaybackRunning && !WaitedTooLong(deadline)) co_await engine::NextFrame{};

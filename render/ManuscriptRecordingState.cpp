@@ -97,7 +97,28 @@ VideoContent* ManuscriptRecordingState::FindPosterVideo(const Manuscript& manusc
     return dynamic_cast<VideoContent*>(content->GetContentData(id));
 }
 
+namespace {
+
+// Lives in the film routine's frame: a routine that is dropped before it answered (its machine
+// gone, its runner's routines stopped) still settles the page's promise.
+struct SettleOnDrop {
+    StatePromise& promise;
+    ~SettleOnDrop() {
+        ManuscriptBaseState::Reject(promise, {{"status", "ERROR"},
+                                              {"message", ManuscriptRecordingState::ERROR_MESSAGE},
+                                              {"reason", "The recording was stopped."}});
+    }
+};
+
+// The longest a film may take to record: generous for a software renderer, but a bound.
+double RecordingDeadlineSeconds(double playSeconds) { return 600.0 + 20.0 * playSeconds; }
+// How long a cancelled recording gets to wind down before it is left.
+constexpr double WIND_DOWN_SECONDS = 30.0;
+
+} // namespace
+
 engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std::shared_ptr<bool> stateAlive) {
+    SettleOnDrop settle{promise};
     applicationWasPaused = false;
     ManuscriptManager* library = manager;
     const std::int32_t selectedIndex = library ? library->GetSelectedIndex() : 0;
@@ -122,8 +143,19 @@ engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std:
         engine::Routine recording = recorder->Record(active, subtitleDrawer, posterVideo);
         double progressTimer = 1.0;
         const double total = static_cast<double>(active->GetPlayTimeMS());
+        const double deadline = engine::Time::RealtimeSinceStartup() + RecordingDeadlineSeconds(total / 1000.0);
         bool first = true;
         for (;;) {
+            const double now = engine::Time::RealtimeSinceStartup();
+            if (now > deadline && reason.empty()) {
+                reason = "The recording took too long.";
+                engine::Log::Error(reason);
+                if (recorder->GetIsRecording()) recorder->Cancel();
+            }
+            if (now > deadline + WIND_DOWN_SECONDS) {
+                engine::Log::Error("The recording did not wind down; it is left.");
+                break;
+            }
             if (!first) {
                 const double ratio = static_cast<double>(RenderTime::GetCurrentTimeMS()) / total;
                 if (progressTimer > 0.1 && ratio < 1.1) {
@@ -144,7 +176,7 @@ engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std:
             }
             if (!running) break;
             co_await engine::NextFrame{};
-            // The machine that owns this state was dropped: the recorder went with it.
+            // The machine that owns this state was dropped: the recorder went with it (the guard answers).
             if (!*stateAlive) co_return;
         }
         if (ISubtitleDrawer* drawer = library ? library->GetActiveSubtitleDrawer() : nullptr) {

@@ -5,6 +5,7 @@
 #include "host/startup/CaptureRenderingService.h"
 
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 
 #include <filesystem>
 #include <system_error>
@@ -39,7 +40,7 @@ void ManuscriptSaveRecordingState::EnterState(StatePromise promise, const engine
     }
     FilmSaveHandler* handler = &saveHandler;
     save(*film, [&promise, film, handler](FilmSaveHandler::Status status, const std::string& answer) {
-        engine::Json parsed = engine::Json::parse(answer, nullptr, false);
+        engine::Json parsed = engine::ParseJson(answer, false);
         if (!parsed.is_object()) parsed = engine::Json::object();
         if (status != FilmSaveHandler::Status::Success) {
             engine::Log::Error("Failed to save video");

@@ -4,6 +4,9 @@
 
 #include "manuscript/Utf16Text.h"
 
+#include "engine/AtomicFileWriter.h"
+#include "engine/Log.h"
+
 #include <hpdf.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -114,17 +118,19 @@ void PrintableScriptWriter::Write(const std::string& title, const std::vector<en
     }
     if (error.code != HPDF_OK) throw std::runtime_error("Unable to draw the script: " + Describe(error));
 
-    namespace fs = std::filesystem;
-    const std::string partial = path + ".part";
-    std::error_code ec;
-    if (HPDF_SaveToFile(pdf.get(), partial.c_str()) != HPDF_OK) {
-        fs::remove(partial, ec);
-        throw std::runtime_error("Unable to write " + path + ": " + Describe(error));
+    // The library's own file writing checks nothing: it reports success over a file a full disk
+    // left empty. The document is made in memory and written whole, every write checked.
+    if (HPDF_SaveToStream(pdf.get()) != HPDF_OK) throw std::runtime_error("Unable to make the script: " + Describe(error));
+    std::vector<std::uint8_t> bytes(HPDF_GetStreamSize(pdf.get()));
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+    const HPDF_STATUS read = bytes.empty() ? HPDF_OK : HPDF_ReadFromStream(pdf.get(), bytes.data(), &size);
+    if (bytes.empty() || (read != HPDF_OK && read != HPDF_STREAM_EOF) || size != bytes.size()) {
+        throw std::runtime_error("Unable to make the script: " + Describe(error));
     }
-    fs::rename(partial, path, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        throw std::runtime_error("Unable to write " + path + ": " + ec.message());
+    engine::AtomicFileWriter file(path, ".part");
+    if (!file.Write(bytes) || !file.Commit()) {
+        engine::Log::Error("Unable to write " + path + ": " + file.Error());
+        throw std::runtime_error(file.OutOfSpace() ? file.UserMessage() : "Unable to write " + path + ": " + file.Error());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "speech/AndroidNativeTTSWrapper.h"
 
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 #include "native/NativeTtsService.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ AndroidNativeTTSWrapper::~AndroidNativeTTSWrapper() = default;
 
 std::vector<VoiceInfo> AndroidNativeTTSWrapper::ListVoices() const {
     std::vector<VoiceInfo> voices;
-    const engine::Json list = engine::Json::parse(service_->GetVoices(), nullptr, false);
+    const engine::Json list = engine::ParseJson(service_->GetVoices(), false);
     if (!list.is_array()) {
         engine::Log::Warning("NativeTTSWrapper: the voice list is not a JSON array");
         return voices;

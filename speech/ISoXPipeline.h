@@ -2,7 +2,7 @@
 // Applies a voice effect to a voice's audio file and reports the path of the WAV it wrote (or
 // null when there was nothing to apply).
 #include "speech/TTSTypes.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <functional>
 #include <memory>

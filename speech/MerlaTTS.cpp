@@ -1,6 +1,7 @@
 #include "speech/MerlaTTS.h"
 
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 #include "speech/MACManager.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ std::unique_ptr<engine::HttpRequest> MerlaTTS::GetApiRequest(const std::string& 
 
 std::vector<VoiceInfo> MerlaTTS::ParseVoiceList(const std::string& body) {
     std::vector<VoiceInfo> voices;
-    const engine::Json answer = engine::Json::parse(body, nullptr, false);
+    const engine::Json answer = engine::ParseJson(body, false);
     const auto fonts = answer.is_object() ? answer.find("fonts") : answer.end();
     if (fonts == answer.end() || !fonts->is_array()) {
         engine::Log::Warning("MerlaTTS: the voice list answer has no \"fonts\" array");

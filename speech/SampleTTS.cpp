@@ -5,6 +5,7 @@
 #include "animation/RotationChannel.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 #include "host/files/FilePaths.h"
 #include "host/files/InternalFileHandle.h"
 #include "host/files/NormalFileHandle.h"
@@ -69,7 +70,7 @@ bool SampleTTS::Initialize() {
         return false;
     }
     if (text->find_first_not_of(" \t\r\n\xEF\xBB\xBF") == std::string::npos) return true;
-    const engine::Json doc = engine::Json::parse(*text, nullptr, false);
+    const engine::Json doc = engine::ParseJson(*text, false);
     if (!doc.is_object()) {
         engine::Log::Warning("SampleTTS: the lip-sync file of voice " + ID() + " is not a JSON object");
         return false;

@@ -11,7 +11,7 @@
 #include "engine/Routine.h"
 #include "speech/ISoXPipeline.h"
 #include "speech/TTSVoiceBase.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <functional>
 #include <memory>

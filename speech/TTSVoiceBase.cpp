@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "host/files/NormalFileHandle.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <filesystem>
 #include <limits>

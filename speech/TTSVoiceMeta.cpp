@@ -1,4 +1,5 @@
 #include "speech/TTSVoiceMeta.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 
@@ -8,7 +9,7 @@ std::string TTSVoiceMeta::ToJson() const {
 }
 
 std::optional<TTSVoiceMeta> TTSVoiceMeta::FromJson(const std::string& text) {
-    const engine::Json j = engine::Json::parse(text, nullptr, false);
+    const engine::Json j = engine::ParseJson(text, false);
     if (!j.is_object()) return std::nullopt;
     TTSVoiceMeta meta;
     for (auto [key, field] : {std::pair{"audioFormat", &meta.audioFormat}, std::pair{"channels", &meta.channels},

@@ -1,6 +1,6 @@
 #pragma once
 // The global field-of-view factor of the preview camera, and placing the camera on a point.
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 
 namespace engine {
 class Camera;

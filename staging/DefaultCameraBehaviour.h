@@ -8,7 +8,7 @@
 #include "staging/ActorData.h"
 
 #include "manuscript/CameraActionBase.h"
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 
 #include "engine/Vector3.h"
 

@@ -12,7 +12,7 @@
 #include "engine/Ref.h"
 #include "host/screen/AspectRatio.h"
 #include "speech/ISoXPipeline.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "staging/CameraTypes.h"
 
 #include "contentfile/SerializedTypes.h"
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 
 #include "engine/Vector3.h"
 

@@ -5,7 +5,7 @@
 #include "staging/CameraOptions.h"
 #include "staging/IAnimationCommand.h"
 
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 #include "manuscript/SelectionLayer.h"
 
 #include "engine/Vector3.h"

@@ -15,7 +15,7 @@
 #include "engine/Ref.h"
 #include "engine/TextWidget.h"
 #include "engine/Vector3.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <cstdint>
 #include <functional>

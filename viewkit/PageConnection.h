@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace viewkit {
@@ -51,7 +52,8 @@ public:
     std::int64_t PingOutstandingSince() const { return pingOutstanding_.load(); }
 
 private:
-    void Refuse(const engine::Json* message, const std::string& why);
+    // A message that did not parse has no call id of its own: brokenCallId is the one read before the fault.
+    void Refuse(const engine::Json* message, const std::string& why, std::optional<std::int64_t> brokenCallId = std::nullopt);
 
     std::shared_ptr<detail::Inbox> inbox_;
     std::shared_ptr<PageConnection> connection_;

@@ -21,7 +21,7 @@ PageLink::PageLink(std::shared_ptr<detail::Inbox> inbox, std::shared_ptr<PageCon
 {
 }
 
-void PageLink::Refuse(const engine::Json* message, const std::string& why)
+void PageLink::Refuse(const engine::Json* message, const std::string& why, std::optional<std::int64_t> brokenCallId)
 {
     const int logged = refusalsLogged_.fetch_add(1);
     if (logged < kRefusalsLogged) {
@@ -34,7 +34,7 @@ void PageLink::Refuse(const engine::Json* message, const std::string& why)
         engine::Log::Warning("viewkit: this page keeps sending refused messages; no more are logged");
     }
     engine::Json answer;
-    if (const auto id = message ? PageMessage::CallId(*message) : std::nullopt) {
+    if (const auto id = message ? PageMessage::CallId(*message) : brokenCallId) {
         answer = {{"type", "result"}, {"id", *id}, {"error", "refused: " + why}};
     } else {
         answer = {{"type", "error"}, {"message", "refused: " + why}};
@@ -70,7 +70,7 @@ void PageLink::Receive(const std::string& text)
         connection_->Authenticated();
     }
     if (!error.empty() || !parsed) {
-        Refuse(parsed ? &*parsed : nullptr, LogText(error, 200));
+        Refuse(parsed ? &*parsed : nullptr, LogText(error, 200), parsed ? std::nullopt : PageMessage::CallIdOfBroken(text));
         return;
     }
     engine::Json& message = *parsed;

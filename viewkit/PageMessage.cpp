@@ -183,6 +183,16 @@ std::optional<Json> PageMessage::Parse(std::string_view text, std::string& error
     return root;
 }
 
+std::optional<std::int64_t> PageMessage::CallIdOfBroken(std::string_view text, const Limits& limits)
+{
+    if (text.size() > limits.maxBytes) return std::nullopt;
+    Json root;
+    std::string error;
+    LimitedBuilder builder(root, limits, error);
+    Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, false);
+    return CallId(root);
+}
+
 std::string PageMessage::Check(const Json& m)
 {
     if (!m.is_object()) return "a message must be a JSON object";

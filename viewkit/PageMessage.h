@@ -28,6 +28,10 @@ public:
 
     // A call's id, when it has a usable one (for answering a refused call).
     static std::optional<std::int64_t> CallId(const engine::Json& message);
+    // The id of a call whose text did not parse, read from what came before the fault (the page
+    // kit sends "type" and "id" first), so that its refusal still settles the call.
+    static std::optional<std::int64_t> CallIdOfBroken(std::string_view text, const Limits& limits);
+    static std::optional<std::int64_t> CallIdOfBroken(std::string_view text) { return CallIdOfBroken(text, {}); }
 };
 
 } // namespace viewkit

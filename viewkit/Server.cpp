@@ -54,6 +54,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <list>
 #include <optional>
 #include <mutex>
 #include <set>
@@ -89,6 +90,14 @@ struct Server::Impl {
     Hooks hooks;
     // Declared before the io_context: sessions it destroys still count down.
     std::atomic<std::size_t> strangers{0};
+    // The sockets of the connections holding a stranger's ticket, oldest first (io thread only):
+    // when all slots are taken, the oldest stranger makes room instead of the newcomer, so idle
+    // strangers cannot lock the page out.
+    struct Stranger {
+        int socket;
+        bool evicted = false;
+    };
+    std::list<Stranger> strangerSockets;
     std::atomic<std::uint64_t> acceptFailures{0};
     std::atomic<std::uint64_t> turnedAway{0};
     net::io_context ioc{1};
@@ -108,19 +117,27 @@ namespace {
 // Held by a connection until it shows the token; the server keeps only a few of these.
 class StrangerTicket {
 public:
-    explicit StrangerTicket(Server::Impl& server) : server_(&server) { server_->strangers.fetch_add(1); }
+    StrangerTicket(Server::Impl& server, int socket) : server_(&server)
+    {
+        server_->strangers.fetch_add(1);
+        entry_ = server_->strangerSockets.insert(server_->strangerSockets.end(), {socket});
+    }
     ~StrangerTicket() { Release(); }
     StrangerTicket(const StrangerTicket&) = delete;
     StrangerTicket& operator=(const StrangerTicket&) = delete;
     void Release()
     {
-        if (server_) server_->strangers.fetch_sub(1);
+        if (server_) {
+            server_->strangerSockets.erase(entry_);
+            server_->strangers.fetch_sub(1);
+        }
         server_ = nullptr;
     }
     bool Held() const { return server_ != nullptr; }
 
 private:
     Server::Impl* server_;
+    std::list<Server::Impl::Stranger>::iterator entry_;
 };
 
 // Bytes handed to a session and not yet written: the page that does not read is cut off.
@@ -345,7 +362,8 @@ void WsConnection::Close()
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, Server::Impl& server)
-        : stream_(std::move(socket)), server_(server), ticket_(std::make_unique<StrangerTicket>(server))
+        : stream_(std::move(socket)), server_(server),
+          ticket_(std::make_unique<StrangerTicket>(server, stream_.socket().native_handle()))
     {
     }
 
@@ -559,6 +577,18 @@ void Server::Impl::DoAccept()
         }
         pause = std::chrono::milliseconds(0);
         if (strangers.load() >= hooks.maxStrangers) {
+            // The oldest stranger not yet told to go is shut down; its session ends on its own
+            // (its ticket, and the socket's number, are released together with the socket).
+            for (Stranger& oldest : strangerSockets) {
+                if (oldest.evicted) continue;
+                oldest.evicted = true;
+                ::shutdown(oldest.socket, SHUT_RDWR);
+                break;
+            }
+        }
+        // Strangers already shut down still count until their sessions end: a flood faster than
+        // that is turned away.
+        if (strangers.load() >= 2 * hooks.maxStrangers) {
             // Too many connections have not shown the token yet: this one is not served.
             if (turnedAway.fetch_add(1) % 1000 == 0) {
                 engine::Log::Warning("viewkit: too many connections without the access token; closing new ones");

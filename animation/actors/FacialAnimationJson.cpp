@@ -1,6 +1,7 @@
 #include "animation/actors/FacialAnimationJson.h"
 
 #include "engine/Json.h"
+#include "engine/JsonParse.h"
 
 #include <stdexcept>
 
@@ -108,7 +109,7 @@ std::shared_ptr<const FacialAnimationData> ReadRecord(const engine::Json& json, 
 
 std::shared_ptr<FacialAnimationJson> FacialAnimationJson::Parse(std::string_view text, std::string* error) {
     try {
-        const engine::Json json = engine::Json::parse(text);
+        const engine::Json json = engine::ParseJson(text);
         if (!json.is_object()) throw Refused("the facial animation data is not an object");
         auto parsed = std::make_shared<FacialAnimationJson>();
         for (const char* name : LIST_NAMES) {

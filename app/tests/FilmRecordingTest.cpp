@@ -46,9 +46,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -369,7 +372,9 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     EXPECT_EQ(Field(audio, "codec_name"), "aac") << audio;
     const double frameSeconds = 1.0 / 30.0;
     EXPECT_NEAR(Seconds(video, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << video;
-    EXPECT_NEAR(std::atoi(Field(video, "nb_read_frames").c_str()) * frameSeconds, lengthMS / 1000.0, frameSeconds + 1e-3);
+    // Exactly one frame per 30th of a second of the manuscript, the last one partly: a film one
+    // frame short of its sound is wrong.
+    EXPECT_EQ(std::atoi(Field(video, "nb_read_frames").c_str()), (lengthMS * 30 + 999) / 1000) << video;
     EXPECT_NEAR(Seconds(audio, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << audio;
     // Every frame carries the mark in the bottom-right corner.
     for (const double at : {0.05, lengthMS / 2000.0, lengthMS / 1000.0 - 0.05}) {
@@ -472,7 +477,16 @@ TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        const auto [outcome, answer] = Record(c.during);
+        int frames = 0;
+        const auto [outcome, answer] = Record([&](int frame) {
+            frames = frame;
+            if (c.during) c.during(frame);
+        });
+        // A cancel ends the recording within a second of film (30 frames), not at the film's end
+        // (the film is three seconds, 90 frames).
+        if (std::string(c.name) == "cancelled") {
+            EXPECT_LT(frames, 40 + 30) << "ended " << frames - 40 << " frames after the cancel";
+        }
         EXPECT_EQ(outcome, "rejected") << answer.dump();
         EXPECT_EQ(answer["status"], "ERROR");
         const bool paused = std::string(c.name) == "paused";
@@ -485,6 +499,37 @@ TEST_F(FilmRecording, EndingsWithoutAFilmKeepTheEarlierOne) {
         EXPECT_FALSE(stage.manual);
         std::error_code ec;
         fs::remove_all(Persistent() / "tempVideo.mp4", ec);
+    }
+}
+
+// The encoder fails only as it finishes the file: the film's bytes sit in its buffer until the
+// end, and from the fifth frame on no file of this process may grow past 2 KB (the sound track is
+// written before the first frame).
+TEST_F(FilmRecording, AnEncoderThatFailsWhileFinishingEndsWithItsReasonAndLeavesNothing) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1500, true), Flash(1500, true)})));
+    const fs::path earlier = Persistent() / "untitled_video.mp4";
+    std::ofstream(earlier, std::ios::binary) << "an earlier film";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto [outcome, answer] = Record([&](int frame) {
+        if (frame != 5) return;
+        rlimit tight = old;
+        tight.rlim_cur = 2048;
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+    });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(outcome, "rejected") << answer.dump();
+    EXPECT_NE(answer.value("reason", "").find("could not finish the film"), std::string::npos) << answer.dump();
+    EXPECT_EQ(Current(), S::EditState);
+    EXPECT_EQ(ReadBytes(earlier).size(), 15u) << "the earlier film is kept";
+    for (const auto& entry : fs::directory_iterator(Persistent())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find("tempVideo") == std::string::npos && name.find("tempAudio") == std::string::npos &&
+                    name.find(".part") == std::string::npos)
+            << name << " was left behind";
     }
 }
 
@@ -529,9 +574,13 @@ TEST_F(FilmRecording, AFullDiskEndsWithItsReasonAndKeepsTheEarlierFilm) {
     ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(3000), Flash(3000)})));
     const auto [outcome, answer] = Record();
     EXPECT_EQ(outcome, "rejected") << answer.dump();
-    EXPECT_NE(answer.value("reason", "").find("not enough free disk space"), std::string::npos) << answer.dump();
+    EXPECT_NE(answer.value("reason", "").find("Not enough disk space"), std::string::npos) << answer.dump();
     EXPECT_EQ(Current(), S::EditState);
     EXPECT_EQ(ReadBytes(small / "untitled_video.mp4").size(), 15u) << "the earlier film is kept";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(small)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "untitled_video.mp4"})) << "the failed recording left nothing behind";
     FilePaths::SetPersistentDataPath(Persistent().string());
 }
 

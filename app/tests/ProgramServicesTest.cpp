@@ -35,23 +35,23 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     {
         ProgramServices services(scene);
         const std::vector<std::string> before = services.Missing(*ui);
-        for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "timeline action factory",
+        for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "store controller", "timeline action factory",
                                  "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
-                                 "effect post-processing material"}) {
+                                 "effect post-processing material", "file handler", "share controller", "file dialog controller"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 27u);
+        EXPECT_EQ(services.Installed(*ui).size(), 31u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
-        EXPECT_EQ(services.MissingAfterStartUp(*ui), std::vector<std::string>{"capture storage"});
+        EXPECT_EQ(services.MissingAfterStartUp(*ui), (std::vector<std::string>{"capture storage", "download API"}));
         ASSERT_NE(IPostProcessingVolumeSource::Current(), nullptr);
         EXPECT_NE(IPostProcessingVolumeSource::Current()->GetVolume("SepiaFilter"), nullptr) << "the named volumes";
     }
@@ -59,6 +59,8 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_EQ(ShaderService::ShaderLibraryService(), nullptr);
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
+    EXPECT_FALSE(UserInterface::AddProductsController);
+    EXPECT_FALSE(UserInterface::InitializeStoreController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     EXPECT_FALSE(DovinaCCInstance::HasActorFactory());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());

@@ -15,7 +15,7 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/Manuscript.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/PlayableContainer.h"
 #include "manuscript/RenderTime.h"
 #include "manuscript/controller/ManuscriptController.h"

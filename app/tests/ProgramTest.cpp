@@ -69,13 +69,30 @@ TEST(Program, StartsWithEveryServiceInstalled) {
     for (const char* service : {"animation manager", "microphone device", "timeline action factory",
                                 "post-processing volume source", "animation metadata lookup", "capture storage", "manuscript package service",
                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "creator icon source",
-                                "preview renderer", "dialogue slash-command handler"}) {
+                                "preview renderer", "dialogue slash-command handler", "store controller", "download API"}) {
         EXPECT_NE(run.output.find(service), std::string::npos) << service << "\n" << run.output;
     }
     EXPECT_NE(run.output.find("services installed: "), std::string::npos) << run.output;
     // Without a sound card the mixer still runs, on SDL's driver without sound.
     EXPECT_NE(run.output.find("audio mixer on \""), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
+}
+
+// The graphics driver maps its shader cache: on a full cache disk the program turns it off and runs.
+TEST(Program, AFullCacheDiskTurnsTheDriversShaderCacheOff) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    TempFolder data;
+    const fs::path cache = data.path / "cache";
+    fs::create_directories(cache);
+    ASSERT_EQ(Shell("mount -t tmpfs -o size=1m tmpfs " + Quote(cache.string())).exitCode, 0);
+    Shell("dd if=/dev/zero of=" + Quote((cache / "filler").string()) + " bs=64k");
+    const Outcome run = Shell("cd " + Quote(data.path.string()) + " && env -u QV_TEST -u MESA_SHADER_CACHE_DIR DISPLAY= XDG_DATA_HOME=" +
+                              Quote(data.path.string()) + " XDG_CACHE_HOME=" + Quote(cache.string()) + " " +
+                              Quote((kBuild / "app" / "quorvane").string()) + " --frames 30");
+    const Outcome unmounted = Shell("umount " + Quote(cache.string()) + " || umount -l " + Quote(cache.string()));
+    EXPECT_EQ(unmounted.exitCode, 0) << unmounted.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("the graphics driver's shader cache is off"), std::string::npos) << run.output;
 }
 
 TEST(Program, AnInstalledTreeRunsFromAnywhere) {

@@ -5,6 +5,7 @@
 #include "characters/data/ConversionHelp.h"
 #include "engine/Json.h"
 #include "engine/Scene.h"
+#include "engine/JsonParse.h"
 
 #include <set>
 
@@ -48,7 +49,7 @@ BakedMeshComponent::BakedMeshComponent(BakedPartContext& context, CharacterParts
     engine::Object* go = scene.CreateObject(std::string(CharacterPartName(part)), &context.GeoGroup());
     componentGO_ = go;
     if (QCDFileFormat::ElementPtr placements = chunk.GetElement(QCDdataType::HBPM, 0)) {
-        const engine::Json json = engine::Json::parse(ConversionHelp::DecodeASCII(placements->Data), nullptr, false);
+        const engine::Json json = engine::ParseJson(ConversionHelp::DecodeASCII(placements->Data), false);
         if (json.is_array()) {
             for (const engine::Json& entry : json) {
                 if (!entry.is_object()) continue;

@@ -1,6 +1,7 @@
 #include "characters/data/CharacterSaveLoadHelp.h"
 
 #include "engine/Guid.h"
+#include "engine/JsonParse.h"
 #include "host/helpers/StringHelp.h"
 #include "host/platform/CrashHelp.h"
 
@@ -76,7 +77,7 @@ std::shared_ptr<ExtendedJObject> CharacterSaveLoadHelp::CharacterTemplateFromFil
     try {
         std::optional<std::string> text = file.GetText();
         if (!text) throw std::runtime_error("cannot read " + file.FullName());
-        engine::Json json = engine::Json::parse(*text);
+        engine::Json json = engine::ParseJson(*text);
         if (!json.is_object()) throw std::runtime_error(file.FullName() + " is not a JSON object");
         json["id"] = engine::Guid::NewGuid().ToString();
         return std::make_shared<ExtendedJObject>(json);

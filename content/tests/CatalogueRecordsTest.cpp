@@ -13,7 +13,7 @@
 #include "content/tests/DatabaseTestUtil.h"
 #include "host/helpers/CRC32.h"
 #include "host/files/NormalFileWrapper.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "speech/LoadCloudTTSCommand.h"
 #include "speech/LoadNativeTTSCommand.h"
 #include "speech/LoadVoiceCommand.h"

@@ -4,7 +4,7 @@
 #include "content/tests/ContentTestUtil.h"
 #include "engine/Log.h"
 
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,13 @@
 #include "content/SceneInstance.h"
 #include "content/tests/CatalogueFixture.h"
 #include "engine/Light.h"
+#include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/tests/MeshShapes.h"
 #include "host/startup/UserInterface.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "tools/qcf/QcfAssetBuilder.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,30 @@ TEST_F(ContentCatalogue, ListsInstalledContentByKindInThePagesShapes) {
     EXPECT_EQ(ContentManager::Instance(), nullptr);
     Start();
     EXPECT_EQ(Ids(Listing()["voices"]), (std::vector<std::string>{"voice.calyra.en-gb", "voice.calyra.en-us"}));
+}
+
+// A voice folder is where downloads unpack: a meta nested far deeper than any real one (the
+// value would be copied once per level) is skipped with a report, at every start.
+TEST_F(ContentCatalogue, AVoiceMetaNestedTooDeepIsSkippedAndReported) {
+    WriteTree();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    Stored(FilePaths::LocalVoicesPath(), "deep/deep.voicemeta", std::vector<std::uint8_t>(deep.begin(), deep.end()));
+    std::string abyss = "{\"id\": \"voice.calyra.abyss\", \"x\": ";
+    for (int i = 0; i < 100000; ++i) abyss += "{\"a\":";
+    abyss += "1" + std::string(100001, '}');
+    WriteZip(fs::path(FilePaths::LocalLanguagesPath()) / "abyss.zip",
+             {{ZipEntry::Folder, "abyss/", ""}, {ZipEntry::File, "abyss/abyss.voicemeta", abyss},
+              {ZipEntry::File, "abyss/icon.png", "\x89PNG"}, {ZipEntry::File, "abyss/low.png", "\x89PNG"}});
+    for (int start = 0; start < 2; ++start) {
+        engine::LogCapture log;
+        Start();
+        EXPECT_EQ(Ids(Listing()["voices"]), (std::vector<std::string>{"voice.calyra.en-gb", "voice.calyra.en-us"}));
+        std::string reports;
+        for (const auto& line : log.Lines()) reports += line.text + "\n";
+        EXPECT_NE(reports.find("deep.voicemeta"), std::string::npos) << reports;
+        EXPECT_NE(reports.find("abyss.voicemeta"), std::string::npos) << reports;
+        scene.DestroyImmediate(&catalogue->GetObject());
+    }
 }
 
 TEST_F(ContentCatalogue, StartUpAddsThisCatalogueThroughItsHook) {

@@ -142,6 +142,25 @@ TEST_F(ContentInstall, VoiceArchiveInstallsAndItsVoiceIsListed) {
     EXPECT_FALSE(fs::exists(archive));
 }
 
+TEST_F(ContentInstall, AnUpdatedVoiceKeepsTheFilesItUnpackedOverTheOld) {
+    Start();
+    const fs::path voices = FilePaths::LocalVoicesPath();
+    for (const char* name : {"Ava", "Ava 2"}) {
+        const fs::path archive = voices / "ava.zip";
+        WriteZip(archive, VoiceEntries("ava", VoiceMeta("voice.calyra.en-us", name, "female", "en-US")));
+        const Installed got = Install<ContentUpdateBundle>("voice.calyra.en-us", archive);
+        ASSERT_EQ(got.calls, 1) << name;
+        EXPECT_EQ(got.state["status"], "installed") << name;
+        auto* voice = catalogue->GetContentData("voice.calyra.en-us");
+        ASSERT_TRUE(voice) << name;
+        ASSERT_TRUE(voice->FilePath) << name;
+        EXPECT_TRUE(fs::exists(voice->FilePath->FullName())) << name << ": the installed voice's meta is on disk";
+        EXPECT_TRUE(fs::exists(voices / "ava" / "icon.png")) << name;
+        EXPECT_TRUE(fs::exists(voices / "ava" / "low.png")) << name;
+    }
+    EXPECT_EQ(Ids(Listing()["voices"]), (std::vector<std::string>{"voice.calyra.en-us"}));
+}
+
 TEST_F(ContentInstall, LanguageInstallReportsWhatLoaded) {
     Start();
     const fs::path languages = FilePaths::LocalLanguagesPath();

@@ -9,7 +9,7 @@
 #include "content/tests/ContentTestUtil.h"
 #include "content/tests/DatabaseTestUtil.h"
 #include "engine/Renderer.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "tools/qcd/CustomCharacterWriter.h"
 
 #include <gtest/gtest.h>

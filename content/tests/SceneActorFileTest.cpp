@@ -12,7 +12,7 @@
 #include "contentfile/TypeRegistry.h"
 #include "engine/Camera.h"
 #include "engine/Texture.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "tools/qcf/QcfSceneActorFiles.h"
 
 #include <gtest/gtest.h>

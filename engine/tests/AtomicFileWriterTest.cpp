@@ -123,8 +123,19 @@ TEST_F(AtomicFileWriterTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporar
         EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
         EXPECT_EQ(Read(target), "the old picture");
         EXPECT_TRUE(Leftovers(target).empty());
+        // The same failure through a writer of its own says what the user is told.
+        AtomicFileWriter writer(target);
+        EXPECT_FALSE(writer.Write(Bytes("x")) && writer.Commit());
+        EXPECT_TRUE(writer.OutOfSpace());
+        EXPECT_EQ(writer.UserMessage(), AtomicFileWriter::NO_SPACE_MESSAGE);
         AtomicFileWriter::SetFaultHookForTesting({});
     }
+    AtomicFileWriter::SetFaultHookForTesting([](Step, const fs::path&) { return EIO; });
+    AtomicFileWriter other(dir_ / "other.bin");
+    EXPECT_FALSE(other.Write(Bytes("x")));
+    EXPECT_FALSE(other.OutOfSpace());
+    EXPECT_EQ(other.UserMessage(), other.Error()) << "another cause is named as it is";
+    AtomicFileWriter::SetFaultHookForTesting({});
 }
 
 TEST_F(AtomicFileWriterTest, AFailedWriterStaysFailed) {

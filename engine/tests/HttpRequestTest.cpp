@@ -1,6 +1,7 @@
 #include "engine/HttpRequest.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,11 @@ TEST(HttpRequestTest, ABodyFileHoldsTheAnswer) {
     ASSERT_TRUE(request->Succeeded()) << request->Error();
     EXPECT_TRUE(request->Body().empty());
     EXPECT_EQ(fs::file_size(file), 100000u);
+    // Counted as it arrived: the CRC-32 and the progress of the whole body.
+    const std::string body(100000, 'x');
+    EXPECT_EQ(request->BodyCrc32(), crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    EXPECT_EQ(request->BytesReceived(), 100000u);
+    EXPECT_EQ(request->Progress(), 1.f);
     fs::remove(file);
 }
 

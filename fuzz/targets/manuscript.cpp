@@ -21,7 +21,7 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/Manuscript.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/RenderTime.h"
 #include "manuscript/UpdatePacket.h"
 #include "staging/ActionInstruction.h"

@@ -1,6 +1,7 @@
 #include "host/files/CachedAssetsPath.h"
 
 #include "host/files/InternalFileHandle.h"
+#include "engine/JsonParse.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,7 +90,7 @@ std::shared_ptr<CachedAssetsPath> CachedAssetsPath::RebuildFromFile(const std::s
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(stream->Length(), 0)));
     const std::size_t n = stream->Read(bytes, 0, bytes.size());
     stream->Close();
-    const engine::Json root = engine::Json::parse(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    const engine::Json root = engine::ParseJson(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     return std::shared_ptr<CachedAssetsPath>(FromJson(root));
 }
 

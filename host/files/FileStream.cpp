@@ -14,7 +14,9 @@ namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
+// A full disk is said in the words the page shows.
 [[noreturn]] void ThrowIo(const std::string& what, int error) {
+    if (error == ENOSPC || error == EDQUOT) throw IOException("Not enough disk space: " + what);
     throw IOException(what + ": " + ErrorText(error));
 }
 

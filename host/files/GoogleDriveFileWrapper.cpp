@@ -2,6 +2,7 @@
 
 #include "engine/Guid.h"
 #include "engine/Log.h"
+#include "engine/JsonParse.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
 #include "host/files/GoogleDriveFileHandle.h"
 #include "native/Jni.h"
@@ -159,7 +160,7 @@ private:
 std::vector<std::string> ParseList(const std::string& json) {
     std::vector<std::string> list;
     if (json.empty()) return list;
-    const engine::Json parsed = engine::Json::parse(json);
+    const engine::Json parsed = engine::ParseJson(json);
     if (!parsed.is_array()) throw std::runtime_error("not a JSON array");
     for (const auto& item : parsed) {
         if (!item.is_string()) throw std::runtime_error("not a JSON array of texts");
@@ -385,7 +386,7 @@ std::optional<engine::Json> GoogleDriveFileWrapper::Initialize(const std::string
     const JavaValue reply = Jni::CallStatic(bindings.initialize, {environment});
     engine::Json object;
     try {
-        object = engine::Json::parse(reply.IsNull() ? std::string() : reply.String());
+        object = engine::ParseJson(reply.IsNull() ? std::string() : reply.String());
     } catch (const std::exception& e) {
         engine::Log::Error("Google drive initialisation reply is not JSON: " + std::string(e.what()));
         DriveState::Get().initialized = false;

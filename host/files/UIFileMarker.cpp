@@ -3,6 +3,7 @@
 #include "host/helpers/CRC32.h"
 
 #include "engine/AtomicFileWriter.h"
+#include "engine/JsonParse.h"
 
 #include <fstream>
 #include <span>
@@ -17,7 +18,7 @@ std::optional<UIFileMarker> UIFileMarker::Read(const std::filesystem::path& file
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const engine::Json json = engine::Json::parse(text, nullptr, false);
+    const engine::Json json = engine::ParseJson(text, false);
     if (!json.is_object()) return std::nullopt;
     const auto version = json.find("version");
     const auto checksum = json.find("checksum");

@@ -44,7 +44,7 @@ native::JavaObjectRef Activity() {
 } // namespace
 
 void MainActivityWrapper::Initialize() {
-    engine::Log::Info("MainActivityWrapper: registering the native callbacks");
+    engine::Log::Info("Setting controller callbacks!");
     SetEngineStartCallbackDelegate([](const char* link) {
         engine::Log::Info("MainActivityWrapper: engine started");
         Raise([l = Text(link)](IApplicationEvent& hub) { hub.EngineStartEvent(l); });
@@ -100,7 +100,7 @@ void MainActivityWrapper::Initialize() {
 void MainActivityWrapper::DisplayView() {
     native::JavaObjectRef activity = Activity();
     if (!activity) {
-        engine::Log::Info("MainActivityWrapper: no activity to show the native view");
+        engine::Log::Info("MainActivityInstance is null");
         return;
     }
     try {
@@ -113,7 +113,7 @@ void MainActivityWrapper::DisplayView() {
 bool MainActivityWrapper::IsChromebook() {
     native::JavaObjectRef activity = Activity();
     if (!activity) {
-        engine::Log::Info("MainActivityWrapper: no activity, not a Chromebook");
+        engine::Log::Info("MainActivityInstance is null");
         return false;
     }
     try {
@@ -127,7 +127,7 @@ bool MainActivityWrapper::IsChromebook() {
 std::string MainActivityWrapper::GetUserLocale() {
     native::JavaObjectRef activity = Activity();
     if (!activity) {
-        engine::Log::Info("MainActivityWrapper: no activity, locale en-US");
+        engine::Log::Info("MainActivityInstance is null");
         return "en-US";
     }
     try {
@@ -146,11 +146,11 @@ std::optional<std::vector<std::int32_t>> MainActivityWrapper::GetWindowDimension
         return std::nullopt;
     }
     try {
-        const native::JavaValue size = native::Jni::Call(activity, "getWindowDimensions", "()[I");
+        const native::JavaValue size = native::Jni::Call(activity, "getWinDimensiones", "()[I");
         if (size.IsNull()) return std::nullopt;
         return size.IntArray();
     } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: getWindowDimensions failed: ") + e.what());
+        engine::Log::Warning(std::string("MainActivityWrapper: getWinDimensiones failed: ") + e.what());
         return std::nullopt;
     }
 }
@@ -160,7 +160,7 @@ namespace {
 void CallActivity(const char* method, const std::vector<native::JavaValue>& args, const std::string& whatWithout) {
     native::JavaObjectRef activity = Activity();
     if (!activity) {
-        engine::Log::Info("MainActivityWrapper: no activity, " + whatWithout);
+        engine::Log::Info("MainActivityInstance is null: " + whatWithout);
         return;
     }
     std::string signature = "(";

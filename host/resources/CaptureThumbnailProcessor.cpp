@@ -20,10 +20,19 @@ bool CaptureThumbnailProcessor::Process(IWrappedResourceResponse& response) {
     if (!storage) return false;
     const std::optional<std::string> file = storage->StashedCaptureFile(stashId);
     if (!file) return false;
-    // A stashed film or animated picture is served as what it is, so the page can play and
-    // download it; pictures are PNG.
+    // A stashed film, animated picture or saved document is served as what it is, so the page can
+    // play and download it; pictures are PNG.
     const std::string type = GetMimeType(*file);
-    response.SetMimeType(type == "video/mp4" || type == "image/gif" ? type : "image/png");
+    const std::string extension = IFileHandle::ExtensionOf(*file);
+    if (type == "video/mp4" || type == "image/gif") {
+        response.SetMimeType(type);
+    } else if (extension == ".pdf") {
+        response.SetMimeType("application/pdf");
+    } else if (extension == ".quor") {
+        response.SetMimeType("application/octet-stream");
+    } else {
+        response.SetMimeType("image/png");
+    }
     if (!SendDataToWebKit(ReadFileBytes(*file), response)) return false;
     storage->CaptureDelivered(stashId);
     return true;

@@ -130,6 +130,9 @@ void SimpleSplashScreen::SetTitle(const std::string& title) {
 void SimpleSplashScreen::Draw() {
     const ScreenSize screen = screen_();
     if (screen.width <= 0 || screen.height <= 0) return;
+    Drawn now{screen.width, screen.height, progressBar_ ? progressBar_->percent : 0.0f,
+              progressBar_ ? progressBar_->TitleLabel()->Text() : std::string(), imageContainer_->Sprite().get()};
+    if (now == drawn_ && !frame_.Empty()) return;
     if (background_.Width() != screen.width || background_.Height() != screen.height) {
         // The gradient's rows are flat, so one bilinear sample per row stretches it over the screen.
         background_ = engine::Image(screen.width, screen.height);
@@ -157,6 +160,8 @@ void SimpleSplashScreen::Draw() {
     }
     if (progressBar_) progressBar_->Draw();
     canvas_->Render(frame_);
+    drawn_ = std::move(now);
+    ++revision_;
 }
 
 void SimpleSplashScreen::Unload() {
@@ -165,6 +170,7 @@ void SimpleSplashScreen::Unload() {
     logo_->SetActive(false);
     background_ = {};
     frame_ = {};
+    drawn_ = {};
     MemHelp::CollectAndUnloadResources();
 }
 

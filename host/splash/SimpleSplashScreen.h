@@ -1,8 +1,8 @@
 #pragma once
 // The splash in use: a vertical two-colour gradient over the screen, the logo sized to a share of
 // the screen and, when the build setting shows progress, the progress bar with its title and
-// percentage. Drawn into an image the size of the screen (Frame) after every rendered frame until
-// the page has started.
+// percentage. Drawn into an image the size of the screen (Frame) until the page has started; the
+// picture is drawn again only when the screen's size, the progress or the title changed.
 #include "host/platform/BuildSetting.h"
 #include "host/splash/ProgressBar.h"
 #include "host/platform/RuntimePlatform.h"
@@ -11,6 +11,7 @@
 #include "engine/Color.h"
 #include "engine/Image.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,8 @@ public:
 
     // The last drawn splash; the renderer shows it over the whole screen.
     const engine::Image& Frame() const { return frame_; }
+    // Bumped each time Draw made a new picture.
+    std::uint64_t Revision() const { return revision_; }
     const engine::Image& BackgroundTexture() const { return splashBackgroundColor_; }
     ProgressBar* GetProgressBar() const { return progressBar_.get(); }
     engine::Object* Logo() const { return logo_; }
@@ -71,6 +74,17 @@ private:
     ScreenSizeSource screen_;
     engine::Image background_; // the gradient at screen size
     engine::Image frame_;
+    // What the last picture showed.
+    struct Drawn {
+        int width = 0;
+        int height = 0;
+        float percent = -1.0f;
+        std::string title;
+        const engine::Image* sprite = nullptr;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace qv

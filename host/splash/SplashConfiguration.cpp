@@ -4,6 +4,7 @@
 
 #include "engine/Json.h"
 #include "engine/Resources.h"
+#include "engine/JsonParse.h"
 
 namespace qv {
 
@@ -69,7 +70,7 @@ std::string SplashConfiguration::ResourcePath(const std::string& imageResourcesP
 
 SplashLook SplashConfiguration::Parse(std::string_view text, RuntimePlatform platform, bool isTablet) {
     SplashLook look;
-    const engine::Json root = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+    const engine::Json root = engine::ParseJson(text.begin(), text.end(), false);
     if (root.is_discarded() || !root.is_object()) {
         Problem("the splash configuration is not a JSON object; the default look is used");
         return look;

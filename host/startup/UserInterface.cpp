@@ -19,8 +19,6 @@
 #include "host/helpers/MemHelp.h"
 #include "host/startup/MicrophoneService.h"
 #include "host/startup/ModalView.h"
-#include "host/startup/ProductsController.h"
-#include "host/startup/ShareController.h"
 #include "host/splash/SimpleSplashScreen.h"
 #include "host/startup/ThirdPartyController.h"
 #include "host/events/UIEventQueue.h"
@@ -205,11 +203,15 @@ void UserInterface::ShowSplash() {
     const auto* simple = dynamic_cast<const SimpleSplashScreen*>(splashScreen_.get());
     if (!simple || simple->Frame().Empty()) return;
     const engine::Image& frame = simple->Frame();
-    if (!splashPicture_) {
-        splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+    // Uploading a screen-sized picture is most of a frame's work on a software renderer: only a new one goes up.
+    if (!splashPicture_ || simple->Revision() != splashUploaded_) {
+        if (!splashPicture_) {
+            splashPicture_ = std::make_unique<engine::Texture2D>(frame.Width(), frame.Height(), engine::TextureFormat::RGBA32, false);
+        }
+        splashPicture_->SetFromImage(frame);
+        splashPicture_->Apply(false);
+        splashUploaded_ = simple->Revision();
     }
-    splashPicture_->SetFromImage(frame);
-    splashPicture_->Apply(false);
     engine::Graphics::Blit(splashPicture_.get(), nullptr);
 }
 
@@ -317,7 +319,11 @@ void UserInterface::WireUp() {
     ApplicationEventServiceProvider::ProvideApplicationEventService(hub_.get());
 
     // The text-plate object goes to the text-plate service here once staging has one.
-    ProductsController::InitializeStoreController();
+    if (InitializeStoreController) {
+        InitializeStoreController();
+    } else {
+        engine::Log::Error("UserInterface: no store controller is installed");
+    }
 
     auto& object = GetObject();
     if (AddPreviewController) {
@@ -325,9 +331,14 @@ void UserInterface::WireUp() {
         previewController = added.controller;
         previewControllerBase = added.base;
     }
-    productsController = object.AddComponent<ProductsController>();
+    if (AddProductsController) {
+        const AddedController<ProductsController> added = AddProductsController(object);
+        productsController = added.controller;
+        productsControllerBase = added.base;
+    }
     thirdPartyController = object.AddComponent<ThirdPartyController>();
-    shareController = object.AddComponent<ShareController>();
+    if (AddShareController) shareController = AddShareController(object);
+    if (AddFileDialogController) fileDialogController = AddFileDialogController(object);
     if (AddManuscriptController) {
         const AddedController<ManuscriptController> added = AddManuscriptController(object);
         manuscriptController = added.controller;
@@ -336,7 +347,7 @@ void UserInterface::WireUp() {
     characterCreatorController = object.AddComponent<CharacterCreatorController>();
     authController = object.AddComponent<AuthController>();
     adController = object.AddComponent<AdController>();
-    shareController->previewController = previewController;
+    if (shareController) shareController->previewController = previewController;
     if (manuscriptControllerBase) manuscriptControllerBase->previewController = previewController;
     characterCreatorController->previewController = previewController;
 
@@ -465,9 +476,9 @@ void UserInterface::CreateMainView() {
 void UserInterface::BindControllers() {
     mainView_->SetOnReadyForBindingsHandler(
         [this](std::int64_t frameId, const std::string& path, bool isMainFrame) { OnReadyForBindings(frameId, path, isMainFrame); });
-    InterfaceControllerBase* controllers[] = {previewControllerBase, productsController, thirdPartyController,
+    InterfaceControllerBase* controllers[] = {previewControllerBase, productsControllerBase, thirdPartyController,
                                               shareController,   manuscriptControllerBase, characterCreatorController,
-                                              authController,    adController};
+                                              authController,    adController,             fileDialogController};
     for (InterfaceControllerBase* controller : controllers) {
         if (controller) controller->SetupViews(mainView_, modalView_);
     }
@@ -482,6 +493,12 @@ void UserInterface::OnReadyForBindings(std::int64_t, const std::string&, bool) {
 // ---- the page's life -----------------------------------------------------------------------
 
 void UserInterface::OnUIInitialized() {
+    // A second start of the page is a reload (the page kit reloads itself on a lost connection):
+    // what the old page had open is closed, as after a restart, instead of blocking the new one.
+    if (isUIInitialized && !isRestartingUI && hub_) {
+        engine::Log::Info("UserInterface: the page started again; closing what the previous page had open");
+        hub_->UIRestarted();
+    }
     if (hub_) hub_->UIInitialized();
     if (activeSetting_ && activeSetting_->IsNotificationsEnabled(CurrentPlatform())) EnableNotifications();
     isUIInitialized = true;

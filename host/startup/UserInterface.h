@@ -49,7 +49,6 @@ class ManuscriptController;
 class ModalView;
 class PreviewController;
 class ProductsController;
-class ShareController;
 class IMicrophoneDevice;
 class ThirdPartyController;
 class UIEventQueue;
@@ -135,6 +134,15 @@ public:
     };
     static inline std::function<AddedController<PreviewController>(engine::Object&)> AddPreviewController;
     static inline std::function<AddedController<ManuscriptController>(engine::Object&)> AddManuscriptController;
+    // The sharing controller and the desktop file dialogs' page calls belong to the platform
+    // services above the host; without them start-up adds neither.
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddShareController;
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddFileDialogController;
+    // The store controller and its download API belong to the platform services above the host;
+    // the program installs how the API starts (once the event hub is provided) and how the
+    // controller is added. Without them start-up adds no store controller.
+    static inline std::function<void()> InitializeStoreController;
+    static inline std::function<AddedController<ProductsController>(engine::Object&)> AddProductsController;
     // Raised with the browser address of the main view each time the kit has created it.
     viewkit::Event<const std::string&> MainViewAddressReady;
 
@@ -205,6 +213,8 @@ public:
     MainView* GetMainView() const { return mainView_; }
     ModalView* GetModalView() const { return modalView_; }
     SplashScreen* GetSplashScreen() const { return splashScreen_.get(); }
+    // The splash's picture on the device while it shows.
+    const engine::Texture2D* SplashPicture() const { return splashPicture_.get(); }
     ApplicationEventHandler* Hub() const { return hub_.get(); }
     UIEventQueue* EventQueue() const { return eventQueue_; }
     IUIResourceServer* FileProcessor() const { return uiFileProcessor_; }
@@ -217,8 +227,10 @@ public:
     PreviewController* previewController = nullptr;
     InterfaceControllerBase* previewControllerBase = nullptr;
     ProductsController* productsController = nullptr;
+    InterfaceControllerBase* productsControllerBase = nullptr;
     ThirdPartyController* thirdPartyController = nullptr;
-    ShareController* shareController = nullptr;
+    InterfaceControllerBase* shareController = nullptr;
+    InterfaceControllerBase* fileDialogController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
     InterfaceControllerBase* manuscriptControllerBase = nullptr;
     CharacterCreatorController* characterCreatorController = nullptr;
@@ -250,6 +262,7 @@ private:
     std::shared_ptr<const CachedAssetsPath> cachedPaths_;
     std::unique_ptr<SplashScreen> splashScreen_;
     std::unique_ptr<engine::Texture2D> splashPicture_;
+    std::uint64_t splashUploaded_ = 0; // the splash revision on the device
     std::unique_ptr<ApplicationEventHandler> hub_;
     std::unique_ptr<IMicrophoneDevice> microphone_;
     UIEventQueue* eventQueue_ = nullptr;

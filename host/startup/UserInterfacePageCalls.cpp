@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace qv {
 
@@ -171,7 +172,10 @@ std::string UserInterface::SetSerializedLocalStorage(const std::optional<std::st
         stream.Close();
     } catch (const std::exception& e) {
         CrashHelp::Report("UserInterface", std::string("Unable to store the page's local storage: ") + e.what(), e);
-        promise.Reject(engine::Json::object());
+        const std::string_view noSpace = "Not enough disk space";
+        promise.Reject(std::string_view(e.what()).find(noSpace) != std::string_view::npos
+                           ? engine::Json{{"error", true}, {"message", std::string(noSpace)}}
+                           : engine::Json::object());
         return promise.ToJsonString();
     }
     promise.Resolve(engine::Json::object());

@@ -1,6 +1,8 @@
-// Native callbacks raised on foreign threads reach the hub on the main thread, through receivers
-// shaped like the platform bridge's: queue a held call, raise on the hub once there is one.
+// Native callbacks raised on foreign threads reach the hub on the main thread, through the activity
+// bridge's receivers: each queues a held call that raises on the hub once one is published.
 #include "host/events/ApplicationEventHandler.h"
+#include "host/platform/MainActivityWrapper.h"
+#include "host/startup/ApplicationEventServiceProvider.h"
 
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
@@ -19,49 +21,6 @@
 
 namespace {
 
-qv::IApplicationEvent* gHub = nullptr;
-
-void Queue(std::function<void(qv::IApplicationEvent&)> raise) {
-    native::CallbackQueue::Shared().PostHeld([raise = std::move(raise)] {
-        if (!gHub) return false;
-        raise(*gHub);
-        return true;
-    });
-}
-
-std::string Text(const char* text) { return text ? text : ""; }
-
-void RegisterReceivers() {
-    SetEngineStartCallbackDelegate([](const char* link) {
-        Queue([l = Text(link)](qv::IApplicationEvent& hub) { hub.EngineStartEvent(l); });
-    });
-    SetMemoryCallbackDelegate([] { Queue([](qv::IApplicationEvent& hub) { hub.MemoryWarningEvent(); }); });
-    SetEnteredBackgroundCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.EnteredBackground(); }); });
-    SetEnteredForegroundCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.EnteredForeground(); }); });
-    SetTerminatedCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.Terminated(); }); });
-    SetOnResolvedCallback([](const char* json) {
-        Queue([j = Text(json)](qv::IApplicationEvent& hub) { hub.OnResolved(j); });
-    });
-    SetBackButtonCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.OnBackButton(); }); });
-    SetOnConfigChangedCallback([](const char* name, int32_t w, int32_t h) {
-        Queue([n = Text(name), w, h](qv::IApplicationEvent& hub) { hub.OnConfigChange(n, w, h); });
-    });
-    SetDeviceTokenChangedCallback([](const char* token) {
-        Queue([t = Text(token)](qv::IApplicationEvent& hub) { hub.OnNotificationTokenChanged(t); });
-    });
-    SetGoogleDriveRequestCallback([](const char* id, const char* json) {
-        Queue([i = Text(id), j = Text(json)](qv::IApplicationEvent& hub) { hub.OnGoogleDriveRequest(i, j); });
-    });
-    SetGoogleDriveDownloadCallback([](const char* id, const char* json) {
-        Queue([i = Text(id), j = Text(json)](qv::IApplicationEvent& hub) { hub.OnGoogleDriveDownload(i, j); });
-    });
-    SetLockScreenCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.OnLockScreen(); }); });
-    SetUnlockScreenCallback([] { Queue([](qv::IApplicationEvent& hub) { hub.OnUnlockScreen(); }); });
-    SetOnOpenDeepLinkCallback([](const char* link) {
-        Queue([l = Text(link)](qv::IApplicationEvent& hub) { hub.OnOpenDeepLink(l); });
-    });
-}
-
 struct Seen {
     std::string what;
     bool onMainThread;
@@ -74,10 +33,10 @@ protected:
         NativeEventHandler_Reset();
         native::CallbackQueue::Shared().Clear();
         native::CallbackQueue::Shared().DrainOnEngineMainThread();
-        RegisterReceivers();
+        qv::MainActivityWrapper::Initialize();
     }
     void TearDown() override {
-        gHub = nullptr;
+        qv::ApplicationEventServiceProvider::ProvideApplicationEventService(nullptr);
         NativeEventHandler_Reset();
         native::CallbackQueue::Shared().SetWakeUp(nullptr);
         native::CallbackQueue::Shared().Clear();
@@ -145,7 +104,7 @@ const std::vector<Seen> ALL_SEEN = {
 TEST_F(ApplicationEventNativeTest, EveryNativeCallbackReachesTheHubOnTheMainThreadInTheNextFrame) {
     qv::ApplicationEventHandler hub;
     SubscribeAll(hub);
-    gHub = &hub;
+    qv::ApplicationEventServiceProvider::ProvideApplicationEventService(&hub);
     RaiseAllFromAnotherThread();
     EXPECT_TRUE(seen.empty()) << "nothing runs on the native thread";
     stepper.Step(1);
@@ -160,7 +119,7 @@ TEST_F(ApplicationEventNativeTest, CallbacksThatArriveBeforeTheHubAreRaisedOnceI
     qv::ApplicationEventHandler hub;
     SubscribeAll(hub);
     EXPECT_TRUE(seen.empty());
-    gHub = &hub;
+    qv::ApplicationEventServiceProvider::ProvideApplicationEventService(&hub);
     stepper.Step(1);
     EXPECT_EQ(seen, ALL_SEEN);
     stepper.Step(2);
@@ -170,7 +129,7 @@ TEST_F(ApplicationEventNativeTest, CallbacksThatArriveBeforeTheHubAreRaisedOnceI
 TEST_F(ApplicationEventNativeTest, CallbacksFromTwoThreadsInOneFrameKeepTheirQueuedOrder) {
     qv::ApplicationEventHandler hub;
     SubscribeAll(hub);
-    gHub = &hub;
+    qv::ApplicationEventServiceProvider::ProvideApplicationEventService(&hub);
     std::thread([] { NativeEventHandler_RaiseEnteredBackground(); }).join();
     std::thread([] { NativeEventHandler_RaiseDeviceTokenChanged("second"); }).join();
     std::thread([] { NativeEventHandler_RaiseEnteredForeground(); }).join();
@@ -182,7 +141,7 @@ TEST_F(ApplicationEventNativeTest, AFailingHandlerDoesNotStopTheOtherCallbacksOf
     qv::ApplicationEventHandler hub;
     SubscribeAll(hub);
     hub.RecievedBackButton().Subscribe([] { throw std::runtime_error("page gone"); });
-    gHub = &hub;
+    qv::ApplicationEventServiceProvider::ProvideApplicationEventService(&hub);
     std::thread([] {
         NativeEventHandler_RaiseBackButton();
         NativeEventHandler_RaiseEnteredForeground();

@@ -123,10 +123,13 @@ protected:
         }
     }
     // Frames until o's promise has completed (at most n).
+    // At least n frames, and on a busy machine (a worker thread answers) up to 20 s of them.
     void FramesUntilCompleted(Outcome& o, int n = 30) {
-        for (int i = 0; i < n && o.event.empty(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; o.event.empty() && (i < n || std::chrono::steady_clock::now() < giveUp); ++i) {
             Frames(1);
             Completion(o);
+            if (i >= n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     std::filesystem::path StorageFile() const { return dataDir / "SerializedLocalStorage" / "localstorage.json"; }

@@ -14,6 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/TextWidget.h"
+#include "engine/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,18 @@ TEST_F(SplashStartUp, StartUpDrawsTheSplashAtScreenSizeUntilThePageRuns) {
     EXPECT_EQ(splash->Frame().Height(), 1080);
     EXPECT_EQ(splash->GetProgressBar()->TitleLabel()->FontSize(), 12);
     EXPECT_NE(splash->GetProgressBar()->TitleLabel()->Text(), "");
+    // An unchanged splash goes to the device once; a new title sends the new picture.
+    const engine::Texture2D* picture = ui->SplashPicture();
+    ASSERT_NE(picture, nullptr);
+    const std::uint64_t uploaded = picture->AppliedVersion();
+    const std::uint64_t revision = splash->Revision();
+    Frames(5);
+    EXPECT_EQ(splash->Revision(), revision);
+    EXPECT_EQ(picture->AppliedVersion(), uploaded) << "the same splash was uploaded again";
+    splash->SetTitle("Another step");
+    Frames(1);
+    EXPECT_EQ(splash->Revision(), revision + 1);
+    EXPECT_NE(picture->AppliedVersion(), uploaded);
     engine::Object* logo = scene.Find("SplashLogo");
     ASSERT_NE(logo, nullptr);
     auto page = OpenPage();

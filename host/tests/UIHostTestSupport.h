@@ -38,6 +38,16 @@ class ManuscriptController : public InterfaceControllerBase {
 public:
     void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
 };
+class ShareController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
+// The platform services have the real store controller.
+class ProductsController : public InterfaceControllerBase {
+public:
+    static inline int initialized = 0;
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
 } // namespace qv
 
 namespace qv::testing {
@@ -136,6 +146,14 @@ protected:
         UserInterface::AddManuscriptController = [](engine::Object& object) {
             auto* c = object.AddComponent<ManuscriptController>();
             return UserInterface::AddedController<ManuscriptController>{c, c};
+        };
+        UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
+            return object.AddComponent<ShareController>();
+        };
+        UserInterface::InitializeStoreController = [] { ++ProductsController::initialized; };
+        UserInterface::AddProductsController = [](engine::Object& object) {
+            auto* c = object.AddComponent<ProductsController>();
+            return UserInterface::AddedController<ProductsController>{c, c};
         };
         UserInterface::CreateContentDatabase.create = [](engine::Object& object, std::shared_ptr<const CachedAssetsPath>) {
             return static_cast<IContentManager<ContentBase>*>(object.AddComponent<TestContentCatalogue>());

@@ -11,8 +11,6 @@
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/startup/MicrophoneService.h"
-#include "host/startup/ProductsController.h"
-#include "host/startup/ShareController.h"
 #include "host/startup/ThirdPartyController.h"
 
 #include "engine/Log.h"

@@ -33,6 +33,7 @@
 #include "render/CaptureRenderer.h"
 #include "render/FileContainer.h"
 #include "render/HardcodedSubtitleDrawer.h"
+#include "render/IFileHandler.h"
 #include "render/OverlaySubtitleDrawer.h"
 #include "render/PreviewRenderer.h"
 #include "render/Watermark.h"
@@ -41,6 +42,7 @@
 #include "viewkit/PageMessage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -52,17 +54,47 @@ namespace {
 
 constexpr const char* CLASS_NAME = "ManuscriptController";
 
-// A packet's completion settles the call's promise with the packet's message.
-PacketCompletion SettleWithMessage(JSPromise promise) {
-    return [promise](bool success, const engine::Json& message, Manuscript*) mutable {
+// What the page is told when a packet fails without saying why.
+std::string RefusalText(UpdatePacketType type, std::int32_t index) {
+    const std::string at = " (entry " + std::to_string(index + 1) + ")";
+    switch (type) {
+    case UpdatePacketType::Update: return "Nothing was changed" + at + ".";
+    case UpdatePacketType::Add: return "The entry could not be added" + at + ".";
+    case UpdatePacketType::Remove: return "The entry could not be removed" + at + ".";
+    case UpdatePacketType::Move: return "The entry could not be moved" + at + ".";
+    case UpdatePacketType::Select: return "The entry could not be selected" + at + ".";
+    case UpdatePacketType::Camera: return "The camera could not be changed" + at + ".";
+    case UpdatePacketType::Export: return "The manuscript could not be exported.";
+    case UpdatePacketType::Import: return "The package could not be imported.";
+    }
+    return "The change could not be made.";
+}
+
+bool CarriesMessage(const engine::Json& value) {
+    if (!value.is_object()) return false;
+    auto message = value.find("message");
+    return message != value.end() && message->is_string() && !message->get<std::string>().empty();
+}
+
+// A packet's completion settles the call's promise with the packet's message; a refusal that
+// names no reason gets one, since the page shows the program's message.
+PacketCompletion SettleWithMessage(JSPromise promise, UpdatePacketType type, std::int32_t index) {
+    return [promise, type, index](bool success, const engine::Json& message, Manuscript*) mutable {
         if (promise.IsResolved()) return;
         if (success) {
             promise.Resolve(message);
-        } else {
+        } else if (CarriesMessage(message)) {
             promise.Reject(message);
+        } else {
+            engine::Json refusal = message.is_object() ? message : engine::Json::object();
+            const engine::Json text = ManuscriptBaseState::DisplayError(RefusalText(type, index));
+            for (auto it = text.begin(); it != text.end(); ++it) refusal[it.key()] = it.value();
+            promise.Reject(refusal);
         }
     };
 }
+
+constexpr const char* DuringPlaybackText = "Not possible while the manuscript plays: stop it first.";
 
 // A preview's completion settles the call's promise with an empty object.
 std::function<void(bool)> SettleEmpty(JSPromise promise) {
@@ -126,6 +158,21 @@ engine::Json NeutralVoiceEffect() {
 }
 
 engine::Json ErrorMessage(const std::string& message) { return {{"error", true}, {"message", message}}; }
+
+// The library reads feature values as 64-bit integers and lists no document whose values are
+// not: such a document would be written and never seen again.
+std::optional<std::string> FeatureConfigFault(const engine::Json& config) {
+    for (auto it = config.begin(); it != config.end(); ++it) {
+        const engine::Json& value = it.value();
+        if (value.is_null() || value.is_number_integer()) continue;
+        if (value.is_number_float()) {
+            const double d = value.get<double>();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18) continue;
+        }
+        return "The feature \"" + viewkit::LogText(it.key(), 40) + "\" needs a whole number, not " + viewkit::LogText(value.dump(), 40) + ".";
+    }
+    return std::nullopt;
+}
 
 bool ValidAspect(std::int32_t value) { return value >= 0 && value <= static_cast<std::int32_t>(AspectRatio::w1h1); }
 
@@ -230,6 +277,11 @@ void ManuscriptController::SubscribeToPreview() {
         return;
     }
     engine::Ref<PreviewController> previewRef(controller);
+    engine::Ref<ManuscriptController> recordingOwner(this);
+    controller->SetRecordingCheck([recordingOwner] {
+        const ManuscriptController* owner = recordingOwner.Get();
+        return owner && owner->IsRecording();
+    });
     if (OverlaySubtitleDrawer* drawer = overlaySubtitles.Get()) {
         drawer->Initialize([previewRef]() {
             const PreviewController* owner = previewRef.Get();
@@ -381,7 +433,7 @@ std::string ManuscriptController::QueueEdit(JSPromise promise, UpdatePacketType 
         promise.Reject(ErrorMessage("The manuscript library is not running."));
         return promise.ToJsonString();
     }
-    auto packet = std::make_shared<UpdatePacket>(std::move(token), index, false, type, std::move(args), SettleWithMessage(promise));
+    auto packet = std::make_shared<UpdatePacket>(std::move(token), index, false, type, std::move(args), SettleWithMessage(promise, type, index));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }
@@ -511,7 +563,7 @@ std::string ManuscriptController::UpdateInstruction(const std::string& instructi
     engine::Log::Info("Update Instruction!");
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("UpdateInstruction", instructionJson));
@@ -523,7 +575,7 @@ std::string ManuscriptController::UpdateInstruction(const std::string& instructi
 std::string ManuscriptController::AddInstruction(const std::string& instructionJson, std::int32_t index) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("AddInstruction", instructionJson));
@@ -535,7 +587,7 @@ std::string ManuscriptController::AddInstruction(const std::string& instructionJ
 std::string ManuscriptController::RemoveInstruction(std::int32_t index, const std::string&) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     return QueueEdit(promise, UpdatePacketType::Remove, nullptr, index, std::nullopt);
@@ -544,7 +596,7 @@ std::string ManuscriptController::RemoveInstruction(std::int32_t index, const st
 std::string ManuscriptController::MoveInstruction(std::int32_t indexFrom, std::int32_t indexTo) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     return QueueEdit(promise, UpdatePacketType::Move, nullptr, indexTo,
@@ -554,7 +606,7 @@ std::string ManuscriptController::MoveInstruction(std::int32_t indexFrom, std::i
 std::string ManuscriptController::UpdateCurrentManuscriptSelection(std::int32_t selectedIndex) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     // The manuscript would select its last entry instead; the page asked for one it does not have.
@@ -569,7 +621,7 @@ std::string ManuscriptController::UpdateCurrentManuscriptSelection(std::int32_t 
 std::string ManuscriptController::UpdateCameraInstruction(const std::string& instructionJson, std::int32_t index) {
     JSPromise promise = NewPromise();
     if (manuscriptManager && manuscriptManager->IsPlaybackRunning()) {
-        promise.Reject(engine::Json::object());
+        promise.Reject(ManuscriptBaseState::DisplayError(DuringPlaybackText));
         return promise.ToJsonString();
     }
     auto token = std::make_shared<engine::Json>(ParseObject("UpdateCamera", instructionJson));
@@ -589,7 +641,7 @@ std::string Transfer(ManuscriptManager* manager, JSPromise promise, UpdatePacket
         return promise.ToJsonString();
     }
     args["manager"] = static_cast<IManuscriptTransfer*>(manager);
-    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args), SettleWithMessage(promise));
+    auto packet = std::make_shared<UpdatePacket>(nullptr, 0, true, type, std::move(args), SettleWithMessage(promise, type, 0));
     manager->AddManuscriptAction(packet);
     return promise.ToJsonString();
 }
@@ -693,6 +745,14 @@ std::string ManuscriptController::AddManuscriptFromTemplate(const std::optional<
         promise.Reject(engine::Json::object());
         return promise.ToJsonString();
     }
+    if (const std::optional<std::string> fault = FeatureConfigFault(featureConfig)) {
+        promise.Reject(ManuscriptBaseState::DisplayError(*fault));
+        return promise.ToJsonString();
+    }
+    if (name->find_first_not_of(" \t\r\n") == std::string::npos) {
+        promise.Reject(ManuscriptBaseState::DisplayError("A manuscript needs a name."));
+        return promise.ToJsonString();
+    }
     const std::string now = SortableNow();
     engine::Json document = engine::Json::object();
     document["id"] = engine::Guid::NewGuid().ToString('D');
@@ -717,7 +777,18 @@ std::string ManuscriptController::RenameManuscript(const std::string& id, const 
         ManuscriptManager* manager = manuscriptManager.Get();
         Manuscript* manuscript = manager ? manager->GetManuscript(id) : nullptr;
         if (!manuscript) throw std::invalid_argument("no manuscript with the id " + viewkit::LogText(id, 80));
-        manuscript->Rename(name);
+        const std::string before = manuscript->Name;
+        try {
+            manuscript->Rename(name);
+        } catch (const std::exception& e) {
+            // Nothing was written: the library keeps showing the name that is on disk, and the page is told.
+            manuscript->Name = before;
+            if (manuscript->JsonToken) (*manuscript->JsonToken)["name"] = before;
+            CrashHelp::Report(CLASS_NAME, e.what(), e);
+            throw viewkit::CallError(e.what());
+        }
+    } catch (const viewkit::CallError&) {
+        throw;
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, e.what(), e);
     }
@@ -820,8 +891,21 @@ std::string ManuscriptController::DisableSubtitles() {
     return promise.ToJsonString();
 }
 
+bool ManuscriptController::IsRecording() const {
+    const ManuscriptBaseState* state = CurrentState();
+    if (!state) return false;
+    const ManuscriptState current = state->GetState();
+    return current == ManuscriptState::ExportState || current == ManuscriptState::RecordingState ||
+           current == ManuscriptState::ExportGIFState;
+}
+
 std::string ManuscriptController::SetAspectRatio(std::int32_t aspectEnum) {
     JSPromise promise = NewPromise();
+    // The film being recorded keeps the frame it started with.
+    if (IsRecording() || (preview.Get() && preview.Get()->IsRecording())) {
+        promise.Reject(ManuscriptBaseState::DisplayError(PreviewController::BusyRecordingText));
+        return promise.ToJsonString();
+    }
     if (!ValidAspect(aspectEnum)) {
         promise.Reject(ErrorMessage("Unknown aspect ratio " + std::to_string(aspectEnum) + "."));
         return promise.ToJsonString();
@@ -1043,8 +1127,15 @@ void ManuscriptController::CaptureThumbnail(qv::AspectRatio aspect, int width, i
     });
 }
 
-void ManuscriptController::OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) {
-    if (onDone) onDone("", "No file dialog on this platform.");
+bool ManuscriptController::HasFileDialog() const { return IFileHandler::Current() != nullptr; }
+
+void ManuscriptController::OpenFileDialog(const std::string& title, const std::vector<std::string>& filters, DialogCallback onDone) {
+    IFileHandler* handler = IFileHandler::Current();
+    if (!handler) {
+        if (onDone) onDone("", "No file dialog on this platform.");
+        return;
+    }
+    handler->OpenFile(title, IFileHandler::DesktopFolder(), filters, std::move(onDone));
 }
 
 } // namespace qv

@@ -124,6 +124,8 @@ public:
 
     ManuscriptManager* GetManuscriptManager() const;
     ManuscriptBaseState* CurrentState() const;
+    // A film or animated picture is being recorded (the session is exporting or recording).
+    bool IsRecording() const;
     bool MicAccessGranted() const;
     ISubtitleDrawer* HardcodedSubtitles() const;
     ISubtitleDrawer* OverlaySubtitles() const;
@@ -143,7 +145,7 @@ public:
     void SetPreviewActive(bool active) override;
     void ResetPostProcessing(Manuscript& manuscript) override;
     void CaptureThumbnail(qv::AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override;
-    bool HasFileDialog() const override { return false; }
+    bool HasFileDialog() const override;
     void OpenFileDialog(const std::string& title, const std::vector<std::string>& filters, DialogCallback onDone) override;
 
 private:

@@ -175,6 +175,12 @@ std::string PreviewController::GrabPreviewFrame(std::int32_t width, std::int32_t
     JSPromise promise(mainView ? mainView->GetUIViewWrapper() : nullptr);
     engine::Json status = FailureStatus();
     CaptureRenderer* capture = captureRenderingComponent.Get();
+    if (IsRecording()) {
+        status["message"] = BusyRecordingText;
+        status["displayError"] = true;
+        promise.Reject(status);
+        return promise.ToJsonString();
+    }
     if (isCapturingFrame || !capture || !captureStorage || !InRequestRange(width) || !InRequestRange(height)) {
         promise.Reject(status);
         return promise.ToJsonString();
@@ -229,6 +235,10 @@ void PreviewController::EndGrab() {
 std::string PreviewController::SetSize(std::int32_t width, std::int32_t height) {
     JSPromise promise(mainView ? mainView->GetUIViewWrapper() : nullptr);
     CaptureRenderer* capture = CaptureRenderer::Instance();
+    if (IsRecording()) {
+        promise.Reject({{"error", true}, {"displayError", true}, {"message", BusyRecordingText}});
+        return promise.ToJsonString();
+    }
     if (!capture || !InRequestRange(width) || !InRequestRange(height)) {
         promise.Reject(engine::Json::object());
         return promise.ToJsonString();
@@ -236,6 +246,13 @@ std::string PreviewController::SetSize(std::int32_t width, std::int32_t height) 
     capture->Initialize(width, height);
     promise.Resolve(engine::Json::object());
     return promise.ToJsonString();
+}
+
+bool PreviewController::IsRecording() const {
+    if (recordingCheck && recordingCheck()) return true;
+    // The recorders take the capture renderer for the screen and drive the clock themselves.
+    CaptureRenderer* capture = captureRenderingComponent.Get();
+    return manualTimeIncrements || (capture && activeScreenRenderer.Get() == capture);
 }
 
 // ---- for the others ------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "viewkit/Event.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +90,13 @@ public:
     std::string GrabPreviewFrame(std::int32_t width, std::int32_t height);
     // "SetRecordingResolution": a promise resolved with {} before it is answered.
     std::string SetSize(std::int32_t width, std::int32_t height);
+
+    // Tells whether a film or animated picture is being recorded: the capture renderer is
+    // theirs then, and neither a still nor a new film size may take it.
+    using RecordingCheck = std::function<bool()>;
+    void SetRecordingCheck(RecordingCheck check) { recordingCheck = std::move(check); }
+    bool IsRecording() const;
+    static constexpr const char* BusyRecordingText = "Not possible while a film is being recorded.";
 
     // ---- for the other controllers, the manuscript states and the recorders ----
     viewkit::HandlerId OnResizeHandler(ResizeDelegate::Handler handler) { return onResize.Subscribe(std::move(handler)); }
@@ -169,6 +177,7 @@ private:
     bool manualTimeIncrements = false;
     std::unique_ptr<RenderCaptureStorage> captureStorage;
     std::shared_ptr<bool> alive_;
+    RecordingCheck recordingCheck;
 };
 
 } // namespace qv

@@ -99,6 +99,8 @@ std::vector<EditCase> Cases() {
         {"AddAtTheEnd", 0, [](Queue& q) { q.Add("add", 5, Entry("scene", "S9", 100, "g-s9")); },
          {"S1", "D1", "D2", "S2", "D3", "S9"}, {T::Scene, T::Dialogue, T::Dialogue, T::Scene, T::Dialogue, T::Scene},
          {0, 1000, 1500, 2200, 3000, 3300}, 5, {{"add", true, 4, {{"index", 5}}}}},
+        {"ALineBeforeEverySceneIsRefusedWithTheReason", 1, [](Queue& q) { q.Add("add", 0, Entry("dialogue", "D0", 300, "g-d0")); },
+         BASE_NAMES, BASE_TRACKS, BASE_STARTS, 1, {{"add", false, 4, {{"displayError", true}}}}},
         {"AddBeyondTheEndFails", 1, [](Queue& q) { q.Add("add", 6, Entry("dialogue", "D9", 300, "g-d9")); }, BASE_NAMES,
          BASE_TRACKS, BASE_STARTS, 1, {{"add", false, 4, EMPTY}}},
         {"ThreeUpdatesOfOneSceneCollapseIntoTheLast", 0,
@@ -109,6 +111,14 @@ std::vector<EditCase> Cases() {
          },
          {"S1", "D1", "D2", "S2c", "D3"}, BASE_TRACKS, {0, 1000, 1500, 2200, 2500}, 3,
          {{"u1", true, 4, {{"index", 3}}}, {"u2", true, 4, {{"index", 3}}}, {"u3", true, 4, {{"index", 3}}}}},
+        {"SceneUpdatesAroundAMoveAreEachAppliedAtTheirOwnIndex", 0,
+         [](Queue& q) {
+             q.Update("u1", 3, Entry("scene", "S2a", 100, "g-s2"));
+             q.Move("move", 3, 1);
+             q.Update("u2", 1, Entry("scene", "S2b", 200, "g-s2"));
+         },
+         {"S1", "S2b", "D1", "D2", "D3"}, {T::Scene, T::Scene, T::Dialogue, T::Dialogue, T::Dialogue}, {0, 1000, 1200, 1700, 2400}, 1,
+         {{"u1", true, 4, {{"index", 3}}}, {"move", true, 7, {{"index", 1}}}, {"u2", true, 10, {{"index", 1}}}}},
         {"ALineUpdateThenASceneUpdateAreBothApplied", 0,
          [](Queue& q) {
              q.Update("line", 1, Entry("dialogue", "D1x", 100, "g-d1"));

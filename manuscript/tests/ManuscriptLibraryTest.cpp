@@ -3,7 +3,7 @@
 #include "manuscript/IManuscriptMedia.h"
 #include "manuscript/IManuscriptSubscriber.h"
 #include "manuscript/ManuscriptEvents.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 #include "content/PlotContent.h"
 #include "engine/Log.h"

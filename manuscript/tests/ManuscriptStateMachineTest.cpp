@@ -290,24 +290,19 @@ TEST_F(StateMachineTest, TheTransitionTable) {
     EXPECT_EQ(edit->HandleState(A::Play)->GetState(), S::PlayState) << "the first stays";
 }
 
-TEST_F(StateMachineTest, OpeningAnUnknownIdIsRefusedAndTheSessionCanOnlyClose) {
+TEST_F(StateMachineTest, OpeningAnUnknownIdIsRefusedAndTheSessionEndsByItself) {
+    engine::LogCapture log;
     JSPromise open = P();
     Build("nobody", open);
     EXPECT_EQ(Outcome(open), R"(rejected {"status":"invalid"})");
-    EXPECT_EQ(Current(), S::OpenState);
-
-    engine::LogCapture log;
-    JSPromise play = P();
-    Send(A::Play, play);
-    EXPECT_EQ(Outcome(play), R"(rejected {"error":"invalid_transition","action":"Play","state":"OpenState"})");
-    EXPECT_TRUE(log.Contains("Invalid transition from: OpenState To: Play"));
+    // Nothing opened, so nothing is left to edit or close: the next open need not wait for it.
+    Until([&] { return machine.IsFinished(); });
+    EXPECT_TRUE(machine.IsFinished());
+    EXPECT_TRUE(log.Contains("Manuscript already unloaded"));
 
     JSPromise close = P();
     Send(A::Close, close);
-    Until([&] { return machine.IsFinished(); });
-    EXPECT_TRUE(machine.IsFinished());
-    EXPECT_EQ(Outcome(close), "rejected {}");
-    EXPECT_TRUE(log.Contains("Manuscript already unloaded"));
+    EXPECT_EQ(Outcome(close), R"(rejected {"error":"invalid_transition","action":"Close"})");
     ExpectNonePending();
 }
 
@@ -342,7 +337,7 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     JSPromise play = P();
     Send(A::Play, play);
     Until([&] { return play.IsResolved(); });
-    EXPECT_EQ(Outcome(play), "resolved {}");
+    EXPECT_EQ(Outcome(play), R"(resolved {"position":0,"length":200})");
     EXPECT_EQ(Current(), S::PlayState);
     EXPECT_TRUE(host.Has("awake"));
 
@@ -358,6 +353,23 @@ TEST_F(StateMachineTest, ASessionOpensPlaysStopsAndCloses) {
     EXPECT_TRUE(host.Has("event StopManuscriptPlaying []"));
     Until([&] { return host.Has("sleep"); });
     EXPECT_TRUE(host.Has("sleep"));
+
+    // Play at once after a Stop: the stopped playback is still ending; the new one waits for it
+    // and plays, and the old one's end neither stops the new one nor leaves its state.
+    JSPromise first = P();
+    Send(A::Play, first);
+    Until([&] { return first.IsResolved(); });
+    ASSERT_EQ(Current(), S::PlayState);
+    machine.ChangeManuscriptState(A::Stop, std::nullopt, engine::Json::object(), engine::Json::array());
+    EXPECT_EQ(Current(), S::EditState);
+    JSPromise second = P();
+    Send(A::Play, second);
+    Until([&] { return second.IsResolved(); });
+    EXPECT_EQ(Outcome(second), R"(resolved {"position":0,"length":200})");
+    EXPECT_EQ(Current(), S::PlayState);
+    EXPECT_TRUE(manager->IsPlaybackRunning());
+    machine.ChangeManuscriptState(A::Stop, std::nullopt, engine::Json::object(), engine::Json::array());
+    Until([&] { return !manager->IsPlaybackRunning(); });
 
     JSPromise close = P();
     host.journal.clear();
@@ -520,15 +532,10 @@ TEST_F(StateMachineTest, UserPicturesAndAudioImport) {
     Send(A::SelectUserTexture, noScene, {-1});
     EXPECT_EQ(Outcome(noScene), "rejected " + ManuscriptBaseState::DisplayError("Could not create a user texture, make sure the scene is available.").dump());
 
-    // No file dialog on this platform: refused, and the session waits for Edit.
+    // No file dialog on this platform: refused with the reason, and editing goes on.
     JSPromise phone = P();
     Send(A::ImportAudio, phone, {1});
-    EXPECT_EQ(Outcome(phone), "rejected {}");
-    EXPECT_EQ(Current(), S::ImportAudioState);
-    JSPromise play = P();
-    Send(A::Play, play);
-    EXPECT_EQ(Outcome(play), R"(rejected {"error":"invalid_transition","action":"Play","state":"ImportAudioState"})");
-    Send(A::Edit, P());
+    EXPECT_EQ(Outcome(phone), "rejected " + ManuscriptBaseState::DisplayError("No file dialog is available: audio cannot be imported here.").dump());
     EXPECT_EQ(Current(), S::EditState);
 
     host.hasDialog = true;

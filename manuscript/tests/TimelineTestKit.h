@@ -9,7 +9,7 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptEvents.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/RenderTime.h"
 
 #include "engine/FrameStepper.h"

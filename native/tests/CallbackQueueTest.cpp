@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -82,6 +85,45 @@ TEST(CallbackQueueTest, WakeUpFiresOnEveryPostAndWhileCallsAreHeld) {
     EXPECT_EQ(wakes.load(), 3);
     queue.Drain();
     EXPECT_EQ(wakes.load(), 4) << "a drain that keeps held calls asks for another";
+}
+
+// Four producers take turns by a table; the drain runs the calls in the table's order.
+TEST(CallbackQueueTest, CallsFromFourThreadsRunInTheOrderTheyArrived) {
+    struct Row {
+        int thread;
+        const char* call;
+    };
+    const std::vector<Row> table = {{0, "a1"}, {2, "c1"}, {1, "b1"}, {3, "d1"}, {3, "d2"}, {0, "a2"},
+                                    {1, "b2"}, {2, "c2"}, {2, "c3"}, {0, "a3"}, {3, "d3"}, {1, "b3"}};
+    CallbackQueue queue;
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    std::size_t turn = 0;
+    std::vector<std::string> ran;
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t) {
+        producers.emplace_back([&, t] {
+            for (;;) {
+                std::unique_lock lock(mutex);
+                if (!turnChanged.wait_for(lock, std::chrono::seconds(10),
+                                          [&] { return turn >= table.size() || table[turn].thread == t; })) {
+                    return;
+                }
+                if (turn >= table.size()) return;
+                const std::string call = table[turn].call;
+                queue.Post([&ran, call] { ran.push_back(call); });
+                ++turn;
+                turnChanged.notify_all();
+            }
+        });
+    }
+    for (auto& p : producers) p.join();
+    ASSERT_EQ(turn, table.size());
+    EXPECT_TRUE(ran.empty()) << "nothing runs before the drain";
+    EXPECT_EQ(queue.Drain(), table.size());
+    std::vector<std::string> expected;
+    for (const Row& row : table) expected.push_back(row.call);
+    EXPECT_EQ(ran, expected);
 }
 
 TEST(CallbackQueueTest, PostsFromManyThreadsAreAllDrainedOnTheDrainingThread) {

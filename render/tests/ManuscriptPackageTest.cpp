@@ -2,7 +2,6 @@
 // dialogs are a fake that answers later, like a dialog; the archive is judged by unzip.
 #include "render/IFileHandler.h"
 #include "render/ManuscriptExtensions.h"
-#include "render/StandaloneFileHandler.h"
 
 #include "content/ActorContent.h"
 #include "engine/FrameStepper.h"
@@ -71,6 +70,9 @@ class FakeDialogs : public IFileHandler {
 public:
     std::string savePath, openPath, message = "picked";
     std::vector<std::string> asked;
+    std::string FilePath() const override { return savePath; }
+    FileAction SaveFile(const std::string&, const std::string&, const std::string&) override { return nullptr; }
+    FileAction ShareFile(const std::string&, const std::string&) override { return nullptr; }
     void BrowseFiles(const std::string& title, const std::string& name, const std::string& folder, const std::string& extension,
                      DialogCallback onDone) override {
         asked.push_back("save " + title + " " + name + " " + extension + " " + (folder.empty() ? "no folder" : "folder"));
@@ -411,25 +413,6 @@ TEST(PrintableScriptNames, ReferencesGetTheCataloguesNames) {
     EXPECT_EQ(named[5]["parameters"]["camera"]["target"]["name"], "Mira");
     // Entries without parameters and a listing that is not an object change nothing.
     EXPECT_EQ(ManuscriptExtensions::NamedInstructions({engine::Json::object(), engine::Json()}, engine::Json()).size(), 2u);
-}
-
-TEST_F(PackageTest, TheDesktopDialogsAnswerOnALaterFrame) {
-    StandaloneFileHandler desktop;
-    std::vector<std::pair<std::string, std::string>> answers;
-    const auto record = [&](const std::string& path, const std::string& message) { answers.emplace_back(path, message); };
-    desktop.BrowseFiles("Quorvane", "Harbour", base.string(), "pdf", record);
-    desktop.BrowseFiles("Quorvane", "../up", base.string(), "pdf", record);
-    desktop.BrowseFiles("Quorvane", "Harbour", (base / "nowhere").string(), "quor", record);
-    desktop.OpenFile("Quorvane", base.string(), {"quor"}, record);
-    EXPECT_TRUE(answers.empty()) << "not while the request is made";
-    Frames([&] { return answers.size() == 4; });
-    ASSERT_EQ(answers.size(), 4u);
-    EXPECT_EQ(answers[0], std::make_pair((base / "Harbour.pdf").string(), std::string()));
-    for (std::size_t i = 1; i < 4; ++i) {
-        EXPECT_EQ(answers[i].first, "") << i;
-        EXPECT_FALSE(answers[i].second.empty()) << i;
-    }
-    EXPECT_FALSE(StandaloneFileHandler::DesktopFolder().empty());
 }
 
 // Fixed files at a fixed time give the same bytes: deflated at level 1, with DOS times in UTC.

@@ -5,7 +5,7 @@
 #include "engine/Log.h"
 #include "host/files/NormalFileHandle.h"
 #include "speech/TTSVoiceBase.h"
-#include "speech/VoiceEffect.h"
+#include "content/VoiceEffect.h"
 
 #include <gtest/gtest.h>
 

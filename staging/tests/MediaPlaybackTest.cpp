@@ -8,6 +8,7 @@
 #include "staging/TextPlateInstruction.h"
 
 #include "content/ActorContent.h"
+#include "content/AudioMetaData.h"
 
 #include "engine/CanvasQuad.h"
 #include "engine/TextWidget.h"
@@ -20,6 +21,20 @@ engine::AudioSource* SourceOf(AudioContainer* part) {
 }
 
 class MediaPlayback : public MediaWorld {};
+
+// The loop's musical length counts the extra beats after the bars, as the music record's length does.
+TEST(MusicalLength, ExtraBeatsFollowTheBars) {
+    AudioMetaData data;
+    data.BeatsPerMinute = 120.0f;
+    data.Bars = 2.0f;
+    data.BeatsPerBar = 4.0f;
+    data.ExtraBeats = 1.0f;
+    EXPECT_FLOAT_EQ(MusicInstruction::MusicalLength(data, 9.0f), 4.5f) << "(4 x 2 + 1) / 120 x 60";
+    data.ExtraBeats = 0.0f;
+    EXPECT_FLOAT_EQ(MusicInstruction::MusicalLength(data, 9.0f), 4.0f);
+    data.BeatsPerMinute = 0.0f;
+    EXPECT_FLOAT_EQ(MusicInstruction::MusicalLength(data, 9.0f), 9.0f) << "no tempo: the clip's own length";
+}
 
 TEST_F(MediaPlayback, MusicPlaysItsIntroThenLoopsAtItsMusicalLengthUnderLaterScenes) {
     // A loop clip of 3 s whose musical length is 2 s: the last second is never heard.

@@ -28,7 +28,7 @@
 #include "manuscript/InstructionKindRegistry.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/Manuscript.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "manuscript/RenderTime.h"
 #include "render/tests/PreviewStage.h"
 #include "render/tests/RenderStage.h"

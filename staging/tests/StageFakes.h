@@ -9,7 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "manuscript/CameraData.h"
+#include "content/CameraData.h"
 #include "manuscript/IPreviewCamera.h"
 #include "engine/Quaternion.h"
 

@@ -1,9 +1,8 @@
 // The real program in a real browser: it prints its page address, the page starts, calls
 // "UIInitialized" and gets the stored deep link, promises come back as script events, and the
 // program's server refuses requests without the token, from another origin and outside the page folder.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rawRequest, useProgram } from './support.mjs';
+import { rawRequest, useProgram, test } from './support.mjs';
 
 const session = useProgram('app');
 

@@ -1,11 +1,10 @@
 // What the editor hears about an instruction from the real program: the transitions offered for
 // it, and the filter and transitions that slash commands typed into a dialogue line give it,
 // which the line then keeps in the stored document.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { openCallingPage, programBinary as binary, useProgram } from './support.mjs';
+import { openCallingPage, programBinary as binary, useProgram, test } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');

@@ -1,10 +1,9 @@
 // The library screen's road through the real program: deleting the manuscript that is open in the
 // editor closes it first, so nothing goes on working over its deleted files, and then deletes it.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { openCallingPage, programBinary as binary, useProgram } from './support.mjs';
+import { openCallingPage, programBinary as binary, useProgram, test } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');

@@ -3,12 +3,11 @@
 // hears the selection and the end of playback), the line is removed and the manuscript closed.
 // A listed manuscript's thumbnail reaches the page through the program's resource server.
 // Every answer is checked for its shape.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, showPicture, useProgram } from './support.mjs';
+import { programBinary as binary, showPicture, useProgram, test } from './support.mjs';
 
 const plots = join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 const templateFile = join(plots, 'template.welcome.quordoc');
@@ -122,12 +121,15 @@ test('a manuscript from the template is edited, played and closed through the pa
   const selectionsBefore = (await events('UpdateManuscriptSelection')).length;
   const played = await promise('PlayCurrentManuscript');
   assertResolved(played, 'PlayCurrentManuscript');
-  assert.deepEqual(played.data, {});
+  // From the selected line (the third): where it starts in the film, and the film's length.
+  const withLine = await call('GetManuscriptLength');
+  assert.equal(played.data.length, withLine);
+  assert.ok(played.data.position > 0 && played.data.position < withLine, JSON.stringify(played.data));
   await waitForEvent('UpdateManuscriptSelection', selectionsBefore + 1);
   const duringPlay = await promise('RemoveInstruction', 2, line.parameters.GUID);
   assert.equal(duringPlay.kind, '_promiseRejected');
   assert.equal(duringPlay.atOnce, true, 'refused before the answer');
-  assert.deepEqual(duringPlay.data, {});
+  assert.deepEqual(duringPlay.data, { error: true, displayError: true, message: 'Not possible while the manuscript plays: stop it first.' });
   assert.equal(await call('StopCurrentManuscript'), null);
   await waitForEvent('StopManuscriptPlaying', stopsBefore + 1);
   const selection = (await events('UpdateManuscriptSelection')).at(-1);

@@ -1,12 +1,11 @@
 // A user makes a film with the shipped page and the real program: the library, a manuscript from
 // the built-in template, a new dialogue line with a voice, playback in the preview, a recording
 // and its download, which ffprobe reads as a film.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { useProgram } from './support.mjs';
+import { useProgram, test } from './support.mjs';
 
 let page;
 
@@ -100,10 +99,15 @@ test('recording makes a film the user can download, and ffprobe reads it', async
 });
 
 test('a refused call shows its message on the control and the state line', async () => {
-  // Linux has no file dialog, so importing audio for a line is refused by the program.
+  // Importing audio for a line is refused: after a recording the editor is not ready for it, and
+  // where the program asks for a file anyway, the picker is cancelled.
   const line = page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' });
   const button = line.locator('button', { hasText: 'Import audio' });
   await button.click();
+  await page.waitForFunction(() => document.querySelector('dialog.file-dialog[open]') ||
+    document.getElementById('editor-state').dataset.kind !== 'loading', null, { timeout: 60000 });
+  const dialog = page.locator('dialog.file-dialog[open]');
+  if (await dialog.count()) await dialog.locator('.file-dialog-cancel').click();
   const state = await settled('editor-state');
   assert.equal(state.kind, 'failure');
   assert.ok(state.text.length > 3, 'the program\'s message is shown: ' + state.text);

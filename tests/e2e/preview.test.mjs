@@ -2,11 +2,10 @@
 // shipped template manuscript is open, the shipped room in the rectangle the page placed; the
 // rectangle and the pictures follow the window; a grabbed frame is a picture the page shows, and
 // it is released once the page has it.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { holdPageScriptUntilFirstFrame, near, programBinary, recordFrames, showPicture, splash, useProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, near, programBinary, recordFrames, showPicture, splash, useProgram, test } from './support.mjs';
 
 const templateFile = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots', 'template.welcome.quordoc');
 

@@ -1,8 +1,7 @@
 // What the user sees: the real program's picture in the page's canvas (the splash while the page
 // starts, then the cameras' picture), and the program's screen following the browser window.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { holdPageScriptUntilFirstFrame, near, recordFrames, splash, useProgram } from './support.mjs';
+import { holdPageScriptUntilFirstFrame, near, recordFrames, splash, useProgram, test } from './support.mjs';
 
 
 

@@ -1,6 +1,6 @@
 // What the browser tests share: the system's Chromium, a fresh headless profile, raw requests,
 // the program started for a file's tests, and what the page's canvas showed.
-import { before, after } from 'node:test';
+import { before, after, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -73,34 +73,133 @@ export function rawRequest(url, headers) {
 
 export const programBinary = process.env.QV_BINARY || join(root, 'build', 'default', 'app', 'quorvane');
 
+// Every program a test started and has not seen end: whatever ends this test process (the runner's
+// time-out included) takes them with it.
+const running = new Set();
+function killRunning() {
+  for (const child of running) {
+    try { child.kill('SIGKILL'); } catch { /* already gone */ }
+  }
+}
+process.on('exit', killRunning);
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  process.on(signal, () => { killRunning(); process.exit(128 + (signal === 'SIGTERM' ? 15 : 2)); });
+}
+
+// A child this process must not leave behind: tracked until it exits.
+export function track(child) {
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+  return child;
+}
+
+// How long a program may take to quit after SIGTERM before it is killed, and how long one browser
+// test may run before it fails with the program's log (QV_E2E_TEST_TIMEOUT, in ms).
+export const QUIT_GRACE_MS = 10000;
+export const TEST_DEADLINE_MS = Number(process.env.QV_E2E_TEST_TIMEOUT) || 300000;
+
+const programs = new Set();
+
+// The last lines the program wrote to its log (stderr), for a failure's message.
+export function lastLogLines(program, count = 40) {
+  const lines = program.stderr().split('\n').filter((line) => line.length > 0);
+  return lines.slice(-count).join('\n');
+}
+
+function describeLogs() {
+  if (programs.size === 0) return 'no program was running';
+  return [...programs].map((p) => `the program's last log lines (pid ${p.child.pid}):\n${lastLogLines(p)}`).join('\n');
+}
+
+// Resolves with the exit code (or the signal's name) once the child has exited, or with null after ms.
+function exitWithin(child, ms) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(child.exitCode ?? child.signalCode);
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => { child.off('exit', onExit); resolve(null); }, ms);
+    const onExit = (code, signal) => { clearTimeout(timer); resolve(code ?? signal); };
+    child.once('exit', onExit);
+  });
+}
+
+// SIGTERM, then SIGKILL after the grace period; resolves with { code, killed }.
+async function endChild(child, grace = QUIT_GRACE_MS) {
+  if (child.exitCode !== null || child.signalCode !== null) return { code: child.exitCode ?? child.signalCode, killed: false };
+  child.kill('SIGTERM');
+  const code = await exitWithin(child, grace);
+  if (code !== null) return { code, killed: false };
+  child.kill('SIGKILL');
+  return { code: await exitWithin(child, 5000), killed: true };
+}
+
+// The promise's value, or a rejection with the message once ms have passed.
+export function within(promise, ms, message) {
+  let timer;
+  const expired = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(message)), ms); });
+  return Promise.race([promise, expired]).finally(() => clearTimeout(timer));
+}
+
 // Starts the program (or another build of it) with its data in dataDir; resolves with
-// { child, address, stderr } once it has printed its page address.
-export function startProgram(dataDir, args = [], binary = programBinary) {
+// { child, address, stderr } once it has printed its page address. A program that prints none in
+// time is ended and the error carries its last log lines.
+export function startProgram(dataDir, args = [], binary = programBinary, timeout = 20000, extraEnv = {}) {
   return new Promise((resolve, reject) => {
-    const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir };
-    const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'], env });
+    const env = { ...process.env, DISPLAY: '', XDG_DATA_HOME: dataDir, XDG_CACHE_HOME: dataDir, ...extraEnv };
+    const child = track(spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'], env }));
     let out = '';
     let err = '';
-    const timer = setTimeout(() => reject(new Error(`no address printed; stderr:\n${err}`)), 20000);
-    child.on('error', reject);
+    const program = { child, address: null, stderr: () => err, stdout: () => out };
+    const timer = setTimeout(async () => {
+      await endChild(child);
+      reject(new Error(`no address printed within ${timeout / 1000} s; the program's last log lines:\n${lastLogLines(program)}`));
+    }, timeout);
+    child.on('error', (e) => { clearTimeout(timer); reject(e); });
     child.stderr.on('data', (chunk) => { err += chunk; });
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const m = out.match(/^UI address: (\S+)$/m);
-      if (m) {
+      if (m && !program.address) {
         clearTimeout(timer);
-        resolve({ child, address: m[1], stderr: () => err, stdout: () => out });
+        program.address = m[1];
+        programs.add(program);
+        child.once('exit', () => programs.delete(program));
+        resolve(program);
       }
     });
-    child.on('exit', (code) => reject(new Error(`the program ended (${code}) before printing an address:\n${err}`)));
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the program ended (${code}) before printing an address:\n${err}`));
+    });
   });
 }
 
-// Sends SIGTERM and resolves with the exit code.
-export function stopProgram(program) {
-  const exited = new Promise((r) => program.child.once('exit', (code) => r(code)));
-  program.child.kill('SIGTERM');
-  return exited;
+// Sends SIGTERM and resolves with the exit code. A program still running after the grace period is
+// killed and the promise rejects with its last log lines.
+export async function stopProgram(program, grace = QUIT_GRACE_MS) {
+  const { code, killed } = await endChild(program.child, grace);
+  if (killed) {
+    throw new Error(`the program did not quit within ${grace / 1000} s of SIGTERM and was killed; its last log lines:\n` +
+      lastLogLines(program));
+  }
+  return code;
+}
+
+// node:test's test() with a deadline: a test still running after it fails with the last log lines
+// of every program it left running (the runner's own time-out stays as a backstop).
+export function test(name, options, fn) {
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  const deadline = options.timeout ?? TEST_DEADLINE_MS;
+  return nodeTest(name, { ...options, timeout: deadline + 30000 }, async (t) => {
+    let timer;
+    const expired = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`the test did not end within ${deadline / 1000} s; ${describeLogs()}`)),
+        deadline);
+    });
+    try {
+      return await Promise.race([fn(t), expired]);
+    } finally {
+      clearTimeout(timer);
+    }
+  });
 }
 
 // The page says "UIInitialized" as soon as its script runs, and that ends the splash; on a busy
@@ -126,13 +225,17 @@ export function useProgram(name, ready = null) {
     session.program = await startProgram(session.dataDir);
     Object.assign(session, await launchBrowser(`qv-${name}-e2e-`));
     if (ready) await ready(session);
-  });
+  }, { timeout: 120000 });
   after(async () => {
-    if (session.browser) await session.browser.close();
-    if (session.program) assert.equal(await stopProgram(session.program), 0, 'the program quits cleanly on SIGTERM');
-    if (session.userDir) rmSync(session.userDir, { recursive: true, force: true });
-    if (session.dataDir) rmSync(session.dataDir, { recursive: true, force: true });
-  });
+    try {
+      if (session.browser) await within(session.browser.close(), 30000, 'the browser did not close');
+      if (session.program) assert.equal(await stopProgram(session.program), 0, 'the program quits cleanly on SIGTERM');
+    } finally {
+      if (session.program) await endChild(session.program.child);
+      if (session.userDir) rmSync(session.userDir, { recursive: true, force: true });
+      if (session.dataDir) rmSync(session.dataDir, { recursive: true, force: true });
+    }
+  }, { timeout: 120000 });
   return session;
 }
 
@@ -194,10 +297,11 @@ export function showPicture(page, src) {
 
 // A page on the program's address, started, with `call(name, ...args)` (a bound call's answer) and
 // `promise(name, ...args)` (its promise settled: { kind: '_promiseResolved' | '_promiseRejected' |
-// 'pending', data }, given up after 60 s) run inside it.
-export async function openCallingPage(browser, address) {
-  const page = await browser.newPage();
-  await page.goto(address);
+// 'pending', data }, given up after 60 s) run inside it. Given a page, it reloads that one instead.
+export async function openCallingPage(browser, address, reloaded = null) {
+  const page = reloaded ?? await browser.newPage();
+  if (reloaded) await page.reload();
+  else await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
   await page.evaluate(() => {
     window.calls = {

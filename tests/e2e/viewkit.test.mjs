@@ -1,17 +1,17 @@
 // The view kit's transport in a real browser: page load through the file handler, bound calls,
 // promises, events, touches, navigation interception and the access checks.
-import { test, before, after } from 'node:test';
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, rawRequest, root } from './support.mjs';
+import { launchBrowser, rawRequest, root, test, track } from './support.mjs';
 
 const hostBinary = process.env.QV_VIEWKIT_HOST || join(root, 'build', 'default', 'viewkit', 'viewkit_e2e_host');
 
 function startHost() {
   return new Promise((resolve, reject) => {
-    const child = spawn(hostBinary, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = track(spawn(hostBinary, [], { stdio: ['pipe', 'pipe', 'inherit'] }));
     let out = '';
     const timer = setTimeout(() => reject(new Error('host printed no address')), 10000);
     child.on('error', reject);

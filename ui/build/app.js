@@ -5,6 +5,7 @@ import * as library from './library.js';
 import * as editor from './editor.js';
 import * as content from './content.js';
 import * as settings from './settings.js';
+import './store.js';
 
 function show(screen) {
   const inEditor = screen === 'editor';
@@ -34,10 +35,14 @@ library.init({ open: openManuscript });
 editor.init({
   closed: () => {
     show('library');
-    library.refresh();
+    return library.refresh();
   },
 });
-$('nav-library').addEventListener('click', () => show('library'));
+$('nav-library').addEventListener('click', () => {
+  show('library');
+  // The recording goes on in the background; the library line says how far it is.
+  if (editor.isRecording()) say('library-state', 'A film is being recorded in the editor; it goes on while you are here.', 'loading');
+});
 $('nav-editor').addEventListener('click', () => show('editor'));
 window.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && !document.querySelector('dialog[open]') && editor.isOpen() && !$('editor').hidden) {

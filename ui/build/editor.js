@@ -6,7 +6,13 @@ import * as content from './content.js';
 import * as forms from './forms.js';
 import * as settings from './settings.js';
 
-const doc = { id: '', name: '', instructions: [], selected: 0, playing: false, recording: false };
+// playing: the program plays the manuscript; recording: a film is being recorded; filmWaiting: a
+// recorded film waits to be saved or discarded (the program refuses playing and recording until
+// then); cancelling / leaving: the user cancelled the recording, or left the editor while it ran.
+const doc = {
+  id: '', name: '', instructions: [], selected: 0, playing: false, recording: false, filmWaiting: false,
+  cancelling: false, leaving: false,
+};
 let onClosed = () => {};
 let playClock = null;
 let lengthMs = 0;
@@ -18,14 +24,14 @@ export function init({ closed }) {
   $('play').addEventListener('click', (event) => play(event.currentTarget));
   $('stop').addEventListener('click', () => stop());
   $('record-film').addEventListener('click', (event) => recordFilm(event.currentTarget));
-  $('cancel-recording').addEventListener('click', (event) =>
-    run(event.currentTarget, 'export-state', () => call('CancelRecording'), { done: 'Recording cancelled' }));
-  $('export-gif').addEventListener('click', (event) =>
-    run(event.currentTarget, 'export-state', () => call('ExportGIF', doc.selected), { done: 'Animated picture saved' }));
-  $('export-pdf').addEventListener('click', (event) =>
-    run(event.currentTarget, 'export-state', () => call('ExportPDF', doc.id), { done: 'Script saved' }));
+  $('cancel-recording').addEventListener('click', (event) => cancelRecording(event.currentTarget));
+  $('export-gif').addEventListener('click', async (event) => {
+    await run(event.currentTarget, 'export-state', () => call('ExportGIF', doc.selected), { done: 'Animated picture saved in the films folder' });
+    updateControls();
+  });
+  $('export-pdf').addEventListener('click', (event) => exportTo(event.currentTarget, 'export-state', 'ExportPDF', doc.id, 'Script'));
   $('export-package').addEventListener('click', (event) =>
-    run(event.currentTarget, 'export-state', () => call('ExportManuscript', doc.id), { done: 'Package saved' }));
+    exportTo(event.currentTarget, 'export-state', 'ExportManuscript', doc.id, 'Package'));
   $('grab-frame').addEventListener('click', (event) => grabFrame(event.currentTarget));
   $('aspect').addEventListener('change', (event) =>
     run(null, 'editor-state', () => call('SetAspectRatio', Number(event.target.value)), { done: 'Aspect ratio set' }));
@@ -47,14 +53,18 @@ export function init({ closed }) {
     const i = Number(index);
     if (Number.isInteger(i)) select(i, { local: true });
   });
-  qv.on('StopManuscriptPlaying', () => playingChanged(false));
+  qv.on('StopManuscriptPlaying', () => {
+    if (doc.playing) say('transport-state', 'Stopped');
+    playingChanged(false);
+  });
   qv.on('RenderProgress', (text) => {
     let progress = 0;
     try { progress = Number(JSON.parse(text).progress) || 0; } catch { /* keeps 0 */ }
     const bar = $('render-progress');
     bar.hidden = false;
     bar.value = progress;
-    say('export-state', `Recording… ${Math.round(progress * 100)} %`, 'loading');
+    const percent = `${Math.round(progress * 100)} %`;
+    tell(`Recording… ${percent}`, 'loading', `A film is being recorded in the editor… ${percent}`);
   });
 
   new ResizeObserver(() => placePreview()).observe($('preview'));
@@ -75,6 +85,47 @@ function applySubtitles(value) {
 
 export function isOpen() {
   return Boolean(doc.id);
+}
+
+export function isRecording() {
+  return doc.recording;
+}
+
+// The export line, and the library's while the editor is out of sight: what a recording says
+// must reach the user wherever they are.
+function tell(text, kind = '', inLibrary = text) {
+  say('export-state', text, kind);
+  if ($('editor').hidden && isOpen()) say('library-state', inLibrary, kind);
+}
+
+// What may be pressed follows what the program is doing: one playback at a time, no playback or
+// second recording while a film is recorded or waits, and the film's size and frame stay as the
+// recording started.
+function updateControls() {
+  const busy = doc.playing || doc.recording || doc.filmWaiting;
+  $('play').disabled = busy || !doc.instructions.length;
+  $('stop').disabled = !doc.playing;
+  $('record-film').disabled = busy || !doc.instructions.length;
+  $('export-gif').disabled = busy || !doc.instructions.length;
+  $('grab-frame').disabled = doc.recording;
+  $('resolution').disabled = doc.recording;
+  $('aspect').disabled = doc.recording;
+  $('cancel-recording').hidden = !doc.recording;
+}
+
+// A plain file name from the manuscript's name.
+function fileNameOf(name) {
+  const clean = String(name || '').replace(/[\\/:*?"<>|\u0000-\u001f]+/g, ' ').replace(/\s+/g, ' ').trim().slice(0, 80);
+  return clean || 'quorvane';
+}
+
+// Exports that write a file say where it went.
+export async function exportTo(button, stateLine, name, id, what) {
+  const result = await run(button, stateLine, () => call(name, id));
+  if (result !== undefined) {
+    say(stateLine, result && result.path ? `${what} saved as ${result.path}` : `${what} saved`, 'success');
+  }
+  return result;
 }
 
 // A validation answer's lines: "instructions" is the manuscript's page form,
@@ -98,8 +149,14 @@ export async function open(id, name) {
     throw new Error('This manuscript cannot be opened.' + missing);
   }
   await content.load().catch(() => null);
-  await call('OpenManuscript', id);
+  try {
+    await call('OpenManuscript', id);
+  } catch (e) {
+    const data = e.data || {};
+    throw new Error(data.status === 'invalid' ? 'This manuscript could not be opened.' : e.message);
+  }
   doc.id = id;
+  Object.assign(doc, { playing: false, recording: false, filmWaiting: false, cancelling: false, leaving: false });
   doc.name = name || id;
   doc.instructions = instructionsOf(prepared);
   doc.selected = 0;
@@ -119,19 +176,29 @@ export async function open(id, name) {
   render();
   say('editor-state', '');
   say('export-state', '');
+  say('transport-state', '');
   $('export-result').replaceChildren();
   requestAnimationFrame(() => placePreview());
   if (doc.instructions.length) send('UpdateCurrentManuscriptSelection', 0).catch(() => {});
 }
 
 async function close(button) {
+  if (doc.recording && !window.confirm('A film is being recorded. Stop the recording and go back to the library?')) return;
+  if (!doc.recording && doc.filmWaiting && !window.confirm('The recorded film is not saved. Discard it and go back to the library?')) return;
   if (doc.playing) stop();
-  await run(button, 'editor-state', async () => {
+  if (doc.recording) {
+    doc.leaving = true;
+    await call('CancelRecording').catch(() => null);
+  }
+  const closed = await run(button, 'editor-state', async () => {
     await call('CloseManuscript');
     doc.id = '';
     doc.instructions = [];
-    onClosed();
+    doc.filmWaiting = false;
+    await onClosed();
+    return true;
   });
+  if (closed && doc.leaving) say('library-state', 'The recording was stopped; the manuscript is closed.', 'success');
 }
 
 async function refreshLength() {
@@ -163,7 +230,7 @@ function render() {
   list.replaceChildren();
   doc.instructions.forEach((instruction, index) => list.append(item(instruction, index)));
   if (!doc.instructions.length) list.append(el('li', { className: 'state' }, 'Empty: add a scene, then lines.'));
-  $('play').disabled = doc.playing || !doc.instructions.length;
+  updateControls();
 }
 
 function item(instruction, index) {
@@ -281,28 +348,36 @@ async function openDialog(index, kind) {
 }
 
 async function play(button) {
-  const started = run(button, 'editor-state', async () => {
-    playingChanged(true);
-    await call('PlayCurrentManuscript');
-  });
-  await started;
-  if (button.dataset.state === 'failure') playingChanged(false);
+  if (doc.playing) return;
+  playingChanged(true);
+  // The program answers where playback starts (the selected entry) and the film's length.
+  const started = await run(button, 'transport-state', () => call('PlayCurrentManuscript'), { done: 'Playing' });
+  if (started === undefined) {
+    playingChanged(false);
+    return;
+  }
+  if (doc.playing && started && Number.isFinite(Number(started.position))) {
+    if (Number(started.length) > 0) lengthMs = Number(started.length);
+    playingChanged(true, Number(started.position));
+  }
+  updateControls();
 }
 
 function stop() {
   send('StopCurrentManuscript');
+  if (doc.playing) say('transport-state', 'Stopped');
   playingChanged(false);
 }
 
-function playingChanged(playing) {
+function playingChanged(playing, fromMs = 0) {
   doc.playing = playing;
-  $('play').disabled = playing || !doc.instructions.length;
-  $('stop').disabled = !playing;
+  updateControls();
   if (playClock) clearInterval(playClock);
   playClock = null;
   if (playing) {
     const start = performance.now();
-    playClock = setInterval(() => showPlayhead(performance.now() - start), 250);
+    showPlayhead(fromMs);
+    playClock = setInterval(() => showPlayhead(Math.min(fromMs + performance.now() - start, lengthMs || Infinity)), 250);
   } else {
     showPlayhead(0);
   }
@@ -320,15 +395,20 @@ async function recordVoice(button, index) {
     await call('PermissionToUseMic');
     const stopButton = el('button', { type: 'button' }, '■ Stop recording');
     const started = call('RecordVoice', index);
+    // The recording's own answer says whether sound was taken; stopping only ends the take.
+    const outcome = started.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
     button.after(stopButton);
     say('editor-state', 'Recording your voice… speak now.', 'loading');
     stopButton.focus();
     try {
-      await new Promise((resolve, reject) => {
-        started.catch(reject);
-        stopButton.onclick = () => call('StopRecordingVoice').then(resolve, reject);
-      });
-      await started.catch(() => null);
+      await Promise.race([
+        outcome,
+        new Promise((resolve, reject) => { stopButton.onclick = () => call('StopRecordingVoice').then(resolve, reject); }),
+      ]);
+      stopButton.disabled = true;
+      say('editor-state', 'Finishing the recording…', 'loading');
+      const result = await outcome;
+      if (!result.ok) throw result.error;
     } finally {
       stopButton.remove();
     }
@@ -352,43 +432,86 @@ async function importAudio(button, index) {
 async function grabFrame(button) {
   const result = await run(button, 'export-state', () => call('GrabPreviewFrame', 640, 360), { done: 'Picture taken' });
   if (result && result.thumbnail) {
-    $('export-result').replaceChildren(el('img', { src: result.thumbnail, alt: 'Still picture of the preview' }));
+    const picture = el('img', { src: result.thumbnail, alt: 'Still picture of the preview' });
+    // A film waiting to be saved keeps its Save and Discard.
+    if (doc.filmWaiting) $('export-result').append(picture);
+    else $('export-result').replaceChildren(picture);
   }
+  updateControls();
 }
 
 async function recordFilm(button) {
-  $('cancel-recording').hidden = false;
+  if (doc.playing || doc.recording || doc.filmWaiting) return;
   $('export-result').replaceChildren();
   const bar = $('render-progress');
   bar.value = 0;
   bar.hidden = false;
-  doc.recording = true;
+  Object.assign(doc, { recording: true, cancelling: false, leaving: false });
+  updateControls();
+  tell('Recording…', 'loading', 'A film is being recorded in the editor…');
+  let film;
+  let failure = null;
   try {
-    const film = await run(button, 'export-state', () => call('StartRecording'), { done: 'Film recorded' });
-    if (film && film.id) showFilm(film);
+    // The state line is told here: a recording the user left or cancelled says nothing of an error.
+    film = await run(button, null, () => call('StartRecording').catch((e) => { failure = e; throw e; }));
   } finally {
     doc.recording = false;
-    $('cancel-recording').hidden = true;
     bar.hidden = true;
   }
+  if (doc.leaving) {
+    say('export-state', '');
+    return;
+  }
+  if (film && film.id) {
+    doc.filmWaiting = true;
+    showFilm(film);
+    tell('Film recorded: watch it below, then save or discard it.', 'success', 'Film recorded: open the editor to save or discard it.');
+  } else if (doc.cancelling) {
+    tell('Recording cancelled', 'success');
+  } else {
+    const why = describe(failure) || 'The film was not recorded.';
+    tell(why, 'failure', 'The film was not recorded: ' + why);
+  }
+  doc.cancelling = false;
+  updateControls();
+}
+
+async function cancelRecording(button) {
+  doc.cancelling = true;
+  const done = await run(button, 'export-state', () => call('CancelRecording'), { done: 'Cancelling the recording…' });
+  if (done === undefined) doc.cancelling = false;
 }
 
 // The finished film plays from the program's capture store until it is saved.
 function showFilm(film) {
   const address = 'PreviewCapture/' + encodeURIComponent(film.id) + '.mp4';
-  const name = (film.filename || doc.name || 'quorvane').replace(/\.mp4$/i, '') + '.mp4';
+  // The recorder names every film alike; the download is named after the manuscript.
+  const name = fileNameOf(doc.name) + '.mp4';
   const state = el('p', { className: 'state', 'aria-live': 'polite' });
   const save = el('button', { type: 'button' }, 'Save to the films folder');
+  const discard = el('button', { type: 'button' }, 'Discard');
   save.addEventListener('click', async () => {
     const saved = await run(save, state, () => call('SaveRecording', JSON.stringify({ id: film.id, title: doc.name })));
     if (saved !== undefined) {
       const path = saved && (saved.path || saved.filePath || saved.filepath || saved.file);
       say(state, path ? 'Saved as ' + path : 'Saved', 'success');
       save.disabled = true;
+      discard.remove();
+      doc.filmWaiting = false;
+      updateControls();
+    }
+  });
+  discard.addEventListener('click', async () => {
+    const dropped = await run(discard, state, () => call('CancelRecording'));
+    if (dropped !== undefined) {
+      doc.filmWaiting = false;
+      $('export-result').replaceChildren();
+      say('export-state', 'Film discarded', 'success');
+      updateControls();
     }
   });
   $('export-result').replaceChildren(
     el('video', { src: address, controls: true, preload: 'metadata' }),
-    el('div', { className: 'toolbar' }, el('a', { href: address, download: name }, 'Download the film'), save),
+    el('div', { className: 'toolbar' }, el('a', { href: address, download: name }, 'Download the film'), save, discard),
     state);
 }

@@ -1,6 +1,6 @@
 // The library screen: the user's manuscripts (the built-in templates are copied among them).
 import { call } from './api.js';
-import { instructionsOf } from './editor.js';
+import { instructionsOf, exportTo } from './editor.js';
 import { $, el, run, say, askName, formatSeconds } from './ui.js';
 
 let onOpen = () => {};
@@ -89,11 +89,11 @@ function card(m) {
     }, 'Duplicate'),
     el('button', {
       type: 'button',
-      onclick: (event) => run(event.currentTarget, state, () => call('ExportManuscript', m.id), { done: 'Package exported' }),
+      onclick: (event) => exportTo(event.currentTarget, state, 'ExportManuscript', m.id, 'Package'),
     }, 'Export'),
     el('button', {
       type: 'button',
-      onclick: (event) => run(event.currentTarget, state, () => call('ExportPDF', m.id), { done: 'Script exported' }),
+      onclick: (event) => exportTo(event.currentTarget, state, 'ExportPDF', m.id, 'Script'),
     }, 'PDF'),
     el('button', { type: 'button', onclick: (event) => remove(event.currentTarget, state, m) }, 'Delete'),
   );

@@ -38,6 +38,26 @@ protected:
     std::uint16_t port = 0;
 };
 
+// The token with the character at one position changed.
+std::string OneDifferent(std::string token, std::size_t at)
+{
+    token[at] = token[at] == 'a' ? 'b' : 'a';
+    return token;
+}
+
+TEST(AccessToken, EqualOnlyWhenEveryCharacterIs)
+{
+    const std::string t = "0123456789abcdef";
+    EXPECT_TRUE(TokenEquals(t, t));
+    for (std::size_t at : {std::size_t{0}, t.size() / 2, t.size() - 1}) {
+        EXPECT_FALSE(TokenEquals(OneDifferent(t, at), t)) << "differs at " << at;
+        EXPECT_FALSE(TokenEquals(t, OneDifferent(t, at))) << "differs at " << at;
+    }
+    EXPECT_FALSE(TokenEquals(t.substr(0, 15), t));
+    EXPECT_FALSE(TokenEquals(t + "0", t));
+    EXPECT_FALSE(TokenEquals("", ""));
+}
+
 TEST_F(ServerSecurityTest, HttpNeedsTheTokenSegmentAndAnOwnHost)
 {
     const std::string t = kit.Token();
@@ -55,6 +75,10 @@ TEST_F(ServerSecurityTest, HttpNeedsTheTokenSegmentAndAnOwnHost)
         {"kit script, public", "/__qv/kit.js", {{"Host", host}}, 200},
         {"no token", "/UserInterface/a.html", {{"Host", host}}, 403},
         {"wrong token", "/" + wrong + "/UserInterface/a.html", {{"Host", host}}, 403},
+        // A comparison that looks at only some of the characters lets these through.
+        {"first character differs", "/" + OneDifferent(t, 0) + "/UserInterface/a.html", {{"Host", host}}, 403},
+        {"middle character differs", "/" + OneDifferent(t, t.size() / 2) + "/UserInterface/a.html", {{"Host", host}}, 403},
+        {"last character differs", "/" + OneDifferent(t, t.size() - 1) + "/UserInterface/a.html", {{"Host", host}}, 403},
         {"short token", "/" + t.substr(0, 10) + "/UserInterface/a.html", {{"Host", host}}, 403},
         {"token alone", "/" + t, {{"Host", host}}, 403},
         {"token in the query is not enough", "/UserInterface/a.html?qvtoken=" + t, {{"Host", host}}, 403},
@@ -186,27 +210,29 @@ bool Eventually(F done, std::chrono::seconds limit = std::chrono::seconds(30))
     return true;
 }
 
-TEST(ServerStrangers, ConnectionsWithoutTheTokenAreFewAndShortLived)
+TEST(ServerStrangers, ConnectionsWithoutTheTokenAreFewAndShortLivedAndMakeRoomForNewcomers)
 {
     ViewKit::Options o;
     o.maxStrangers = 4;
     // Long enough that a slow machine still makes the fifth connection while the four wait.
-    o.strangerTimeout = std::chrono::milliseconds(2000);
+    o.strangerTimeout = std::chrono::milliseconds(4000);
     ViewKit kit(o);
     ASSERT_TRUE(kit.Start());
     kit.Update();
     std::vector<int> silent;
     for (int i = 0; i < 4; ++i) silent.push_back(OpenSilentConnection(kit.Port()));
-    // The server takes connections in order: the fifth finds four strangers whatever the timing.
-    EXPECT_EQ(RawExchange(kit.Port(), "GET /__qv/kit.js HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(kit.Port()) + "\r\n\r\n"), "")
-        << "a fifth stranger is closed at once";
-    // The silent ones are closed when their time is up; then the server serves again.
-    for (int fd : silent) {
-        char c;
-        LimitReads(fd, 30);
-        EXPECT_EQ(::recv(fd, &c, 1, 0), 0) << "closed by the server";
-        ::close(fd);
+    // Idle strangers hold every slot: the newcomer is still served, and the oldest stranger goes.
+    EXPECT_EQ(Get(kit.Port(), "/__qv/kit.js").status, 200) << "the page is not locked out by idle strangers";
+    char c;
+    LimitReads(silent[0], 30);
+    EXPECT_EQ(::recv(silent[0], &c, 1, 0), 0) << "the oldest stranger made room";
+    EXPECT_EQ(::recv(silent[1], &c, 1, MSG_DONTWAIT), -1) << "the others wait for their time";
+    // The silent ones are closed when their time is up.
+    for (std::size_t i = 1; i < silent.size(); ++i) {
+        LimitReads(silent[i], 30);
+        EXPECT_EQ(::recv(silent[i], &c, 1, 0), 0) << "closed by the server";
     }
+    for (int fd : silent) ::close(fd);
     EXPECT_TRUE(Eventually([&] { return Get(kit.Port(), "/__qv/kit.js").status == 200; }));
 }
 

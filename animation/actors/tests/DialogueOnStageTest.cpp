@@ -17,7 +17,7 @@
 #include "manuscript/IAnimationMetaDataLookup.h"
 #include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/Manuscript.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 #include "speech/CalyraAndroidTTS.h"
 #include "staging/ActionInstruction.h"
 #include "staging/DialogueInstruction.h"

@@ -178,6 +178,15 @@ TEST_F(ControllerWorld, BadEditsAreRefusedAndChangeNothing) {
         {"MoveInstruction", {9, 1}},
         {"MoveInstruction", {-1, 1}},
         {"UpdateCurrentManuscriptSelection", {9}},
+        // One past the last entry (there are three).
+        {"UpdateInstruction", {line, 3, false}},
+        {"UpdateCamera", {line, 3}},
+        {"RemoveInstruction", {3, ""}},
+        {"MoveInstruction", {1, 3}},
+        {"MoveInstruction", {3, 1}},
+        {"UpdateCurrentManuscriptSelection", {3}},
+        {"UpdateCurrentManuscriptSelection", {-1}},
+        {"AddInstruction", {line, 4}},
         {"SaveRecording", {"{nope"}},
     };
     for (const Case& c : cases) {
@@ -207,7 +216,7 @@ TEST_F(ControllerWorld, DuringPlaybackTheSixEditsAreRefusedBeforeTheAnswer) {
         SCOPED_TRACE(call);
         const Outcome answer = AtOnce(Call(call, args));
         EXPECT_EQ(answer.kind, "rejected");
-        EXPECT_EQ(answer.data, engine::Json::object());
+        EXPECT_EQ(answer.data, ManuscriptBaseState::DisplayError("Not possible while the manuscript plays: stop it first."));
     }
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(Names(), (List{"s", "a", "b"}));
@@ -216,6 +225,18 @@ TEST_F(ControllerWorld, DuringPlaybackTheSixEditsAreRefusedBeforeTheAnswer) {
     EXPECT_TRUE(Until([&] { return !page->EventsNamed("UpdateManuscriptSelection").empty(); }));
     EXPECT_EQ(Call("StopCurrentManuscript").value, nullptr);
     EXPECT_TRUE(Until([&] { return !page->EventsNamed("StopManuscriptPlaying").empty(); }));
+    EXPECT_TRUE(Until([&] { return StateName() == "EditState" && !manager->IsPlaybackRunning(); }));
+}
+
+TEST_F(ControllerWorld, PlayRightAfterASelectionPlaysFromTheSelectedEntry) {
+    CreateAndOpen();
+    // Not waited for: the selection is still queued when Play arrives.
+    const viewkit::FakePage::CallResult selection = Call("UpdateCurrentManuscriptSelection", {2});
+    const Outcome played = Settle(Call("PlayCurrentManuscript"));
+    ASSERT_EQ(played.kind, "resolved") << played.data.dump();
+    EXPECT_EQ(played.data, (engine::Json{{"position", 400}, {"length", 600}}));
+    EXPECT_EQ(Settle(selection).kind, "resolved");
+    EXPECT_EQ(Call("StopCurrentManuscript").value, nullptr);
     EXPECT_TRUE(Until([&] { return StateName() == "EditState" && !manager->IsPlaybackRunning(); }));
 }
 
@@ -287,10 +308,12 @@ TEST_F(ControllerWorld, OpeningAnUnknownManuscriptIsRefusedAndTheSessionCloses) 
     const Outcome opened = Settle(Call("OpenManuscript", {"no-such-id"}));
     EXPECT_EQ(opened.kind, "rejected");
     EXPECT_EQ(opened.data, (engine::Json{{"status", "invalid"}}));
-    EXPECT_EQ(StateName(), "OpenState");
-    EXPECT_EQ(manager->GetActiveManuscript(), nullptr);
-    EXPECT_NE(Settle(Call("CloseManuscript")).kind, "pending");
+    // The failed session ends by itself, so the next open does not wait for a Close.
     EXPECT_TRUE(Until([&] { return StateName() == "none"; }));
+    EXPECT_EQ(manager->GetActiveManuscript(), nullptr);
+    const std::string next = Create("Next", engine::Json::array({Entry("scene", "n", 100)}));
+    EXPECT_EQ(Settle(Call("OpenManuscript", {next})).kind, "resolved");
+    EXPECT_TRUE(Until([&] { return StateName() == "EditState"; }));
 }
 
 TEST_F(ControllerWorld, ARestartedPageClosesTheManuscript) {

@@ -467,6 +467,34 @@ TEST_F(PreviewControllerTest, TheRecordingResolutionIsSetBeforeTheAnswerAndBadSi
     }
 }
 
+TEST_F(PreviewControllerTest, DuringARecordingStillsAndFilmSizesAreRefusedWithTheReason) {
+    StartWithPage();
+    ASSERT_EQ(SettledPromise(PromiseOf(page->Call("SetRecordingResolution", {640, 360})))->event, "_promiseResolved");
+    bool recording = true;
+    controller->SetRecordingCheck([&recording] { return recording; });
+    const std::int64_t size = PromiseOf(page->Call("SetRecordingResolution", {320, 180}));
+    ASSERT_TRUE(SettledPromise(size).has_value());
+    EXPECT_EQ(SettledPromise(size)->event, "_promiseRejected");
+    EXPECT_EQ(SettledPromise(size)->data["message"], PreviewController::BusyRecordingText);
+    EXPECT_EQ(capture->Width(), 640) << "the film keeps the size it started with";
+    const std::int64_t still = PromiseOf(page->Call("GrabPreviewFrame", {320, 180}));
+    ASSERT_TRUE(SettledPromise(still).has_value());
+    EXPECT_EQ(SettledPromise(still)->event, "_promiseRejected");
+    EXPECT_EQ(SettledPromise(still)->data["status"], "failure");
+    EXPECT_EQ(SettledPromise(still)->data["message"], PreviewController::BusyRecordingText);
+    EXPECT_FALSE(controller->IsCapturingFrame());
+
+    // The recorders' own marks count too: the clock driven by them, or the capture renderer on screen.
+    recording = false;
+    controller->ToggleManualTimeIncrements(true);
+    EXPECT_TRUE(controller->IsRecording());
+    controller->ToggleManualTimeIncrements(false);
+    EXPECT_FALSE(controller->IsRecording());
+    const std::int64_t after = PromiseOf(page->Call("SetRecordingResolution", {320, 180}));
+    EXPECT_EQ(SettledPromise(after)->event, "_promiseResolved");
+    EXPECT_EQ(capture->Width(), 320);
+}
+
 TEST_F(PreviewControllerTest, StillsNobodyCameForAreBoundedAndFilmsStayUntilTheirOwnersDeleteThem) {
     RenderCaptureStorage storage;
     auto still = [&](const std::string& id) {

@@ -43,7 +43,7 @@
 #include "engine/Texture.h"
 #include "engine/tests/RenderTestUtil.h"
 #include "host/files/InternalFileHandle.h"
-#include "manuscript/ManuscriptLoadState.h"
+#include "content/ManuscriptLoadState.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

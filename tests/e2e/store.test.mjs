@@ -1,0 +1,252 @@
+// The content store against a loopback server: the page's store screen lists a product list,
+// downloads with progress, installs and uninstalls; every store call answers from the page; and
+// page updates replace the live page only when complete, checked and trusted.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import http from 'node:http';
+import { crc32 } from 'node:zlib';
+import { openCallingPage, root, useProgram } from './support.mjs';
+
+// A zip archive of stored entries: what a downloaded voice is.
+function zip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of entries) {
+    const data = Buffer.from(text);
+    const nameBytes = Buffer.from(name);
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0); local.writeUInt16LE(20, 4); local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(data.length, 18); local.writeUInt32LE(data.length, 22); local.writeUInt16LE(nameBytes.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0); central.writeUInt16LE(20, 4); central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc, 16); central.writeUInt32LE(data.length, 20); central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28); central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, data);
+    centrals.push(central, nameBytes);
+    offset += 30 + nameBytes.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(entries.length, 8); end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+const icon = readFileSync(join(root, 'ui', 'img', 'logo.png'));
+const voiceId = 'voice.calyra.en-029';
+const voiceMeta = JSON.stringify({ id: voiceId, engine: 'calyra', name: 'Mira', gender: 'female', language: 'en-029',
+  icon: 'icon.png', variations: [{ id: 'default', pitch: 200, icon: 'icon.png' }], sounds: [] });
+const voice = zip([['mira/mira.voicemeta', voiceMeta], ['mira/icon.png', icon], ['mira/pad.bin', Buffer.alloc(96000, 3)]]);
+const big = zip([['slow/slow.voicemeta', voiceMeta.replace(voiceId, 'voice.calyra.en-au')], ['slow/pad.bin', Buffer.alloc(300000, 7)]]);
+const oldScript = readFileSync(join(root, 'ui', 'build', 'app.js'));
+const newScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'yes';\n")]);
+const otherScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'someone else';\n")]);
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+// The loopback server of the store: bounded in what it holds and for how long.
+const sockets = new Set();
+const served = [];
+const server = http.createServer((req, res) => {
+  served.push(req.url);
+  res.setHeader('Access-Control-Allow-Origin', '*');
+  const send = (status, body, type = 'application/octet-stream') => {
+    res.writeHead(status, { 'Content-Type': type, 'Content-Length': body.length });
+    res.end(body);
+  };
+  const path = req.url.split('?')[0];
+  if (path === '/products.json') {
+    send(200, Buffer.from(JSON.stringify(products())), 'application/json');
+  } else if (path === '/files/mira.zip') {
+    trickle(res, voice, 4096, 25);
+  } else if (path === '/ui/new.js') {
+    send(200, newScript, 'text/javascript');
+  } else if (path === '/ui/other.js') {
+    send(200, otherScript, 'text/javascript');
+  } else if (path === '/ui/truncated.js') {
+    res.writeHead(200, { 'Content-Length': newScript.length });
+    res.write(newScript.subarray(0, newScript.length >> 1), () => res.destroy());
+  } else if (path === '/slow/big.zip') {
+    trickle(res, big, 1024, 40);
+  } else {
+    send(404, Buffer.from('not found'), 'text/plain');
+  }
+});
+// Sends the body in pieces with pauses; never holds a connection for more than a minute.
+function trickle(res, body, piece, everyMs) {
+  res.writeHead(200, { 'Content-Length': body.length, 'Access-Control-Allow-Origin': '*' });
+  let at = 0;
+  const timer = setInterval(() => {
+    if (res.destroyed || at >= body.length) { clearInterval(timer); res.end(); return; }
+    res.write(body.subarray(at, at + piece));
+    at += piece;
+  }, everyMs);
+  res.on('close', () => clearInterval(timer));
+  setTimeout(() => { clearInterval(timer); res.destroy(); }, 60000).unref();
+}
+server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const base = `http://127.0.0.1:${server.address().port}`;
+after(() => { for (const s of sockets) s.destroy(); server.close(); });
+
+function products() {
+  return [
+    { id: voiceId, name: 'Mira (Caribbean voice)', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
+    { id: 'scene.harbour', name: 'Harbour', kind: 'bundle', downloadUrl: `${base}/files/harbour.qcf`, md5: '123' },
+  ];
+}
+
+// The program trusts the new page script only.
+process.env.QV_TRUSTED_UI_DIGESTS = sha256(newScript);
+const session = useProgram('store');
+
+const statusesOf = (page, id) => page.evaluate((pid) => window.quorvaneEvents
+  .filter((e) => e.name === 'bundleStatusChanged').map((e) => JSON.parse(e.args[0]))
+  .filter((s) => s.productId === pid), id);
+
+function filesUnder(folder) {
+  const out = [];
+  for (const name of readdirSync(folder)) {
+    const full = join(folder, name);
+    if (statSync(full).isDirectory()) out.push(...filesUnder(full)); else out.push(full);
+  }
+  return out;
+}
+
+test('the store screen installs a voice from the product list with its progress, and uninstalls it', { timeout: 120000 }, async () => {
+  const { page, promise } = await openCallingPage(session.browser, session.program.address);
+  await page.click('#nav-store');
+  await page.fill('#store-url', `${base}/products.json`);
+  await page.click('#store-load');
+  const row = `#store-products li[data-id="${voiceId}"]`;
+  await page.waitForSelector(`${row}[data-status]`);
+  assert.equal(await page.textContent(`${row} .store-status`), 'Not installed');
+  assert.equal(await page.textContent('#store-products li[data-id="scene.harbour"] .store-name'), 'Harbour');
+
+  await page.click(`${row} .store-install`);
+  await page.waitForSelector(`${row}[data-status="downloading"] progress:not([hidden])`, { timeout: 30000 });
+  assert.equal(await page.isVisible(`${row} .store-cancel`), true, 'a running download can be cancelled');
+  await page.waitForSelector(`${row}[data-status="installed"]`, { timeout: 60000 });
+  const states = await statusesOf(page, voiceId);
+  const folded = states.map((s) => s.status).filter((s, i, all) => s !== 'downloading' || all[i - 1] !== 'downloading');
+  assert.deepEqual(folded, ['pending', 'downloading', 'downloaded', 'installed']);
+  assert.deepEqual(Object.keys(states[0]), ['productId', 'status', 'progress', 'type', 'contentData']);
+  assert.equal(states.at(-1).progress, 1);
+  assert.equal(states.at(-1).contentData.id, voiceId);
+  assert.ok(states.some((s) => s.status === 'downloading' && s.progress > 0), 'progress reached the page');
+  assert.equal(await page.isHidden(`${row} progress`), true, 'the bar goes once installed');
+
+  let listing = await promise('GetContent');
+  assert.equal(listing.kind, '_promiseResolved');
+  assert.ok(listing.data.voices.some((v) => v.id === voiceId), 'the catalogue lists the voice');
+  const installed = `#store-installed li[data-id="${voiceId}"]`;
+  await page.waitForSelector(installed);
+  const dataFiles = () => filesUnder(join(session.dataDir, 'quorvane', 'Voices')).filter((f) => f.includes('mira'));
+  assert.ok(dataFiles().length > 0, 'the voice is on disk');
+
+  await page.click(`${installed} .store-uninstall`);
+  await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === pid && !('progress' in JSON.parse(e.args[0]))), voiceId);
+  const removed = (await statusesOf(page, voiceId)).at(-1);
+  assert.deepEqual(removed, { productId: voiceId, status: 'not_installed', type: 'ContentDownload' });
+  listing = await promise('GetContent');
+  assert.ok(!listing.data.voices.some((v) => v.id === voiceId), 'the listing no longer shows it');
+  await page.waitForFunction((sel) => !document.querySelector(sel), installed);
+  assert.deepEqual(dataFiles(), [], 'its files are gone');
+  await page.close();
+});
+
+test('every store call answers from the page, and bad arguments are refused', { timeout: 120000 }, async () => {
+  const { page, call, promise } = await openCallingPage(session.browser, session.program.address);
+  const list = (items) => JSON.stringify(items);
+  assert.equal(await call('Store.statusForThisProduct', 'scene.harbour'), 'not_installed');
+  assert.equal(await call('Store.statusForThisProduct', ''), 'not_installed');
+
+  // A missing file, through both bundle calls and the creator item call.
+  await call('Store.downloadBundle', list([{ id: 'scene.harbour', downloadUrl: `${base}/files/harbour.qcf`, md5: '5' }]), false);
+  await call('Store.downloadMissingBundles', list([{ id: 'scene.lighthouse', downloadUrl: `${base}/files/lighthouse.qcf`, md5: '6' }]), true);
+  await call('Store.downloadCCItem', list([{ id: 'cc.female.hair.long', downloadUrl: `${base}/files/hair.qcf`, md5: '7' }]), false);
+  for (const id of ['scene.harbour', 'scene.lighthouse', 'cc.female.hair.long']) {
+    await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+      JSON.parse(e.args[0]).productId === pid && JSON.parse(e.args[0]).status === 'not_installed'), id, { timeout: 30000 });
+    const statuses = (await statusesOf(page, id)).map((s) => s.status);
+    assert.deepEqual(statuses.filter((s, i) => s !== statuses[i - 1]), ['pending', 'downloading', 'not_installed'], id);
+  }
+  assert.equal((await statusesOf(page, 'cc.female.hair.long'))[0].type, 'CCDownload');
+
+  // A transfer cancelled half-way leaves nothing behind.
+  await call('Store.downloadVoice', list([{ id: 'voice.calyra.en-au', downloadUrl: `${base}/slow/big.zip`, md5: String(crc32(big)) }]), true);
+  await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === 'voice.calyra.en-au' && JSON.parse(e.args[0]).progress > 0), null, { timeout: 30000 });
+  assert.equal(await call('Store.statusForThisProduct', 'voice.calyra.en-au'), 'downloading');
+  await call('Store.cancelDownload', list([{ id: 'voice.calyra.en-au' }]));
+  await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === 'voice.calyra.en-au' && JSON.parse(e.args[0]).status === 'cancelled'));
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal((await statusesOf(page, 'voice.calyra.en-au')).at(-1).status, 'cancelled', 'nothing after the cancel');
+  assert.deepEqual(filesUnder(join(session.dataDir, 'quorvane')).filter((f) => f.endsWith('.part')), []);
+
+  // Languages are not downloaded here; the content check reports without downloading.
+  await call('Store.downloadLanguage', list([{ id: 'language.fr', downloadUrl: `${base}/files/fr.zip`, md5: '1' }]), false);
+  await call('Store.downloadUpdatedBundles', list([{ productId: 'scene.harbour', md5: '5' }]), false);
+  await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'CheckContentOnStartup'));
+  const report = JSON.parse((await page.evaluate(() => window.quorvaneEvents.find((e) => e.name === 'CheckContentOnStartup'))).args[0]);
+  assert.deepEqual(report, { Status: 'OutdatedContentFound', OutdatedProducts: [], MissingProducts: [{ ID: 'scene.harbour' }] });
+  await call('Store.uninstallProduct', JSON.stringify({ id: 'scene.never' }));
+  await page.waitForFunction(() => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === 'scene.never'));
+  assert.equal((await promise('GetContent')).kind, '_promiseResolved');
+  assert.ok(!served.some((u) => u.includes('fr.zip')), 'the language was not fetched');
+
+  // Wrong argument kinds and texts that are no list are refused.
+  for (const [name, args] of [['Store.downloadBundle', ['not json', false]], ['Store.downloadVoice', [list([]), 'yes']],
+    ['Store.cancelDownload', [7]], ['Store.statusForThisProduct', []], ['Store.downloadCCItem', ['{}', true]]]) {
+    await assert.rejects(call(name, ...args), undefined, `${name} ${JSON.stringify(args)}`);
+  }
+  const refused = await promise('InstallUI', '{"not": "a list"}');
+  assert.equal(refused.kind, '_promiseRejected');
+  await page.close();
+});
+
+test('a page update replaces the page only when complete, checked and trusted', { timeout: 180000 }, async () => {
+  // A page with its calls, whose reloads bypass the browser's cache.
+  const opened = async () => {
+    const calling = await openCallingPage(session.browser, session.program.address);
+    const cdp = await calling.page.context().newCDPSession(calling.page);
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.clearBrowserCache');
+    return calling;
+  };
+  const reloaded = async (page) => {
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
+    return page.evaluate(() => window.quorvaneUpdated ?? null);
+  };
+  const update = (calling, path, checksum) => calling.promise('InstallUI',
+    JSON.stringify([{ id: 'page.main', downloadUrl: `${base}${path}`, checksum: String(checksum) }]));
+
+  let calling = await opened();
+  assert.deepEqual(await update(calling, '/ui/new.js', crc32(oldScript)), { kind: '_promiseRejected', data: {} }, 'already up to date');
+  for (const [what, path, checksum] of [['a wrong checksum', '/ui/new.js', crc32(newScript) + 1],
+    ['a truncated element', '/ui/truncated.js', crc32(newScript)], ['a script that is not trusted', '/ui/other.js', crc32(otherScript)]]) {
+    const got = await update(calling, path, checksum);
+    assert.equal(got.kind, '_promiseRejected', what);
+    assert.ok(got.data && got.data.message, `${what}: says why`);
+    assert.equal(await reloaded(calling.page), null, `${what}: the old page still works`);
+    await calling.page.close();
+    calling = await opened();
+  }
+  const got = await update(calling, '/ui/new.js', crc32(newScript));
+  assert.deepEqual(got, { kind: '_promiseResolved', data: {} });
+  const cdp = await calling.page.context().newCDPSession(calling.page);
+  await cdp.send('Network.clearBrowserCache');
+  await calling.page.close();
+  calling = await opened();
+  assert.equal(await calling.page.evaluate(() => window.quorvaneUpdated ?? null), 'yes', 'the new page runs');
+  assert.equal(await reloaded(calling.page), 'yes', 'and stays after a reload');
+  await calling.page.close();
+});
