@@ -246,7 +246,7 @@ void SceneInstance::PlayAllEffects(std::int32_t timeMS) {
 void SceneInstance::ResetAllEffects(std::int32_t timeMS) {
     engine::Object* root = Instance.Get();
     SceneMeta* owner = RoutineOwner();
-    if (!root || !root->ActiveSelf() || !owner) return;
+    if (!root || !root->ActiveSelf() || !owner || !owner->IsActiveAndEnabled()) return;
     for (const engine::Ref<IVFX>& ref : vfxScripts) {
         if (IVFX* effect = ref.Get()) owner->StartRoutine(effect->ResetEffect(timeMS));
     }
@@ -261,7 +261,8 @@ void SceneInstance::StopAllEffects() {
         IVFX* effect = ref.Get();
         if (!effect) continue;
         effect->SetIsPlaying(false);
-        if (owner) owner->StartRoutine(effect->StopPlaying());
+        // A scene that is not shown runs no routine: there is nothing playing to stop.
+        if (owner && owner->IsActiveAndEnabled()) owner->StartRoutine(effect->StopPlaying());
     }
 }
 
@@ -271,7 +272,7 @@ void SceneInstance::StopAllExtras() {
         IAnimatedExtra* extra = ref.Get();
         if (!extra) continue;
         extra->SetIsPlaying(false);
-        if (owner) owner->StartRoutine(extra->StopPlaying());
+        if (owner && owner->IsActiveAndEnabled()) owner->StartRoutine(extra->StopPlaying());
     }
 }
 

@@ -85,6 +85,23 @@ std::vector<ShaderSource> EffectShaders() {
     skyPass.fragment = kDriftingSky;
     sky.passes.push_back(skyPass);
     all.push_back(std::move(sky));
+
+    // A picture laid over a finished frame or the screen (the watermark, the overlay subtitles).
+    ShaderSource overlay;
+    overlay.name = "Quorvane/Overlay-Alpha";
+    overlay.properties = {{"_MainTex", ShaderPropertyType::Texture, {}, "black"}};
+    ShaderPass overlayPass;
+    overlayPass.fragment = R"(
+in vec2 v_Uv;
+uniform sampler2D _MainTex;
+void main() { qv_Target = texture(_MainTex, v_Uv); }
+)";
+    overlayPass.blend = BlendMode::Alpha;
+    overlayPass.zWrite = false;
+    overlayPass.zTest = false;
+    overlayPass.cull = CullMode::Off;
+    overlay.passes.push_back(overlayPass);
+    all.push_back(std::move(overlay));
     return all;
 }
 

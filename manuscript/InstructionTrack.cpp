@@ -288,6 +288,18 @@ InstructionTrack* InstructionTrack::FindTrackOfType(qv::TrackType type, Instruct
     return nullptr;
 }
 
+std::int32_t InstructionTrack::SoundsEndMS(InstructionTrack* mainTrack, std::int32_t lastIndex) {
+    InstructionTrack* sounds = FindTrackOfType(qv::TrackType::Sound, mainTrack);
+    if (!sounds) return 0;
+    std::int32_t end = 0;
+    const std::int32_t count = std::min(lastIndex + 1, sounds->GetNumberOfContainersInTrack());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const PlayableContainerPtr& cell = sounds->trackContainers[static_cast<std::size_t>(i)];
+        if (cell && !cell->IsNull() && cell->IsValidContainer(mainTrack)) end = std::max(end, cell->ContainerStopTime);
+    }
+    return end;
+}
+
 std::vector<InstructionTrack*> InstructionTrack::FindTracksOfType(const std::vector<qv::TrackType>& types,
                                                                   InstructionTrack* track) {
     std::vector<InstructionTrack*> found;

@@ -120,6 +120,9 @@ public:
     static InstructionTrack* FindTrackOfType(qv::TrackType type, InstructionTrack* track);
     static std::vector<InstructionTrack*> FindTracksOfType(const std::vector<qv::TrackType>& types, InstructionTrack* track);
     static InstructionBase* FindParentInstruction(InstructionTrack* mainTrack, std::int32_t index);
+    // The latest stop time of the valid sounds at indexes up to lastIndex (0 when none): a sound
+    // plays on under what follows it, so the last one may end after every index has played.
+    static std::int32_t SoundsEndMS(InstructionTrack* mainTrack, std::int32_t lastIndex);
 
     // Time, play and selection.
     engine::Routine InitializeContainerAtIndex(std::int32_t index, ManuscriptLoadState* manuscriptLoadState,

@@ -765,9 +765,15 @@ engine::Routine ManuscriptManager::SetAspectRatio(qv::AspectRatio aspect) {
 }
 
 void ManuscriptManager::SetSubtitleDrawer(ISubtitleDrawer* drawer) {
-    if (activeSubtitleDrawer) activeSubtitleDrawer->ClearSubtitle();
+    if (activeSubtitleDrawer) {
+        activeSubtitleDrawer->ClearSubtitle();
+        activeSubtitleDrawer->ToggleDrawer(false);
+    }
     activeSubtitleDrawer = drawer;
-    if (activeSubtitleDrawer) activeSubtitleDrawer->ClearSubtitle();
+    if (activeSubtitleDrawer) {
+        activeSubtitleDrawer->ClearSubtitle();
+        activeSubtitleDrawer->ToggleDrawer(true);
+    }
 }
 
 // ---- activation ----

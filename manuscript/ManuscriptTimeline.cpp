@@ -253,8 +253,10 @@ engine::Routine Manuscript::UpdateManuscriptAsynchronous(std::int32_t index, boo
         nextStart = CameraActions[static_cast<std::size_t>(k)]->GetStartTimeMS();
     }
 
-    PlayLength = timeOffset;
-    if (JsonToken) (*JsonToken)["lengthSeconds"] = std::to_string(timeOffset);
+    // The film runs until its last sound has played out.
+    const std::int32_t length = std::max(timeOffset, InstructionTrack::SoundsEndMS(mainTrack.get(), count - 1));
+    PlayLength = length;
+    if (JsonToken) (*JsonToken)["lengthSeconds"] = std::to_string(length);
     SaveManuscript();
 }
 
@@ -498,7 +500,7 @@ std::int32_t Manuscript::GetPlayTimeMS() const {
         if (!cell) break;
         total += cell->instruction->CalculatePresentationTimeMS(mainTrack.get());
     }
-    return total;
+    return std::max(total, InstructionTrack::SoundsEndMS(mainTrack.get(), mainTrack->GetNumberOfContainersInTrack() - 1));
 }
 
 std::vector<std::shared_ptr<AudioCurve>> Manuscript::GatherAudioCurves() const {

@@ -2,6 +2,8 @@
 
 #include "manuscript/RenderTime.h"
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -100,7 +102,18 @@ engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback
         if (current < stopIndex && current + 1 < main->GetNumberOfContainersInTrack()) {
             ++current;
         } else {
-            isPlayheadRunning = false;
+            break;
+        }
+    }
+    // Sounds play on in the background after the last index, until the last of them has ended
+    // (or playback is stopped).
+    if (isPlayheadRunning && playBackgroundTracks) {
+        const std::int32_t soundsEndMS = InstructionTrack::SoundsEndMS(main, std::min(stopIndex, main->GetNumberOfContainersInTrack() - 1));
+        while (isPlayheadRunning && currentTimeMS < soundsEndMS) {
+            co_await engine::NextFrame{};
+            const std::int32_t nowMS = RenderTime::GetCurrentTimeMS();
+            currentTimeMS += nowMS - previousTimeMS;
+            previousTimeMS = nowMS;
         }
     }
     isPlayheadRunning = false;

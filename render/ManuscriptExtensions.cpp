@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace qv {
 namespace {
@@ -37,7 +38,84 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+using NameTable = std::unordered_map<std::string, std::string>;
+
+// id -> the name a reader knows it by: the listing's "text", else its "name".
+void AddNames(const engine::Json& list, NameTable& names) {
+    if (!list.is_array()) return;
+    for (const engine::Json& entry : list) {
+        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;
+        std::string name;
+        for (const char* key : {"text", "name"}) {
+            if (entry.contains(key) && entry[key].is_string() && !entry[key].get<std::string>().empty()) {
+                name = entry[key].get<std::string>();
+                break;
+            }
+        }
+        if (!name.empty()) names.emplace(entry["id"].get<std::string>(), std::move(name));
+    }
+}
+
+std::string IdOf(const engine::Json& reference) {
+    if (!reference.is_object() || !reference.contains("id") || !reference["id"].is_string()) return {};
+    return reference["id"].get<std::string>();
+}
+
+bool HasText(const engine::Json& reference, const char* key) {
+    return reference.contains(key) && reference[key].is_string() && !reference[key].get<std::string>().empty();
+}
+
 } // namespace
+
+std::vector<engine::Json> ManuscriptExtensions::NamedInstructions(std::vector<engine::Json> entries, const engine::Json& listing) {
+    NameTable scenes, characters, music, sounds, actions, expressions, locations;
+    if (listing.is_object()) {
+        auto list = [&listing](const char* key) { return listing.contains(key) ? listing[key] : engine::Json(); };
+        AddNames(list("scenes"), scenes);
+        AddNames(list("characters"), characters);
+        AddNames(list("extras"), characters);
+        AddNames(list("music"), music);
+        AddNames(list("sounds"), sounds);
+        AddNames(list("actions"), actions);
+        AddNames(list("expressions"), expressions);
+        for (const engine::Json& scene : list("scenes")) {
+            if (scene.is_object() && scene.contains("locations")) AddNames(scene["locations"], locations);
+        }
+    }
+    const std::pair<const char*, const NameTable*> kinds[] = {
+        {"scene", &scenes},   {"actor1", &characters}, {"actor2", &characters},   {"character", &characters},
+        {"target", &characters}, {"music", &music},    {"sound", &sounds},        {"action", &actions},
+        {"expression", &expressions}, {"location1", &locations}, {"location2", &locations}};
+    for (engine::Json& entry : entries) {
+        if (!entry.is_object() || !entry.contains("parameters") || !entry["parameters"].is_object()) continue;
+        engine::Json& parameters = entry["parameters"];
+        for (const auto& [key, table] : kinds) {
+            if (!parameters.contains(key) || !parameters[key].is_object() || HasText(parameters[key], "text")) continue;
+            const std::string id = IdOf(parameters[key]);
+            const auto found = table->find(id);
+            if (found != table->end()) {
+                parameters[key]["text"] = found->second;
+            } else if (!id.empty()) {
+                parameters[key]["text"] = id;
+            }
+        }
+        if (!parameters.contains("camera") || !parameters["camera"].is_object()) continue;
+        engine::Json& camera = parameters["camera"];
+        for (const char* key : {"position", "target"}) {
+            if (!camera.contains(key)) continue;
+            if (camera[key].is_object() && HasText(camera[key], "name")) continue;
+            const std::string id = IdOf(camera[key]);
+            if (id.empty()) {
+                camera.erase(key);
+                continue;
+            }
+            const auto found = locations.find(id);
+            const auto actor = characters.find(id);
+            camera[key]["name"] = found != locations.end() ? found->second : actor != characters.end() ? actor->second : id;
+        }
+    }
+    return entries;
+}
 
 ManuscriptExtensions::ManuscriptExtensions(IFileHandler* fileHandler_, ManuscriptPackageArchive::Limits limits_)
     : fileHandler(fileHandler_), limits(limits_) {}
@@ -102,7 +180,11 @@ void ManuscriptExtensions::WritePackage(const Manuscript& manuscript, IFileWrapp
 }
 
 void ManuscriptExtensions::WritePrintableScript(const Manuscript& manuscript, const std::string& path) {
-    PrintableScriptWriter::Write(manuscript.Name, Instructions(manuscript), path);
+    engine::Json listing;
+    if (IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase()) {
+        catalogue->GetContentAsJSON("", [&listing](const engine::Json& content) { listing = content; });
+    }
+    PrintableScriptWriter::Write(manuscript.Name, NamedInstructions(Instructions(manuscript), listing), path);
 }
 
 void ManuscriptExtensions::ExportManuscript(Manuscript& manuscript, IFileWrapper& store, ResultCallback onResult) {

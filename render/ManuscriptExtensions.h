@@ -6,6 +6,8 @@
 #include "manuscript/IManuscriptPackage.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 
+#include "engine/Json.h"
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ public:
     static std::string DefaultFileName(const Manuscript& manuscript);
     static void WritePackage(const Manuscript& manuscript, IFileWrapper& store, const std::string& path);
     static void WritePrintableScript(const Manuscript& manuscript, const std::string& path);
+    // The entries with the readable name ("text") of every content reference that lacks one, from
+    // the catalogue's listing for the page (the documents keep only ids); a camera position or
+    // target that names nothing is dropped, so the camera is printed by its type alone.
+    static std::vector<engine::Json> NamedInstructions(std::vector<engine::Json> entries, const engine::Json& listing);
 
 private:
     IFileHandler* fileHandler;

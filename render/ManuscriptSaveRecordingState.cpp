@@ -51,7 +51,9 @@ void ManuscriptSaveRecordingState::EnterState(StatePromise promise, const engine
             std::error_code ec;
             if (fs::is_regular_file(*subtitles, ec)) {
                 const fs::path saved(handler->FilePath());
-                const fs::path srt = saved.parent_path() / (saved.stem().string() + ".srt");
+                // The copy keeps the kind of its content: ".srt", or ".vtt" for WebVTT.
+                const std::string extension = fs::path(*subtitles).extension() == ".vtt" ? ".vtt" : ".srt";
+                const fs::path srt = saved.parent_path() / (saved.stem().string() + extension);
                 fs::copy_file(*subtitles, srt, fs::copy_options::overwrite_existing, ec);
                 if (ec) engine::Log::Error("The subtitles could not be saved beside the film: " + ec.message());
                 fs::remove(*subtitles, ec);

@@ -14,7 +14,10 @@
 #include <memory>
 
 namespace engine {
+class Canvas;
+class Material;
 class TextWidget;
+class Texture2D;
 class Widget;
 } // namespace engine
 
@@ -27,6 +30,13 @@ public:
     static constexpr float HEIGHT_OFFSET = 0.035f;
 
     using PreviewRectangle = std::function<engine::Rect()>;
+
+    OverlaySubtitleDrawer();
+    ~OverlaySubtitleDrawer() override;
+
+    // Gives a bare object what the drawer draws with: a canvas on it, the container as its first
+    // child and the text as the container's first child.
+    static void BuildWidgets(engine::Object& object);
 
     // Where the preview picture lies on the screen, asked at every lay-out.
     void Initialize(PreviewRectangle previewRectangle);
@@ -47,10 +57,14 @@ public:
     bool DisplayEnabled() const { return displayEnabled; }
     engine::TextWidget* SubtitleText() const { return subtitleText.Get(); }
 
+    // Blends the cue showing over the screen, where the preview picture was just drawn.
+    void DrawOverScreen();
+
     void Start() override;
 
 private:
     void BindWidgets();
+    void ShowText(const std::string& text);
 
     AspectRatio aspectRatio = AspectRatio::w16h9;
     bool displayEnabled = false;
@@ -64,6 +78,11 @@ private:
     std::unique_ptr<SubtitleExporter> subtitleExporter;
     std::optional<std::filesystem::path> exportFolder;
     SubtitleEncoding encoding = SubtitleEncoding::SRT;
+    engine::Ref<engine::Canvas> canvas;
+    std::unique_ptr<engine::Texture2D> overlay;
+    std::unique_ptr<engine::Material> overlayMaterial;
+    engine::Rect overlayRect;
+    bool overlayDirty = true;
 };
 
 } // namespace qv

@@ -232,6 +232,17 @@ float PreviewRenderer::GetAspectRatio(AspectRatio ratio) {
     }
 }
 
+void PreviewRenderer::SetFilmAspect(float aspect) {
+    filmAspect = aspect > 0.0f ? aspect : 0.0f;
+    engine::Camera* camera = cameraComponent.Get();
+    if (!camera) return;
+    if (filmAspect > 0.0f) {
+        camera->SetAspect(filmAspect);
+    } else {
+        camera->ResetAspect();
+    }
+}
+
 void PreviewRenderer::TogglePreview(bool enabled) {
     if (cameraComponent) cameraComponent->SetEnabled(enabled);
     isRendererEnabled = enabled;

@@ -87,6 +87,9 @@ public:
 
     engine::Color CameraBackgroundColor() const;
     void SetCameraBackgroundColor(const engine::Color& color);
+    // The film's aspect (width / height) given to the camera, or 0 for the picture's own.
+    void SetFilmAspect(float aspect);
+    float FilmAspect() const { return filmAspect; }
 
     // A new material on the pack's shader with the pack applied (no overlay).
     static std::shared_ptr<engine::Material> CreatePostProcessingMaterial(const ShaderLibrary::ShaderPack& pack);
@@ -141,6 +144,7 @@ protected:
     engine::Ref<engine::Transform> cameraTransform;
 
 private:
+    float filmAspect = 0.0f;
     void OnCameraPreRender();
     void OnCameraImage(engine::RenderTexture& picture, engine::RenderTexture& target);
     void RunPostProcessingPass(engine::RenderTexture& picture, engine::RenderTexture& target);

@@ -13,13 +13,8 @@ TimelinePreviewRenderer& TimelinePreviewRenderer::Shared() {
 }
 
 void TimelinePreviewRenderer::SetCameraAspect(AspectRatio aspectRatio) {
-    PreviewRenderer* renderer = PreviewRenderer::Instance();
-    engine::Camera* camera = renderer ? renderer->CameraComponent() : nullptr;
-    if (!camera) return;
-    if (aspectRatio == AspectRatio::free) {
-        camera->ResetAspect();
-    } else {
-        camera->SetAspect(PreviewRenderer::GetAspectRatio(aspectRatio));
+    if (PreviewRenderer* renderer = PreviewRenderer::Instance()) {
+        renderer->SetFilmAspect(aspectRatio == AspectRatio::free ? 0.0f : PreviewRenderer::GetAspectRatio(aspectRatio));
     }
 }
 

@@ -21,26 +21,10 @@ namespace qv {
 
 namespace {
 
-constexpr const char* OVERLAY_SHADER = "Quorvane/Watermark-Overlay";
+// Built in, so it is compiled with the others at start-up.
+constexpr const char* OVERLAY_SHADER = "Quorvane/Overlay-Alpha";
 
-engine::Shader* OverlayShader() {
-    if (engine::Shader* shader = engine::Shader::Find(OVERLAY_SHADER)) return shader;
-    engine::ShaderSource source;
-    source.name = OVERLAY_SHADER;
-    source.properties = {{"_MainTex", engine::ShaderPropertyType::Texture, {}, "black"}};
-    engine::ShaderPass pass;
-    pass.fragment = R"(
-in vec2 v_Uv;
-uniform sampler2D _MainTex;
-void main() { qv_Target = texture(_MainTex, v_Uv); }
-)";
-    pass.blend = engine::BlendMode::Alpha;
-    pass.zWrite = false;
-    pass.zTest = false;
-    pass.cull = engine::CullMode::Off;
-    source.passes.push_back(pass);
-    return engine::Shader::Register(std::move(source));
-}
+engine::Shader* OverlayShader() { return engine::Shader::Find(OVERLAY_SHADER); }
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -78,6 +62,8 @@ Watermark* Watermark::CreateIn(engine::Scene& scene) {
     widget->SetPivot({1.0f, 0.0f});
     widget->SetAnchoredPosition({-MARGIN, MARGIN});
     widget->SetSize({LANDSCAPE_SIDE, LANDSCAPE_SIDE});
+    // Hidden until the page asks for it.
+    mark->SetActive(false);
     return container->AddComponent<Watermark>();
 }
 
@@ -145,8 +131,18 @@ void Watermark::RefreshWatermarkSettings() {
     engine::Object* mark = waterMark.Get();
     engine::ImageWidget* image = uiImage.Get();
     if (!renderer || !mark || mark->GetTransform().Children().empty() || !image) return;
-    const float side = renderer->Width() > renderer->Height() ? LANDSCAPE_SIDE : PORTRAIT_SIDE;
+    FitImage(renderer->Width(), renderer->Height());
+}
+
+void Watermark::FitImage(int width, int height) {
+    engine::ImageWidget* image = uiImage.Get();
+    if (!image || width <= 0 || height <= 0) return;
+    // The sides are for a film of REFERENCE_SHORT_SIDE pixels across its short side; a smaller
+    // picture (a phone's preview) gets a mark as much smaller.
+    const float scale = static_cast<float>(std::min(width, height)) / REFERENCE_SHORT_SIDE;
+    const float side = (width > height ? LANDSCAPE_SIDE : PORTRAIT_SIDE) * scale;
     image->SetSize({side, side});
+    image->SetAnchoredPosition({-MARGIN * scale, MARGIN * scale});
     overlayDirty = true;
 }
 
@@ -163,10 +159,14 @@ void Watermark::DrawOverFrame() {
     engine::RenderTexture* output = renderer->ActiveOutput();
     if (!output || output->Width() <= 0 || output->Height() <= 0) return;
     if (!overlay || overlay->Width() != output->Width() || overlay->Height() != output->Height() || overlayDirty) {
+        FitImage(output->Width(), output->Height());
         engine::Image picture(output->Width(), output->Height());
         canvas->Render(picture);
         if (!overlay) overlay = std::make_unique<engine::Texture2D>(picture.Width(), picture.Height(),
                                                                     engine::TextureFormat::RGBA32, false);
+        if (overlay->Width() != picture.Width() || overlay->Height() != picture.Height()) {
+            overlay->Reinitialize(picture.Width(), picture.Height());
+        }
         overlay->SetFromImage(picture);
         overlay->Apply(false);
         overlayDirty = false;

@@ -40,6 +40,8 @@ public:
 
     // Margin of the mark from the bottom-right corner, in pixels.
     static constexpr float MARGIN = 16.0f;
+    // The short side of the picture the sides and the margin are given for.
+    static constexpr float REFERENCE_SHORT_SIDE = 720.0f;
 
     Watermark();
     ~Watermark() override;
@@ -68,6 +70,8 @@ public:
 
 private:
     void Unhook();
+    // Sizes and places the image for a picture of that size.
+    void FitImage(int width, int height);
     // Blends the watermark over the active renderer's finished frame.
     void DrawOverFrame();
 

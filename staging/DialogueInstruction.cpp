@@ -24,6 +24,7 @@
 #include "speech/LipSyncData.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/TTSObject.h"
+#include "speech/VoiceRecordingAnimation.h"
 #include "speech/TTSVoiceBase.h"
 
 #include "engine/AudioSource.h"
@@ -367,7 +368,7 @@ void DialogueInstruction::IntializeVoiceRecording(IFileWrapper* fileWrapper) {
 }
 
 RecordingStatePtr DialogueInstruction::StartVoiceRecording(InstructionTrack* mainTrack, FileHandlePtr wavFile,
-                                                           FileHandlePtr /*phonemesFile*/, bool /*calibrating*/) {
+                                                           FileHandlePtr phonemesFile, bool /*calibrating*/) {
     SetCurrentRecordingState(nullptr);
     ISceneInForce* scene = mainTrack ? ISceneInForce::At(mainTrack, Index()) : nullptr;
     engine::Ref<engine::Component> sceneRef(dynamic_cast<engine::Component*>(scene));
@@ -394,11 +395,44 @@ RecordingStatePtr DialogueInstruction::StartVoiceRecording(InstructionTrack* mai
         if (DialogueInstruction* line = self.Get()) line->SetIsVoiceRecording(recording);
         if (auto* sceneInForce = dynamic_cast<ISceneInForce*>(sceneRef.Get())) sceneInForce->SetIsVoiceRecording(recording);
     };
-    first->SetStartCallback([markRecording] { markRecording(true); });
+    // The speaker's lips follow the phonemes heard while the user speaks; at the end the whole
+    // recording becomes the line's lip sync.
+    std::shared_ptr<VoiceRecordingAnimation> live;
+    voiceRecordingClip = nullptr;
+    ActorData* speaker = scene ? scene->GetActor(CharacterID()) : nullptr;
+    if (IActorAnimations* animations = IActorAnimations::Current(); speaker && animations) {
+        FacialClipPtr clip =
+            animations->ConstructFacialClip(*speaker, "dialogue", ExpressionID(), speaker->Stance, InteractionAnimationType::Null);
+        if (std::shared_ptr<IFacialAnimationClip> streamed = clip ? animations->AsSpeechClip(clip) : nullptr) {
+            // The line plays while it is recorded: its speaker performs on this clip.
+            voiceRecordingClip = clip;
+            live = std::make_shared<VoiceRecordingAnimation>(
+                streamed, speaker->FacialAnim, phonemesFile,
+                [self](const AnimationChannelList& channels, const std::vector<PhonemeContainer>& phonemes, const FileHandlePtr& path) {
+                    DialogueInstruction* line = self.Get();
+                    if (!line || !path) return;
+                    try {
+                        line->SetRecordingLipSync(channels, phonemes, *path);
+                    } catch (const std::exception& e) {
+                        engine::Log::Error(std::string(CLASS_NAME) + ": the recording's phonemes could not be written: " + e.what());
+                    }
+                });
+        }
+    }
+    voiceRecordingAnimation = live;
+    first->SetStartCallback([markRecording, live] {
+        markRecording(true);
+        IMicrophoneDevice* device = RecordingMachineBase::Device;
+        if (!live || !device) return;
+        device->AddHandlerToBufferChanged([live](const InternalBuffer& buffer) { live->UpdateAnimation(buffer); });
+        device->AddHandlerToBufferFinished([live](const InternalBuffer& buffer) { live->FinalizeAnimation(buffer); });
+    });
     first->SetStopCallback([self, markRecording, rememberedLengthMS](std::int32_t lengthMS) {
         markRecording(false);
         DialogueInstruction* line = self.Get();
         if (!line) return;
+        line->voiceRecordingAnimation.reset();
+        line->voiceRecordingClip = nullptr;
         // The playhead moves on once the recorded time has passed; 0 means nothing usable.
         line->localInstructionLengthMS = lengthMS > 0 ? lengthMS : rememberedLengthMS;
     });
@@ -678,7 +712,8 @@ void DialogueInstruction::StartPlaying(InstructionTrack* mainTrack, std::int32_t
     }
     if (scene) {
         try {
-            TriggerAnimations(*scene, nullptr, previousAction, cameraAction, CalculateLookAtLengthMS(mainTrack));
+            TriggerAnimations(*scene, IsVoiceRecording() ? voiceRecordingClip : nullptr, previousAction, cameraAction,
+                              CalculateLookAtLengthMS(mainTrack));
         } catch (const std::exception& e) {
             CrashHelp::Report(CLASS_NAME, e.what(), e);
         }

@@ -32,6 +32,7 @@ class ISceneInForce;
 class TTSObject;
 class VoiceContent;
 class FacialAnimationClip;
+class VoiceRecordingAnimation;
 
 class DialogueInstruction : public InstructionBase {
 public:
@@ -145,6 +146,9 @@ private:
     // The text is over the speech engines' limit: no speech is asked for.
     bool tooLongToSpeak = false;
     std::int32_t localInstructionLengthMS = 0;
+    // The live lips of the recording in progress and the speaker's clip they play on.
+    std::shared_ptr<VoiceRecordingAnimation> voiceRecordingAnimation;
+    std::shared_ptr<FacialAnimationClip> voiceRecordingClip;
     float userDuration = -1.0f;
     float volume = 1.0f;
     float defaultVolume = 1.0f;

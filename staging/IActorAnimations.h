@@ -23,6 +23,7 @@ namespace qv {
 
 class ActorData;
 class FacialAnimationClip;
+class IFacialAnimationClip;
 using FacialClipPtr = std::shared_ptr<FacialAnimationClip>;
 
 class IActorAnimations {
@@ -36,6 +37,9 @@ public:
     // A channel of the same name in the clip is replaced.
     virtual void AddChannels(const FacialClipPtr& clip, const std::vector<std::shared_ptr<IAnimationChannel>>& channels) = 0;
     virtual void MirrorClip(const FacialClipPtr& clip, const engine::Vector3& axis) = 0;
+    // The clip as the speech subsystem drives it (the live lips of a voice recording); none
+    // where the clips are not the speech subsystem's.
+    virtual std::shared_ptr<IFacialAnimationClip> AsSpeechClip(const FacialClipPtr& /*clip*/) { return nullptr; }
 
     virtual AnimationCommandPtr MakeIdleCommand(const std::string& actionID, const std::string& stance,
                                                 const FacialClipPtr& clip, float offset, bool isScene) = 0;

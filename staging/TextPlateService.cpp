@@ -1,6 +1,7 @@
 #include "staging/TextPlateService.h"
 
 #include "engine/CanvasQuad.h"
+#include "engine/Material.h"
 #include "engine/ImageWidget.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -21,6 +22,8 @@ engine::Object* TextPlateService::CreateTextPlateObject(engine::Scene& scene, en
     plate->GetTransform().SetLocalPosition({0.0f, 0.0f, TEXTPLATE_DISTANCE});
     auto* quad = plate->AddComponent<engine::CanvasQuad>();
     quad->SetCanvasSize(TEXTPLATE_HEIGHT * 16 / 9, TEXTPLATE_HEIGHT);
+    // The plate covers the whole stage, the scene's particles too: it is drawn after them.
+    if (engine::Material* material = quad->GetMaterial()) material->SetRenderQueue(TEXTPLATE_RENDER_QUEUE);
 
     engine::Object* background = scene.CreateObject("Background", &plate->GetTransform());
     auto* image = background->AddComponent<engine::ImageWidget>();

@@ -27,6 +27,8 @@ public:
 
     static constexpr int TEXTPLATE_HEIGHT = 720;
     static constexpr float TEXTPLATE_DISTANCE = 0.25f;
+    // After every transparent thing of the stage (the particles draw at 3100).
+    static constexpr int TEXTPLATE_RENDER_QUEUE = 3500;
     static constexpr const char* OBJECT_NAME = "TextPlate";
 
     // Makes the service for the object and makes it the instance.

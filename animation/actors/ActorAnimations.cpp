@@ -13,6 +13,8 @@
 
 namespace qv {
 
+std::shared_ptr<IFacialAnimationClip> ActorAnimations::AsSpeechClip(const FacialClipPtr& clip) { return clip; }
+
 FacialClipPtr ActorAnimations::ConstructFacialClip(ActorData& actor, const std::string& type, const std::string& actionID,
                                                    const std::string& stance, InteractionAnimationType role) {
     auto* face = dynamic_cast<FacialAnimation*>(actor.FacialAnim.Get());

@@ -11,6 +11,7 @@ public:
                                       const std::string& stance, InteractionAnimationType role) override;
     void AddChannels(const FacialClipPtr& clip, const std::vector<std::shared_ptr<IAnimationChannel>>& channels) override;
     void MirrorClip(const FacialClipPtr& clip, const engine::Vector3& axis) override;
+    std::shared_ptr<IFacialAnimationClip> AsSpeechClip(const FacialClipPtr& clip) override;
     AnimationCommandPtr MakeIdleCommand(const std::string& actionID, const std::string& stance, const FacialClipPtr& clip,
                                         float offset, bool isScene) override;
     AnimationCommandPtr MakeDialogueCommand(const std::string& actionID, const std::string& stance,

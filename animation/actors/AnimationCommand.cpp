@@ -44,7 +44,13 @@ void AnimationCommand::SetLookatOnFacialAnimation(const LookatCommandPtr& lookat
     for (const FacialAnimationClipPtr& clip : {facialClip, targetStateClip}) {
         if (clip == nullptr) continue;
         for (const char* name : {"R_Eyeball_Jnt_00", "L_Eyeball_Jnt_00"}) {
-            if (auto channel = clip->GetAnimationChannel(name)) channel->OffsetChannel(eyes);
+            // The eye channels may be the face's rest channels, which every clip of the face
+            // shares: the offset goes on this clip's own copy.
+            if (auto channel = clip->GetAnimationChannel(name)) {
+                std::shared_ptr<IAnimationChannel> own = channel->Copy();
+                own->OffsetChannel(eyes);
+                clip->AddAnimationChannel(own);
+            }
         }
     }
 }

@@ -304,6 +304,23 @@ protected:
     InstructionKindRegistry::Creator previousKind;
 };
 
+// How many near-white pixels the watermark's corner of the frame at that time holds: the mark
+// is sized for the film's short side.
+int MarkPixels(const fs::path& film, double at) {
+    const std::vector<std::uint8_t> rgb = DecodeFrame(film, at);
+    if (rgb.size() != static_cast<std::size_t>(FILM_WIDTH * FILM_HEIGHT * 3)) return -1;
+    const float scale = static_cast<float>(FILM_HEIGHT) / Watermark::REFERENCE_SHORT_SIDE;
+    const int side = static_cast<int>(Watermark::LANDSCAPE_SIDE * scale), margin = static_cast<int>(Watermark::MARGIN * scale);
+    int white = 0;
+    for (int y = FILM_HEIGHT - margin - side; y < FILM_HEIGHT - margin; ++y) {
+        for (int x = FILM_WIDTH - margin - side; x < FILM_WIDTH - margin; ++x) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * FILM_WIDTH + static_cast<std::size_t>(x)) * 3];
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+        }
+    }
+    return white;
+}
+
 double Seconds(const std::string& probe, const char* key) {
     const std::string text = Field(probe, key);
     return text.empty() ? -1.0 : std::atof(text.c_str());
@@ -316,9 +333,24 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     std::optional<std::string> text = plot->FilePath->GetText();
     ASSERT_TRUE(text);
     // The program's watermark, on: the recording moves it onto the capture renderer.
-    Watermark::CreateIn(scene);
+    Watermark* watermark = Watermark::CreateIn(scene);
     ASSERT_NO_FATAL_FAILURE(Open(engine::Json::parse(*text)));
-    const int lengthMS = manager->GetActiveManuscript()->GetPlayTimeMS();
+    watermark->SetActive(true);
+    Manuscript* manuscript = manager->GetActiveManuscript();
+    const int lengthMS = manuscript->GetPlayTimeMS();
+    // The film lasts until every sound has played out, the phone at the very end too.
+    InstructionTrack* sounds = InstructionTrack::FindTrackOfType(TrackType::Sound, manuscript->MainTrack());
+    ASSERT_NE(sounds, nullptr);
+    int soundCount = 0;
+    for (const PlayableContainerPtr& cell : sounds->TrackContainers()) {
+        if (!cell || cell->IsNull()) continue;
+        ASSERT_TRUE(cell->IsValidContainer(manuscript->MainTrack())) << "sound at " << cell->ContainerIndex;
+        EXPECT_GT(cell->ContainerStopTime, cell->ContainerStartTime);
+        EXPECT_LE(cell->ContainerStopTime, lengthMS) << "sound at " << cell->ContainerIndex << " is cut";
+        ++soundCount;
+    }
+    EXPECT_EQ(soundCount, 3);
+    EXPECT_EQ(manuscript->PlayLength, lengthMS) << "the length the library shows is the film's";
 
     engine::LogCapture log;
     auto [outcome, answer] = Record();
@@ -344,16 +376,9 @@ TEST_F(FilmRecording, TheTemplateManuscriptBecomesAFilmWithPictureAndSoundAndIsS
     // frame short of its sound is wrong.
     EXPECT_EQ(std::atoi(Field(video, "nb_read_frames").c_str()), (lengthMS * 30 + 999) / 1000) << video;
     EXPECT_NEAR(Seconds(audio, "duration"), lengthMS / 1000.0, frameSeconds + 1e-3) << audio;
-    // Every frame carries the mark: its white triangle in the bottom-right corner.
-    for (const double at : {0.5, lengthMS / 2000.0}) {
-        const std::vector<std::uint8_t> rgb = DecodeFrame(film, at);
-        ASSERT_EQ(rgb.size(), static_cast<std::size_t>(FILM_WIDTH * FILM_HEIGHT * 3));
-        const std::size_t x = FILM_WIDTH - Watermark::MARGIN - Watermark::LANDSCAPE_SIDE + 42;
-        const std::size_t yFromTop = FILM_HEIGHT - Watermark::MARGIN - Watermark::LANDSCAPE_SIDE + 50;
-        const std::uint8_t* mark = &rgb[(yFromTop * FILM_WIDTH + x) * 3];
-        EXPECT_GT(mark[0] + 0, 200) << at << " s";
-        EXPECT_GT(mark[1] + 0, 200) << at << " s";
-        EXPECT_GT(mark[2] + 0, 200) << at << " s";
+    // Every frame carries the mark in the bottom-right corner.
+    for (const double at : {0.05, lengthMS / 2000.0, lengthMS / 1000.0 - 0.05}) {
+        EXPECT_GT(MarkPixels(film, at), 0) << at << " s";
     }
     const auto progress = page->EventsNamed("RenderProgress");
     ASSERT_GE(progress.size(), 5u) << "the page follows the recording";
@@ -511,9 +536,12 @@ TEST_F(FilmRecording, AnEncoderThatFailsWhileFinishingEndsWithItsReasonAndLeaves
 // A manuscript without a sound still makes a film, with a silent sound track.
 TEST_F(FilmRecording, ASilentManuscriptMakesAFilmWithASilentSoundTrack) {
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    // The watermark is there but not asked for: no frame shows it.
+    Watermark::CreateIn(scene);
     ASSERT_NO_FATAL_FAILURE(Open(Document({Flash(1000, true), Flash(1000, true)})));
     const auto [outcome, answer] = Record();
     ASSERT_EQ(outcome, "resolved") << answer.dump();
+    for (const double at : {0.5, 1.5}) EXPECT_EQ(MarkPixels(answer.value("filepath", ""), at), 0) << at << " s";
     const std::string audio = Probe(answer.value("filepath", ""), "a:0", "codec_name,duration");
     EXPECT_EQ(Field(audio, "codec_name"), "aac");
     EXPECT_NEAR(Seconds(audio, "duration"), 2.0, 1.0 / 30.0 + 1e-3);

@@ -258,7 +258,10 @@ void ManuscriptController::FindDrawersAndWatermark() {
         hardcodedSubtitles = drawer;
     }
     engine::Object* overlay = scene.Find(OVERLAY_SUBTITLES);
-    if (!overlay && onHost) overlay = scene.CreateObject(OVERLAY_SUBTITLES);
+    if (!overlay && onHost) {
+        overlay = scene.CreateObject(OVERLAY_SUBTITLES);
+        OverlaySubtitleDrawer::BuildWidgets(*overlay);
+    }
     if (overlay) {
         OverlaySubtitleDrawer* drawer = overlay->GetComponent<OverlaySubtitleDrawer>();
         if (!drawer) drawer = overlay->AddComponent<OverlaySubtitleDrawer>();
@@ -292,6 +295,9 @@ void ManuscriptController::SubscribeToPreview() {
             drawer->OnResizePreview(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
         }
     }));
+    previewDrawnSubscription = controller->PreviewDrawnHandler([overlayRef] {
+        if (OverlaySubtitleDrawer* drawer = overlayRef.Get()) drawer->DrawOverScreen();
+    });
     engine::Ref<ManuscriptController> self(this);
     resizeSubscriptions.push_back(controller->OnResizeHandler([self](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
         if (ManuscriptController* owner = self.Get()) owner->RefreshWatermark();
@@ -314,7 +320,9 @@ PreviewRenderer* ManuscriptController::PreviewRendering() {
 void ManuscriptController::OnDestroy() {
     if (PreviewController* controller = preview.Get()) {
         for (const viewkit::HandlerId id : resizeSubscriptions) controller->RemoveResizeHandler(id);
+        if (previewDrawnSubscription) controller->RemovePreviewDrawnHandler(*previewDrawnSubscription);
     }
+    previewDrawnSubscription.reset();
     resizeSubscriptions.clear();
     if (subscribedHub && ApplicationEventServiceProvider::ApplicationEventService() == subscribedHub) {
         subscribedHub->RecievedUIRestarted().Unsubscribe(uiRestartedSubscription);

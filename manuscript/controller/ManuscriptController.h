@@ -179,6 +179,7 @@ private:
     engine::Ref<Watermark> watermark;
     engine::Ref<PreviewController> preview;
     std::vector<viewkit::HandlerId> resizeSubscriptions;
+    std::optional<viewkit::HandlerId> previewDrawnSubscription;
     std::unique_ptr<IFileWrapper> localStore;
     std::shared_ptr<IFileWrapper> driveStore;
     EventSubscription uiRestartedSubscription = 0;

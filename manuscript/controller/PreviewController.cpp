@@ -168,7 +168,7 @@ void PreviewController::ResizePreviewWindow(float x, float y, float width, float
     const std::int32_t pixelWidth = EvenPixels(W * width);
     const std::int32_t pixelHeight = EvenPixels(H * height);
     AdjustViewRectangle(left, bottom, pixelWidth, pixelHeight);
-    if (onResize.Count() > 0) onResize.Raise(left, bottom, pixelWidth, pixelHeight);
+    DispatchResizeEvent();
 }
 
 std::string PreviewController::GrabPreviewFrame(std::int32_t width, std::int32_t height) {
@@ -276,12 +276,31 @@ PreviewRenderer* PreviewController::PreviewRenderingComponent() const { return p
 
 CaptureRenderer* PreviewController::CaptureRenderingComponent() const { return captureRenderingComponent.Get(); }
 
-void PreviewController::AdjustViewRectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    // A rectangle turned inside out by the page has no picture; the renderer makes 1 by 1 of it.
-    if (PreviewRenderer* preview = previewRenderingComponent.Get()) {
-        preview->UpdateRenderTextureResolution(std::max(0, width), std::max(0, height), true);
+PreviewController::RenderRect PreviewController::FitAspect(const RenderRect& area, float aspect) {
+    if (!(aspect > 0.0f) || area.Width <= 0 || area.Height <= 0) return area;
+    RenderRect fitted = area;
+    const auto even = [](float value) {
+        const auto pixels = static_cast<std::int32_t>(std::lround(value));
+        return std::max<std::int32_t>(2, pixels - pixels % 2);
+    };
+    if (static_cast<float>(area.Width) > static_cast<float>(area.Height) * aspect) {
+        fitted.Width = std::min(area.Width, even(static_cast<float>(area.Height) * aspect));
+    } else {
+        fitted.Height = std::min(area.Height, even(static_cast<float>(area.Width) / aspect));
     }
-    previewRegion.Resize(x, y, width, height);
+    fitted.XPos = area.XPos + (area.Width - fitted.Width) / 2;
+    fitted.YPos = area.YPos + (area.Height - fitted.Height) / 2;
+    return fitted;
+}
+
+void PreviewController::AdjustViewRectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    pageRegion.Resize(x, y, width, height);
+    PreviewRenderer* preview = previewRenderingComponent.Get();
+    fittedAspect = preview ? preview->FilmAspect() : 0.0f;
+    const RenderRect fitted = FitAspect(pageRegion, fittedAspect);
+    // A rectangle turned inside out by the page has no picture; the renderer makes 1 by 1 of it.
+    if (preview) preview->UpdateRenderTextureResolution(std::max(0, fitted.Width), std::max(0, fitted.Height), true);
+    previewRegion = fitted;
     hasPreviewRegion = true;
 }
 
@@ -301,13 +320,24 @@ PreviewController::NativeResolution PreviewController::GetNativeResolution() {
 
 void PreviewController::OnPostRender() {
     if (!hasPreviewRegion || !isPreviewActive) return;
+    // The film's aspect changed (another manuscript, the aspect setting): the picture is fitted
+    // into the page's rectangle again, and whatever follows the rectangle hears of it.
+    if (PreviewRenderer* preview = previewRenderingComponent.Get(); preview && pageRegion.Width > 0) {
+        if (preview->FilmAspect() != fittedAspect) {
+            AdjustViewRectangle(pageRegion.XPos, pageRegion.YPos, pageRegion.Width, pageRegion.Height);
+            DispatchResizeEvent();
+        }
+    }
     engine::Texture* source = nullptr;
     if (displayFreezeFrame) {
         source = freezeFrameTexture.Get();
     } else if (PreviewRenderer* renderer = activeScreenRenderer.Get()) {
         source = renderer->ActiveOutput();
     }
-    if (source) DrawPreview(*source);
+    if (source) {
+        DrawPreview(*source);
+        if (onPreviewDrawn.Count() > 0) onPreviewDrawn.Raise();
+    }
     if (!manualTimeIncrements) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
 }
 

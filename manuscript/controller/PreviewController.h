@@ -107,6 +107,9 @@ public:
     viewkit::HandlerId StopCapturingEventHandler(CaptureDelegate::Handler handler) {
         return onStoppedCapturing.Subscribe(std::move(handler));
     }
+    // Raised right after the preview picture is drawn onto the screen, for what lies over it.
+    viewkit::HandlerId PreviewDrawnHandler(CaptureDelegate::Handler handler) { return onPreviewDrawn.Subscribe(std::move(handler)); }
+    void RemovePreviewDrawnHandler(viewkit::HandlerId id) { onPreviewDrawn.Unsubscribe(id); }
     void DispatchResizeEvent();
     void TogglePreviewRenderer(bool on) override;
     void TogglePreviewDisplay(bool on) override { isPreviewActive = on; }
@@ -115,7 +118,11 @@ public:
     void SetFreezeFrameTexture(engine::Texture* texture);
     void SetActiveRenderingComponent(PreviewRenderer* renderer) override;
     engine::Rect GetPreviewRectangle() const { return previewRegion.GetRect(); }
+    // The page's rectangle; the picture takes the largest part of it with the preview camera's
+    // aspect, centred (the rest stays the screen's clear colour).
     void AdjustViewRectangle(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // The part of the rectangle a picture of that aspect (width / height; 0: the rectangle's own) fills.
+    static RenderRect FitAspect(const RenderRect& area, float aspect);
     static NativeResolution GetNativeResolution();
 
     PreviewRenderer* ActiveScreenRenderer() const;
@@ -148,6 +155,7 @@ private:
     ResizeDelegate onResize;
     CaptureDelegate onStartedCapturing;
     CaptureDelegate onStoppedCapturing;
+    CaptureDelegate onPreviewDrawn;
 
     engine::Ref<PreviewRenderer> activeScreenRenderer;
     engine::Ref<PreviewRenderer> previewRenderingComponent;
@@ -157,6 +165,9 @@ private:
     bool isCapturingFrame = false;
     std::uint64_t grabSerial = 0;
     RenderRect previewRegion;
+    // The rectangle the page left, and the camera aspect the picture was last fitted to.
+    RenderRect pageRegion;
+    float fittedAspect = 0.0f;
     bool hasPreviewRegion = false;
     bool isPreviewActive = false;
     bool displayFreezeFrame = false;

@@ -215,5 +215,51 @@ TEST_F(Playback, AnAspectChangeKeepsTheCameraTimesAndSavesTheRatio) {
     EXPECT_EQ(SavedDocument()["aspectRatio"], "2");
 }
 
+// A sound moves the playhead on at once and plays on under what follows for its own length.
+class TimedSound : public TimedInstruction {
+public:
+    explicit TimedSound(Journal* journal) : TimedInstruction("sound", journal) {}
+    void InitializeParameters() override {
+        TimedInstruction::InitializeParameters();
+        presentationTimeMS = 0;
+    }
+    bool IsDonePlaying(std::int32_t played) override { return played >= 0; }
+};
+
+class SoundPlayback : public Playback {
+protected:
+    // Opens the entries, checks the film's length and plays it through: playback goes on until
+    // the sounds have ended.
+    void ExpectLength(const std::vector<engine::Json>& entries, int length) {
+        kinds.Register("sound", [this](engine::Object& o) { return o.AddComponent<TimedSound>(&journal); });
+        Manuscript* m = Open(entries);
+        EXPECT_EQ(m->GetPlayTimeMS(), length);
+        EXPECT_EQ(m->PlayLength, length) << "the length the library shows";
+        m->StartPlayback(false, nullptr, Recorder());
+        std::int32_t stoppedAt = -1;
+        for (int i = 0; i < 120 && (m->IsPlaybackRunning || m->IsUpdating); ++i) {
+            stepper.Step(1);
+            if (stoppedAt < 0 && !progress.empty() && progress.back().first == PlayHeadState::Stopped) {
+                stoppedAt = RenderTime::GetCurrentTimeMS();
+            }
+        }
+        ASSERT_FALSE(m->IsPlaybackRunning);
+        EXPECT_GE(stoppedAt, length);
+        EXPECT_LT(stoppedAt, length + 100);
+    }
+};
+
+TEST_F(SoundPlayback, ASoundAtTheEndPlaysOut) {
+    ExpectLength({Entry("scene", "S", 100, "g-1"), Entry("dialogue", "D", 100, "g-2"), Entry("sound", "bell", 500, "g-3")}, 700);
+}
+
+TEST_F(SoundPlayback, ASoundLongerThanTheLineAfterItPlaysOut) {
+    ExpectLength({Entry("scene", "S", 100, "g-1"), Entry("sound", "bell", 250, "g-2"), Entry("dialogue", "D", 100, "g-3")}, 350);
+}
+
+TEST_F(SoundPlayback, ASoundThatEndsBeforeTheFilmChangesNothing) {
+    ExpectLength({Entry("scene", "S", 100, "g-1"), Entry("sound", "bell", 50, "g-2"), Entry("dialogue", "D", 300, "g-3")}, 400);
+}
+
 } // namespace
 } // namespace qv::test

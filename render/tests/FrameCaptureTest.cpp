@@ -86,6 +86,7 @@ TEST_F(FrameCapture, ThreeHundredRenderedFramesAndTheMixedSoundBecomeOneFilm) {
     Watermark* watermark = Watermark::CreateIn(stage.scene);
     StartRecording(stage, 1280, 720);
     watermark->SetRenderer(stage.capture);
+    watermark->SetActive(true);
     ASSERT_NE(watermark->Image(), nullptr);
     EXPECT_EQ(watermark->Image()->Size(), engine::Vector2(100, 100)) << "landscape films get the large mark";
     ASSERT_NE(watermark->Image()->Sprite(), nullptr);
@@ -390,11 +391,13 @@ TEST(WatermarkSize, LandscapeRenderersGetTheLargeMark) {
         int width, height;
         float side;
     };
-    for (const Case& c : {Case{1280, 720, 100}, Case{720, 1280, 72}, Case{500, 500, 72}}) {
+    // The sides are for a picture 720 pixels across its short side, and shrink with it.
+    for (const Case& c : {Case{1280, 720, 100}, Case{720, 1280, 72}, Case{500, 500, 50}, Case{390, 216, 30}}) {
         Stage stage;
         auto* watermark = Watermark::CreateIn(stage.scene);
-        engine::Object* mark = stage.scene.Find("WaterMark");
+        engine::Object* mark = stage.scene.Find("WaterMark", true);
         ASSERT_NE(mark, nullptr);
+        EXPECT_FALSE(mark->ActiveSelf()) << "hidden until the page asks for it";
         stage.Step();
         stage.preview->Initialize(c.width, c.height);
         watermark->UpdateWaterMarkSettings(0.25f, 0.5f, 2.0f);

@@ -361,10 +361,58 @@ TEST_F(PackageTest, TheScriptOfTheTemplateGoesWhereTheDialogSays) {
     ASSERT_TRUE(fs::exists(base / "script.pdf"));
     EXPECT_EQ(dialogs.asked, std::vector<std::string>{"save Quorvane AMorningVisit pdf folder"});
     const std::string text = Shell("pdftotext -layout " + Quote(base / "script.pdf") + " -");
-    for (const char* row : {"A Morning Visit", "SCENE (No scene selected)", "\"Nothing\" starts playing.", "Good morning!",
-                            "Did you hear the doorbell?", "\"No one\" \"acts on\" \"No one\"", "\"Nothing\" is heard."}) {
+    // No catalogue here: what the catalogue would name is printed by its id.
+    for (const char* row : {"A Morning Visit", "SCENE (scene.livingroom)", "music.morninglight starts playing.", "Good morning!",
+                            "Did you hear the doorbell?", "sound.doorbell is heard.", "CAMERA is Default"}) {
         EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
     }
+    for (const char* unnamed : {"No scene selected", "\"Nothing\"", "looking at"}) {
+        EXPECT_EQ(text.find(unnamed), std::string::npos) << unnamed << "\n" << text;
+    }
+}
+
+// The documents keep only ids; the script takes the readable names from the catalogue's listing.
+TEST(PrintableScriptNames, ReferencesGetTheCataloguesNames) {
+    const engine::Json listing = {
+        {"scenes", {{{"id", "s"}, {"name", "Living Room"}, {"locations", {{{"id", "L"}, {"name", "L"}, {"text", "by the sofa"}}}}}}},
+        {"characters", {{{"id", "a"}, {"name", "Mira"}}}},
+        {"extras", {{{"id", "x"}, {"name", "Neighbour"}}}},
+        {"music", {{{"id", "m"}, {"name", "m"}, {"text", "Morning Light"}}}},
+        {"sounds", {{{"id", "b"}, {"name", "b"}, {"text", "Doorbell"}}}},
+        {"actions", {{{"id", "w"}, {"name", "Wave"}, {"text", "waves"}}}},
+        {"expressions", {{{"id", "t"}, {"name", "Talking"}}}}};
+    const engine::Json emptyCamera = {{"type", {{"id", 0}, {"name", "Default"}}}, {"position", {{"id", ""}}}, {"target", {{"id", ""}}}};
+    const std::vector<engine::Json> entries = {
+        {{"type", "scene"}, {"parameters", {{"scene", {{"id", "s"}}}, {"actor1", {{"id", "a"}}}, {"location1", {{"id", "L"}}},
+                                            {"actor2", {{"id", "x"}}}, {"camera", emptyCamera}}}},
+        {{"type", "dialogue"}, {"parameters", {{"character", {{"id", "a"}}}, {"expression", {{"id", "t"}}}}}},
+        {{"type", "action"}, {"parameters", {{"character", {{"id", "a"}}}, {"action", {{"id", "w"}}}, {"target", {{"id", "x"}}}}}},
+        {{"type", "music"}, {"parameters", {{"music", {{"id", "m"}}}}}},
+        {{"type", "sound"}, {"parameters", {{"sound", {{"id", "unknown.sound"}}}}}},
+        // A name the document already has stays; a camera that names its places keeps them.
+        {{"type", "sound"}, {"parameters", {{"sound", {{"id", "b"}, {"text", "Own bell"}}},
+                                            {"camera", {{"type", {{"name", "Close"}}}, {"position", {{"id", "L"}}}, {"target", {{"id", "a"}}}}}}}},
+    };
+    const std::vector<engine::Json> named = ManuscriptExtensions::NamedInstructions(entries, listing);
+    ASSERT_EQ(named.size(), entries.size());
+    const auto text = [&](std::size_t i, const char* key) { return named[i]["parameters"][key]["text"].get<std::string>(); };
+    EXPECT_EQ(text(0, "scene"), "Living Room");
+    EXPECT_EQ(text(0, "actor1"), "Mira");
+    EXPECT_EQ(text(0, "location1"), "by the sofa");
+    EXPECT_EQ(text(0, "actor2"), "Neighbour");
+    EXPECT_FALSE(named[0]["parameters"]["camera"].contains("position")) << "a camera place without a name is left out";
+    EXPECT_FALSE(named[0]["parameters"]["camera"].contains("target"));
+    EXPECT_EQ(text(1, "character"), "Mira");
+    EXPECT_EQ(text(1, "expression"), "Talking");
+    EXPECT_EQ(text(2, "action"), "waves");
+    EXPECT_EQ(text(2, "target"), "Neighbour");
+    EXPECT_EQ(text(3, "music"), "Morning Light");
+    EXPECT_EQ(text(4, "sound"), "unknown.sound") << "unknown content is printed by its id";
+    EXPECT_EQ(text(5, "sound"), "Own bell");
+    EXPECT_EQ(named[5]["parameters"]["camera"]["position"]["name"], "by the sofa");
+    EXPECT_EQ(named[5]["parameters"]["camera"]["target"]["name"], "Mira");
+    // Entries without parameters and a listing that is not an object change nothing.
+    EXPECT_EQ(ManuscriptExtensions::NamedInstructions({engine::Json::object(), engine::Json()}, engine::Json()).size(), 2u);
 }
 
 // Fixed files at a fixed time give the same bytes: deflated at level 1, with DOS times in UTC.

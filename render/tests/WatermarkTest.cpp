@@ -44,6 +44,9 @@ TEST(WatermarkOrder, AHandlerThatHookedTheRendererFirstSeesTheMark) {
     stage.Step(2);
     ASSERT_GE(seen.frames, 1);
     ASSERT_EQ(seen.frame.Width(), WIDTH);
+    EXPECT_LT(seen.frame.GetPixel(1206, HEIGHT - 1 - 654).b, 120) << "hidden until asked for";
+    watermark->SetActive(true);
+    stage.Step(2);
     // The mark's white triangle, bottom right (rows count from the bottom).
     const engine::Color32 mark = seen.frame.GetPixel(1206, HEIGHT - 1 - 654);
     EXPECT_GT(mark.r, 200);

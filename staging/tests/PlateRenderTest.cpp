@@ -9,6 +9,9 @@
 #include "engine/Camera.h"
 #include "engine/CanvasQuad.h"
 #include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Renderer.h"
 #include "engine/Object.h"
 #include "engine/PngCodec.h"
 #include "engine/Scene.h"
@@ -157,6 +160,35 @@ TEST(TextPlatePicture, HidingThePlateLeavesTheStage) {
     const engine::Color32 centre = Render(*stage.camera, W, H)->ToImage().GetPixel(W / 2, H / 2);
     EXPECT_GT(centre.r, 200);
     EXPECT_LT(centre.b, 60);
+}
+
+// A shown plate covers the stage's transparent things too: a white sheet in the particles' render
+// queue, in the room behind the plate, does not show through it.
+TEST(TextPlatePicture, CoversTheSceneParticles) {
+    QV_REQUIRE_GL();
+    PlateStage stage;
+    engine::Mesh sheet("Sheet");
+    sheet.SetVertices({{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}});
+    sheet.SetNormals(std::vector<engine::Vector3>(4, engine::Vector3(0, 0, -1)));
+    sheet.SetUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    sheet.SetTriangles({0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}, 0);
+    sheet.RecalculateBounds();
+    engine::Material white("Quorvane/FX/PremultUnlit-CG");
+    white.SetMainColor(engine::Color::White());
+    white.SetRenderQueue(3100);
+    engine::Object* dust = stage.scene.CreateObject("Dust", &stage.camera->GetTransform());
+    dust->GetTransform().SetLocalPosition({0.0f, 0.0f, 1.5f});
+    dust->AddComponent<engine::MeshFilter>()->SetSharedMesh(&sheet);
+    dust->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&white);
+
+    stage.plate->DisableTextPlate();
+    const engine::Color32 bare = Render(*stage.camera, W, H)->ToImage().GetPixel(2, 2);
+    ASSERT_GT(bare.b, 200) << "without the plate the sheet shows";
+    stage.plate->EnableTextPlate(SelectionLayer::Front);
+    const engine::Color32 covered = Render(*stage.camera, W, H)->ToImage().GetPixel(2, 2);
+    EXPECT_NEAR(covered.b, 115, 3) << "the plate's background over the sheet";
+    EXPECT_NEAR(covered.r, 26, 3);
+    dust->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({});
 }
 
 } // namespace

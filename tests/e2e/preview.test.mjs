@@ -44,7 +44,8 @@ async function openTemplate(page) {
   assert.equal(opened.event, '_promiseResolved', JSON.stringify(opened));
 }
 
-const showsTheRoom = (f) => f.lit > 0.9 && f.colours >= 4;
+// The film's 16:9 picture in the page's wider rectangle, with dark bands at its sides.
+const showsTheRoom = (f) => f.lit > 0.6 && f.colours >= 4;
 
 test('the splash, then the shipped room in the preview, following the window', async () => {
   const page = await session.browser.newPage();
@@ -62,9 +63,9 @@ test('the splash, then the shipped room in the preview, following the window', a
   // The page leaves the lower two thirds free for the preview.
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
   await openTemplate(page);
-  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.9 && f.colours >= 4),
+  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.6 && f.colours >= 4),
     null, { timeout: 30000 });
-  const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.9 && f.colours >= 4).pop());
+  const room = await page.evaluate(() => window.__frames.filter((f) => f.lit > 0.6 && f.colours >= 4).pop());
   assert.ok(showsTheRoom(room), JSON.stringify(room));
   assert.ok(room.top.every((v) => v < 12), `above the preview the screen stays clear: ${room.top}`);
   if (process.env.QV_E2E_KEEP_SCREEN) await page.screenshot({ path: process.env.QV_E2E_KEEP_SCREEN });
@@ -74,7 +75,7 @@ test('the splash, then the shipped room in the preview, following the window', a
   await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.height === 600), null, { timeout: 15000 });
   await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
   await page.waitForFunction(() => window.__frames.some((f) => f.width === 900 && f.canvas[0] === 900 &&
-    f.lit > 0.9 && f.colours >= 4), null, { timeout: 15000 });
+    f.lit > 0.6 && f.colours >= 4), null, { timeout: 15000 });
   openPage = page;
 });
 

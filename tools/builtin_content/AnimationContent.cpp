@@ -163,6 +163,8 @@ Json BodyStates() {
                                State(StateOf(AnimationType::Listen, "listen"), "listen"),
                                State(StateOf(AnimationType::Interaction, "wave"), "wave"),
                                State(StateOf(AnimationType::Interaction, "wave", InteractionAnimationType::Actor), "wave"),
+                               State(StateOf(AnimationType::Interaction, "wave", InteractionAnimationType::Target), "wave"),
+                               State(StateOf(AnimationType::Dialogue, "neutral"), "idle"),
                                State(StateOf(AnimationType::Extras, "idle"), "idle"), State("idle", "idle")});
     return states;
 }
@@ -259,7 +261,8 @@ Json CharacterControllerJson(const std::string& name) {
 Json AnimationMetaLists() {
     return {{"type", "AnimationMetaDatabase"},
             {"dialogueDatabase", {Meta("talk", "Talking", "says", AnimationType::Dialogue, 120),
-                                  Meta("explain", "Explaining", "explains", AnimationType::Dialogue, 120)}},
+                                  Meta("explain", "Explaining", "explains", AnimationType::Dialogue, 120),
+                                  Meta("listen", "Listening", "listens", AnimationType::Dialogue, 120)}},
             {"listenDatabase", {Meta("listen", "Listening", "listens", AnimationType::Listen, 120)}},
             {"idleDatabase", {Meta("idle", "Idle", "stands", AnimationType::Idle, 120)}},
             {"actionDatabase", {Meta("wave", "Wave", "waves", AnimationType::Interaction, 90)}},

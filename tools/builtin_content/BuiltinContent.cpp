@@ -169,7 +169,9 @@ Json TemplateManuscript() {
             {"dateCreated", "01/01/2024 09:00:00"},
             {"dateUpdated", "01/01/2024 09:00:00"},
             {"thumbnail", ""},
-            {"lengthSeconds", "20000"},
+            // The play length in milliseconds as the shipped voices speak it (the last sound
+            // included), so that the library's card shows what the editor then plays.
+            {"lengthSeconds", "15865"},
             {"aspectRatio", "1"},
             {"voicerecordings", Json::array()},
             {"contents", {{"selectedIndex", 0}, {"instructions", instructions}}}};

@@ -37,12 +37,10 @@ export function init({ closed }) {
     run(null, 'editor-state', () => call('SetAspectRatio', Number(event.target.value)), { done: 'Aspect ratio set' }));
   $('subtitles').addEventListener('change', (event) => {
     const v = event.target.value;
-    run(null, 'editor-state', () => (v === 'off' ? call('DisableSubtitles') : call('EnableSubtitles', Number(v))),
-      { done: v === 'off' ? 'Subtitles off' : 'Subtitles on' });
+    settings.set('subtitles', v);
+    run(null, 'editor-state', () => applySubtitles(v), { done: v === 'off' ? 'Subtitles off' : 'Subtitles on' });
   });
-  $('watermark').addEventListener('change', (event) => {
-    send('SetWaterMark', event.target.checked ? JSON.stringify({ x: 0.02, y: 0.02, size: 0.12 }) : '');
-  });
+  $('watermark').addEventListener('change', () => applyWatermark());
   $('resolution').addEventListener('change', (event) => {
     const [w, h] = event.target.value.split('x').map(Number);
     settings.set('filmSize', event.target.value);
@@ -71,6 +69,18 @@ export function init({ closed }) {
 
   new ResizeObserver(() => placePreview()).observe($('preview'));
   window.addEventListener('resize', () => placePreview());
+  // The preview moves with the page when it scrolls (at phone sizes the page is taller than the window).
+  window.addEventListener('scroll', () => placePreview(), { passive: true });
+}
+
+// The program draws the watermark only while the box is checked.
+function applyWatermark() {
+  return send('SetWaterMark', $('watermark').checked ? JSON.stringify({ x: 0.02, y: 0.02, size: 0.12 }) : '');
+}
+
+// The subtitle mode of the select ("off", or the program's mode number) given to the program.
+function applySubtitles(value) {
+  return value === 'off' ? call('DisableSubtitles') : call('EnableSubtitles', Number(value));
 }
 
 export function isOpen() {
@@ -159,6 +169,10 @@ export async function open(id, name) {
     const [w, h] = size.split('x').map(Number);
     call('SetRecordingResolution', w, h).catch(() => {});
   }
+  const subtitles = settings.get('subtitles', 'off');
+  if ([...$('subtitles').options].some((o) => o.value === subtitles)) $('subtitles').value = subtitles;
+  await applySubtitles($('subtitles').value).catch(() => {});
+  applyWatermark().catch(() => {});
   render();
   say('editor-state', '');
   say('export-state', '');

@@ -337,5 +337,35 @@ TEST_F(AnimationCommandTest, AnInteractionPairsTwoActorsAndReleasesThem) {
     EXPECT_FALSE(mine->Enabled());
 }
 
+// A gaze turns the eyes of its own line only: the face's rest channels, which every clip of the
+// face starts from, keep no offset for the next line.
+TEST_F(AnimationCommandTest, AGazeOffsetsTheEyesOfItsOwnClipOnly) {
+    FacialAnimationClipPtr gazing = Clip(a, "dialogue", "talk");
+    FacialAnimationClipPtr later = Clip(a, "dialogue", "talk");
+    ASSERT_NE(gazing, nullptr);
+    ASSERT_NE(later, nullptr);
+    struct Turn : LookatBase {
+        Turn() : LookatBase(1000) {
+            LookatHorizontalWeight = 1.0f;
+            IsValid = true;
+        }
+    };
+    for (const char* eye : {"R_Eyeball_Jnt_00", "L_Eyeball_Jnt_00"}) {
+        const std::shared_ptr<IAnimationChannel> rest = later->GetAnimationChannel(eye);
+        ASSERT_NE(rest, nullptr) << eye;
+        ASSERT_EQ(gazing->GetAnimationChannel(eye), rest) << "both clips start from the face's rest channel";
+    }
+    DialogueCommand command("talk", "StandingNormal", gazing, 0.0f);
+    command.SetLookatOnFacialAnimation(std::make_shared<Turn>());
+    for (const char* eye : {"R_Eyeball_Jnt_00", "L_Eyeball_Jnt_00"}) {
+        const std::shared_ptr<IAnimationChannel> rest = later->GetAnimationChannel(eye);
+        const std::shared_ptr<IAnimationChannel> turned = gazing->GetAnimationChannel(eye);
+        ASSERT_NE(turned, nullptr);
+        EXPECT_NE(turned, rest) << eye << ": the gazing clip turns a copy";
+        EXPECT_EQ(turned->GetLength(), rest->GetLength());
+        EXPECT_EQ(Clip(a, "dialogue", "talk")->GetAnimationChannel(eye), rest) << "a new clip still starts at rest";
+    }
+}
+
 } // namespace
 } // namespace qv::test

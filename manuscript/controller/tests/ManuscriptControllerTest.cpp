@@ -438,14 +438,16 @@ TEST_F(ControllerWorld, SubtitleSettings) {
         const char* call;
         engine::Json args;
         ISubtitleDrawer* drawer;
+        bool shown;
     };
     ISubtitleDrawer* none = nullptr;
+    // The drawer in use is turned on; an unknown mode turns the display off and changes nothing else.
     const Case cases[] = {
-        {"EnableSubtitles", {0}, overlay},
-        {"DisableSubtitles", engine::Json::array(), none},
-        {"EnableSubtitles", {2}, overlay},
-        {"EnableSubtitles", {3}, overlay},
-        {"DisableSubtitles", engine::Json::array(), none},
+        {"EnableSubtitles", {0}, overlay, true},
+        {"DisableSubtitles", engine::Json::array(), none, false},
+        {"EnableSubtitles", {2}, overlay, true},
+        {"EnableSubtitles", {3}, overlay, false},
+        {"DisableSubtitles", engine::Json::array(), none, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " " + c.args.dump());
@@ -453,7 +455,7 @@ TEST_F(ControllerWorld, SubtitleSettings) {
         EXPECT_EQ(answer.kind, "resolved");
         EXPECT_EQ(answer.data, engine::Json::object());
         EXPECT_EQ(manager->GetActiveSubtitleDrawer(), c.drawer);
-        EXPECT_FALSE(overlay->DisplayEnabled());
+        EXPECT_EQ(overlay->DisplayEnabled(), c.shown);
     }
 }
 

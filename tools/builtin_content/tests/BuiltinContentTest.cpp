@@ -206,7 +206,7 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     ASSERT_TRUE(database);
     const engine::Json entry = database->GetJsonRepresentation();
     EXPECT_EQ(entry["actions"].size(), 1u) << entry.dump();
-    EXPECT_EQ(entry["expressions"].size(), 2u) << entry.dump();
+    EXPECT_EQ(entry["expressions"].size(), 3u) << entry.dump();
     // The characters' layers; the extras' idle on two and turn their heads on the next two.
     for (const auto& [id, layers] : {std::pair{"ManuscriptAnimatorController", 8u}, std::pair{"ExtrasAnimatorController", 4u}}) {
         SCOPED_TRACE(id);
