@@ -5,7 +5,9 @@
 #include "host/events/IApplicationEvent.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
 #include "native/Jni.h"
+#include "viewkit/LogText.h"
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <vector>
@@ -20,16 +22,16 @@ struct Operation {
     const char* activityType;
 };
 
-constexpr Operation kShareText{"SaveTextAsset", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;)V",
+constexpr Operation kShareText{"SaveTextAsset", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;Ljava/lang/String;)V",
                                "Text successfully shared", "ShareText"};
-constexpr Operation kSaveImage{"SaveImageAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;)V",
+constexpr Operation kSaveImage{"SaveImageAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;Ljava/lang/String;)V",
                                "Image successfully saved", "SaveImage"};
 constexpr Operation kSaveVideo{"SaveVideoAsset",
-                               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;)V",
+                               "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;Ljava/lang/String;)V",
                                "Movie successfully saved", "SaveVideo"};
-constexpr Operation kShareImage{"ShareImageAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;)V",
+constexpr Operation kShareImage{"ShareImageAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;Ljava/lang/String;)V",
                                 "Image successfully shared", "ShareImage"};
-constexpr Operation kShareVideo{"ShareVideoAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;)V",
+constexpr Operation kShareVideo{"ShareVideoAsset", "(Ljava/lang/String;Ljava/lang/String;Landroid/app/Activity;Ljava/lang/String;)V",
                                 "Video successfully shared", "ShareVideo"};
 
 struct PendingCall {
@@ -76,16 +78,28 @@ std::string Outcome(engine::Json answer, const Operation& operation, FileHandler
     return answer.dump();
 }
 
+// The call an answer names by its "requestId"; an answer that cannot be read names none and ends
+// the oldest wait, since nothing else could end it.
+std::deque<PendingCall>::iterator Addressee(State& state, const engine::Json& answer) {
+    if (!answer.is_object()) return state.pending.begin();
+    const auto id = answer.find(AndroidNativeSharing::REQUEST_ID);
+    if (id == answer.end() || !id->is_string()) return state.pending.end();
+    return std::find_if(state.pending.begin(), state.pending.end(),
+                        [&](const PendingCall& call) { return std::to_string(call.id) == id->get<std::string>(); });
+}
+
 void OnResolved(const std::string& json) {
     State& state = Shared();
     if (state.pending.empty()) return;
     const engine::Json answer = engine::Json::parse(json, nullptr, false);
-    // The Java layer's answers carry no request: they answer the calls in the order they were made.
-    const auto match = state.pending.begin();
+    const auto match = Addressee(state, answer);
+    if (match == state.pending.end()) {
+        engine::Log::Warning("AndroidNativeSharing: an answer for no waiting call: " + viewkit::LogText(json, 200));
+        return;
+    }
     PendingCall call = std::move(*match);
     state.pending.erase(match);
     if (!answer.is_object()) {
-        // Nothing can be read from it; the call still ends.
         Complete(std::move(call), FileHandlerStatus::Failure, Failure("The answer could not be read"));
         return;
     }
@@ -132,6 +146,7 @@ void Start(const Operation& operation, std::vector<native::JavaValue> args, Andr
     // The engine's activity: none outside the phone.
     args.push_back(native::JavaValue::Null());
     const std::uint64_t id = state.nextId++;
+    args.push_back(std::to_string(id));
     state.pending.push_back(PendingCall{id, &operation, std::move(callback)});
     try {
         native::Jni::CallStatic(cls, operation.method, operation.signature, args);

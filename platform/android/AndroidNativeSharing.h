@@ -1,9 +1,10 @@
 #pragma once
 // Saving to the phone's gallery and its share sheet, through the Java class MediaShareIntents.
-// The outcome comes back later as the resolved JSON of the native callbacks. Every call completes
-// exactly once: each answer completes the oldest pending call (never all of them), and a call that
-// cannot reach the Java layer, or that is still pending when the program stops, fails. Main
-// thread only.
+// Each call passes the Java layer a request id after the activity; the outcome comes back later
+// as resolved JSON of the native callbacks, naming that id as "requestId", and completes that
+// call only. Every call completes exactly once: an answer that cannot be read ends the oldest
+// wait with a failure, and a call that cannot reach the Java layer, or that is still pending when
+// the program stops, fails. Main thread only.
 #include "render/IFileHandler.h"
 
 #include <cstddef>
@@ -14,6 +15,8 @@ namespace qv {
 class AndroidNativeSharing {
 public:
     static constexpr const char* MEDIA_CLASS = "com.quorvane.quorvaneactivities.MediaShareIntents";
+    // The member of the resolved JSON that names the call it answers.
+    static constexpr const char* REQUEST_ID = "requestId";
     using Completion = IFileHandler::Completion;
 
     static void ShareText(const std::string& text, const std::string& subject, Completion callback = {});
