@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -21,6 +22,12 @@ public:
     static void AssetSavedCallback(const std::string& assetID, const std::string& jsonData, bool status);
 
     static std::size_t Pending() { return callbacks.size(); }
+    // The asset ids that wait for their answer, in id order.
+    static std::vector<std::string> PendingIds() {
+        std::vector<std::string> ids;
+        for (const auto& entry : callbacks) ids.push_back(entry.first);
+        return ids;
+    }
     static void Clear() { callbacks.clear(); }
 
 private:

@@ -1,4 +1,8 @@
 #include "platform/files/AndroidFileHandler.h"
+#include "platform/files/iOSFileHandler.h"
+#include "platform/ios/AssetSaveWrappers.h"
+
+#include "engine/Guid.h"
 
 #include "engine/Json.h"
 #include "render/FileContainer.h"
@@ -115,6 +119,63 @@ TEST(AndroidFileHandler, SavesAndSharesOfOtherKindsFailAtOnce) {
     EXPECT_EQ(MobileFileHandler::getMediaTypeByFilters({}), GalleryMediaType::Audio);
     EXPECT_EQ(MobileFileHandler::getMediaTypeByFilters({"mp4"}), GalleryMediaType::Video);
     EXPECT_EQ(MobileFileHandler::getMediaTypeByFilters({"mp4", "wav"}), GalleryMediaType::Image);
+}
+
+TEST(iOSFileHandler, TheFilePickerGetsUniformTypeIdentifiers) {
+    struct Case {
+        std::vector<std::string> filters;
+        std::vector<std::string> opened;
+    };
+    const std::vector<Case> cases = {
+        {{"png", "pdf"}, {"files: public.png com.adobe.pdf"}},
+        {{"wav", "aif", "aiff", "aac", "mp3", "m4a"},
+         {"files: com.microsoft.waveform-audio public.aiff-audio public.aiff-audio public.mp3 public.mpeg-4-audio"}},
+        {{"mkv", "pdf", "gif"}, {"files: com.adobe.pdf com.compuserve.gif"}},
+        {{"jpg", "jpeg"}, {"gallery permission 0", "gallery Pick image/*"}},
+    };
+    for (const Case& c : cases) {
+        FakePickers pickers;
+        iOSFileHandler handler(pickers);
+        std::vector<Answer> answers;
+        handler.OpenFile("Pick", "/ignored", c.filters, [&](const std::string& p, const std::string& m) { answers.push_back({p, m}); });
+        EXPECT_EQ(pickers.log, c.opened) << c.filters[0];
+        EXPECT_EQ(answers, (std::vector<Answer>{{"/picked/file", ""}}));
+    }
+}
+
+TEST(iOSFileHandler, SavesAndSharesWaitForTheBridgeUnderTheirOwnAssetIds) {
+    AssetSaveWrappers::Clear();
+    FakePickers pickers;
+    iOSFileHandler handler(pickers);
+    FileContainer film, picture, script;
+    film.SetFilePath("/films/a.mp4");
+    picture.SetFilePath("/caps/b.png");
+    script.SetFilePath("/caps/c.pdf");
+    std::vector<std::pair<FileHandlerStatus, std::string>> outcomes;
+    const auto record = [&](FileHandlerStatus s, const std::string& json) { outcomes.emplace_back(s, json); };
+    handler.SaveFile("t", "A film", "mp4")(film, record);
+    handler.ShareFile("/x", "png")(picture, record);
+    handler.ShareFile("/x", "jpeg")(picture, record);
+    const std::vector<std::string> ids = AssetSaveWrappers::PendingIds();
+    ASSERT_EQ(ids.size(), 3u) << "each call has an asset id of its own";
+    for (const std::string& id : ids) {
+        engine::Guid guid;
+        EXPECT_TRUE(engine::Guid::TryParse(id, guid)) << id;
+    }
+    EXPECT_TRUE(outcomes.empty());
+    AssetSaveWrappers::AssetSavedCallback(ids[1], R"({"status":"success"})", true);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], std::make_pair(FileHandlerStatus::Success, std::string(R"({"status":"success"})")));
+    EXPECT_EQ(AssetSaveWrappers::Pending(), 2u);
+    // Kinds the photo library does not take fail at once, once each.
+    handler.SaveFile("t", "script", "pdf")(script, record);
+    handler.ShareFile("/x", "")(script, record);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[1].first, FileHandlerStatus::Failure);
+    EXPECT_EQ(engine::Json::parse(outcomes[1].second).at("message"), "Unhandled type sent for save");
+    EXPECT_EQ(engine::Json::parse(outcomes[2].second).at("message"), "Unhandled type sent for share");
+    EXPECT_EQ(AssetSaveWrappers::Pending(), 2u);
+    AssetSaveWrappers::Clear();
 }
 
 } // namespace
