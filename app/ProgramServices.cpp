@@ -48,6 +48,10 @@
 #include "render/IFileHandler.h"
 #include "platform/desktop/FileDialogController.h"
 #include "platform/files/StandaloneFileHandler.h"
+#include "platform/android/AndroidNativeTTSWrapper.h"
+#include "platform/android/AndroidRemoteConfig.h"
+#include "platform/android/MainActivityBridge.h"
+#include "speech/LoadNativeTTSCommand.h"
 #include "platform/share/ShareController.h"
 #include "platform/ads/AdController.h"
 #include "platform/ads/NoAdIdWrapper.h"
@@ -116,6 +120,11 @@ void ProgramServices::Install() {
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
+    // The phone's activity: its receivers hand the native callbacks to the hub.
+    static MainActivityBridge activity;
+    IMainActivity::Provide(&activity);
+    // Device voices: the device speech service through its bridge.
+    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<AndroidNativeTTSWrapper>(); });
     // Voice recording, audio import, pictures and previews of the open manuscript.
     ManuscriptManager::SetMediaServiceFactory([] { return std::make_unique<ManuscriptMedia>(); });
     // The slash commands typed into dialogue lines become the lines' filters and transitions.
@@ -201,6 +210,8 @@ void ProgramServices::InstallTextPlates(engine::Transform& stageCamera) {
 }
 
 void ProgramServices::Configure(UserInterface& ui) {
+    // Remote values through the Java bridge; without its class (on Linux) the defaults answer.
+    ui.SetRemoteConfig(std::make_unique<AndroidRemoteConfig>());
     ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
     ui.resourceSources.manuscripts = [] {
         return static_cast<IManuscriptThumbnailLibrary*>(ManuscriptService::GetManuscriptService());
@@ -217,6 +228,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"shader library", [](const UserInterface&) { return ShaderService::ShaderLibraryService() != nullptr; }},
         {"animation manager", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateAnimationManager); }},
         {"microphone device", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateMicrophoneDevice); }},
+        {"main activity", [](const UserInterface&) { return IMainActivity::Current() != nullptr; }},
+        {"device speech wrapper", [](const UserInterface&) { return LoadNativeTTSCommand::HasWrapperFactory(); }},
         {"manuscript media service", [](const UserInterface&) { return ManuscriptManager::HasMediaServiceFactory(); }},
         {"dialogue slash-command handler", [](const UserInterface&) { return ManuscriptManager::HasSlashCommandHandlerFactory(); }},
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
@@ -251,6 +264,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
+        {"remote configuration", [](const UserInterface& ui) { return ui.RemoteConfig() != nullptr; }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
@@ -312,6 +326,8 @@ void ProgramServices::Uninstall() {
     DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
+    LoadNativeTTSCommand::SetWrapperFactory(nullptr);
+    IMainActivity::Provide(nullptr);
     UserInterface::AddPreviewController = nullptr;
     ManuscriptManager::SetMediaServiceFactory(nullptr);
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);

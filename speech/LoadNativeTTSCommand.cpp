@@ -2,7 +2,6 @@
 
 #include "content/VoiceContent.h"
 #include "engine/Log.h"
-#include "speech/AndroidNativeTTSWrapper.h"
 #include "speech/NativeTTS.h"
 #include "speech/ServiceVoiceMeta.h"
 
@@ -30,11 +29,17 @@ LoadNativeTTSCommand::LoadNativeTTSCommand(LoadPriority priority, FileHandlePtr 
 
 void LoadNativeTTSCommand::SetWrapperFactory(WrapperFactory factory) { Factory() = std::move(factory); }
 
+bool LoadNativeTTSCommand::HasWrapperFactory() { return static_cast<bool>(Factory()); }
+
 engine::Routine LoadNativeTTSCommand::LoadContent() { return Run(this); }
 
 engine::Routine LoadNativeTTSCommand::Run(LoadNativeTTSCommand* self) {
     self->IsActive = true;
-    std::shared_ptr<NativeTTSWrapper> wrapper = Factory() ? Factory()() : std::make_shared<AndroidNativeTTSWrapper>();
+    if (!Factory()) {
+        engine::Log::Warning("LoadNativeTTSCommand: no device speech wrapper is installed; no device voices");
+        co_return;
+    }
+    std::shared_ptr<NativeTTSWrapper> wrapper = Factory()();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(InitializeTimeoutSeconds);
     while (wrapper != nullptr && !wrapper->IsInitialized()) {
         if (std::chrono::steady_clock::now() >= deadline) {

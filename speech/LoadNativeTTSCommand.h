@@ -23,8 +23,10 @@ public:
 
     engine::Routine LoadContent() override;
 
-    // The platform's wrapper unless replaced (tests).
+    // The platform's device speech wrapper, installed by the program; without one there are no
+    // device voices.
     static void SetWrapperFactory(WrapperFactory factory);
+    static bool HasWrapperFactory();
 
     FileHandlePtr rootFile;
     engine::Json rootMeta;

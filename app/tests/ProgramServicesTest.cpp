@@ -14,6 +14,8 @@
 #include "staging/TextPlateService.h"
 
 #include "engine/Loop.h"
+#include "host/platform/IMainActivity.h"
+#include "speech/LoadNativeTTSCommand.h"
 #include "engine/PostProcessVolume.h"
 #include "engine/Scene.h"
 
@@ -41,14 +43,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material", "file handler", "share controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
-                                 "avatar preload information", "avatar asset routines"}) {
+                                 "avatar preload information", "avatar asset routines", "main activity", "device speech wrapper", "remote configuration"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 36u);
+        EXPECT_EQ(services.Installed(*ui).size(), 39u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -69,6 +71,8 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());
     EXPECT_EQ(IPreviewRenderer::Current(), nullptr);
     EXPECT_EQ(TextPlateService::Instance(), nullptr);
+    EXPECT_EQ(IMainActivity::Current(), nullptr);
+    EXPECT_FALSE(LoadNativeTTSCommand::HasWrapperFactory());
     loop.Quit();
 }
 

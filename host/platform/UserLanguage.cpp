@@ -1,6 +1,6 @@
 #include "host/platform/UserLanguage.h"
 
-#include "host/platform/MainActivityWrapper.h"
+#include "host/platform/IMainActivity.h"
 #include "host/platform/RuntimePlatform.h"
 
 #include <algorithm>
@@ -73,7 +73,8 @@ std::optional<std::string> UserLanguage::DesktopLocale() {
 
 std::string UserLanguage::GetUserLocale() {
     if (IsDesktop(CurrentPlatform())) return DesktopLocale().value_or("en-US");
-    return MainActivityWrapper::GetUserLocale();
+    IMainActivity* activity = IMainActivity::Current();
+    return activity ? activity->GetUserLocale() : "en-US";
 }
 
 std::string UserLanguage::LanguageOf(const std::optional<std::string>& locale) {

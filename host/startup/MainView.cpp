@@ -1,7 +1,7 @@
 #include "host/startup/MainView.h"
 
 #include "host/platform/CrashHelp.h"
-#include "host/platform/MainActivityWrapper.h"
+#include "host/platform/IMainActivity.h"
 #include "host/screen/NativeScreenUtils.h"
 #include "host/platform/QuorvaneBuildSettings.h"
 
@@ -90,7 +90,7 @@ void MainView::CreateView(const std::string& queryParameters) {
     std::string pageFile;
     if (auto settings = QuorvaneBuildSettings::Load()) {
         if (const BuildSetting* active = settings->GetActiveBuildSetting()) {
-            pageFile = PageFile(*active, CurrentPlatform(), MainActivityWrapper::IsChromebook(), IsTablet());
+            pageFile = PageFile(*active, CurrentPlatform(), IMainActivity::Current() && IMainActivity::Current()->IsChromebook(), IsTablet());
         }
     }
     view_->SetPage(baseURL + pageFile + queryParameters);

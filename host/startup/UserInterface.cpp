@@ -1,6 +1,5 @@
 #include "host/startup/UserInterface.h"
 
-#include "host/platform/AndroidRemoteConfig.h"
 #include "host/events/AppLifecycleBridge.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
 #include "host/startup/CharacterCreatorController.h"
@@ -12,7 +11,7 @@
 #include "host/resources/StaticUIAssetsProcessor.h"
 #include "host/files/FilePaths.h"
 #include "host/files/InternalFileHandle.h"
-#include "host/platform/MainActivityWrapper.h"
+#include "host/platform/IMainActivity.h"
 #include "host/startup/MainView.h"
 #include "host/helpers/MemHelp.h"
 #include "host/startup/MicrophoneService.h"
@@ -157,7 +156,7 @@ PageQueryFacts UserInterface::CollectQueryFacts(const BuildSetting& setting, std
     facts.bundleId = setting.BundleIdentifier;
     facts.appName = setting.AppName;
     facts.platform = CurrentPlatform();
-    facts.isChromebook = MainActivityWrapper::IsChromebook();
+    facts.isChromebook = IMainActivity::Current() && IMainActivity::Current()->IsChromebook();
     facts.locale = UserLanguage::GetUserLocale();
     facts.loadTimeMS = loadTimeMS;
     // No renderer asks the GPU yet: none of the mobile compressions is claimed.
@@ -291,7 +290,7 @@ engine::Routine UserInterface::StartUp() {
 
 void UserInterface::WireUp() {
     runInBackground = false;
-    MainActivityWrapper::Initialize();
+    if (IMainActivity* activity = IMainActivity::Current()) activity->Initialize();
     splashScreen_->SetTitle("Initializing UI...");
 
     if (activeSetting_->IsNotificationsEnabled(CurrentPlatform())) EnableNotifications();
@@ -371,7 +370,6 @@ void UserInterface::WireUp() {
     std::shared_ptr<viewkit::FileHandler> handler = uiFileProcessor_->CreateMobileFileHandler();
     kit->SetFileHandlerFactory([handler] { return handler; });
     uiCacheCleared = true;
-    remoteConfig_ = std::make_unique<AndroidRemoteConfig>();
 
     screenOrientations = OrientationsFor(MainView::IsTablet());
     kit->SetCacheClearedCallback([this] { OnCacheCleared(); });
@@ -397,7 +395,7 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     if (splashScreen_) splashScreen_->SetTitle("Preparing Quorvane magic...");
     co_await engine::Frames(REST_FRAMES);
 
-    MainActivityWrapper::DisplayView();
+    if (IMainActivity* activity = IMainActivity::Current()) activity->DisplayView();
 
     auto& object = GetObject();
     if (CreateContentDatabase.create) contentManager_ = CreateContentDatabase.create(object, cachedPaths_);

@@ -9,7 +9,7 @@
 #include "host/files/GoogleDriveFileWrapper.h"
 #include "host/platform/LinuxClipboard.h"
 #include "host/platform/LinuxUrlOpener.h"
-#include "host/platform/MainActivityWrapper.h"
+#include "host/platform/IMainActivity.h"
 #include "host/startup/MainView.h"
 #include "host/screen/ScreenOrientationHelper.h"
 #include "host/platform/UserLanguage.h"
@@ -122,14 +122,16 @@ void UserInterface::OpenUrl(const std::string& address) {
 
 void UserInterface::OnLog(const std::string& text) { engine::Log::Info(viewkit::LogText(text, 16 * 1024)); }
 
-void UserInterface::SetFirebaseUserId(const std::string& userId) { MainActivityWrapper::SetFirebaseUserId(userId); }
+void UserInterface::SetFirebaseUserId(const std::string& userId) {
+    if (IMainActivity* activity = IMainActivity::Current()) activity->SetFirebaseUserId(userId);
+}
 
 void UserInterface::LogFirebaseEvent(const std::string& key, const std::string& jsonProperties) {
-    MainActivityWrapper::LogFirebaseEvent(key, jsonProperties);
+    if (IMainActivity* activity = IMainActivity::Current()) activity->LogFirebaseEvent(key, jsonProperties);
 }
 
 void UserInterface::SetFirebaseUserProperty(const std::string& key, const std::string& value) {
-    MainActivityWrapper::SetFirebaseUserProperty(key, value);
+    if (IMainActivity* activity = IMainActivity::Current()) activity->SetFirebaseUserProperty(key, value);
 }
 
 void UserInterface::UninitializeGoogleDrive() { GoogleDriveFileWrapper::Unitialize(); }
@@ -215,7 +217,7 @@ std::string UserInterface::GetSerializedLocalStorage() {
 
 void UserInterface::RequestFirebaseMessagingToken() {
     if (!notificationsEnabled) return;
-    MainActivityWrapper::RequestFirebaseMessagingToken();
+    if (IMainActivity* activity = IMainActivity::Current()) activity->RequestFirebaseMessagingToken();
 }
 
 std::string UserInterface::GetRemoteConfigValue(const std::string& json) {

@@ -5,7 +5,10 @@
 #include "host/files/GoogleDriveFileWrapper.h"
 #include "host/platform/IClipboard.h"
 #include "host/platform/IUrlOpener.h"
-#include "host/platform/MainActivityWrapper.h"
+#include "host/platform/RemoteConfigWrapper.h"
+#include "host/platform/IMainActivity.h"
+#include "host/events/IApplicationEvent.h"
+#include "host/startup/ApplicationEventServiceProvider.h"
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -321,41 +324,35 @@ TEST_F(HostCalls, ValidOrientationsStartFromNoneInAutoRotation) {
     }
 }
 
-TEST_F(HostCalls, RemoteConfigAnswersOnTheMainThreadAfterTheClientsThread) {
-    constexpr const char* SIG =
-        "(Ljava/lang/String;Ljava/lang/String;Lcom/quorvane/remoteconfig/RemoteConfig$GetValueListener;)V";
-    auto remote = std::make_shared<FakeJavaClass>("com/quorvane/remoteconfig/RemoteConfig");
-    remote->StaticMethod("getString", SIG, [javaSide = remote.get()](const std::vector<JavaValue>& args) {
-        auto listener = args[2].Object();
-        const std::string value = args[0].String() == "banner" ? "remote-banner" : args[1].String();
-        javaSide->RunOnJavaThread([listener, value] { listener->Call("onValue", "(Ljava/lang/String;)V", {value}); });
-        return JavaValue();
-    });
-    Jni::RegisterClass(remote);
+// A remote configuration client that answers on a thread of its own.
+class ThreadedRemoteConfig : public RemoteConfigWrapper {
+public:
+    void GetConfigValue(const std::string& key, const std::string& defaultValue, ValueCallback callback) override {
+        asked.emplace_back(key, defaultValue);
+        std::thread([=] { callback(key == "banner" ? "remote-banner" : defaultValue); }).join();
+    }
+    std::vector<std::pair<std::string, std::string>> asked;
+};
 
+TEST_F(HostCalls, RemoteConfigAnswersOnTheMainThreadAfterTheClientsThread) {
+    auto client = std::make_unique<ThreadedRemoteConfig>();
+    ThreadedRemoteConfig* remote = client.get();
+    ui->SetRemoteConfig(std::move(client));
     Outcome o = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"none"})"}));
     ASSERT_TRUE(o.error.empty()) << o.error;
-    remote->JoinJavaThreads();
     Completion(o);
     EXPECT_TRUE(o.event.empty()) << "the answer waits for the main thread";
     FramesUntilCompleted(o, 3);
     EXPECT_EQ(o.event, "_promiseResolved");
     EXPECT_EQ(o.data, (Json{{"value", "remote-banner"}}));
-    const auto calls = remote->CallsOf("getString");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[0].String(), "banner");
-    EXPECT_EQ(calls[0].args[1].String(), "none");
-}
-
-TEST_F(HostCalls, RemoteConfigAnswersTheDefaultOnLinuxAndNothingWithoutAClient) {
-    Outcome o = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"plain"})"}));
-    FramesUntilCompleted(o, 3);
-    EXPECT_EQ(o.event, "_promiseResolved");
-    EXPECT_EQ(o.data, (Json{{"value", "plain"}}));
+    EXPECT_EQ(remote->asked, (std::vector<std::pair<std::string, std::string>>{{"banner", "none"}}));
 
     Outcome bad = CallPromise("GetRemoteConfigValue", Json::array({R"({"defaultValue":"plain"})"}));
     EXPECT_EQ(bad.event, "_promiseRejected") << "a request without a key";
+    EXPECT_EQ(remote->asked.size(), 1u);
+}
 
+TEST_F(HostCalls, RemoteConfigAnswersNothingWithoutAClient) {
     ui->SetRemoteConfig(nullptr);
     Outcome none = CallPromise("GetRemoteConfigValue", Json::array({R"({"key":"banner","defaultValue":"plain"})"}));
     EXPECT_TRUE(none.completedFirst);
@@ -402,10 +399,7 @@ TEST_F(HostCalls, OnLogWritesAnInformationLine) {
 TEST_F(HostCalls, PageTextCannotForgeLogLines) {
     engine::LogCapture log;
     page->Call("OnLog", Json::array({"one\n[ERROR] forged\r\x1b[2J\xe2\x80\xa8" "end"}));
-    page->Call("LogFirebaseEvent", Json::array({"ev\nfake", "{\"a\":\"\\n\"}\n[ERROR] x"}));
-    page->Call("SetFirebaseUserProperty", Json::array({"k\n", "v\r\n[ERROR] y"}));
     EXPECT_TRUE(log.Contains("one\\n[ERROR] forged\\r\\x1b[2J\\u2028end"));
-    EXPECT_TRUE(log.Contains("ev\\nfake"));
     for (const auto& line : log.Lines()) {
         EXPECT_EQ(line.text.find_first_of("\n\r\x1b"), std::string::npos) << line.text;
     }
@@ -429,66 +423,60 @@ TEST_F(HostCalls, JsonTextsNestedBeyondReasonAreRefusedNotFollowed) {
         << "the next call is served";
 }
 
-TEST_F(HostCalls, AnalyticsGoToTheActivityOrOnlyToTheLog) {
-    {
-        engine::LogCapture log;
-        page->Call("SetFirebaseUserId", Json::array({"user-1234"}));
-        page->Call("LogFirebaseEvent", Json::array({"film_made", R"({"length":12})"}));
-        page->Call("SetFirebaseUserProperty", Json::array({"plan", "free"}));
-        EXPECT_TRUE(log.Contains("film_made")) << "without an activity the log is the sink";
-        EXPECT_TRUE(log.Contains("plan"));
-        for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("user-1234"), std::string::npos) << line.text;
+// An installed activity that records what the host asks of it; its push token arrives on the hub.
+class RecordingActivity : public IMainActivity {
+public:
+    void Initialize() override { calls.push_back("Initialize"); }
+    void DisplayView() override { calls.push_back("DisplayView"); }
+    bool IsChromebook() override { return false; }
+    std::string GetUserLocale() override { return "sv-SE"; }
+    void LogFirebaseEvent(const std::string& key, const std::string& json) override { calls.push_back("event " + key + " " + json); }
+    void SetFirebaseUserProperty(const std::string& key, const std::string& value) override {
+        calls.push_back("property " + key + " " + value);
     }
-    auto activity = std::make_shared<FakeJavaClass>(MainActivityWrapper::ACTIVITY_CLASS);
-    activity->Prototype()->Method("logFirebaseEvent", "(Ljava/lang/String;Ljava/lang/String;)V");
-    activity->Prototype()->Method("setFirebaseUserProperty", "(Ljava/lang/String;Ljava/lang/String;)V");
-    activity->Prototype()->Method("setFirebaseUserId", "(Ljava/lang/String;)V");
-    activity->StaticMethod("getInstance", "()Lcom/quorvane/quorvaneactivities/QuorvaneMainActivityWrapper;",
-                           [object = activity->Prototype()](auto&) { return JavaValue(object); });
-    Jni::RegisterClass(activity);
+    void SetFirebaseUserId(const std::string& userId) override { calls.push_back("user " + userId); }
+    void RequestFirebaseMessagingToken() override {
+        calls.push_back("token");
+        if (IApplicationEvent* hub = ApplicationEventServiceProvider::ApplicationEventService()) {
+            hub->OnNotificationTokenChanged("token-" + std::to_string(++tokens));
+        }
+    }
+    std::vector<std::string> calls;
+    int tokens = 0;
+};
+
+struct InstalledActivity {
+    RecordingActivity activity;
+    InstalledActivity() { IMainActivity::Provide(&activity); }
+    ~InstalledActivity() { IMainActivity::Provide(nullptr); }
+};
+
+TEST_F(HostCalls, AnalyticsGoToTheInstalledActivityOrNowhere) {
+    page->Call("SetFirebaseUserId", Json::array({"user-1234"}));
+    page->Call("LogFirebaseEvent", Json::array({"film_made", R"({"length":12})"}));
+    InstalledActivity installed;
     page->Call("SetFirebaseUserId", Json::array({"user-1234"}));
     page->Call("LogFirebaseEvent", Json::array({"film_made", R"({"length":12})"}));
     page->Call("SetFirebaseUserProperty", Json::array({"plan", "free"}));
-    const auto& java = *activity->Prototype();
-    ASSERT_EQ(java.CallsOf("setFirebaseUserId").size(), 1u);
-    EXPECT_EQ(java.CallsOf("setFirebaseUserId")[0].args[0].String(), "user-1234");
-    ASSERT_EQ(java.CallsOf("logFirebaseEvent").size(), 1u);
-    EXPECT_EQ(java.CallsOf("logFirebaseEvent")[0].args[0].String(), "film_made");
-    EXPECT_EQ(java.CallsOf("logFirebaseEvent")[0].args[1].String(), R"({"length":12})");
-    ASSERT_EQ(java.CallsOf("setFirebaseUserProperty").size(), 1u);
-    EXPECT_EQ(java.CallsOf("setFirebaseUserProperty")[0].args[1].String(), "free");
+    EXPECT_EQ(installed.activity.calls,
+              (std::vector<std::string>{"user user-1234", R"(event film_made {"length":12})", "property plan free"}));
 }
 
 TEST_F(HostCalls, PushTokensAreAskedOnlyOnceNotificationsAreEnabledAndReachThePage) {
-    auto plugin = std::make_shared<FakeJavaClass>(MainActivityWrapper::MESSAGING_CLASS);
-    int asked = 0;
-    plugin->StaticMethod("getDeviceToken",
-                         "(Lcom/quorvane/firebasemessaging/FirebaseMessagingPlugin$DeviceTokenListener;)V",
-                         [javaSide = plugin.get(), &asked](const std::vector<JavaValue>& args) {
-                             auto listener = args[0].Object();
-                             const std::string token = "token-" + std::to_string(++asked);
-                             javaSide->RunOnJavaThread([listener, token] {
-                                 listener->Call("onToken", "(Ljava/lang/String;)V", {token});
-                             });
-                             return JavaValue();
-                         });
-    Jni::RegisterClass(plugin);
-
+    InstalledActivity installed;
     ASSERT_FALSE(ui->notificationsEnabled) << "the Linux setting does not enable them";
     page->Call("RequestFirebaseMessagingToken");
-    EXPECT_TRUE(plugin->CallsOf("getDeviceToken").empty());
+    EXPECT_TRUE(installed.activity.calls.empty());
 
     page->Call("enableNotifications");
     page->Call("enableNotifications");
     EXPECT_TRUE(ui->notificationsEnabled);
     page->Call("RequestFirebaseMessagingToken");
-    EXPECT_EQ(plugin->CallsOf("getDeviceToken").size(), 2u) << "asked twice in a row";
-    plugin->JoinJavaThreads();
+    EXPECT_EQ(installed.activity.calls, (std::vector<std::string>{"token"}));
     Frames(2);
     std::vector<std::string> tokens;
     for (const auto& e : page->EventsNamed("OnDeviceTokenChanged")) tokens.push_back(e.args.at(0).get<std::string>());
-    std::sort(tokens.begin(), tokens.end());
-    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1", "token-2"}));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1"}));
 }
 
 TEST_F(HostCalls, InitializingTheDriveResolvesWithThePluginsAnswerFromAnAttachedWorker) {

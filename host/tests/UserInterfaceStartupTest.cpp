@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 #include "UIHostTestSupport.h"
+#include "host/platform/IMainActivity.h"
+#include "platform/android/MainActivityBridge.h"
 
 #include "host/startup/ApplicationEventServiceProvider.h"
 #include "host/startup/CharacterCreatorController.h"
@@ -160,6 +162,12 @@ TEST_F(StartedHost, WatchdogNeverRestartsAPageThatNeverInitialized) {
 }
 
 TEST_F(StartedHost, NativeCallbacksFromOtherThreadsReachTheHubOnTheMainThread) {
+    // The program's activity bridge registers the native receivers when the host starts.
+    MainActivityBridge bridge;
+    IMainActivity::Provide(&bridge);
+    struct Withdraw {
+        ~Withdraw() { IMainActivity::Provide(nullptr); }
+    } withdraw;
     // Raised before the hub exists: held, not lost.
     std::thread early([] { NativeEventHandler_RaiseEngineStart("qvapp://early"); });
     early.join();

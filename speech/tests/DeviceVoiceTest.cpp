@@ -1,7 +1,7 @@
 #include "speech/NativeTTS.h"
 
 #include "VoiceTestSupport.h"
-#include "speech/AndroidNativeTTSWrapper.h"
+#include "platform/android/AndroidNativeTTSWrapper.h"
 #include "speech/PendingAnswer.h"
 #include "speech/VoiceInfo.h"
 

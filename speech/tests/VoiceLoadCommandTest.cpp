@@ -1,5 +1,6 @@
 #include "speech/LoadCloudTTSCommand.h"
 #include "speech/LoadNativeTTSCommand.h"
+#include "platform/android/AndroidNativeTTSWrapper.h"
 #include "speech/LoadVoiceCommand.h"
 
 #include "CloudPeer.h"
@@ -199,9 +200,17 @@ TEST_F(VoiceLoadCommandTest, ADeviceThatNeverStartsGivesNoVoicesAfterItsTimeOut)
     LoadNativeTTSCommand::SetWrapperFactory(nullptr);
 }
 
+TEST_F(VoiceLoadCommandTest, WithoutAnInstalledWrapperThereAreNoDeviceVoices) {
+    LoadNativeTTSCommand::SetWrapperFactory(nullptr);
+    LoadNativeTTSCommand command(LoadPriority::Normal, nullptr, RootMeta("native"), ContentLocation::BuiltinPath);
+    EXPECT_TRUE(RunCommand(stage, command, 5.0).empty());
+}
+
 TEST_F(VoiceLoadCommandTest, TheRealDeviceServiceListsItsVoices) {
+    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<AndroidNativeTTSWrapper>(); });
     LoadNativeTTSCommand command(LoadPriority::Normal, nullptr, RootMeta("native"), ContentLocation::BuiltinPath);
     const auto reports = RunCommand(stage, command);
+    LoadNativeTTSCommand::SetWrapperFactory(nullptr);
     EXPECT_GT(reports.size(), 10u);
     EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const Report& r) { return r.id == "en-us"; }));
 }

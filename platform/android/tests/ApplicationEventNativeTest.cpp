@@ -1,7 +1,7 @@
 // Native callbacks raised on foreign threads reach the hub on the main thread, through the activity
 // bridge's receivers: each queues a held call that raises on the hub once one is published.
 #include "host/events/ApplicationEventHandler.h"
-#include "host/platform/MainActivityWrapper.h"
+#include "platform/android/MainActivityWrapper.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
 
 #include "engine/FrameStepper.h"

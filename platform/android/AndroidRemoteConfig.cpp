@@ -1,4 +1,4 @@
-#include "host/platform/AndroidRemoteConfig.h"
+#include "platform/android/AndroidRemoteConfig.h"
 
 #include "engine/Log.h"
 #include "native/Jni.h"

@@ -1,4 +1,4 @@
-#include "speech/AndroidNativeTTSWrapper.h"
+#include "platform/android/AndroidNativeTTSWrapper.h"
 
 #include "engine/Log.h"
 #include "engine/JsonParse.h"

@@ -1,4 +1,4 @@
-#include "host/platform/MainActivityWrapper.h"
+#include "platform/android/MainActivityWrapper.h"
 
 #include "host/startup/ApplicationEventServiceProvider.h"
 #include "host/events/IApplicationEvent.h"
