@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { programBinary as binary, useProgram } from './support.mjs';
 
-// Exports go to the desktop folder: one of this file's own, never the user's.
+// The desktop folder the save dialogs start in: one of this file's own, never the user's.
 const desktop = mkdtempSync(join(tmpdir(), 'qv-editor-desktop-'));
 process.env.XDG_DESKTOP_DIR = desktop;
 process.on('exit', () => rmSync(desktop, { recursive: true, force: true }));
@@ -125,12 +125,15 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
     await playAndStop();
   });
 
-test('Import audio without a file dialog says why, and editing goes on', { timeout: 120000 }, async () => {
+test('Import audio opens the page\'s picker; cancelling it refuses the import, and editing goes on', { timeout: 120000 }, async () => {
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
+  const dialog = page.locator('dialog.file-dialog[open]');
+  await dialog.waitFor({ timeout: 30000 });
+  await dialog.locator('.file-dialog-cancel').click();
+  await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
   const state = await settled('editor-state');
-  assert.equal(state.kind, 'failure');
-  assert.match(state.text, /No file dialog is available/);
+  assert.equal(state.kind, 'failure', state.text);
   await playAndStop();
   const grabbed = await pageCall('GrabPreviewFrame', 320, 180);
   assert.equal(grabbed.ok, true, JSON.stringify(grabbed.data));
@@ -203,8 +206,10 @@ test('Renaming to nothing and features that are not whole numbers are refused; n
   await page.locator('#name-save').click();
   assert.equal(await page.locator('#name-dialog[open]').count(), 1, 'the dialog stays open');
   await page.locator('#name-cancel').click();
-  // Nor does the program, asked directly.
-  assert.deepEqual(await pageCall('RenameManuscript', shortId, ''), { ok: true, data: {} });
+  // Nor does the program, asked directly: it refuses, saying why.
+  const renamed = await pageCall('RenameManuscript', shortId, '');
+  assert.equal(renamed.ok, false, JSON.stringify(renamed));
+  assert.match(String(renamed.data), /needs a name/);
   for (const config of ['{"mode":"fast"}', '{"speed":1.5}', '{"big":1e300}']) {
     const made = await pageCall('AddManuscriptFromTemplate', 'Bad features', config, '[]');
     assert.equal(made.ok, false, config);
@@ -259,22 +264,20 @@ test('During a recording grabs and size changes are refused; the film keeps its 
     await playAndStop();
   });
 
-test('Exports say where they went and never replace a file; the animated picture is readable by others', { timeout: 300000 },
-  async () => {
-    const exported = [];
-    for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor'], ['#export-pdf', 'pdf']]) {
+test('Exports say they were saved and arrive among the browser\'s downloads; the animated picture is readable by others',
+  { timeout: 300000 }, async () => {
+    for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor']]) {
+      const arrived = page.waitForEvent('download', { timeout: 120000 });
       await page.locator(button).click();
       const state = await settled('export-state');
       assert.equal(state.kind, 'success', state.text);
-      const m = state.text.match(/ saved as (.+)$/);
-      assert.ok(m, `the line says where: ${state.text}`);
-      assert.equal(dirname(m[1]), desktop);
-      assert.ok(m[1].endsWith('.' + ext));
-      exported.push({ path: m[1], size: statSync(m[1]).size, mtime: statSync(m[1]).mtimeMs });
+      assert.match(state.text, / saved as /, `the line says where: ${state.text}`);
+      const item = await arrived;
+      assert.match(item.suggestedFilename(), new RegExp(`^Short.*\\.${ext}$`), 'named after the manuscript');
+      const file = join(session.dataDir, `exported.${ext}`);
+      await item.saveAs(file);
+      assert.ok(statSync(file).size > 0, file);
     }
-    assert.match(exported[0].path, /Short ?film\.pdf$/, 'named after the manuscript');
-    assert.equal(exported[2].path, exported[0].path.replace(/\.pdf$/, ' (2).pdf'), 'a second script gets a name of its own');
-    assert.equal(statSync(exported[0].path).mtimeMs, exported[0].mtime, 'the first script is untouched');
 
     await page.locator('#export-gif').click();
     const gif = await settled('export-state', 300000);
