@@ -41,6 +41,11 @@ const session = useProgram('sessions', async (s) => {
       },
       seen: (name) => window.quorvaneEvents.filter((e) => e.name === name).length,
     };
+    // This page's user cancels every file picker the program asks for.
+    qv.on('OpenFileDialog', (text) => {
+      const question = JSON.parse(text);
+      if (question.state !== 'closed') qv.call('FileDialogAnswer', JSON.stringify({ id: question.id, state: 'cancel' }));
+    });
   });
 });
 
@@ -116,13 +121,13 @@ const SEQUENCES = [
     rejectedWithMessage(await ask('RemoveInstruction', 42, ''), /could not be removed/, 'remove');
     rejectedWithMessage(await ask('AddInstruction', JSON.stringify(line('First.')), 0), /scene/, 'a line before the scene');
   }],
-  ['Import audio without a file dialog', async () => {
+  ['Import audio with the picker cancelled', async () => {
     await open();
-    rejectedWithMessage(await ask('ImportAudio', 1), /No file dialog/, 'import');
+    assert.equal((await ask('ImportAudio', 1)).kind, 'rejected', 'import');
     assert.equal((await ask('PlayCurrentManuscript')).kind, 'resolved', 'editing goes on at once');
     await call('StopCurrentManuscript');
   }],
-  ['a scene picture and a voice without a picker or microphone', async () => {
+  ['a scene picture with the picker cancelled and a voice without a microphone', async () => {
     await open();
     assert.equal((await ask('SetUserTexture', 0)).kind, 'rejected');
     await ask('PermissionToUseMic');
