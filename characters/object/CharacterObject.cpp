@@ -6,6 +6,7 @@
 #include "characters/items/CharacterItemManager.h"
 #include "characters/items/ItemVariation.h"
 #include "characters/object/CreatorAvatarComponent.h"
+#include "characters/object/CreatorPartShader.h"
 #include "characters/object/CreatorMeshComponent.h"
 #include "characters/object/CreatorStaticComponent.h"
 #include "characters/object/CreatorTextureComponent.h"
@@ -63,6 +64,7 @@ std::string CharacterObject::KeyOfPart(CharacterParts part) { return Lower(Chara
 CharacterObject::CharacterObject(CharacterItemManager& catalogue, const std::string& avatarID, UpdateCharacterMode updateMode,
                                  bool editorMode)
     : catalogue_(&catalogue), updateMode_(updateMode), editorMode_(editorMode) {
+    CreatorPartShader::Register();
     LoadPart({CharacterParts::Avatar, avatarID, ""}, nullptr, {});
     engine::Object* avatar = AvatarObject();
     auto* meta = avatar ? avatar->GetComponent<CharacterAvatarMeta>() : nullptr;

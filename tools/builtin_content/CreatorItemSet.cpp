@@ -254,14 +254,14 @@ std::vector<ItemDef> Items() {
     head("model.male.head.square", 1.05f, 1);
     items.push_back({"model.female.hair.wavy", HairColours()[0].light, 0,
                      [=](PartMesh& m, const PartMesh::Look& l) {
-                         m.AddEllipsoid({0, 1.66f, -0.01f}, {0.1f, 0.1f, 0.11f}, kUpright, 8, 14, l, none,
-                                        [](const Vector3& p) { return p.y > 1.6f; });
+                         m.AddEllipsoid({0, 1.662f, -0.004f}, {0.095f, 0.122f, 0.112f}, kUpright, 12, 18, l, none,
+                                        [](const Vector3& p) { return p.y > 1.69f || (p.z < 0.0f && p.y > 1.58f); });
                      },
                      {{"HairColorVariations", Gradients("model.female.hair.wavy", "hair", HairColours())}}});
     items.push_back({"model.male.hair.crop", HairColours()[1].light, 0,
                      [=](PartMesh& m, const PartMesh::Look& l) {
-                         m.AddEllipsoid({0, 1.68f, 0}, {0.095f, 0.07f, 0.105f}, kUpright, 6, 12, l, none,
-                                        [](const Vector3& p) { return p.y > 1.66f; });
+                         m.AddEllipsoid({0, 1.66f, 0.0f}, {0.107f, 0.12f, 0.11f}, kUpright, 12, 18, l, none,
+                                        [](const Vector3& p) { return p.y > 1.71f || (p.z < -0.02f && p.y > 1.64f); });
                      },
                      {{"HairColorVariations", Gradients("model.male.hair.crop", "hair", HairColours())}}});
     auto top = [&](const std::string& id, float width, bool sleeves, std::int32_t sort) {
