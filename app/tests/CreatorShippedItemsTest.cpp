@@ -65,6 +65,8 @@ TEST_F(ShippedCreatorItems, TheCatalogueListsTheShippedItemsByViewAndGender) {
         {"bottom", "female", {"model.neutral.bottom.trousers", "model.female.bottom.skirt"}},
         {"shoes", "male", {"model.neutral.shoes.sneakers"}},
         {"head", "female", {"model.female.head.oval"}},
+        {"facialhair", "male", {"model.male.facialhair.beard"}},
+        {"facialhair", "female", {}},
         {"eyes", "male", {"texture.neutral.eyes.round"}},
         {"eyebrows", "female", {"texture.neutral.eyebrows.soft"}},
         {"lips", "male", {"texture.neutral.lips.full"}},

@@ -96,8 +96,10 @@ CharacterObject::~CharacterObject() {
 
 CharacterItemManager* CharacterObject::Catalogue() const { return catalogue_.Get(); }
 
-engine::Object* CharacterObject::AvatarObject() const {
-    const auto it = itemObjects_.find(CharacterParts::Avatar);
+engine::Object* CharacterObject::AvatarObject() const { return PartObject(CharacterParts::Avatar); }
+
+engine::Object* CharacterObject::PartObject(CharacterParts part) const {
+    const auto it = itemObjects_.find(part);
     if (it == itemObjects_.end() || it->second.empty()) return nullptr;
     return it->second.front().GetParentGO();
 }

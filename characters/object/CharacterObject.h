@@ -72,6 +72,8 @@ public:
     // The part's reported objects; one empty entry for a part never loaded.
     std::vector<ItemInfo> GetComponentInfo(CharacterParts part) const;
     CreatorBaseComponent* GetComponent(CharacterParts part) const;
+    // The object of the part's first reported entry; null for none.
+    engine::Object* PartObject(CharacterParts part) const;
     template <class T>
     T* GetItemCommand(CharacterParts part) const {
         return dynamic_cast<T*>(GetComponent(part));

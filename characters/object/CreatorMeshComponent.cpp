@@ -203,6 +203,12 @@ void CreatorMeshComponent::Update() {
     engine::Object* item = characterItem_.Get();
     if (item) ToggleRenderer(item->GetTransform(), true);
     AttachFacialHair(item);
+    if (!valid) {
+        // Facial hair without a head to follow: not bound to joints that are not there.
+        if (item) ToggleRenderer(item->GetTransform(), false);
+        IsUpdated = true;
+        return;
+    }
     engine::SkinnedMeshRenderer* renderer = SkinnedMesh();
     BindToMesh(renderer);
     if (renderer) {

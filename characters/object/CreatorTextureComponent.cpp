@@ -98,8 +98,7 @@ void CreatorTextureComponent::SetAttachedTextures(engine::Material* material, co
         material->SetTextureOffset(property, offset);
         material->SetTextureScale(property, scale);
         // The head's material belongs to the head's renderer: cleared only while that lives.
-        CreatorBaseComponent* head = character ? character->GetComponent(CharacterParts::Head) : nullptr;
-        engine::Object* headObject = head ? character->GetComponentInfo(CharacterParts::Head).front().GetParentGO() : nullptr;
+        engine::Object* headObject = character ? character->PartObject(CharacterParts::Head) : nullptr;
         deleteActions.push_back([ref = engine::Ref<engine::Object>(headObject), material, property] {
             if (ref.Get()) material->SetTexture(property, nullptr);
         });
@@ -107,7 +106,7 @@ void CreatorTextureComponent::SetAttachedTextures(engine::Material* material, co
 }
 
 void CreatorTextureComponent::Update() {
-    engine::Object* head = character ? character->GetComponentInfo(CharacterParts::Head).front().GetParentGO() : nullptr;
+    engine::Object* head = character ? character->PartObject(CharacterParts::Head) : nullptr;
     auto* renderer = head ? head->GetComponent<engine::SkinnedMeshRenderer>() : nullptr;
     engine::Material* material = renderer ? renderer->SharedMaterial() : nullptr;
     if (material) {

@@ -347,7 +347,7 @@ std::vector<ItemDef> Items() {
                      },
                      {},
                      false,
-                     {{"Frame", "Head", {0.0f, 0.0f, 0.0f}, "Head"}}});
+                     {{"Frame", "Mid_Head_Jnt_00", {0.0f, 0.0f, 0.0f}, "Mid_Head_Jnt_00"}}});
     for (ItemDef& item : items) item.skinned |= item.id.rfind("model.", 0) == 0;
     return items;
 }

@@ -250,6 +250,21 @@ TEST_F(ShippedCharacterFixture, MissingItemsOtherKindsAndDroppedItems) {
     c->UnloadComponentWithID("no.such.item");
     EXPECT_EQ(c->BuildCounts(), counts);
 
+    // A character without a head: the painted parts find no head to paint and the rest is built.
+    {
+        ExtendedJObject headless = Template("male");
+        headless.Data()["definition"]["head"]["id"] = "none";
+        CharacterObject bald(*catalogue, "skeleton.male.avatar.default", UpdateCharacterMode::CreatorMode);
+        bald.UpdateCharacterTemplate(headless);
+        EXPECT_EQ(bald.GetComponent(CharacterParts::Head), nullptr);
+        EXPECT_TRUE(bald.GetItemCommand<CreatorTextureComponent>(CharacterParts::Lips));
+        EXPECT_TRUE(bald.GetItemCommand<CreatorMeshComponent>(CharacterParts::Top));
+        // The beard finds no head mesh to follow: it is not valid and the part stays empty.
+        auto* beard = bald.GetItemCommand<CreatorMeshComponent>(CharacterParts::Facialhair);
+        EXPECT_TRUE(!beard || !beard->Validate());
+        EXPECT_TRUE(bald.GetComponentInfo(CharacterParts::Head).empty()) << "emptied, not refilled";
+    }
+
     // A platform avatar's template is kept, nothing is loaded and no callback follows.
     CharacterObject other(*catalogue, "skeleton.female.avatar.default", UpdateCharacterMode::CreatorMode);
     int calls = 0;
