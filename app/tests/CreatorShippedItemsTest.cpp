@@ -50,7 +50,7 @@ TEST_F(ShippedCreatorItems, TheCatalogueListsTheShippedItemsByViewAndGender) {
     const engine::Json data = Answer([&](auto cb) { creator->GetCharacterCreatorData(cb); });
     std::vector<std::string> views;
     for (const auto& view : data["views"]) views.push_back(view["name"]);
-    EXPECT_EQ(views, (std::vector<std::string>{"Head", "Hair", "Face", "Accessories", "Top", "Bottom", "Shoes", "Voice", "Animation"}));
+    EXPECT_EQ(views, (std::vector<std::string>{"Head", "Hair", "Facial Hair", "Face", "Accessories", "Top", "Bottom", "Shoes", "Voice", "Animation"}));
     EXPECT_EQ(data["sets"], engine::Json::array());
 
     struct Case {

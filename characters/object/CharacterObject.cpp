@@ -12,6 +12,7 @@
 #include "characters/object/CreatorTextureComponent.h"
 #include "characters/object/CreatorVoiceComponent.h"
 #include "engine/Animator.h"
+#include "host/helpers/MemHelp.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"
@@ -270,6 +271,7 @@ void CharacterObject::ItemsLoaded() {
             skinTexture_ = skinVariation_ ? skinVariation_->GetTexture() : nullptr;
         }
     }
+    MemHelp::CollectAndUnloadResources();
     UpdateComponents();
     isBeingUpdated_ = false;
     firstStartup_ = false;
@@ -337,6 +339,7 @@ void CharacterObject::DestroyCharacter() {
     itemComponents_.clear();
     outputBindPosesStore_.reset();
     outputBindPoses_ = &bindPoses_;
+    MemHelp::CollectAndUnloadResources();
 }
 
 } // namespace qv
