@@ -13,8 +13,11 @@ protected:
     void SetUp() override {
         CreatorCatalogueFixture::SetUp();
         for (const tools::BuiltinFile& file : tools::CreatorItemSet::Files()) WriteBytes(packed / file.path, file.bytes);
+        AddItems();
         ASSERT_NO_FATAL_FAILURE(Start());
     }
+    // Items of a test's own beside the shipped ones, written before the catalogue starts.
+    virtual void AddItems() {}
 
     ExtendedJObject Template(const std::string& gender) const {
         const auto it = catalogue->baseTemplates.find(gender);
