@@ -140,6 +140,26 @@ TEST_F(ShippedCharacterFixture, GradientBandsColourTheRowsOfEachPart) {
     for (ItemVariation* v : {hair.get(), lips.get(), navy.get(), black.get()}) v->ReleaseTexture();
 }
 
+TEST_F(ShippedCharacterFixture, WithoutHairTheBrowBandIsBlack) {
+    ExtendedJObject bald = Template("female");
+    bald.Data()["definition"]["hair"]["id"] = "none";
+    CharacterObject c(*catalogue, "skeleton.female.avatar.default", UpdateCharacterMode::CreatorMode);
+    c.UpdateCharacterTemplate(bald);
+    ASSERT_EQ(c.GetComponent(CharacterParts::Hair), nullptr);
+    auto* head = c.GetItemCommand<CreatorMeshComponent>(CharacterParts::Head);
+    ASSERT_TRUE(head);
+    const engine::Texture2D* gradient = Gradient(head->Material());
+    ASSERT_TRUE(gradient);
+    int notBlack = 0;
+    for (int y = 59; y < 89; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const engine::Color p = gradient->GetPixel(x, y);
+            notBlack += (p.r != 0.0f || p.g != 0.0f || p.b != 0.0f) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(notBlack, 0);
+}
+
 TEST_F(ShippedCharacterFixture, ATemplateDiffRebuildsOnlyWhatChanged) {
     auto c = Make("male");
     std::vector<std::string> completions;
