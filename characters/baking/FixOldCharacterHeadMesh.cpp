@@ -76,10 +76,16 @@ bool FixOldCharacterHeadMesh::Execute(const CharacterReference& characterTemplat
     if (!copy) throw HeadRepairError("the head item has no scene object: " + state.headId);
     state.headCopy = copy;
     auto* renderer = copy->GetComponent<engine::SkinnedMeshRenderer>();
-    const engine::Mesh* source = renderer ? renderer->SharedMesh() : nullptr;
-    if (!source) {
-        if (auto* filter = copy->GetComponent<engine::MeshFilter>()) source = filter->SharedMesh();
-    }
+    // Copies of item trees leave out what the type registry does not know, renderers among them:
+    // the mesh then comes from the item's loaded object.
+    auto meshOf = [](const engine::Object* o) -> const engine::Mesh* {
+        if (!o) return nullptr;
+        if (auto* r = o->GetComponent<engine::SkinnedMeshRenderer>(); r && r->SharedMesh()) return r->SharedMesh();
+        if (auto* f = o->GetComponent<engine::MeshFilter>()) return f->SharedMesh();
+        return nullptr;
+    };
+    const engine::Mesh* source = meshOf(copy);
+    if (!source) source = meshOf(state.headItem->GetSceneObject());
     if (!source) throw HeadRepairError("the head item has no mesh: " + state.headId);
     // A copy: the item's own mesh stays as the creator shows it, whatever later repairs do.
     std::unique_ptr<engine::Mesh> headMesh = MeshBakingUtilities::Duplicate(source);
