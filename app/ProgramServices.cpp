@@ -9,6 +9,7 @@
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
+#include "characters/baking/BakeShader.h"
 #include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
@@ -182,6 +183,8 @@ void ProgramServices::Install() {
     IExtraFacialClips::Provide(&ExtraFacialClips::Shared());
     // The catalogue's built-in actors get their gaze and face players as they are instantiated.
     ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
     ActorContent::SetHeadMeshRepair([](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store) {
         return FixOldCharacterHeadMesh().Execute(character, file, store);
     });
@@ -314,6 +317,8 @@ void ProgramServices::Uninstall() {
     if (textPlates_ && TextPlateService::Instance() == textPlates_) TextPlateService::Withdraw();
     textPlates_ = nullptr;
     ActorContent::SetActorDecorator({});
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
     ActorContent::SetHeadMeshRepair({});
     DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;

@@ -27,7 +27,7 @@ public:
     bool UseTexture = false;
     engine::Mesh* mesh = nullptr;  // owned by the character (or the caller)
     std::shared_ptr<engine::Texture2D> diffuseMap;
-    std::shared_ptr<engine::Texture2D> normalMap;
+    engine::Ref<engine::Texture2D> normalMap;  // the material's, when it has one
     // Shared by every item of one part.
     std::shared_ptr<InternalRect> rect;
     engine::Material* material = nullptr;
