@@ -17,6 +17,7 @@
 #include "engine/Texture.h"
 #include "engine/Transform.h"
 
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -24,6 +25,8 @@ namespace qv {
 namespace {
 
 using Element = QCDFileFormat::DataElement;
+// How long the bake waits for the atlas renders and the dilation.
+constexpr std::chrono::seconds kWaitLimit{120};
 using Block = QCDFileFormat::DataBlock;
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -127,7 +130,12 @@ engine::Routine BakeCharacter::Run(BakeCharacter* self) {
         self->diffuseAtlas_ = std::move(atlas);
         self->bakingDiffuse_ = false;
     });
-    while (self->bakingDiffuse_) co_await engine::NextFrame{};
+    auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (self->bakingDiffuse_) {
+        if (!self->baker_.Get()) throw BakeError("the atlas baker went away before the atlas was done");
+        if (std::chrono::steady_clock::now() > deadline) throw BakeError("the diffuse atlas was not done in time");
+        co_await engine::NextFrame{};
+    }
 
     self->bakingNormal_ = true;
     self->normalAtlas_.reset();
@@ -139,7 +147,11 @@ engine::Routine BakeCharacter::Run(BakeCharacter* self) {
     } else {
         self->bakingNormal_ = false;
     }
-    while (self->bakingNormal_) co_await engine::NextFrame{};
+    deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (self->bakingNormal_) {
+        if (std::chrono::steady_clock::now() > deadline) throw BakeError("the normal atlas was not done in time");
+        co_await engine::NextFrame{};
+    }
     if (OffscreenTextureBaker* b = self->baker_.Get()) b->Destroy(false);
 
     self->dilatedPixels_.reset();
@@ -151,7 +163,12 @@ engine::Routine BakeCharacter::Run(BakeCharacter* self) {
                 self->dilatedPixels_ = std::move(pixels);
                 self->isDoneDilating_.store(true, std::memory_order_release);
             });
-        while (!self->isDoneDilating_.load(std::memory_order_acquire)) co_await engine::NextFrame{};
+        deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (!self->isDoneDilating_.load(std::memory_order_acquire)) {
+            // The worker is joined by the destructor should this give up.
+            if (std::chrono::steady_clock::now() > deadline) throw BakeError("the atlas dilation was not done in time");
+            co_await engine::NextFrame{};
+        }
         if (self->dilation_.joinable()) self->dilation_.join();
         if (self->dilatedPixels_) self->diffuseAtlas_->SetPixels32(*self->dilatedPixels_);
     }

@@ -88,12 +88,11 @@ void OffscreenTextureBaker::RenderItem(std::size_t index, engine::Texture2D& atl
     engine::Camera* cam = renderCam.Get();
     engine::Object* object = item.ParentGO.Get();
     if (!cam || !item.rect || !item.material) return;
-    engine::RenderTexture* previous = engine::RenderTexture::Active();
-    const int oldLayer = object ? object->Layer() : engine::LayerMask::DefaultLayer;
-    if (object) object->SetLayer(engine::LayerMask::TransparentFXLayer);
-    cam->SetCullingMask(1 << engine::LayerMask::TransparentFXLayer);
     const TextureBakingUtilities::Slot slot = TextureBakingUtilities::SlotOf(*item.rect, bakeToWidth, bakeToHeight);
     if (slot.width < 1 || slot.height < 1) return;
+    engine::RenderTexture* previous = engine::RenderTexture::Active();
+    if (object) object->SetLayer(engine::LayerMask::TransparentFXLayer);
+    cam->SetCullingMask(1 << engine::LayerMask::TransparentFXLayer);
     item.material->SetFloat("_ScreenMode", 1.0f);
     item.material->SetFloat("_YFlip", yFlip);
     item.material->SetFloat("_PixelCorrection", 1.0f / static_cast<float>(slot.width) * 2.0f);
@@ -116,7 +115,7 @@ void OffscreenTextureBaker::RenderItem(std::size_t index, engine::Texture2D& atl
     atlas.SetPixels(slot.x, slot.y, read->Width(), read->Height(), read->GetPixels());
 
     item.material->SetFloat("_ScreenMode", 0.0f);
-    if (object) object->SetLayer(oldLayer == engine::LayerMask::TransparentFXLayer ? oldLayer : engine::LayerMask::DefaultLayer);
+    if (object) object->SetLayer(engine::LayerMask::DefaultLayer);
     cam->SetTargetTexture(nullptr);
     engine::RenderTexture::ReleaseTemporary(target);
     GraphicsMemoryPool::ReleaseTexture(read.get());

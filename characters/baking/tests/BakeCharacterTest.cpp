@@ -4,6 +4,7 @@
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/baked/BonePlacementMeta.h"
 #include "characters/baking/BakeCharacter.h"
+#include "characters/baking/tests/FakeBakeableCharacter.h"
 #include "characters/baking/BakeShader.h"
 #include "characters/baking/PositionAtlas.h"
 #include "characters/baking/TextureBakingUtilities.h"
@@ -63,39 +64,6 @@ std::shared_ptr<engine::Texture2D> Halves(engine::Color left, engine::Color righ
     return t;
 }
 
-// A live character of quads on a three-bone skeleton: what the creator's character object hands
-// the bake.
-class FakeCharacter : public engine::Component, public IBakeableCharacter {
-public:
-    struct Part {
-        std::vector<BakeItemInfo> items;
-        engine::SkinnedMeshRenderer* renderer = nullptr;
-    };
-    std::map<CharacterParts, Part> partsByKind;
-    std::map<std::string, engine::Matrix4x4> poses;
-    std::vector<BonePlacementMeta*> placements;
-    std::vector<BakeAttachJoint> joints;
-    int infoCalls = 0;
-
-    std::vector<BakeItemInfo> GetComponentInfo(CharacterParts part) override {
-        ++infoCalls;
-        auto it = partsByKind.find(part);
-        if (it == partsByKind.end() || it->second.items.empty()) return {BakeItemInfo{}};
-        return it->second.items;
-    }
-    engine::SkinnedMeshRenderer* GetItemComponent(CharacterParts part) override {
-        auto it = partsByKind.find(part);
-        return it == partsByKind.end() ? nullptr : it->second.renderer;
-    }
-    std::vector<BonePlacementMeta*> GetItemSubComponents(CharacterParts part) override {
-        return part == CharacterParts::Head ? placements : std::vector<BonePlacementMeta*>{};
-    }
-    std::vector<BakeAttachJoint> GetAttachJoints(const BakeItemInfo& item) override {
-        return item.id == "facialhair.with.joints" ? joints : std::vector<BakeAttachJoint>{};
-    }
-    const std::map<std::string, engine::Matrix4x4>& outputBindPoses() const override { return poses; }
-};
-
 class BakeCharacterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,7 +81,7 @@ protected:
             meta->Bones->Add(b->Name(), &b->GetTransform());
             bones[b->Name()] = &b->GetTransform();
         }
-        character = avatar->AddComponent<FakeCharacter>();
+        character = avatar->AddComponent<test::FakeBakeableCharacter>();
         for (const auto& [name, bone] : bones) {
             character->poses[name] = bone->WorldToLocalMatrix() * root->GetTransform().LocalToWorldMatrix();
         }
@@ -236,7 +204,7 @@ protected:
     std::unique_ptr<engine::Loop> loop;
     std::unique_ptr<engine::FrameStepper> stepper;
     engine::Object* avatar = nullptr;
-    FakeCharacter* character = nullptr;
+    test::FakeBakeableCharacter* character = nullptr;
     std::map<std::string, engine::Transform*> bones;
     std::vector<std::unique_ptr<engine::Mesh>> meshes;
     std::vector<std::unique_ptr<engine::Material>> materials;
@@ -349,6 +317,19 @@ TEST_F(BakeCharacterFixture, TheEyesSlotHoldsTheGumsTextureOverTheEyesRender) {
     const engine::Color eye = png.GetPixel(slot.x + slot.width - 20, slot.y + slot.height - 20);
     EXPECT_NEAR(eye.b, 0.8f, 0.02f) << "the eyes render where the gums are transparent";
     EXPECT_NEAR(eye.r, 0.2f, 0.02f);
+}
+
+TEST_F(BakeCharacterFixture, ABakerThatGoesAwayEndsTheBakeWithAnError) {
+    Build();
+    int calls = 0;
+    BakeCharacter bake(*character, *avatar, nullptr, [&](std::shared_ptr<QCDFileFormat>) { ++calls; });
+    engine::Routine routine = bake.StartBake();
+    ASSERT_TRUE(routine.Advance());
+    engine::Object* bakeObject = scene.Find("Bake Object");
+    ASSERT_NE(bakeObject, nullptr);
+    scene.DestroyImmediate(bakeObject);
+    EXPECT_THROW(routine.Advance(), BakeError) << "no wait for an atlas that cannot come";
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(BakeCharacterFixture, TheBakedFileRebuildsACharacterThatDrawsTheSamePicture) {

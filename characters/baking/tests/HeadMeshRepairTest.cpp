@@ -186,6 +186,17 @@ TEST_F(HeadMeshRepair, ATemplateOnlyFileIsNeverRepaired) {
     EXPECT_EQ(References(kHead), 0);
 }
 
+TEST_F(HeadMeshRepair, AFileWhoseBakedDataDoesNotReadIsLeftAlone) {
+    auto character = OldCharacter("Cut_2.qcd");
+    Bytes bytes = test::ReadBytes(character->CharacterFile->FullName());
+    bytes.resize(bytes.size() / 2);  // a chunk now runs past the end
+    test::WriteBytes(character->CharacterFile->FullName(), bytes);
+    QCDFileFormat file(character->CharacterFile);
+    EXPECT_FALSE(FixOldCharacterHeadMesh(catalogue).Execute(*character, file, nullptr));
+    EXPECT_EQ(test::ReadBytes(character->CharacterFile->FullName()), bytes);
+    EXPECT_EQ(References(kHead), 0) << "nothing requested";
+}
+
 TEST_F(HeadMeshRepair, AMissingItemIsAnErrorAndLeavesTheFileAndItemsAsTheyWere) {
     struct Case {
         const char* what;
