@@ -319,6 +319,52 @@ TEST_F(BakeCharacterFixture, TheEyesSlotHoldsTheGumsTextureOverTheEyesRender) {
     EXPECT_NEAR(eye.r, 0.2f, 0.02f);
 }
 
+// Only a part's first item is rendered, but every item's coordinates go into the part's region;
+// without gums the eyes' slot holds the eyes alone; facial hair without joints still has its chunk.
+TEST_F(BakeCharacterFixture, SecondItemsAreMappedNotRenderedAndMissingPartsLeaveTheirChunks) {
+    Skinned(CharacterParts::Head, Quad(-0.15f, 1.35f, 0.15f, 1.7f, 0.0f, 0), {"Head"}, Halves({0.9f, 0.7f, 0.6f, 1}, {0.8f, 0.5f, 0.4f, 1}));
+    Skinned(CharacterParts::Top, Quad(-0.25f, 0.9f, 0.25f, 1.35f, 0.0f, 0), {"Mid_Spine_Jnt_00"}, Halves({0.1f, 0.6f, 0.2f, 1}, {0.1f, 0.6f, 0.2f, 1}));
+    // A second top item, in a colour the atlas must not show.
+    Static(CharacterParts::Top, Quad(-0.3f, 1.0f, 0.3f, 1.1f, 0.05f, 0), "", QCDdataType::None, Halves({1, 0, 1, 1}, {1, 0, 1, 1}));
+    engine::Mesh* second = meshes.back().get();
+    Static(CharacterParts::Eyes, Quad(-0.08f, 0.05f, 0.08f, 0.1f, 0.01f, 0), "Head", QCDdataType::REye, Halves({0.2f, 0.2f, 0.8f, 1}, {0.2f, 0.2f, 0.8f, 1}));
+    character->partsByKind[CharacterParts::Facialhair].items.push_back({nullptr, nullptr, nullptr, QCDdataType::None, "no.joints"});
+
+    std::vector<TextureItem> probe(2);
+    probe[0].part = CharacterParts::Top;
+    probe[1].part = CharacterParts::Eyes;
+    PositionAtlas().GetAtlasCoords(probe);
+    const std::shared_ptr<QCDFileFormat> file = Bake();
+    ASSERT_TRUE(file);
+    for (const engine::Vector2& uv : second->Uv()) {
+        EXPECT_GE(uv.x, probe[0].rect->left - 1e-4f);
+        EXPECT_LE(uv.x, probe[0].rect->left + probe[0].rect->height + 1e-4f);
+        EXPECT_GE(uv.y, probe[0].rect->top - 1e-4f);
+        EXPECT_LE(uv.y, probe[0].rect->top + probe[0].rect->height + 1e-4f);
+    }
+    engine::Texture2D png(1, 1);
+    ASSERT_TRUE(png.LoadImage(file->GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+    const auto top = TextureBakingUtilities::SlotOf(*probe[0].rect, 1024, 1024);
+    int magenta = 0;
+    for (int y = top.y; y < top.y + top.height; y += 4)
+        for (int x = top.x; x < top.x + top.width; x += 4) {
+            const engine::Color c = png.GetPixel(x, y);
+            magenta += c.r > 0.9f && c.b > 0.9f && c.g < 0.1f;
+        }
+    EXPECT_EQ(magenta, 0) << "the second item is not rendered";
+    const auto eyes = TextureBakingUtilities::SlotOf(*probe[1].rect, 1024, 1024);
+    const engine::Color eye = png.GetPixel(eyes.x + 20, eyes.y + 20);
+    EXPECT_NEAR(eye.b, 0.8f, 0.02f) << "no gums: the eyes alone";
+    EXPECT_NEAR(eye.r, 0.2f, 0.02f);
+    EXPECT_TRUE(file->HasItem(QCDdataParts::FacialHair));
+    EXPECT_TRUE(file->GetItem(QCDdataParts::FacialHair).GetDataBlock()->Elements.empty());
+    EXPECT_TRUE(file->HasItem(QCDdataParts::Gums)) << "a part the character lacks comes as one empty item";
+    EXPECT_TRUE(file->GetItem(QCDdataParts::Gums).GetDataBlock()->Elements.empty());
+    const auto& eyeElements = file->GetItem(QCDdataParts::Eyes).GetDataBlock()->Elements;
+    ASSERT_EQ(eyeElements.size(), 1u);
+    EXPECT_EQ(eyeElements[0]->SignatureText(), "REye");
+}
+
 TEST_F(BakeCharacterFixture, ABakerThatGoesAwayEndsTheBakeWithAnError) {
     Build();
     int calls = 0;
