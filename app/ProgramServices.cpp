@@ -9,6 +9,8 @@
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
+#include "characters/baking/BakeShader.h"
+#include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
 #include "host/startup/CharacterCreatorService.h"
@@ -181,6 +183,11 @@ void ProgramServices::Install() {
     IExtraFacialClips::Provide(&ExtraFacialClips::Shared());
     // The catalogue's built-in actors get their gaze and face players as they are instantiated.
     ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
+    ActorContent::SetHeadMeshRepair([](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store) {
+        return FixOldCharacterHeadMesh().Execute(character, file, store);
+    });
     // Avatar characters through the platform's actor; without the platform their loads fail saying so.
     DovinaCCInstance::SetActorFactory(&DovinaActor::Create);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
@@ -248,6 +255,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
+        {"head-mesh repair", [](const UserInterface&) { return ActorContent::HasHeadMeshRepair(); }},
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -309,6 +317,9 @@ void ProgramServices::Uninstall() {
     if (textPlates_ && TextPlateService::Instance() == textPlates_) TextPlateService::Withdraw();
     textPlates_ = nullptr;
     ActorContent::SetActorDecorator({});
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
+    ActorContent::SetHeadMeshRepair({});
     DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
