@@ -98,6 +98,7 @@ bool AssetBundleRef::SafeRelease() {
     if (ReferenceCount > 0 || !AssetBundle) return false;
     auto archive = std::move(AssetBundle);
     archive->Unload(true);
+    heldObjects_.clear();
     ReferenceCount = 0;
     return true;
 }
@@ -121,6 +122,7 @@ engine::Object* AssetBundleRef::LoadAsset(const std::string& name) {
     engine::Object* object = scene->CreateObject(chosen);
     object->SetActive(false);
     auto handle = std::make_shared<engine::Ref<engine::Object>>(object);
+    heldObjects_.push_back(handle);
     AssetBundle->RegisterObject(chosen, handle, [handle] {
         if (auto* live = handle->Get()) live->GetScene().DestroyImmediate(live);
     });

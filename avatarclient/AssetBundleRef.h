@@ -60,6 +60,10 @@ public:
     static void ForgetLoadedBundles();
 
 private:
+    // The template objects made here stay while the bundle is loaded, whatever sweeps the
+    // archive's unused objects: their lifetime is the reference count's.
+    std::vector<std::shared_ptr<void>> heldObjects_;
+
     static std::shared_ptr<AssetBundleRef> FromArchive(engine::AssetArchivePtr archive, std::optional<DovinaAssetBundleMetadata> metadata);
     friend class SafeAssetBundleCreateRequest;
 };

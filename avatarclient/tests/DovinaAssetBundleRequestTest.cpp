@@ -8,6 +8,7 @@
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "engine/Assets.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "tools/archive/AssetArchiveWriter.h"
@@ -213,6 +214,8 @@ TEST_F(DovinaAssetBundleRequestTest, TheSameBytesUnderTwoAddressesLoadOnceAndUnl
     EXPECT_EQ(readme->Name(), "assets/readme.txt");
     EXPECT_FALSE(top->ActiveSelf()) << "template objects stay inactive";
 
+    engine::Assets::UnloadUnusedAssets();
+    EXPECT_NE(top.Get(), nullptr) << "a sweep of unused assets leaves a loaded bundle's templates";
     a->GetResult()->SafeRelease();
     EXPECT_TRUE(bundle->IsLoaded());
     EXPECT_NE(top.Get(), nullptr) << "the bundle keeps its assets while it has holders";
