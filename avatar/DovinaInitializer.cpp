@@ -19,7 +19,7 @@ struct KitState {
     std::int32_t registryIndex = 0;
     std::optional<DovinaBaseResources> customResources;
     std::optional<std::string> baseModelResource, defaultClothTopResource, defaultClothBottomResource;
-    engine::Ref<engine::Object> defaultClothTop, defaultClothBottom;
+    engine::Ref<engine::Object> baseModel, defaultClothTop, defaultClothBottom;
     bool kdTreeBuilt = false;
     std::unique_ptr<FastKDTree> kdTree;
     std::shared_ptr<AssetBundleRef> internalBundle;
@@ -101,6 +101,8 @@ const std::optional<DovinaBaseResources>& DovinaInitializer::CustomResources() {
 
 void DovinaInitializer::SetCustomResources(std::optional<DovinaBaseResources> resources) { Kit().customResources = std::move(resources); }
 
+engine::Object* DovinaInitializer::BaseModel() { return TemplateObject(Kit().baseModel, BASE_MODEL_RESOURCE()); }
+
 engine::Object* DovinaInitializer::DefaultClothTop() { return TemplateObject(Kit().defaultClothTop, DEFAULT_CLOTH_TOP_RESOURCE()); }
 
 engine::Object* DovinaInitializer::DefaultClothBottom() { return TemplateObject(Kit().defaultClothBottom, DEFAULT_CLOTH_BOTTOM_RESOURCE()); }
@@ -128,6 +130,7 @@ std::shared_ptr<AssetBundleRef> DovinaInitializer::InternalAssetBundle() { retur
 
 void DovinaInitializer::ResetForNewRun() {
     auto& kit = Kit();
+    if (auto* model = kit.baseModel.Get()) model->GetScene().DestroyImmediate(model);
     if (auto* top = kit.defaultClothTop.Get()) top->GetScene().DestroyImmediate(top);
     if (auto* bottom = kit.defaultClothBottom.Get()) bottom->GetScene().DestroyImmediate(bottom);
     kit = KitState{};

@@ -56,6 +56,7 @@ public:
     static void SetCustomResources(std::optional<DovinaBaseResources> resources);
     // The default clothes as inactive template objects of the current scene; null when the path
     // names no resource.
+    static engine::Object* BaseModel();
     static engine::Object* DefaultClothTop();
     static engine::Object* DefaultClothBottom();
     // The body's KD tree from the built-in resources, built once; null without the resource or

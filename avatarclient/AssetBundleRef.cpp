@@ -72,7 +72,7 @@ std::shared_ptr<AssetBundleRef> AssetBundleRef::LoadFromFile(const std::filesyst
 std::shared_ptr<AssetBundleRef> AssetBundleRef::LoadFromMemory(std::span<const std::uint8_t> bytes) {
     const AssetBundleHash key = AssetBundleHash::Of(bytes);
     if (auto live = LiveEntry(key)) return live;
-    auto ref = FromArchive(engine::AssetArchive::TryLoadFromMemory(bytes, "asset bundle"), DovinaAssetBundleMetadata::Parse(bytes));
+    auto ref = FromArchive(engine::AssetArchive::TryLoadFromMemory(bytes, key.ArchiveName()), DovinaAssetBundleMetadata::Parse(bytes));
     LoadedAssetBundles()[key] = ref;
     return ref;
 }
@@ -88,7 +88,7 @@ std::shared_ptr<SafeAssetBundleCreateRequest> AssetBundleRef::LoadFromMemoryAsyn
         if (auto running = std::dynamic_pointer_cast<SafeAssetBundleCreateRequest>(table[key])) return running;
         return std::make_shared<SafeAssetBundleCreateRequest>(live);
     }
-    auto request = std::make_shared<SafeAssetBundleCreateRequest>(std::move(bytes));
+    auto request = std::make_shared<SafeAssetBundleCreateRequest>(std::move(bytes), key.ArchiveName());
     table[key] = request;
     return request;
 }

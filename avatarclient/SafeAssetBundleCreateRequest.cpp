@@ -6,9 +6,9 @@ namespace qv {
 
 SafeAssetBundleCreateRequest::SafeAssetBundleCreateRequest(std::shared_ptr<AssetBundleRef> ready) : _assetBundleRef(std::move(ready)) {}
 
-SafeAssetBundleCreateRequest::SafeAssetBundleCreateRequest(std::vector<std::uint8_t> bytes) {
+SafeAssetBundleCreateRequest::SafeAssetBundleCreateRequest(std::vector<std::uint8_t> bytes, std::string archiveName) {
     _metadata = DovinaAssetBundleMetadata::Parse(bytes);
-    _request = engine::AssetArchive::LoadFromMemoryAsync(std::move(bytes), "asset bundle");
+    _request = engine::AssetArchive::LoadFromMemoryAsync(std::move(bytes), std::move(archiveName));
 }
 
 void SafeAssetBundleCreateRequest::Make() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -15,7 +16,7 @@ namespace qv {
 class SafeAssetBundleCreateRequest : public ISafeAssetBundleProvider {
 public:
     explicit SafeAssetBundleCreateRequest(std::shared_ptr<AssetBundleRef> ready);
-    explicit SafeAssetBundleCreateRequest(std::vector<std::uint8_t> bytes);
+    SafeAssetBundleCreateRequest(std::vector<std::uint8_t> bytes, std::string archiveName);
 
     // True while the engine's load runs; once it is done the reference is made.
     bool keepWaiting();
