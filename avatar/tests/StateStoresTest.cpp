@@ -1,11 +1,14 @@
 // The state stores: bones, the avatar root, blend-shape weights, a transform and a camera are put
 // back as they were when their scope closes, and what was destroyed meanwhile is skipped.
+#include "avatar/AnimatorStore.h"
 #include "avatar/BlendShapeStore.h"
 #include "avatar/BoneStore.h"
 #include "avatar/CameraStateStore.h"
 #include "avatar/RootBoneStore.h"
 #include "avatar/TransformStore.h"
+#include "engine/AnimatorController.h"
 #include "engine/Camera.h"
+#include "engine/Json.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -124,6 +127,46 @@ TEST_F(StateStoresTest, TransformCameraAndBlendShapeStoresRestoreWhatTheyRecorde
     BlendShapeStore gone(renderer);
     scene_.DestroyImmediate(&renderer->GetObject());
     gone.Dispose(); // the renderer went meanwhile: nothing to put back, no crash
+}
+
+TEST_F(StateStoresTest, AnAnimatorStoreDetachesAndPutsControllerParametersAndStateBack) {
+    const auto controller = engine::AnimatorController::FromJson(engine::Json::parse(R"({
+        "name": "c",
+        "parameters": [{"name": "speed", "type": "float", "default": 1}, {"name": "count", "type": "int", "default": 0},
+                       {"name": "on", "type": "bool", "default": false}, {"name": "go", "type": "trigger"}],
+        "layers": [{"name": "Base", "defaultState": "A", "states": [{"name": "A"}, {"name": "B"}]}]})"));
+    ASSERT_TRUE(controller);
+    auto* animator = scene_.CreateObject("avatar")->AddComponent<engine::Animator>();
+    animator->SetUpdateMode(engine::AnimatorUpdateMode::Manual);
+    animator->SetController(controller);
+    animator->SetCullingMode(engine::AnimatorCullingMode::CullCompletely);
+    animator->SetFloat("speed", 2.5f);
+    animator->SetInteger("count", 3);
+    animator->SetBool("on", true);
+    animator->Play("B", 0, 0.0f);
+    animator->Update(0.25f);
+    const float time = animator->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    {
+        AnimatorStore store(animator, true);
+        EXPECT_EQ(animator->Controller(), nullptr) << "detached";
+        EXPECT_EQ(animator->CullingMode(), engine::AnimatorCullingMode::AlwaysAnimate);
+    }
+    EXPECT_EQ(animator->Controller(), controller.get());
+    EXPECT_EQ(animator->CullingMode(), engine::AnimatorCullingMode::CullCompletely);
+    EXPECT_EQ(animator->GetFloat("speed"), 2.5f);
+    EXPECT_EQ(animator->GetInteger("count"), 3);
+    EXPECT_TRUE(animator->GetBool("on"));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("B"));
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, time, 1e-4f);
+
+    // Without a controller only the culling mode is kept and put back.
+    animator->SetController(nullptr);
+    {
+        AnimatorStore store(animator, true);
+        animator->SetCullingMode(engine::AnimatorCullingMode::CullUpdateTransforms);
+    }
+    EXPECT_EQ(animator->Controller(), nullptr);
+    EXPECT_EQ(animator->CullingMode(), engine::AnimatorCullingMode::CullCompletely);
 }
 
 } // namespace
