@@ -1,16 +1,15 @@
 // The editor as a user meets it: it never gets stuck and never hides or loses a manuscript.
 // Each test drives the shipped page (clicks, keys, dialogs) and checks what the state lines and
 // the controls say, then that the next action works.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, useProgram } from './support.mjs';
+import { programBinary as binary, test, useProgram } from './support.mjs';
 
-// The desktop folder the save dialogs start in: one of this file's own, never the user's.
+// Exports go to the desktop folder: one of this file's own, never the user's.
 const desktop = mkdtempSync(join(tmpdir(), 'qv-editor-desktop-'));
 process.env.XDG_DESKTOP_DIR = desktop;
 process.on('exit', () => rmSync(desktop, { recursive: true, force: true }));
@@ -125,7 +124,7 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
     await playAndStop();
   });
 
-test('Import audio opens the page\'s picker; cancelling it refuses the import, and editing goes on', { timeout: 120000 }, async () => {
+test('Import audio given up in the picker says so, and editing goes on', { timeout: 120000 }, async () => {
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
   const dialog = page.locator('dialog.file-dialog[open]');
@@ -206,9 +205,9 @@ test('Renaming to nothing and features that are not whole numbers are refused; n
   await page.locator('#name-save').click();
   assert.equal(await page.locator('#name-dialog[open]').count(), 1, 'the dialog stays open');
   await page.locator('#name-cancel').click();
-  // Nor does the program, asked directly: it refuses, saying why.
+  // Nor does the program, asked directly.
   const renamed = await pageCall('RenameManuscript', shortId, '');
-  assert.equal(renamed.ok, false, JSON.stringify(renamed));
+  assert.equal(renamed.ok, false);
   assert.match(String(renamed.data), /needs a name/);
   for (const config of ['{"mode":"fast"}', '{"speed":1.5}', '{"big":1e300}']) {
     const made = await pageCall('AddManuscriptFromTemplate', 'Bad features', config, '[]');
@@ -264,20 +263,22 @@ test('During a recording grabs and size changes are refused; the film keeps its 
     await playAndStop();
   });
 
-test('Exports say they were saved and arrive among the browser\'s downloads; the animated picture is readable by others',
-  { timeout: 300000 }, async () => {
-    for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor']]) {
-      const arrived = page.waitForEvent('download', { timeout: 120000 });
-      await page.locator(button).click();
+test('Exports say where they went and never replace a file; the animated picture is readable by others', { timeout: 300000 },
+  async () => {
+    const exported = [];
+    for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor'], ['#export-pdf', 'pdf']]) {
+      const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.locator(button).click()]);
       const state = await settled('export-state');
       assert.equal(state.kind, 'success', state.text);
-      assert.match(state.text, / saved as /, `the line says where: ${state.text}`);
-      const item = await arrived;
-      assert.match(item.suggestedFilename(), new RegExp(`^Short.*\\.${ext}$`), 'named after the manuscript');
-      const file = join(session.dataDir, `exported.${ext}`);
+      assert.match(state.text, new RegExp(`saved as .+\\.${ext}, among your downloads$`), 'the line says where');
+      const file = join(desktop, `export-${exported.length}.${ext}`);
       await item.saveAs(file);
-      assert.ok(statSync(file).size > 0, file);
+      exported.push({ name: item.suggestedFilename(), file });
     }
+    assert.match(exported[0].name, /Short ?film\.pdf$/, 'named after the manuscript');
+    assert.equal(exported[2].name, exported[0].name, 'a second script is a download of its own under the same name');
+    for (const { file } of [exported[0], exported[2]]) assert.equal(readFileSync(file).subarray(0, 5).toString(), '%PDF-');
+    assert.equal(readFileSync(exported[1].file).subarray(0, 2).toString(), 'PK', 'the package is a zip archive');
 
     await page.locator('#export-gif').click();
     const gif = await settled('export-state', 300000);
