@@ -1,13 +1,15 @@
 // Start-up as the program makes it, in-process: the program's folders, content types and
 // services, its cameras and host, and a page that calls "UIInitialized" once it is served; then
 // the frames after it while the shader variants are built a few milliseconds a frame, as main.cpp
-// does. The graphics driver loads once per process, so only a fresh process measures a cold start:
-// run the bench a few times (each run is one start).
+// does. The graphics driver loads once per process, so only the first start of a process is cold:
+// run it a few times with --benchmark_filter=.../0 or .../1 (the driver's shader cache is a fresh
+// folder each time, so every run compiles).
 // Counters: seconds to the page's "UIInitialized" answer, the frames of the warm-up after it and
 // the longest of them in milliseconds.
 #include "app/tests/ProgramFixture.h"
 
 #include "engine/Graphics.h"
+#include "engine/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,15 +26,23 @@ public:
     void TestBody() override {}
 
     // Seconds to "UIInitialized", or a negative number when the page got no answer.
-    double Start() {
+    double Start(bool buildAllFirst) {
         const auto start = Clock::now();
         MakeDataFolders("qv-startup-bench-");
         qv::ProgramFolders::KeepShaderCache();
         InstallServices();
+        // As the program did before: every variant built before the page is served.
+        if (buildAllFirst) engine::Graphics::WarmUpShaders();
         StartWithCameras();
+        // The page loads once the program's view exists, and calls as soon as it is served.
+        Until([this] { return mainView->viewCreated; }, 30.0);
         OpenPage(*mainView);
-        const viewkit::FakePage::CallResult answer = page->Call("UIInitialized");
-        return answer.answered && answer.error.empty() ? Since(start) : -1.0;
+        Until([this] { return page->IsReady(); }, 30.0);
+        engine::LogCapture log;
+        page->Call("UIInitialized");
+        // The call is an action, run by a following frame, which says so.
+        const bool ran = Until([&log] { return log.Contains("UI initialized!"); }, 30.0);
+        return ran ? Since(start) : -1.0;
     }
 
     // Frames until every variant is built: how many and the longest, in seconds.
@@ -54,9 +64,9 @@ public:
 void BM_StartToUIInitialized(benchmark::State& state) {
     for (auto _ : state) {
         Program program;
-        const double seconds = program.Start();
+        const double seconds = program.Start(state.range(0) != 0);
         if (seconds < 0.0) {
-            state.SkipWithError("the page got no answer to UIInitialized");
+            state.SkipWithError("UIInitialized did not run");
             program.Close();
             break;
         }
@@ -68,6 +78,8 @@ void BM_StartToUIInitialized(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_StartToUIInitialized)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the variants built over the frames after the page, as the program does; 1: all of them
+// before it, for comparison. Each is one start: run one of them per process for a cold one.
+BENCHMARK(BM_StartToUIInitialized)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
