@@ -1,5 +1,6 @@
 // quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
-// runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
+// runs frames at about 60 per second (back to back while a film is recorded) until SIGINT/SIGTERM,
+// or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
 // exists, for a browser to open. Its read-only data is found beside the executable
 // (ProgramFolders) and every service is installed by ProgramServices before the first frame.
