@@ -3,13 +3,12 @@
 // choice kept when the manuscript is opened again; the watermark only while its box is checked;
 // the printable script naming what the manuscript uses; the preview keeping the film's aspect
 // ratio at desktop and phone sizes; and a log without a warning or error while the template plays.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { programBinary, useProgram } from './support.mjs';
+import { programBinary, test, useProgram } from './support.mjs';
 
 const TEMPLATE = 'A Morning Visit';
 const plots = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
