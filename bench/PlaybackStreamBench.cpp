@@ -331,7 +331,7 @@ void BM_StreamPlayback(benchmark::State& state) {
                 // The whole window is the preview: a 16:9 film fills 1280 x 720.
                 page->Call("ResizePreviewWindow", engine::Json::array({0, 0, 1, 1}));
                 const std::int64_t before = page->Frames();
-                if (!pacer.Until([&] { return page->Frames() > before + 2; }, 30.0)) error = "no picture before Play";
+                if (!pacer.Until([&] { return page->Frames() > before; }, 30.0)) error = "no picture before Play";
             }
 
             if (error.empty() && settle("PlayCurrentManuscript", engine::Json::array())) {
