@@ -8,6 +8,7 @@ namespace {
 struct TimeState {
     float delta = 0.f;
     float unscaledDelta = 0.f;
+    float smoothDelta = 0.f;
     float fixedDelta = 0.02f;
     double time = 0.0;
     double unscaledTime = 0.0;
@@ -25,6 +26,7 @@ TimeState g_time;
 
 float Time::DeltaTime() { return g_time.inFixed ? g_time.fixedDelta : g_time.delta; }
 float Time::UnscaledDeltaTime() { return g_time.unscaledDelta; }
+float Time::SmoothDeltaTime() { return g_time.smoothDelta; }
 float Time::FixedDeltaTime() { return g_time.fixedDelta; }
 void Time::SetFixedDeltaTime(float seconds) {
     if (seconds > 0.f) g_time.fixedDelta = seconds;
@@ -52,6 +54,7 @@ void Time::BeginFrame(float realDelta) {
     const float step = g_time.capture > 0.f ? g_time.capture : std::min(realDelta, g_time.maxDelta);
     g_time.unscaledDelta = step;
     g_time.delta = step * g_time.scale;
+    g_time.smoothDelta = g_time.frames == 1 ? g_time.delta : g_time.smoothDelta + (g_time.delta - g_time.smoothDelta) * 0.2f;
     g_time.time += g_time.delta;
     g_time.unscaledTime += step;
 }

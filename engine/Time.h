@@ -12,6 +12,9 @@ public:
     static float DeltaTime();
     // This frame's step before the time scale (the capture step when one is set).
     static float UnscaledDeltaTime();
+    // DeltaTime eased over recent frames (each frame moves it a fifth of the way to the new delta;
+    // the first frame takes its delta as it is), so one slow frame does not jolt what scales by it.
+    static float SmoothDeltaTime();
     static float FixedDeltaTime();
     static void SetFixedDeltaTime(float seconds);
     // Scaled game time at the start of this frame.

@@ -1,8 +1,7 @@
 // The shipped creator items' icons through the real program: the page fetches an item's main icon
 // and a variation's icon as SVG and draws them; an unknown item is not found.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { showPicture, useProgram } from './support.mjs';
+import { showPicture, test, useProgram } from './support.mjs';
 
 let page;
 

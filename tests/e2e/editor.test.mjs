@@ -1,14 +1,13 @@
 // The editor as a user meets it: it never gets stuck and never hides or loses a manuscript.
 // Each test drives the shipped page (clicks, keys, dialogs) and checks what the state lines and
 // the controls say, then that the next action works.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, useProgram } from './support.mjs';
+import { programBinary as binary, test, useProgram } from './support.mjs';
 
 // Exports go to the desktop folder: one of this file's own, never the user's.
 const desktop = mkdtempSync(join(tmpdir(), 'qv-editor-desktop-'));
@@ -125,12 +124,15 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
     await playAndStop();
   });
 
-test('Import audio without a file dialog says why, and editing goes on', { timeout: 120000 }, async () => {
+test('Import audio given up in the picker says so, and editing goes on', { timeout: 120000 }, async () => {
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
+  const dialog = page.locator('dialog.file-dialog[open]');
+  await dialog.waitFor({ timeout: 30000 });
+  await dialog.locator('.file-dialog-cancel').click();
+  await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
   const state = await settled('editor-state');
-  assert.equal(state.kind, 'failure');
-  assert.match(state.text, /No file dialog is available/);
+  assert.equal(state.kind, 'failure', state.text);
   await playAndStop();
   const grabbed = await pageCall('GrabPreviewFrame', 320, 180);
   assert.equal(grabbed.ok, true, JSON.stringify(grabbed.data));
@@ -204,7 +206,9 @@ test('Renaming to nothing and features that are not whole numbers are refused; n
   assert.equal(await page.locator('#name-dialog[open]').count(), 1, 'the dialog stays open');
   await page.locator('#name-cancel').click();
   // Nor does the program, asked directly.
-  assert.deepEqual(await pageCall('RenameManuscript', shortId, ''), { ok: true, data: {} });
+  const renamed = await pageCall('RenameManuscript', shortId, '');
+  assert.equal(renamed.ok, false);
+  assert.match(String(renamed.data), /needs a name/);
   for (const config of ['{"mode":"fast"}', '{"speed":1.5}', '{"big":1e300}']) {
     const made = await pageCall('AddManuscriptFromTemplate', 'Bad features', config, '[]');
     assert.equal(made.ok, false, config);
@@ -263,18 +267,18 @@ test('Exports say where they went and never replace a file; the animated picture
   async () => {
     const exported = [];
     for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor'], ['#export-pdf', 'pdf']]) {
-      await page.locator(button).click();
+      const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.locator(button).click()]);
       const state = await settled('export-state');
       assert.equal(state.kind, 'success', state.text);
-      const m = state.text.match(/ saved as (.+)$/);
-      assert.ok(m, `the line says where: ${state.text}`);
-      assert.equal(dirname(m[1]), desktop);
-      assert.ok(m[1].endsWith('.' + ext));
-      exported.push({ path: m[1], size: statSync(m[1]).size, mtime: statSync(m[1]).mtimeMs });
+      assert.match(state.text, new RegExp(`saved as .+\\.${ext}, among your downloads$`), 'the line says where');
+      const file = join(desktop, `export-${exported.length}.${ext}`);
+      await item.saveAs(file);
+      exported.push({ name: item.suggestedFilename(), file });
     }
-    assert.match(exported[0].path, /Short ?film\.pdf$/, 'named after the manuscript');
-    assert.equal(exported[2].path, exported[0].path.replace(/\.pdf$/, ' (2).pdf'), 'a second script gets a name of its own');
-    assert.equal(statSync(exported[0].path).mtimeMs, exported[0].mtime, 'the first script is untouched');
+    assert.match(exported[0].name, /Short ?film\.pdf$/, 'named after the manuscript');
+    assert.equal(exported[2].name, exported[0].name, 'a second script is a download of its own under the same name');
+    for (const { file } of [exported[0], exported[2]]) assert.equal(readFileSync(file).subarray(0, 5).toString(), '%PDF-');
+    assert.equal(readFileSync(exported[1].file).subarray(0, 2).toString(), 'PK', 'the package is a zip archive');
 
     await page.locator('#export-gif').click();
     const gif = await settled('export-state', 300000);

@@ -1,12 +1,11 @@
 // The desktop's file dialogs on the page: exports arrive among the browser's downloads, a package
 // picked in the page's file picker is imported and opened, and a WAV picked for a dialogue line is
 // heard in the recorded film. Sharing on the desktop answers every call with a failure.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openCallingPage, useProgram } from './support.mjs';
+import { openCallingPage, test, useProgram } from './support.mjs';
 
 let page;
 const saved = {};

@@ -69,7 +69,7 @@ async function chooseSubtitles(value) {
 async function recordFilm(name) {
   await page.click('#record-film');
   await page.waitForSelector('#export-result video', { timeout: 280000 });
-  await page.locator('#export-result .toolbar button').click();
+  await page.locator('#export-result .toolbar button', { hasText: 'Save to the films folder' }).click();
   await page.waitForFunction(() => /Saved/.test(document.querySelector('#export-result .state')?.textContent || ''), null,
     { timeout: 60000 });
   const folder = join(films, name);
@@ -253,11 +253,12 @@ test('burned-in subtitles and the watermark are in the film\'s frames', { timeou
 
 test('the printable script names the scene, its places, the speakers, the music, the sounds and the actors',
   { timeout: 120000 }, async () => {
-    await page.click('#export-pdf');
+    // The script arrives among the browser's downloads.
+    const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.click('#export-pdf')]);
     await waitText('export-state', /Script saved/);
-    const pdf = readdirSync(desktop).find((f) => f.endsWith('.pdf'));
-    assert.ok(pdf, `a PDF in ${readdirSync(desktop)}`);
-    const script = execFileSync('pdftotext', ['-layout', join(desktop, pdf), '-'], { encoding: 'utf8' });
+    const pdf = join(desktop, 'script.pdf');
+    await item.saveAs(pdf);
+    const script = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
     for (const expected of ['SCENE (Living Room)', 'Mira is by the sofa', 'Tomas is by the lamp', 'MIRA (talking)',
       'TOMAS (explaining)', 'Morning Light starts playing.', 'Quiet Evening starts playing.', 'Doorbell is heard.',
       'Knock on the Door is heard.', 'Phone Ringing is heard.', 'Tomas waves Mira', 'CAMERA is Default']) {

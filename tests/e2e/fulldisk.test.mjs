@@ -18,10 +18,10 @@ function mount(dir) {
   state.mounted = dir;
 }
 
-// Fills the disk to the last byte; returns the filler's path.
+// Fills the disk to the last byte, again after something freed room; returns the filler's path.
 function fill(dir) {
   const path = join(dir, 'filler');
-  const fd = openSync(path, 'w');
+  const fd = openSync(path, 'a');
   for (const size of [1 << 20, 1 << 12, 1]) {
     const chunk = Buffer.alloc(size, 7);
     try {
@@ -44,11 +44,13 @@ before(async () => {
   if (!root) return;
   state.dir = mkdtempSync(join(tmpdir(), 'qv-fulldisk-'));
   // The graphics driver's shader cache stays off the full disk: it is checked only at start-up.
+  // The program's own cache, where saved files wait for the page's download, is on it.
   state.cache = mkdtempSync(join(tmpdir(), 'qv-fulldisk-cache-'));
   mount(state.dir);
-  for (const folder of ['data', 'desk', 'films']) mkdirSync(join(state.dir, folder));
+  for (const folder of ['data', 'desk', 'films', 'cache']) mkdirSync(join(state.dir, folder));
   state.program = await startProgram(join(state.dir, 'data'), [], programBinary, 20000,
-    { XDG_DESKTOP_DIR: join(state.dir, 'desk'), QV_FILMS_FOLDER: join(state.dir, 'films'), XDG_CACHE_HOME: state.cache });
+    { XDG_DESKTOP_DIR: join(state.dir, 'desk'), QV_FILMS_FOLDER: join(state.dir, 'films'),
+      XDG_CACHE_HOME: join(state.dir, 'cache'), MESA_SHADER_CACHE_DIR: state.cache });
   Object.assign(state, await launchBrowser('qv-fulldisk-e2e-'));
 }, { timeout: 120000 });
 
@@ -97,6 +99,8 @@ test('on a full disk each write says so and nothing is lost or left behind', { s
       assert.equal(added.kind, '_promiseRejected', JSON.stringify(added));
       assert.equal(added.data.message, 'Not enough disk space', JSON.stringify(added));
       assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
+      // Closing removed the session's files from the cache, which is on the same disk.
+      fill(state.dir);
 
       const renamed = await page.evaluate(([i]) => qv.call('RenameManuscript', i, 'After').then(
         (v) => ({ ok: v }), (e) => ({ error: e.message })), [id]);
@@ -107,7 +111,7 @@ test('on a full disk each write says so and nothing is lost or left behind', { s
       const pdf = await promise('ExportPDF', id);
       assert.equal(pdf.kind, '_promiseRejected', JSON.stringify(pdf));
       assert.equal(pdf.data.message, 'Not enough disk space', JSON.stringify(pdf));
-      assert.deepEqual(readdirSync(join(state.dir, 'desk')), [], 'no empty or partial script is left');
+      assert.deepEqual(filesUnder(join(state.dir, 'cache')).filter((f) => f.endsWith('.pdf')), [], 'no empty or partial script is left');
 
       const copy = await promise('DuplicateManuscript', id);
       assert.equal(copy.kind, '_promiseRejected', JSON.stringify(copy));

@@ -1,12 +1,11 @@
 // No sequence of the page's calls leaves the editor's session where the page cannot go on: each
 // sequence below (some with a failure injected part-way) is followed by an open, a playback and a
 // recording of a short manuscript, which must all work.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { dirname, join } from 'node:path';
-import { openCallingPage, programBinary as binary, useProgram } from './support.mjs';
+import { openCallingPage, programBinary as binary, test, useProgram } from './support.mjs';
 
 const template = JSON.parse(readFileSync(join(dirname(binary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots',
   'template.welcome.quordoc'), 'utf8'));
@@ -48,7 +47,7 @@ const start = (name, ...args) => page.evaluate(([n, a]) => window.sess.start(n, 
 const settle = (id, ms = 60000) => page.evaluate(([i, m]) => window.sess.settle(i, m), [id, ms]);
 const ask = async (name, ...args) => settle(await start(name, ...args));
 const seen = (name) => page.evaluate((n) => window.sess.seen(n), name);
-const waitFor = (what, ms) => page.waitForFunction(what, null, { timeout: ms });
+const waitFor = (what, ms, arg = null) => page.waitForFunction(what, arg, { timeout: ms });
 
 async function made(name, instructions) {
   const doc = await ask('AddManuscriptFromTemplate', name, '{}', JSON.stringify(instructions));
@@ -85,6 +84,17 @@ async function goesOn(what) {
   assert.equal(closed.kind, 'resolved', `${what}: close ${JSON.stringify(closed.data)}`);
 }
 
+// A call that opens the page's file dialog, which the user closes: how the call ended.
+async function givenUpInTheDialog(name, ...args) {
+  const asked = await seen('OpenFileDialog');
+  const started = await start(name, ...args);
+  await waitFor((n) => window.quorvaneEvents.filter((e) => e.name === 'OpenFileDialog').length > n, 30000, asked);
+  const question = await page.evaluate(() =>
+    JSON.parse(window.quorvaneEvents.filter((e) => e.name === 'OpenFileDialog').at(-1).args[0]));
+  await call('FileDialogAnswer', JSON.stringify({ id: question.id, state: 'cancel' }));
+  return settle(started);
+}
+
 const rejectedWithMessage = (outcome, pattern, what) => {
   assert.equal(outcome.kind, 'rejected', `${what}: ${JSON.stringify(outcome)}`);
   assert.match(String(outcome.data && outcome.data.message), pattern, `${what}: ${JSON.stringify(outcome.data)}`);
@@ -116,15 +126,15 @@ const SEQUENCES = [
     rejectedWithMessage(await ask('RemoveInstruction', 42, ''), /could not be removed/, 'remove');
     rejectedWithMessage(await ask('AddInstruction', JSON.stringify(line('First.')), 0), /scene/, 'a line before the scene');
   }],
-  ['Import audio without a file dialog', async () => {
+  ['Import audio given up in the file dialog', async () => {
     await open();
-    rejectedWithMessage(await ask('ImportAudio', 1), /No file dialog/, 'import');
+    assert.equal((await givenUpInTheDialog('ImportAudio', 1)).kind, 'rejected', 'import');
     assert.equal((await ask('PlayCurrentManuscript')).kind, 'resolved', 'editing goes on at once');
     await call('StopCurrentManuscript');
   }],
   ['a scene picture and a voice without a picker or microphone', async () => {
     await open();
-    assert.equal((await ask('SetUserTexture', 0)).kind, 'rejected');
+    assert.equal((await givenUpInTheDialog('SetUserTexture', 0)).kind, 'rejected');
     await ask('PermissionToUseMic');
     // Refused at once without a capture device; with one that delivers nothing, refused once stopped.
     const recording = await start('RecordVoice', 1);

@@ -1,14 +1,14 @@
 // The content store against a loopback server: the page's store screen lists a product list,
 // downloads with progress, installs and uninstalls; every store call answers from the page; and
 // page updates replace the live page only when complete, checked and trusted.
-import { test, after } from 'node:test';
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import http from 'node:http';
 import { crc32 } from 'node:zlib';
-import { openCallingPage, root, useProgram } from './support.mjs';
+import { openCallingPage, root, test, useProgram } from './support.mjs';
 
 // A zip archive of stored entries: what a downloaded voice is.
 function zip(entries) {

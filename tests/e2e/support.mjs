@@ -30,6 +30,7 @@ export const EVENTS = [
   'appTerminated', 'receivedMemoryWarning', 'SetThumbnail', 'UpdateManuscriptSelection',
   'StopManuscriptPlaying', 'RenderProgress', 'SetCharacterThumbnail', 'availableContentChanged',
   'muxingStarted', 'bundleStatusChanged', 'CheckContentOnStartup', 'giveAdReward', 'ManuscriptOpenProgress',
+  'OpenFileDialog', 'SaveFileDialog',
 ];
 
 function recordEvents(names) {

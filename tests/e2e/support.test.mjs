@@ -2,7 +2,7 @@
 // the program's last log lines, and the program it started is gone afterwards.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { root, test, track, within } from './support.mjs';
@@ -42,5 +42,13 @@ test('a test whose page never answers fails in time with the log and leaves no p
     assert.equal(alive(pid), false, 'the program is not left running');
   } finally {
     rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('every browser test file takes its test() from support.mjs, so every test has its deadline', () => {
+  const dir = join(root, 'tests', 'e2e');
+  for (const file of readdirSync(dir).filter((f) => f.endsWith('.test.mjs'))) {
+    const text = readFileSync(join(dir, file), 'utf8');
+    assert.doesNotMatch(text, /import\s*\{[^}]*\btest\b[^}]*\}\s*from\s*'node:test'/, file);
   }
 });

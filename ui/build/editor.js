@@ -58,6 +58,8 @@ export function init({ closed }) {
     playingChanged(false);
   });
   qv.on('RenderProgress', (text) => {
+    // A late report of a recording that already ended or was left says nothing.
+    if (!doc.recording) return;
     let progress = 0;
     try { progress = Number(JSON.parse(text).progress) || 0; } catch { /* keeps 0 */ }
     const bar = $('render-progress');
@@ -123,7 +125,10 @@ function fileNameOf(name) {
 export async function exportTo(button, stateLine, name, id, what) {
   const result = await run(button, stateLine, () => call(name, id));
   if (result !== undefined) {
-    say(stateLine, result && result.path ? `${what} saved as ${result.path}` : `${what} saved`, 'success');
+    // A file waiting in the program's cache for the browser's download is named without its folder.
+    const path = result && result.path ? String(result.path) : '';
+    const shown = path.includes('/FileDialogs/') ? `${path.split('/').pop()}, among your downloads` : path;
+    say(stateLine, shown ? `${what} saved as ${shown}` : `${what} saved`, 'success');
   }
   return result;
 }
