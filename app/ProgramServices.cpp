@@ -4,11 +4,15 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
+#include "characters/baking/BakeShader.h"
+#include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
 #include "host/startup/CharacterCreatorService.h"
@@ -104,6 +108,8 @@ void ProgramServices::Install() {
         preload->Initialize();
         return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
     });
+    // An avatar wearing neither dress nor top or bottom wears the initializer's default clothes.
+    DovinaMetadata::SetDefaultClothes(&DovinaInitializer::DefaultClothTop, &DovinaInitializer::DefaultClothBottom);
     // The avatar kit's asset requests outlive the objects that ask for them: their loaders run on
     // an object of their own, one step per frame.
     engine::Object* pump = scene_.CreateObject("DovinaAssetPump");
@@ -181,6 +187,11 @@ void ProgramServices::Install() {
     IExtraFacialClips::Provide(&ExtraFacialClips::Shared());
     // The catalogue's built-in actors get their gaze and face players as they are instantiated.
     ActorContent::SetActorDecorator(&BuiltinActorDecorator::Decorate);
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
+    ActorContent::SetHeadMeshRepair([](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store) {
+        return FixOldCharacterHeadMesh().Execute(character, file, store);
+    });
     // Avatar characters through the platform's actor; without the platform their loads fail saying so.
     DovinaCCInstance::SetActorFactory(&DovinaActor::Create);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
@@ -235,6 +246,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
          }},
         {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
         {"avatar asset routines", [](const UserInterface&) { return DovinaAssetPump::Installed(); }},
+        {"avatar default clothes", [](const UserInterface&) { return DovinaMetadata::HasDefaultClothes(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -248,6 +260,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"actor animations", [](const UserInterface&) { return IActorAnimations::Current() != nullptr; }},
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
+        {"head-mesh repair", [](const UserInterface&) { return ActorContent::HasHeadMeshRepair(); }},
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -309,6 +322,9 @@ void ProgramServices::Uninstall() {
     if (textPlates_ && TextPlateService::Instance() == textPlates_) TextPlateService::Withdraw();
     textPlates_ = nullptr;
     ActorContent::SetActorDecorator({});
+    // The bake variants of the part shaders, which characters in bake mode draw with.
+    BakeShader::Register();
+    ActorContent::SetHeadMeshRepair({});
     DovinaCCInstance::SetActorFactory({});
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
@@ -331,10 +347,12 @@ void ProgramServices::Uninstall() {
     AdController::CreateAdIdWrapper = nullptr;
     UserInterface::CreateContentDatabase = {};
     DovinaAssetRequest::SetPreloadFactory(nullptr);
+    DovinaMetadata::SetDefaultClothes({}, {});
     // Requests still loading are dropped and their transfers stopped before the program ends.
     DovinaAssetRequest::ResetForNewRun();
     if (engine::Object* pump = assetPump_.Get()) scene_.DestroyImmediate(pump);
     assetPump_ = nullptr;
+    DovinaInitializer::ResetForNewRun();
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }

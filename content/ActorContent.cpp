@@ -29,7 +29,16 @@ ActorContent::ActorDecorator& Decorator() {
     return decorator;
 }
 
+ActorContent::HeadMeshRepair& Repair() {
+    static ActorContent::HeadMeshRepair repair;
+    return repair;
+}
+
 } // namespace
+
+void ActorContent::SetHeadMeshRepair(HeadMeshRepair repair) { Repair() = std::move(repair); }
+
+bool ActorContent::HasHeadMeshRepair() { return static_cast<bool>(Repair()); }
 
 void ActorContent::SetActorDecorator(ActorDecorator decorator) { Decorator() = std::move(decorator); }
 
@@ -128,7 +137,7 @@ engine::Routine ActorContent::CreateContentInstance(ManuscriptLoadState* manuscr
     return CreateBuiltinActor(FilePath, ID, std::move(callback));
 }
 
-engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterReference> character, IFileWrapper*,
+engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterReference> character, IFileWrapper* store,
                                                     ManuscriptLoadState* manuscriptLoadState, InstanceCallback callback) {
     auto fail = [&callback] {
         if (callback) callback(nullptr);
@@ -152,11 +161,27 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     const QCDFileFormat::FileHeader header = *data->GetFileHeader();
     if (header.GetVersion() < QCDFileFormat::AsciiTextVersion &&
         header.GetSaveSetting() == QCDSaveSettings::ContainsBakedData) {
-        // Old baked files need their head mesh repaired, which this build cannot do.
-        engine::Log::Error("Cannot load old qcd version: " + std::to_string(header.GetVersion()) + "\nFor file: " +
-                           file->FullName());
-        fail();
-        co_return;
+        // Old baked files lack the head the film character needs: rebuilt and rewritten first.
+        const HeadMeshRepair& repair = Repair();
+        if (!repair) {
+            engine::Log::Error("Cannot load old qcd version: " + std::to_string(header.GetVersion()) + "\nFor file: " +
+                               file->FullName() + "\nNo head-mesh repair is installed");
+            fail();
+            co_return;
+        }
+        bool repaired = false;
+        try {
+            CharacterReference reference = *character;
+            reference.JSONTemplate = characterTemplate;
+            repaired = repair(reference, *data, store);
+        } catch (const std::exception& e) {
+            engine::Log::Error("The head mesh of " + file->FullName() + " cannot be repaired: " + e.what());
+        }
+        co_await engine::NextFrame{};
+        if (!repaired) {
+            fail();
+            co_return;
+        }
     }
     if (!characterTemplate->IsQuorvaneCharacter()) {
         // Avatar-platform templates are built by the platform's actor road, not from baked data.

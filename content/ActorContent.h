@@ -22,6 +22,7 @@ namespace qv {
 
 class AdditiveAnimationMeta;
 class IFileWrapper;
+class QCDFileFormat;
 
 class ActorContent : public ContentBase {
 public:
@@ -30,6 +31,11 @@ public:
     // adds the contact shadow itself.
     using ActorDecorator = std::function<void(engine::Object& actor, engine::SkinnedMeshRenderer* faceMesh,
                                               const AdditiveAnimationMeta* additive)>;
+
+    // Rebuilds the head of an old baked character file and rewrites it as a current one: true when
+    // the file object then holds every chunk, false when its baked data cannot be loaded; throws
+    // when the repair cannot go on. Installed by the program (the creator items sit above here).
+    using HeadMeshRepair = std::function<bool(const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store)>;
 
     // Throws ContentRecordError for an "IsExtra" without "ExtraBias" or a "Voice" without "voice".
     ActorContent(FileHandlePtr file, const engine::Json& metadata, const BundleVersion* version,
@@ -61,6 +67,8 @@ public:
 
     static void SetActorDecorator(ActorDecorator decorator);
     static bool HasActorDecorator();
+    static void SetHeadMeshRepair(HeadMeshRepair repair);
+    static bool HasHeadMeshRepair();
 
     void PatchGender();
     bool Validate() const override;

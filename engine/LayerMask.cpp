@@ -12,6 +12,7 @@ struct LayerNames {
     std::array<std::string, LayerMask::LayerCount> names;
     LayerNames() {
         names[LayerMask::DefaultLayer] = "Default";
+        names[LayerMask::TransparentFXLayer] = "TransparentFX";
         names[LayerMask::IgnoreRaycastLayer] = "Ignore Raycast";
         names[LayerMask::WaterLayer] = "Water";
     }

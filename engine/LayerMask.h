@@ -1,6 +1,6 @@
 #pragma once
 // Named object layers (0 to 31) and masks of them, as used by camera culling and ray casts.
-// Layer 0 is "Default", layer 2 "Ignore Raycast" (left out of ray casts unless asked for) and
+// Layer 0 is "Default", layer 1 "TransparentFX" (what the character bake renders alone), layer 2 "Ignore Raycast" (left out of ray casts unless asked for) and
 // layer 4 "Water" (the floors that receive contact shadows); the others get their names from the
 // application.
 #include <initializer_list>
@@ -12,6 +12,7 @@ namespace engine {
 struct LayerMask {
     static constexpr int LayerCount = 32;
     static constexpr int DefaultLayer = 0;
+    static constexpr int TransparentFXLayer = 1;
     static constexpr int IgnoreRaycastLayer = 2;
     static constexpr int WaterLayer = 4;
     static constexpr int Everything = ~0;

@@ -50,7 +50,7 @@ TEST_F(ShippedCreatorItems, TheCatalogueListsTheShippedItemsByViewAndGender) {
     const engine::Json data = Answer([&](auto cb) { creator->GetCharacterCreatorData(cb); });
     std::vector<std::string> views;
     for (const auto& view : data["views"]) views.push_back(view["name"]);
-    EXPECT_EQ(views, (std::vector<std::string>{"Head", "Hair", "Face", "Accessories", "Top", "Bottom", "Shoes", "Voice", "Animation"}));
+    EXPECT_EQ(views, (std::vector<std::string>{"Head", "Hair", "Facial Hair", "Face", "Accessories", "Top", "Bottom", "Shoes", "Voice", "Animation"}));
     EXPECT_EQ(data["sets"], engine::Json::array());
 
     struct Case {
@@ -65,6 +65,8 @@ TEST_F(ShippedCreatorItems, TheCatalogueListsTheShippedItemsByViewAndGender) {
         {"bottom", "female", {"model.neutral.bottom.trousers", "model.female.bottom.skirt"}},
         {"shoes", "male", {"model.neutral.shoes.sneakers"}},
         {"head", "female", {"model.female.head.oval"}},
+        {"facialhair", "male", {"model.male.facialhair.beard"}},
+        {"facialhair", "female", {}},
         {"eyes", "male", {"texture.neutral.eyes.round"}},
         {"eyebrows", "female", {"texture.neutral.eyebrows.soft"}},
         {"lips", "male", {"texture.neutral.lips.full"}},

@@ -69,6 +69,7 @@ void BakedCharacterObject::UpdateCharacterTemplate() {
     if (head.Validate()) head_.emplace(std::move(head));
     BakedMeshComponent body(context_, CharacterParts::Top, QCDdataType::CGeo, file.GetItem(QCDdataParts::CombinedGeo));
     if (body.Validate()) body_.emplace(std::move(body));
+    if (body_) context_.body = body_->ComponentObject();
     BakedFacialHairComponent hair(context_, CharacterParts::Facialhair, file.GetItem(QCDdataParts::FacialHair));
     if (hair.Validate()) facialHair_.emplace(std::move(hair));
     for (auto [part, chunk] : {std::pair{CharacterParts::Gums, QCDdataParts::Gums},
@@ -82,6 +83,7 @@ void BakedCharacterObject::UpdateCharacterTemplate() {
 
 void BakedCharacterObject::ItemsLoaded() {
     if (head_) head_->Update(context_);
+    if (head_) context_.head = head_->Renderer();
     if (body_) body_->Update(context_);
     if (facialHair_) facialHair_->Update(context_);
     for (CharacterParts part : {CharacterParts::Eyes, CharacterParts::Accessories, CharacterParts::Gums}) {

@@ -2,14 +2,13 @@
 
 #include "characters/data/ConversionHelp.h"
 #include "characters/graphics/GraphicsHelp.h"
-#include "engine/Scene.h"
+#include "characters/mesh/AttachMeshObject.h"
 
 namespace qv {
 
 BakedFacialHairComponent::BakedFacialHairComponent(BakedPartContext& context, CharacterParts,
                                                    const QCDFileFormat::DataRepresentation& chunk) {
     if (!context.avatar) return;
-    engine::Scene& scene = context.avatar->GetScene();
     for (QCDdataType type : chunk.Types()) {
         auto& view = const_cast<QCDFileFormat::DataRepresentation&>(chunk);
         for (const QCDFileFormat::ElementPtr& element : view.GetElements(type)) {
@@ -17,13 +16,12 @@ BakedFacialHairComponent::BakedFacialHairComponent(BakedPartContext& context, Ch
             AttachJoint joint;
             joint.vertexId = static_cast<std::int32_t>(ConversionHelp::ReadUINT32(element->Data));
             if (element->SubElement) joint.position = GraphicsHelp::ReadVector3from32bit(element->SubElement->Data);
-            if (!context.Bone(joint.Name())) {
-                engine::Object* go = scene.CreateObject(joint.Name(), &context.avatar->GetTransform());
-                go->GetTransform().SetLocalPosition(joint.position);
-                context.bones[joint.Name()] = &go->GetTransform();
-            }
             joints_.push_back(joint);
         }
+    }
+    if (context.body && !joints_.empty()) {
+        auto* attach = context.body->AddComponent<AttachMeshObject>();
+        for (const AttachJoint& joint : joints_) attach->attachJoints.push_back({joint.Name(), joint.vertexId, joint.position});
     }
     valid_ = true;
 }

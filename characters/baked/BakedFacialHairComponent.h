@@ -1,6 +1,7 @@
 #pragma once
-// The facial-hair attach joints of a baked character: one "AttachPoint_Jnt_<vertex>" joint per
-// attach point of the chunk, which the combined body's hair vertices are bound to.
+// The facial-hair attach points of a baked character: one "AttachPoint_Jnt_<vertex>" joint per
+// attach point of the chunk, which the combined body's hair vertices are bound to. The points go
+// to an AttachMeshObject on the body, whose joints then follow the head's vertices.
 #include "characters/baked/BakedPartContext.h"
 #include "characters/data/CharacterParts.h"
 #include "engine/Vector3.h"
@@ -19,7 +20,7 @@ public:
         std::string Name() const { return "AttachPoint_Jnt_" + std::to_string(vertexId); }
     };
 
-    // Makes the joints the skeleton lacks, before the body binds to them.
+    // Gives the body its attach points, before the body binds to their joints.
     BakedFacialHairComponent(BakedPartContext& context, CharacterParts part, const QCDFileFormat::DataRepresentation& chunk);
 
     bool Validate() const { return valid_; }

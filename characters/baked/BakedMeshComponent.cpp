@@ -3,6 +3,7 @@
 #include "characters/baked/BakedCharacterError.h"
 #include "characters/baked/BonePlacementMeta.h"
 #include "characters/data/ConversionHelp.h"
+#include "characters/mesh/AttachMeshObject.h"
 #include "engine/Json.h"
 #include "engine/Scene.h"
 #include "engine/JsonParse.h"
@@ -71,6 +72,14 @@ BakedMeshComponent::BakedMeshComponent(BakedPartContext& context, CharacterParts
 void BakedMeshComponent::Update(BakedPartContext& context) {
     engine::Object* go = componentGO_.Get();
     if (!valid_ || updated_ || !go) return;
+    // The facial hair's joints join the bone table, standing on the head's surface.
+    if (auto* attach = go->GetComponent<AttachMeshObject>(); attach && context.head) {
+        for (engine::Transform* joint : attach->Initialize(context.head)) {
+            if (!joint) continue;
+            joint->SetParent(&context.avatar->GetTransform());
+            context.bones[joint->Name()] = joint;
+        }
+    }
     std::vector<engine::Transform*> bones;
     bones.reserve(boundBones_.size());
     for (const std::string& name : boundBones_) bones.push_back(context.Bone(name));

@@ -5,6 +5,7 @@
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
 
 #include <map>
 #include <memory>
@@ -17,6 +18,10 @@ struct BakedPartContext {
     engine::Object* avatar = nullptr;
     std::map<std::string, engine::Transform*> bones;
     engine::Material* material = nullptr;
+    // The combined body's object, which carries the facial hair's attach joints, and the head's
+    // renderer they follow (once the head is updated).
+    engine::Object* body = nullptr;
+    engine::SkinnedMeshRenderer* head = nullptr;
     // Assets the parts made, freed with the character.
     std::vector<std::shared_ptr<void>>* assets = nullptr;
 

@@ -30,6 +30,12 @@ std::string ExtendedJObject::Text(const std::string& key) const { return TextOf(
 
 std::vector<Json> ExtendedJObject::FindDifferingProperties(const ExtendedJObject& newTemplate) const {
     std::vector<Json> out;
+    for (auto& [key, value] : FindDifferingEntries(newTemplate)) out.push_back(std::move(value));
+    return out;
+}
+
+std::vector<std::pair<std::string, Json>> ExtendedJObject::FindDifferingEntries(const ExtendedJObject& newTemplate) const {
+    std::vector<std::pair<std::string, Json>> out;
     const Json* mine = Definition(json_);
     const Json* theirs = Definition(newTemplate.json_);
     if (!mine || !theirs) return out;
@@ -40,7 +46,7 @@ std::vector<Json> ExtendedJObject::FindDifferingProperties(const ExtendedJObject
         const std::string newVariation = TextOf(*it, "variation"), oldVariation = TextOf(*old, "variation");
         const bool variationsDiffer = !newVariation.empty() && !oldVariation.empty() && newVariation != oldVariation;
         const bool differs = (newId.empty() || oldId.empty()) ? variationsDiffer : (newId != oldId || variationsDiffer);
-        if (differs) out.push_back(*it);
+        if (differs) out.emplace_back(it.key(), *it);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -23,6 +24,8 @@ public:
 
     // The "definition" entries of the new template whose item or variation differ from this one's.
     std::vector<engine::Json> FindDifferingProperties(const ExtendedJObject& newTemplate) const;
+    // The same, each with its key, in the new definition's order.
+    std::vector<std::pair<std::string, engine::Json>> FindDifferingEntries(const ExtendedJObject& newTemplate) const;
     bool HasBackgroundColorChanged(const ExtendedJObject& newTemplate, float threshold) const;
     void ClearIDForProperty(const std::string& part);
     std::string GetSkinColorProperty() const;

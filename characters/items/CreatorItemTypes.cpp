@@ -5,6 +5,7 @@
 #include "characters/items/CharacterAvatarMeta.h"
 #include "characters/items/CharacterItemMeta.h"
 #include "characters/items/CharacterTables.h"
+#include "characters/mesh/AttachMeshObject.h"
 #include "characters/quicklz/CompressedSVGfile.h"
 #include "content/ContentMeta.h"
 #include "contentfile/TypeRegistry.h"
@@ -89,6 +90,11 @@ void RegisterCreatorItemTypes() {
         r.Component<AttachItemMeta>(A::CURRENT, "AttachItemMeta")
             .Field("Bone", &AttachItemMeta::Bone)
             .Field("EulerOffset", &AttachItemMeta::EulerOffset);
+        r.Value<AttachMeshObject::JointDescriptor>(A::CURRENT, "JointDescriptor")
+            .Field("jointName", &AttachMeshObject::JointDescriptor::jointName)
+            .Field("attachedID", &AttachMeshObject::JointDescriptor::attachedID)
+            .Field("Position", &AttachMeshObject::JointDescriptor::Position);
+        r.Component<AttachMeshObject>(A::CURRENT, "AttachMeshObject").Field("attachJoints", &AttachMeshObject::attachJoints);
         r.Component<AccesoryPlacementMeta>(A::CURRENT, "AccesoryPlacementMeta").Field("ParentBone", &AccesoryPlacementMeta::ParentBone);
         r.Class<CompressedSVGfile>(A::CURRENT, "CompressedSVGfile").Field("Compressed_SVG", &CompressedSVGfile::Compressed_SVG);
         r.Component<CharacterTables>(A::CURRENT, "CharacterTables")

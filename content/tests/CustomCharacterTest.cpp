@@ -2,6 +2,7 @@
 // stable id, and a character data file written with the tools writer loaded through the database
 // into a scene actor and released again.
 #include "characters/baked/CustomCharacterMeta.h"
+#include "characters/data/QCDFileFormat.h"
 #include "content/ActorContent.h"
 #include "content/CCInstance.h"
 #include "content/DovinaCCInstance.h"
@@ -14,10 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qv {
 namespace {
 
 using engine::Json;
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class CustomCharacters : public test::DatabaseFixture {
 protected:
@@ -189,6 +198,65 @@ TEST_F(CustomCharacters, FilesThatCannotBeBuiltGiveNoInstance) {
         db->AddContentToDatabase(r.id, record);
         EXPECT_EQ(Instantiate(nullptr, r.id), nullptr) << file->Name();
         EXPECT_EQ(db->ContentInstances.Size(), 0u);
+    }
+}
+
+// An old baked file goes through the installed head-mesh repair first: the actor is built from
+// the file object the repair filled when it succeeds (one frame later), and not at all when it
+// fails or throws.
+TEST_F(CustomCharacters, OldBakedFilesAreRepairedBeforeTheActorIsBuilt) {
+    tools::CustomCharacterSpec spec;
+    const std::vector<std::uint8_t> current = tools::CustomCharacterFile(spec);
+    // The old layout: version 2, no head chunk (the empty last chunk dropped).
+    std::vector<std::uint8_t> old = current;
+    {
+        const auto path = folder.path / "current.qcd";
+        test::WriteBytes(path, current);
+        QCDFileFormat file(test::Handle(path));
+        ASSERT_TRUE(file.LoadBakedCharacter());
+        file.AddItem(QCDdataParts::Head, std::make_shared<QCDFileFormat::DataBlock>());
+        old = file.SerializeToBytes(QCDSaveSettings::ContainsBakedData);
+        old.resize(old.size() - 4);
+        old[7] = 2;
+    }
+    enum class Outcome { Repairs, Fails, Throws };
+    for (Outcome outcome : {Outcome::Fails, Outcome::Throws, Outcome::Repairs}) {
+        const std::string name = "Old_" + std::to_string(static_cast<int>(outcome)) + ".qcd";
+        test::WriteBytes(folder.path / name, old);
+        int calls = 0;
+        std::string seenName;
+        ActorContent::SetHeadMeshRepair([&](const CharacterReference& character, QCDFileFormat& file, IFileWrapper*) {
+            ++calls;
+            seenName = character.JSONTemplate ? character.JSONTemplate->Text("name") : "";
+            if (outcome == Outcome::Throws) throw std::runtime_error("no head item");
+            if (outcome == Outcome::Fails) return false;
+            // The current file's head, saved as the repair saves.
+            const auto path = folder.path / "current.qcd";
+            QCDFileFormat source(test::Handle(path));
+            EXPECT_TRUE(source.LoadBakedCharacter());
+            EXPECT_TRUE(file.LoadBakedCharacter());
+            file.AddItem(QCDdataParts::Head, source.GetItem(QCDdataParts::Head).GetDataBlock());
+            file.SaveFile(character.CharacterFile, nullptr, QCDFileOptions::CreateNewFile, QCDSaveSettings::ContainsBakedData);
+            return true;
+        });
+        LoadCustomCharacterCommand command(test::Handle(folder.path / name), nullptr, ContentLocation::BuiltinPath);
+        Reported r = Run(command);
+        ASSERT_TRUE(r.record);
+        auto record = std::make_shared<ActorContent>(r.id, static_cast<ActorContent&>(*r.record).CustomCharacterTemplate,
+                                                     VoiceEffect(), nullptr, false);
+        db->AddContentToDatabase(r.id, record);
+        ContentInstance* instance = Instantiate(nullptr, r.id);
+        ActorContent::SetHeadMeshRepair({});
+        EXPECT_EQ(calls, 1) << name;
+        EXPECT_EQ(seenName, "Zoe");
+        if (outcome != Outcome::Repairs) {
+            EXPECT_EQ(instance, nullptr) << name;
+            EXPECT_EQ(FileBytes(folder.path / name), old) << "untouched";
+            continue;
+        }
+        ASSERT_NE(instance, nullptr) << "built from the repaired file";
+        EXPECT_EQ(FileBytes(folder.path / name)[7], QCDFileFormat::FileVersion);
+        db->UnloadContentInstance(r.id);
     }
 }
 

@@ -1,11 +1,16 @@
 #include "tools/builtin_content/CreatorItemSet.h"
 
 #include "engine/Json.h"
+#include "engine/Matrix4x4.h"
+#include "tools/builtin_content/HumanoidActor.h"
 #include "tools/builtin_content/PartMesh.h"
 #include "tools/qcf/QcfBytes.h"
 #include "tools/qcf/QcfCreatorItemFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace qv::tools {
 namespace {
@@ -88,11 +93,133 @@ const std::vector<Tone>& HairColours() {
 }
 
 // A part mesh of simple solids, drawn in one colour (the creator tints it by its variation).
-engine::Mesh PartOf(const std::string& name, const std::function<void(PartMesh&, const PartMesh::Look&)>& build) {
+engine::Mesh PartOf(const std::string& name, const std::function<void(PartMesh&, const PartMesh::Look&)>& build,
+                    const std::vector<engine::Matrix4x4>& bindposes = {}) {
     PartMesh mesh;
     PartMesh::Look look{PartMesh::Plain(Color::White())};
     build(mesh, look);
-    return mesh.Build(name);
+    return mesh.Build(name, bindposes);
+}
+
+int JointIndex(const std::string& name) {
+    const auto& joints = HumanoidJoints();
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        if (joints[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The bones a body item is skinned to; each vertex goes rigidly to the bone whose segment (to its
+// first child) lies nearest.
+const std::vector<std::string>& BodyBones() {
+    static const std::vector<std::string> bones = {
+        "Mid_Spine_Jnt_00", "Mid_Spine_Jnt_01", "Mid_Spine_Jnt_02", "Mid_Neck_Jnt_00", "Mid_Head_Jnt_00",
+        "L_Shoulder_Jnt_00", "L_Elbow_Jnt_00", "R_Shoulder_Jnt_00", "R_Elbow_Jnt_00", "L_Hip_Jnt_00",
+        "L_Knee_Jnt_00", "L_Ankle_Jnt_00", "R_Hip_Jnt_00", "R_Knee_Jnt_00", "R_Ankle_Jnt_00"};
+    return bones;
+}
+const std::vector<std::string> kHeadBones = {"Mid_Head_Jnt_00", "Mid_Head_Jnt_03"};
+constexpr float kMouthLine = 1.606f;
+
+float DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
+    const Vector3 ab = b - a;
+    const float length = ab.SqrMagnitude();
+    const float t = length > 0.0f ? std::clamp(Vector3::Dot(p - a, ab) / length, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).Magnitude();
+}
+
+engine::BoneWeight NearestBodyBone(const Vector3& p) {
+    const auto& joints = HumanoidJoints();
+    int best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < BodyBones().size(); ++i) {
+        const int joint = JointIndex(BodyBones()[i]);
+        Vector3 end = joints[static_cast<std::size_t>(joint)].position;
+        for (const HumanoidJoint& child : joints) {
+            if (child.parent == joint) {
+                end = child.position;
+                break;
+            }
+        }
+        const float d = DistanceToSegment(p, joints[static_cast<std::size_t>(joint)].position, end);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return {1, 0, 0, 0, best, 0, 0, 0};
+}
+
+// The face below the mouth line and in front follows the jaw (bone 1), the rest the head (bone 0).
+engine::BoneWeight HeadWeight(const Vector3& p) {
+    auto smooth = [](float from, float to, float x) {
+        const float t = std::clamp((x - from) / (to - from), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    const float w = smooth(kMouthLine + 0.002f, kMouthLine - 0.004f, p.y) * smooth(-0.01f, 0.05f, p.z);
+    if (w <= 0.0f) return {1, 0, 0, 0, 0, 0, 0, 0};
+    return {1 - w, w, 0, 0, 0, 1, 0, 0};
+}
+
+std::vector<engine::Matrix4x4> BindposesOf(const std::vector<std::string>& bones) {
+    std::vector<engine::Matrix4x4> out;
+    for (const std::string& bone : bones) {
+        const int j = JointIndex(bone);
+        if (j < 0) {
+            out.push_back(engine::Matrix4x4::Identity());
+            continue;
+        }
+        const HumanoidJoint& joint = HumanoidJoints()[static_cast<std::size_t>(j)];
+        out.push_back(engine::Matrix4x4::TRS(joint.position, Quaternion::Euler(joint.euler), Vector3::One()).Inverse());
+    }
+    return out;
+}
+
+// Tangents across the surface, around the up axis; the attach joints of facial hair need them.
+void AddTangents(engine::Mesh& mesh) {
+    std::vector<Vector4> tangents;
+    for (const Vector3& n : mesh.Normals()) {
+        Vector3 t = Vector3::Cross(Vector3::Up(), n);
+        if (t.SqrMagnitude() < 1e-6f) t = Vector3::Right();
+        t = t.Normalized();
+        tangents.emplace_back(t.x, t.y, t.z, 1.0f);
+    }
+    mesh.SetTangents(std::move(tangents));
+}
+
+std::vector<WeightTable> WeightTables(const engine::Mesh& mesh, const std::vector<std::string>& bones) {
+    std::vector<WeightTable> out;
+    for (const engine::BoneWeight& w : mesh.BoneWeights()) {
+        auto name = [&](int index, float weight) {
+            const auto at = static_cast<std::size_t>(weight > 0.0f ? index : w.boneIndex0);
+            return bones.at(at);
+        };
+        out.push_back({name(w.boneIndex0, w.weight0), name(w.boneIndex1, w.weight1), name(w.boneIndex2, w.weight2),
+                       name(w.boneIndex3, w.weight3), w.weight0, w.weight1, w.weight2, w.weight3});
+    }
+    return out;
+}
+
+void AddHeadShape(PartMesh& m, const PartMesh::Look& look, float width) {
+    m.AddEllipsoid({0, 1.655f, 0.005f}, {0.095f * width, 0.113f, 0.103f}, Quaternion::Identity(), 30, 36, look, HeadWeight);
+}
+
+constexpr float kMaleHeadWidth = 1.05f;
+
+// The beard's attach points: vertices of the male head around the chin and jaw, every few.
+std::vector<AttachPointSpec> BeardAttachPoints() {
+    PartMesh head;
+    AddHeadShape(head, {PartMesh::Plain(Color::White())}, kMaleHeadWidth);
+    std::vector<AttachPointSpec> points;
+    const auto& positions = head.Positions();
+    int seen = 0;
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        const Vector3& p = positions[v];
+        if (p.y > 1.598f || p.y < 1.545f || p.z < 0.03f) continue;
+        if (seen++ % 3 != 0) continue;
+        points.push_back({"AttachPoint_Jnt_" + std::to_string(v), static_cast<std::int32_t>(v), p});
+    }
+    return points;
 }
 
 struct ItemDef {
@@ -103,6 +230,11 @@ struct ItemDef {
     std::vector<std::pair<std::string, std::vector<DescriptorSpec>>> tables;
     bool empty = false;
     std::vector<AttachmentSpec> attachments;
+    // A skinned mesh item: the bones its mesh's weights index; none for the body bones, each
+    // vertex on the nearest.
+    bool skinned = false;
+    std::vector<std::string> bones;
+    std::vector<AttachPointSpec> attachPoints;
 };
 
 const Quaternion kUpright = Quaternion::Identity();
@@ -111,24 +243,25 @@ std::vector<ItemDef> Items() {
     const auto none = PartMesh::OnBone(0);
     std::vector<ItemDef> items;
     auto head = [&](const std::string& id, float width, float sort) {
-        items.push_back({id, SkinTones()[1].light, static_cast<std::int32_t>(sort),
-                         [=](PartMesh& m, const PartMesh::Look& l) {
-                             m.AddEllipsoid({0, 1.62f, 0}, {0.09f * width, 0.12f, 0.1f}, kUpright, 10, 14, l, none);
-                         },
-                         {{"SkinVariations", Gradients(id, "skin", SkinTones())}}});
+        ItemDef def{id, SkinTones()[1].light, static_cast<std::int32_t>(sort),
+                    [=](PartMesh& m, const PartMesh::Look& l) { AddHeadShape(m, l, width); },
+                    {{"SkinVariations", Gradients(id, "skin", SkinTones())}}};
+        def.skinned = true;
+        def.bones = kHeadBones;
+        items.push_back(std::move(def));
     };
     head("model.female.head.oval", 0.92f, 0);
     head("model.male.head.square", 1.05f, 1);
     items.push_back({"model.female.hair.wavy", HairColours()[0].light, 0,
                      [=](PartMesh& m, const PartMesh::Look& l) {
-                         m.AddEllipsoid({0, 1.66f, -0.01f}, {0.1f, 0.1f, 0.11f}, kUpright, 8, 14, l, none,
-                                        [](const Vector3& p) { return p.y > 1.6f; });
+                         m.AddEllipsoid({0, 1.662f, -0.004f}, {0.095f, 0.122f, 0.112f}, kUpright, 12, 18, l, none,
+                                        [](const Vector3& p) { return p.y > 1.69f || (p.z < 0.0f && p.y > 1.58f); });
                      },
                      {{"HairColorVariations", Gradients("model.female.hair.wavy", "hair", HairColours())}}});
     items.push_back({"model.male.hair.crop", HairColours()[1].light, 0,
                      [=](PartMesh& m, const PartMesh::Look& l) {
-                         m.AddEllipsoid({0, 1.68f, 0}, {0.095f, 0.07f, 0.105f}, kUpright, 6, 12, l, none,
-                                        [](const Vector3& p) { return p.y > 1.66f; });
+                         m.AddEllipsoid({0, 1.66f, 0.0f}, {0.107f, 0.12f, 0.11f}, kUpright, 12, 18, l, none,
+                                        [](const Vector3& p) { return p.y > 1.71f || (p.z < -0.02f && p.y > 1.64f); });
                      },
                      {{"HairColorVariations", Gradients("model.male.hair.crop", "hair", HairColours())}}});
     auto top = [&](const std::string& id, float width, bool sleeves, std::int32_t sort) {
@@ -144,6 +277,29 @@ std::vector<ItemDef> Items() {
                          },
                          {{"ColorVariations", Gradients(id, "colour", FabricColours())}}});
     };
+    {
+        const std::vector<AttachPointSpec> points = BeardAttachPoints();
+        ItemDef beard{"model.male.facialhair.beard", HairColours()[1].light, 0,
+                      [points](PartMesh& m, const PartMesh::Look& l) {
+                          const auto nearest = [points](const Vector3& p) {
+                              int best = 0;
+                              for (std::size_t i = 1; i < points.size(); ++i) {
+                                  if ((points[i].position - p).SqrMagnitude() <
+                                      (points[static_cast<std::size_t>(best)].position - p).SqrMagnitude()) {
+                                      best = static_cast<int>(i);
+                                  }
+                              }
+                              return engine::BoneWeight{1, 0, 0, 0, best, 0, 0, 0};
+                          };
+                          m.AddEllipsoid({0, 1.655f, 0.005f}, {0.1f * kMaleHeadWidth, 0.118f, 0.108f}, Quaternion::Identity(), 30, 36, l,
+                                         nearest, [](const Vector3& p) { return p.y < 1.6f && p.y > 1.54f && p.z > 0.02f; });
+                      },
+                      {{"HairColorVariations", Gradients("model.male.facialhair.beard", "hair", HairColours())}}};
+        beard.skinned = true;
+        for (const AttachPointSpec& point : points) beard.bones.push_back(point.jointName);
+        beard.attachPoints = points;
+        items.push_back(std::move(beard));
+    }
     top("model.neutral.top.tee", 1.0f, false, 0);
     top("model.female.top.blouse", 0.92f, true, 1);
     top("model.male.top.shirt", 1.05f, true, 2);
@@ -191,7 +347,8 @@ std::vector<ItemDef> Items() {
                      },
                      {},
                      false,
-                     {{"Frame", "Head", {0.0f, 0.0f, 0.0f}, "Head"}}});
+                     {{"Frame", "Mid_Head_Jnt_00", {0.0f, 0.0f, 0.0f}, "Mid_Head_Jnt_00"}}});
+    for (ItemDef& item : items) item.skinned |= item.id.rfind("model.", 0) == 0;
     return items;
 }
 
@@ -208,6 +365,7 @@ Json BaseTemplate(const std::string& gender) {
     definition["top"] = part(male ? "model.male.top.shirt" : "model.female.top.blouse", "colour.gradient.navy");
     definition["bottom"] = part(male ? "model.neutral.bottom.trousers" : "model.female.bottom.skirt", "colour.gradient.navy");
     definition["shoes"] = part("model.neutral.shoes.sneakers", "colour.gradient.white");
+    if (male) definition["facialhair"] = part("model.male.facialhair.beard", "hair.gradient.black");
     definition["voice"] = part(male ? BuiltinContent::kMaleVoice : BuiltinContent::kFemaleVoice, "default");
     definition["skincolor"] = part("", "skin.gradient.fair");
     return {{"id", ""}, {"type", "Quorvane"}, {"icon", ""}, {"name", ""}, {"gender", gender}, {"definition", definition}};
@@ -238,11 +396,56 @@ std::vector<BuiltinFile> CreatorItemSet::Files() {
         spec.tables = item.tables;
         spec.attachments = item.attachments;
         spec.boundBones = {"Head"};
-        if (item.shape) spec.mesh = PartOf(item.id, item.shape);
+        if (item.shape && item.skinned) {
+            spec.boundBones = item.bones.empty() ? BodyBones() : item.bones;
+            std::vector<engine::Matrix4x4> bindposes;
+            if (item.attachPoints.empty()) {
+                bindposes = BindposesOf(spec.boundBones);
+            } else {
+                for (const AttachPointSpec& point : item.attachPoints) {
+                    bindposes.push_back(engine::Matrix4x4::TRS(point.position, Quaternion::Identity(), Vector3::One()).Inverse());
+                }
+            }
+            spec.mesh = PartOf(item.id, item.shape, bindposes);
+        } else if (item.shape) {
+            spec.mesh = PartOf(item.id, item.shape);
+        }
+        if (spec.mesh && item.skinned) {
+            engine::Mesh& mesh = *spec.mesh;
+            if (item.bones.empty()) {
+                std::vector<engine::BoneWeight> weights;
+                for (const Vector3& p : mesh.Vertices()) weights.push_back(NearestBodyBone(p));
+                mesh.SetBoneWeights(std::move(weights));
+            }
+            AddTangents(mesh);
+            spec.skinned = true;
+            spec.weights = WeightTables(mesh, spec.boundBones);
+            spec.attachPoints = item.attachPoints;
+        }
         Bytes bytes = CreatorItemFile(spec);
         const std::string category = item.id.substr(0, item.id.rfind('.'));
         const std::string folder = category.substr(category.rfind('.') + 1);
         files.push_back({"Content/items/" + folder + "/" + ContentFileName(item.id, bytes), std::move(bytes)});
+    }
+    for (const char* gender : {"female", "male"}) {
+        AvatarFileSpec skeleton;
+        skeleton.id = std::string("skeleton.") + gender + ".avatar.default";
+        skeleton.objectName = skeleton.id;
+        const auto& joints = HumanoidJoints();
+        // The figure's own top object stays out: the skeleton item's object stands in its place.
+        for (std::size_t i = 1; i < joints.size(); ++i) {
+            const HumanoidJoint& joint = joints[i];
+            const int parent = joint.parent >= 1 ? joint.parent - 1 : -1;
+            Vector3 local = joint.position;
+            if (joint.parent >= 0) {
+                const HumanoidJoint& up = joints[static_cast<std::size_t>(joint.parent)];
+                local = Quaternion::Inverse(Quaternion::Euler(up.euler)) * (joint.position - up.position);
+            }
+            const Vector3 parentEuler = joint.parent >= 0 ? joints[static_cast<std::size_t>(joint.parent)].euler : Vector3::Zero();
+            skeleton.tree.push_back({joint.name, parent, local, joint.euler - parentEuler});
+        }
+        Bytes bytes = AvatarFile(skeleton);
+        files.push_back({"Content/items/avatar/" + ContentFileName(skeleton.id, bytes), std::move(bytes)});
     }
     for (const char* gender : {"female", "male", "random"}) {
         files.push_back({std::string("CharacterCreatorTemplates/") + gender + ".json", JsonFile(BaseTemplate(gender))});

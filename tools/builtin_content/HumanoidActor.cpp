@@ -319,6 +319,15 @@ const std::vector<std::string>& HumanoidBoneNames() {
     return names;
 }
 
+const std::vector<HumanoidJoint>& HumanoidJoints() {
+    static const std::vector<HumanoidJoint> joints = [] {
+        std::vector<HumanoidJoint> out;
+        for (const Joint& j : kJoints) out.push_back({j.name, j.parent, j.position, j.euler});
+        return out;
+    }();
+    return joints;
+}
+
 std::string HumanoidBonePath(const std::string& bone) {
     for (int i = 0; i < BoneCount; ++i) {
         if (bone != kJoints[i].name) continue;

@@ -8,6 +8,7 @@
 #include "engine/Color.h"
 #include "engine/Json.h"
 #include "engine/Mesh.h"
+#include "engine/Vector3.h"
 #include "tools/qcf/QcfWriter.h"
 
 namespace qv::tools {
@@ -28,6 +29,16 @@ struct ActorLook {
 
 // The joints, parents first; index i is bone i of both meshes.
 const std::vector<std::string>& HumanoidBoneNames();
+
+// A joint of the figure at height 1: its parent's index (-1 for none), world position and world
+// bind rotation in degrees.
+struct HumanoidJoint {
+    std::string name;
+    int parent = -1;
+    engine::Vector3 position;
+    engine::Vector3 euler;
+};
+const std::vector<HumanoidJoint>& HumanoidJoints();
 // A joint's path below the actor's main object (where its animator is), "/"-separated.
 std::string HumanoidBonePath(const std::string& bone);
 

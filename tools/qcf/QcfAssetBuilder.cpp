@@ -41,12 +41,12 @@ QcfAssetBuilder::Handle QcfAssetBuilder::AddMesh(Handle object, const engine::Me
 }
 
 QcfAssetBuilder::Handle QcfAssetBuilder::AddSkinnedMesh(Handle object, const engine::Mesh& mesh,
-                                                        const SkinnedMeshInfo& info) {
+                                                        const SkinnedMeshInfo& info, bool saveTangents) {
     engine::Json meta = {{"materialID", info.materialID}, {"bones", info.bones}, {"quality", info.quality},
                          {"blendShapeWeights", info.blendShapeWeights}};
     if (info.rootBone) meta["rootBone"] = *info.rootBone;
     if (info.probeAnchor) meta["probeAnchor"] = *info.probeAnchor;
-    return AddJson(object, QCFResourceType::SKINNEDMESH, meta, MeshBakingUtilities::WriteMesh(&mesh, false, true));
+    return AddJson(object, QCFResourceType::SKINNEDMESH, meta, MeshBakingUtilities::WriteMesh(&mesh, saveTangents, true));
 }
 
 QcfAssetBuilder::Handle QcfAssetBuilder::AddMaterial(Handle parent, const SerializedMaterial& material) {

@@ -33,7 +33,7 @@ public:
     explicit QcfAssetBuilder(QcfContentBuilder& builder) : b_(builder) {}
 
     Handle AddMesh(Handle object, const engine::Mesh& mesh, std::uint32_t materialID = 0);
-    Handle AddSkinnedMesh(Handle object, const engine::Mesh& mesh, const SkinnedMeshInfo& info);
+    Handle AddSkinnedMesh(Handle object, const engine::Mesh& mesh, const SkinnedMeshInfo& info, bool saveTangents = false);
     Handle AddMaterial(Handle parent, const SerializedMaterial& material);
     void SetMaterial(Handle node, const SerializedMaterial& material);
     Handle AddMaterialPointer(Handle parent, std::uint32_t targetID);

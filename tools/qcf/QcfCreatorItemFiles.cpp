@@ -62,7 +62,13 @@ Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
     const Handle main = b.AddObject(b.Root(), spec.objectName);
     b.AddTransform(main, {}, {});
     if (spec.version) AddBundleVersion(b, main, *spec.version);
-    if (spec.mesh) QcfAssetBuilder(b).AddMesh(main, *spec.mesh);
+    if (spec.mesh && spec.skinned) {
+        QcfAssetBuilder::SkinnedMeshInfo info;
+        info.blendShapeWeights.assign(static_cast<std::size_t>(spec.mesh->BlendShapeCount()), 0.0f);
+        QcfAssetBuilder(b).AddSkinnedMesh(main, *spec.mesh, info, true);
+    } else if (spec.mesh) {
+        QcfAssetBuilder(b).AddMesh(main, *spec.mesh);
+    }
     if (spec.itemMeta) {
         const Handle meta = b.AddScript(main, "CharacterItemMeta");
         b.AddPrimitive(meta, "ID", spec.id);
@@ -74,6 +80,21 @@ Bytes CreatorItemFile(const CreatorItemFileSpec& spec) {
         b.AddPrimitive(meta, "Global", spec.global);
         b.AddPrimitive(meta, "VisibleOutsideSet", spec.visibleOutsideSet);
         AddTexts(b, meta, "BoundBones", spec.boundBones);
+        if (!spec.weights.empty()) b.AddWeights(b.AddClass(meta, "SkinWeights", "qv", "Weights"), "Weights", spec.weights);
+    }
+    if (!spec.attachPoints.empty()) {
+        const Handle attach = b.AddScript(main, "AttachMeshObject");
+        const Handle list = b.AddCollection(attach, "JointDescriptor", "qv", "attachJoints",
+                                            static_cast<std::int32_t>(spec.attachPoints.size()));
+        for (const AttachPointSpec& point : spec.attachPoints) {
+            const Handle item = b.AddClass(list, "JointDescriptor", "qv", "", true);
+            b.AddPrimitive(item, "jointName", point.jointName);
+            b.AddPrimitive(item, "attachedID", point.vertexId);
+            const Handle position = b.AddClass(item, "Vector3", "engine", "Position");
+            b.AddPrimitive(position, "x", point.position.x);
+            b.AddPrimitive(position, "y", point.position.y);
+            b.AddPrimitive(position, "z", point.position.z);
+        }
     }
     for (const AttachmentSpec& attachment : spec.attachments) {
         const Handle child = b.AddObject(main, attachment.objectName);
@@ -101,16 +122,29 @@ Bytes AvatarFile(const AvatarFileSpec& spec) {
     b.AddTransform(main, {}, {});
     if (spec.version) AddBundleVersion(b, main, *spec.version);
     std::vector<std::uint32_t> boneIds;
-    Handle parent = main;
-    for (const std::string& bone : spec.bones) {
-        const Handle object = b.AddObject(parent, bone);
-        boneIds.push_back(b.IdOf(b.AddTransform(object, {0.0f, 0.1f, 0.0f}, {})));
-        parent = object;
+    std::vector<std::string> names;
+    if (spec.tree.empty()) {
+        Handle parent = main;
+        for (const std::string& bone : spec.bones) {
+            const Handle object = b.AddObject(parent, bone);
+            boneIds.push_back(b.IdOf(b.AddTransform(object, {0.0f, 0.1f, 0.0f}, {})));
+            parent = object;
+        }
+        names = spec.bones;
+    } else {
+        std::vector<Handle> objects;
+        for (const AvatarFileSpec::Bone& bone : spec.tree) {
+            const bool hasParent = bone.parent >= 0 && static_cast<std::size_t>(bone.parent) < objects.size();
+            const Handle object = b.AddObject(hasParent ? objects[static_cast<std::size_t>(bone.parent)] : main, bone.name);
+            boneIds.push_back(b.IdOf(b.AddTransform(object, bone.localPosition, bone.localEuler)));
+            objects.push_back(object);
+            names.push_back(bone.name);
+        }
     }
     const Handle meta = b.AddScript(main, "CharacterAvatarMeta");
     b.AddPrimitive(meta, "ID", spec.id);
     const Handle dict = b.AddClass(meta, "SerializedTransformDictionary", "qv", "Bones");
-    AddTexts(b, dict, "keys", spec.bones);
+    AddTexts(b, dict, "keys", names);
     const Handle values = b.AddPointerCollection(dict, "Transform", "engine", "values",
                                                  static_cast<std::int32_t>(boneIds.size()), boneIds);
     for (std::uint32_t id : boneIds) b.AddTransformPointer(values, id);

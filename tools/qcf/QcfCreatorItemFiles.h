@@ -42,6 +42,14 @@ struct DescriptorSpec {
     std::vector<std::string> categories;                      // the set table
 };
 
+// An attach point of a facial hair item (AttachMeshObject): the joint, the head vertex it follows
+// and the joint's world position when authored.
+struct AttachPointSpec {
+    std::string jointName;
+    std::int32_t vertexId = 0;
+    engine::Vector3 position;
+};
+
 struct CreatorItemFileSpec {
     std::string objectName = "Item";
     std::optional<VersionStamp> version = VersionStamp{};
@@ -54,9 +62,14 @@ struct CreatorItemFileSpec {
     bool global = false;
     bool visibleOutsideSet = false;
     std::vector<std::string> boundBones;
+    // The skin weights of the mesh's vertices (CharacterItemMeta "Weights"), when any.
+    std::vector<WeightTable> weights;
     std::vector<AttachmentSpec> attachments;
-    // The item's mesh on its root object, when it has one.
+    std::vector<AttachPointSpec> attachPoints;
+    // The item's mesh on its root object, when it has one; skinned (with its bone weights and
+    // tangents, bones bound later by the character) when `skinned`.
     std::optional<engine::Mesh> mesh;
+    bool skinned = false;
     bool itemMeta = true;
     // CharacterTables, when any: table name ("ColorVariations", "PatternVariations", "Sets", ...)
     // to its entries, keys being the descriptors' ids.
@@ -71,6 +84,14 @@ struct AvatarFileSpec {
     std::optional<VersionStamp> version = VersionStamp{};
     std::string id;                  // the CharacterAvatarMeta "ID"
     std::vector<std::string> bones;  // a chain of objects under the root, one per bone
+    // In place of the chain: a tree, parents first (parent -1: under the root object).
+    struct Bone {
+        std::string name;
+        int parent = -1;
+        engine::Vector3 localPosition;
+        engine::Vector3 localEuler;
+    };
+    std::vector<Bone> tree;
 };
 
 Bytes AvatarFile(const AvatarFileSpec& spec);

@@ -6,6 +6,8 @@
 #include "characters/baked/CustomCharacterMeta.h"
 #include "characters/data/ConversionHelp.h"
 #include "characters/mesh/MeshBakingUtilities.h"
+#include "engine/FrameStepper.h"
+#include "engine/Loop.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -55,10 +57,10 @@ std::shared_ptr<Element> OnBone(QCDdataType type, Bytes mesh, const std::string&
     return e;
 }
 
-std::shared_ptr<QCDFileFormat> BakedFile(bool withHead = true) {
+std::shared_ptr<QCDFileFormat> BakedFile(bool withHead = true, std::uint8_t hairVertex = 7) {
     auto f = std::make_shared<QCDFileFormat>();
     auto body = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::CGeo, SkinnedTriangle(3)));
-    body->AddElement(std::make_shared<Element>(QCDdataType::SBns, std::string("Mid_Root_Jnt_00,Mid_Spine_Jnt_00,AttachPoint_Jnt_7")));
+    body->AddElement(std::make_shared<Element>(QCDdataType::SBns, "Mid_Root_Jnt_00,Mid_Spine_Jnt_00,AttachPoint_Jnt_" + std::to_string(hairVertex)));
     f->AddItem(QCDdataParts::CombinedGeo, body);
     if (withHead) {
         auto head = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::HBPM,
@@ -79,7 +81,7 @@ std::shared_ptr<QCDFileFormat> BakedFile(bool withHead = true) {
     emptyBone->AddSubElement(std::make_shared<Element>(Bytes{}, std::array<std::uint8_t, 4>{'A', 't', 'P', 'o'}));
     gums->AddElement(emptyBone);  // an attach bone without data: skipped
     f->AddItem(QCDdataParts::Gums, gums);
-    auto point = std::make_shared<Element>(QCDdataType::VxID, Bytes{7, 0, 0, 0});
+    auto point = std::make_shared<Element>(QCDdataType::VxID, Bytes{hairVertex, 0, 0, 0});
     Bytes position;
     for (std::int32_t v : {20000, -40000, 10000}) {
         const auto b = ConversionHelp::UINT32ChunkLength(static_cast<std::uint32_t>(v));
@@ -128,7 +130,8 @@ TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
     engine::Object* head = Child(root, "Mid_Head_Jnt_00");
     ASSERT_TRUE(head);
     EXPECT_FLOAT_EQ(head->GetTransform().Position().y, 1.0f);
-    EXPECT_FLOAT_EQ(Child(root, "AttachPoint_Jnt_7")->GetTransform().Position().y, 2.0f) << "the body's bind pose wins";
+    // Vertex 7 is not on the head: the joint stays at its attach point.
+    EXPECT_FLOAT_EQ(Child(root, "AttachPoint_Jnt_7")->GetTransform().Position().y, -2.0f);
     int spines = 0;
     for (engine::Transform* t : root->GetTransform().Children()) spines += t->GetObject().Name() == "Mid_Spine_Jnt_00";
     EXPECT_EQ(spines, 1);
@@ -181,6 +184,34 @@ TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
     scene.EndFrame();
     scene.EndFrame();
     EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST(BakedCharacterObject, FacialHairJointsFollowTheHeadVertexTheyAreAttachedTo) {
+    engine::Scene scene;
+    BakedCharacterObject c(scene, "skeleton.female.avatar.default", Template(), BakedFile(true, 1), {});
+    engine::Object* root = c.avatarGO();
+    ASSERT_TRUE(root);
+    engine::Object* joint = Child(root, "AttachPoint_Jnt_1");
+    ASSERT_TRUE(joint);
+    auto* head = Child(Child(root, "Geo"), "Head")->GetComponent<engine::SkinnedMeshRenderer>();
+    auto* body = Child(Child(root, "Geo"), "Top")->GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(head && body);
+    EXPECT_EQ(body->Bones()[2], &joint->GetTransform()) << "the body is bound to the attach joint";
+    engine::Transform* spine = &Child(root, "Mid_Spine_Jnt_00")->GetTransform();
+    engine::Loop loop(scene);
+    engine::FrameStepper stepper(loop);
+    engine::Mesh pose;
+    for (int frame = 0; frame < 6; ++frame) {
+        spine->SetLocalPosition(spine->LocalPosition() + Vector3(0, 0.1f, 0.05f));
+        spine->SetLocalRotation(spine->LocalRotation() * engine::Quaternion::Euler(0, 0, 7));
+        stepper.Step(1);
+        head->BakeMesh(pose);
+        const engine::Matrix4x4 m = head->GetTransform().LocalToWorldMatrix();
+        const Vector3 onHead = m.MultiplyPoint3x4(pose.Vertices()[1]);
+        EXPECT_LT((joint->GetTransform().Position() - onHead).Magnitude(), 1e-4f) << "frame " << frame;
+        const Vector3 normal = m.MultiplyVector(pose.Normals()[1]).Normalized();
+        EXPECT_LT((joint->GetTransform().Forward() - normal).Magnitude(), 1e-3f) << "frame " << frame;
+    }
 }
 
 TEST(BakedCharacterObject, MissingAndBrokenParts) {
