@@ -71,9 +71,11 @@ TEST_F(ShippedItemsBake, TheAtlasMatchesTheReference) {
         ASSERT_NE(item, nullptr) << id;
         engine::Object* source = item->GetSceneObject();
         ASSERT_NE(source, nullptr) << id;
+        // The shipped skinned parts carry their mesh on their renderer.
+        auto* skinned = source->GetComponent<engine::SkinnedMeshRenderer>();
         auto* filter = source->GetComponent<engine::MeshFilter>();
-        ASSERT_TRUE(filter && filter->SharedMesh()) << id;
-        engine::Mesh* mesh = filter->SharedMesh();
+        engine::Mesh* mesh = skinned ? skinned->SharedMesh() : filter ? filter->SharedMesh() : nullptr;
+        ASSERT_TRUE(mesh) << id;
         engine::BoneWeight whole;
         whole.weight0 = 1.0f;
         mesh->SetBoneWeights(std::vector<engine::BoneWeight>(static_cast<std::size_t>(mesh->VertexCount()), whole));
