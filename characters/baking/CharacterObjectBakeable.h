@@ -1,8 +1,10 @@
 #pragma once
-// The live character object as character baking reads it. Kept as a component on the character's
-// skeleton object, so a bake's handle to it reads as null once the character has destroyed its
-// skeleton; the character object itself must outlive that object.
+// The live character object as character baking reads it: a component on the character's
+// skeleton object holding what the bake reads of the character as it stood when attached (its
+// parts' objects by handle, their skinned renderers, its bind poses), so nothing here outlives
+// the character's objects. Attach again after an edit.
 #include "characters/baking/IBakeableCharacter.h"
+#include "characters/object/CreatorBaseComponent.h"
 #include "engine/Component.h"
 
 namespace qv {
@@ -11,17 +13,19 @@ class CharacterObject;
 
 class CharacterObjectBakeable : public engine::Component, public IBakeableCharacter {
 public:
-    // Added to the character's skeleton object; null when the character has none.
-    static CharacterObjectBakeable* Attach(CharacterObject& character);
+    // On the character's skeleton object, taken from the character now; null when it has none.
+    static CharacterObjectBakeable* Attach(const CharacterObject& character);
 
     std::vector<BakeItemInfo> GetComponentInfo(CharacterParts part) override;
     engine::SkinnedMeshRenderer* GetItemComponent(CharacterParts part) override;
     std::vector<BonePlacementMeta*> GetItemSubComponents(CharacterParts part) override;
     std::vector<BakeAttachJoint> GetAttachJoints(const BakeItemInfo& item) override;
-    const std::map<std::string, engine::Matrix4x4>& outputBindPoses() const override;
+    const std::map<std::string, engine::Matrix4x4>& outputBindPoses() const override { return bindPoses_; }
 
 private:
-    CharacterObject* character_ = nullptr;
+    std::map<CharacterParts, std::vector<CreatorBaseComponent::ItemInfo>> items_;
+    std::map<CharacterParts, engine::Ref<engine::SkinnedMeshRenderer>> renderers_;
+    std::map<std::string, engine::Matrix4x4> bindPoses_;
 };
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Light.h"
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
 #include "host/files/NormalFileHandle.h"
@@ -142,6 +143,26 @@ TEST_F(LiveCharacterBake, TheAtlasMatchesTheReferenceAndTheReloadedFileDrawsTheS
     EXPECT_GT(navy, 200) << "the baked character wears its navy clothes, not white";
     EXPECT_LT(differing, static_cast<int>(a.size()) / 100) << "pixels that differ much";
     EXPECT_LT(total / static_cast<double>(a.size()), 0.02) << "mean difference";
+}
+
+// The bake holds the character by handle, and the bakeable holds the character's objects by
+// handle: once the character object is gone the handle reads as gone with its objects, at the end
+// of the frame, and nothing it holds points into the character object.
+TEST_F(LiveCharacterBake, TheBakeableGoesWithTheCharacter) {
+    auto character = Make("female", UpdateCharacterMode::BakeMode);
+    engine::Ref<IBakeableCharacter> handle = CharacterObjectBakeable::Attach(*character);
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(CharacterObjectBakeable::Attach(*character), handle.Get()) << "one per character";
+    const std::vector<BakeItemInfo> head = handle->GetComponentInfo(CharacterParts::Head);
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(head[0].id, "model.female.head.oval");
+    ASSERT_NE(handle->GetItemComponent(CharacterParts::Head), nullptr);
+    EXPECT_EQ(handle->GetItemComponent(CharacterParts::Head)->SharedMesh(), head[0].mesh);
+    EXPECT_EQ(handle->GetItemComponent(CharacterParts::Eyes), nullptr) << "a rigid part has no skinned renderer";
+    EXPECT_EQ(handle->outputBindPoses(), character->GetBindPoses());
+    character.reset();
+    Frames(1);
+    EXPECT_FALSE(handle);
 }
 
 } // namespace
