@@ -38,6 +38,17 @@ std::filesystem::path ProgramFolders::DataFolder() {
     return (exe.parent_path() / ".." / "share" / "quorvane").lexically_normal();
 }
 
+void ProgramFolders::KeepShaderCache() {
+    namespace fs = std::filesystem;
+    const char* own = std::getenv("MESA_SHADER_CACHE_DIR");
+    const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if ((own && *own) || (off && *off)) return;
+    const fs::path cache = fs::path(FilePaths::TemporaryCachePath()) / SHADER_CACHE_FOLDER;
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    if (!ec) ::setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+}
+
 bool ProgramFolders::Apply() {
     GuardShaderCache();
     const std::filesystem::path data = DataFolder();

@@ -18,6 +18,11 @@ public:
     // full disk kills the program.
     static bool Apply();
     static constexpr std::uintmax_t SHADER_CACHE_MIN_FREE = 64u * 1024u * 1024u;
+    // The program's own: the driver keeps its compiled shaders in SHADER_CACHE_FOLDER of the
+    // temporary cache folder, unless MESA_SHADER_CACHE_DIR names one or the cache is off. Before
+    // Apply, which may turn it off on a full disk.
+    static void KeepShaderCache();
+    static constexpr const char* SHADER_CACHE_FOLDER = "ShaderCache";
 };
 
 } // namespace qv

@@ -4,9 +4,11 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/baking/BakeShader.h"
@@ -106,6 +108,8 @@ void ProgramServices::Install() {
         preload->Initialize();
         return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
     });
+    // An avatar wearing neither dress nor top or bottom wears the initializer's default clothes.
+    DovinaMetadata::SetDefaultClothes(&DovinaInitializer::DefaultClothTop, &DovinaInitializer::DefaultClothBottom);
     // The avatar kit's asset requests outlive the objects that ask for them: their loaders run on
     // an object of their own, one step per frame.
     engine::Object* pump = scene_.CreateObject("DovinaAssetPump");
@@ -242,6 +246,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
          }},
         {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
         {"avatar asset routines", [](const UserInterface&) { return DovinaAssetPump::Installed(); }},
+        {"avatar default clothes", [](const UserInterface&) { return DovinaMetadata::HasDefaultClothes(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
         {"post-processing volume source", [](const UserInterface&) { return IPostProcessingVolumeSource::Current() != nullptr; }},
         {"preview renderer", [](const UserInterface&) { return IPreviewRenderer::Current() != nullptr; }},
@@ -342,10 +347,12 @@ void ProgramServices::Uninstall() {
     AdController::CreateAdIdWrapper = nullptr;
     UserInterface::CreateContentDatabase = {};
     DovinaAssetRequest::SetPreloadFactory(nullptr);
+    DovinaMetadata::SetDefaultClothes({}, {});
     // Requests still loading are dropped and their transfers stopped before the program ends.
     DovinaAssetRequest::ResetForNewRun();
     if (engine::Object* pump = assetPump_.Get()) scene_.DestroyImmediate(pump);
     assetPump_ = nullptr;
+    DovinaInitializer::ResetForNewRun();
     CharacterItemManager::UninstallStartupHook();
     engine::AudioMixer::Shutdown();
 }

@@ -1,5 +1,6 @@
 // quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
-// runs frames at about 60 per second until SIGINT/SIGTERM, or runs --frames N frames back to back;
+// runs frames at about 60 per second (back to back while a film is recorded) until SIGINT/SIGTERM,
+// or runs --frames N frames back to back;
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
 // exists, for a browser to open. Its read-only data is found beside the executable
 // (ProgramFolders) and every service is installed by ProgramServices before the first frame.
@@ -39,6 +40,8 @@ namespace {
 std::atomic<bool> g_stop{false};
 
 constexpr double FRAMES_PER_SECOND = 60.0;
+// Of each frame's time, what building shader variants may take until they are all built.
+constexpr double WARM_UP_SECONDS_PER_FRAME = 0.006;
 
 int Usage() {
     std::fprintf(stderr, "usage: quorvane [--frames N]\n");
@@ -67,13 +70,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    qv::ProgramFolders::KeepShaderCache();
     if (!qv::ProgramFolders::Apply()) return 1;
     engine::Scene scene;
     engine::Loop loop(scene);
     engine::Log::Info("quorvane starting");
     qv::RegisterContentTypes();
-    // Every program variant is compiled now, so that no frame waits for one.
-    engine::Graphics::WarmUpShaders();
 
     // Native and Java callbacks reach the main thread through the shared queue, drained each frame.
     native::CallbackQueue::Shared().DrainOnEngineMainThread();
@@ -101,7 +103,13 @@ int main(int argc, char** argv) {
     qv::Watermark::CreateIn(scene);
     // Text plates show on one picture in front of the stage camera.
     services.InstallTextPlates(previewCamera->GetTransform());
-    loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
+    // The page is served first; the shader variants are built a few milliseconds a frame after
+    // the cameras have drawn (a frame that needs one sooner builds it then).
+    bool warmedUp = false;
+    loop.SetRenderCallback([&warmedUp] {
+        engine::Camera::RenderAll();
+        if (!warmedUp) warmedUp = engine::Graphics::WarmUpShadersFor(WARM_UP_SECONDS_PER_FRAME);
+    });
 
     // What is drawn on the screen goes to the page's canvas.
     engine::Object* uiCamera = scene.CreateObject("UICamera");

@@ -1,6 +1,8 @@
 #include "avatarclient/DovinaAssetRequest.h"
 
+#include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/DovinaAssetBundleRequest.h"
 #include "avatarclient/DovinaAssetRequestAssetBundleAssetLoader.h"
 #include "avatarclient/DovinaAssetRequestAssetLoader.h"
 #include "avatarclient/DovinaAssetRequestCacheLoader.h"
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -190,6 +193,12 @@ void DovinaRequestResult::SafeRelease() {
     for (const auto& callback : std::vector<std::function<void()>>(Destroy)) {
         if (callback) callback();
     }
+    if (assetBundle) {
+        // The bundle unloads its own assets once its last holder is gone.
+        std::exchange(assetBundle, nullptr)->SafeRelease();
+        asset = std::monostate{};
+        return;
+    }
     if (auto* engineAsset = std::get_if<DovinaEngineAsset>(&asset)) {
         if (auto* object = engineAsset->object.Get(); object != nullptr && !ownedTexture) object->GetScene().Destroy(object);
         ownedTexture.reset();
@@ -348,6 +357,7 @@ void DovinaAssetRequest::ResetForNewRun() {
     DovinaAssetRequestContentLoader::ForgetAll();
     DovinaAssetRequestAssetLoader::EngineWebRequestPool().Drain();
     DovinaAssetRequestContentLoader::EngineWebRequestPool().Drain();
+    DovinaAssetBundleRequest::ResetForNewRun();
 }
 
 // ---- preload information ----

@@ -28,6 +28,7 @@ class Texture;
 
 namespace qv {
 
+class AssetBundleRef;
 class DovinaAssetRequestLoaderBase;
 class DovinaTextureWithChunk;
 class IDovinaAssetCacheHandler;
@@ -51,6 +52,8 @@ public:
     struct RequestResult {
         using Asset = std::variant<std::monostate, DovinaEngineAsset, std::vector<std::uint8_t>, std::shared_ptr<IDovinaDisposableAsset>>;
         Asset asset;
+        // The bundle the asset came from: it owns the asset, and a last release gives it back.
+        std::shared_ptr<AssetBundleRef> assetBundle;
         bool CanRelease = true;
         std::int32_t referenceCount = 1;
         std::vector<std::function<void()>> Destroy;
@@ -59,6 +62,8 @@ public:
 
         RequestResult() = default;
         RequestResult(Asset value, bool canRelease) : asset(std::move(value)), CanRelease(canRelease) {}
+        RequestResult(Asset value, std::shared_ptr<AssetBundleRef> bundle, bool canRelease)
+            : asset(std::move(value)), assetBundle(std::move(bundle)), CanRelease(canRelease) {}
         RequestResult(const RequestResult&) = delete;
         RequestResult& operator=(const RequestResult&) = delete;
 

@@ -1,11 +1,14 @@
 #include "avatarclient/DovinaMetadata.h"
 
+#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/DovinaAssetPrepareRequests.h"
 #include "avatarclient/DovinaBlendShapeNames.h"
 #include "avatarclient/DovinaMetadataMapper.h"
 #include "avatarclient/DummyDovinaContentProvider.h"
 #include "avatarclient/IDovinaContent.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Json.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Quaternion.h"
 #include "engine/Transform.h"
@@ -703,6 +706,82 @@ void DovinaMetadata::SetAsset(DovinaPropertyFlag flag, std::shared_ptr<DovinaReq
     if (ToIndex(flag) >= kDovinaPropertyFlagCount) return;
     loadedAssets_[ToIndex(flag)] = std::move(result);
     assetState_[ToIndex(flag)] = AssetPrepareState::Ready;
+}
+
+std::shared_ptr<DovinaAssetPrepareRequests> DovinaMetadata::PrepareAssets(const DovinaAssetPrepareOptions& options) {
+    return DovinaAssetPrepareRequests::Create(*this, options);
+}
+
+namespace {
+
+struct DefaultClothes {
+    DovinaMetadata::DefaultClothSource top;
+    DovinaMetadata::DefaultClothSource bottom;
+};
+
+DefaultClothes& InstalledClothes() {
+    static DefaultClothes clothes;
+    return clothes;
+}
+
+// Unknown for an empty value; a value that does not parse still names something.
+bool NamesAnAsset(const std::string& value) {
+    try {
+        return DovinaAssetPath(value).Type() != DovinaAssetPathType::Unknown;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+} // namespace
+
+void DovinaMetadata::SetDefaultClothes(DefaultClothSource top, DefaultClothSource bottom) {
+    InstalledClothes() = {std::move(top), std::move(bottom)};
+}
+
+bool DovinaMetadata::HasDefaultClothes() { return InstalledClothes().top && InstalledClothes().bottom; }
+
+engine::Object* DovinaMetadata::DefaultClothTop() { return InstalledClothes().top ? InstalledClothes().top() : nullptr; }
+
+engine::Object* DovinaMetadata::DefaultClothBottom() { return InstalledClothes().bottom ? InstalledClothes().bottom() : nullptr; }
+
+std::shared_ptr<DovinaRequestResult> DovinaMetadata::SharedResult(engine::Object* object) {
+    return std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(object), {}, false}, false);
+}
+
+std::vector<DovinaAssetPrepareRequest> DovinaMetadata::ensureRequiredAssets(const std::optional<std::vector<bool>>& disableProperties) {
+    const bool noDress = !NamesAnAsset(Get(Flag::ClothesDress));
+    if (noDress) Set(Flag::ClothesDress, "");
+    std::vector<DovinaAssetPrepareRequest> entries;
+    for (Flag flag : AllPropertyFlags()) {
+        const std::size_t index = ToIndex(flag);
+        if (flag == Flag::None || index >= kDovinaPropertyFlagCount) continue;
+        if (disableProperties && index < disableProperties->size() && (*disableProperties)[index]) continue;
+        if (!dirtyFlags_[index]) continue;
+        const std::string value = Get(flag);
+        if (assetState_[index] != AssetPrepareState::NotYet) continue;
+        if (NamesAnAsset(value)) {
+            assetState_[index] = AssetPrepareState::Progressing;
+            entries.push_back({flag, value, nullptr});
+            continue;
+        }
+        if (GetEnableTransform(flag)) SetEnableTransform(flag, false);
+        if (noDress && (flag == Flag::ClothesTop || flag == Flag::ClothesBottom)) {
+            Set(flag, "");
+            SetAsset(flag, SharedResult(flag == Flag::ClothesTop ? DefaultClothTop() : DefaultClothBottom()));
+            continue;
+        }
+        const std::string fallback = Default().Get(flag);
+        if (!fallback.empty()) {
+            Set(flag, fallback);
+            assetState_[index] = AssetPrepareState::Progressing;
+            entries.push_back({flag, fallback, nullptr});
+            continue;
+        }
+        Set(flag, "");
+        SetAsset(flag, std::make_shared<DovinaRequestResult>(UnknownAsset(), false));
+    }
+    return entries;
 }
 
 const DovinaEngineAsset* DovinaMetadata::GetAsset(DovinaPropertyFlag flag) const {

@@ -3,6 +3,8 @@
 // colour text and an optional placement), the face-shape weights and the bone deformations, with
 // per-property dirty marks and the assets prepared for them. Read from and written as the
 // platform's JSON document. Main thread only.
+#include "avatarclient/DovinaAssetPrepareOptions.h"
+#include "avatarclient/DovinaAssetPrepareRequest.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaBlendShapes.h"
 #include "avatarclient/DovinaCustomizerFlag.h"
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,11 +29,13 @@
 #include <vector>
 
 namespace engine {
+class Object;
 class Transform;
 }
 
 namespace qv {
 
+class DovinaAssetPrepareRequests;
 class IDovinaContent;
 class IDovinaContentProvider;
 
@@ -45,6 +50,8 @@ public:
     enum class AssetPrepareState : std::int32_t { NotYet = 0, Progressing = 1, Ready = 2 };
 
     using PropertyTransform = DovinaPropertyTransform;
+    using AssetPrepareOptions = DovinaAssetPrepareOptions;
+    using AssetPrepareRequests = DovinaAssetPrepareRequests;
 
     class Property {
     public:
@@ -221,6 +228,21 @@ public:
     // The prepared asset when it is an engine object (the placeholder included, which reads as
     // absent); nullptr for no result and for plain-data assets.
     const DovinaEngineAsset* GetAsset(DovinaPropertyFlag flag) const;
+
+    // Starts preparing the dirty properties' assets (DovinaAssetPrepareRequests).
+    std::shared_ptr<DovinaAssetPrepareRequests> PrepareAssets(const DovinaAssetPrepareOptions& options);
+    // The requests to issue for the dirty properties, in flag order; empty properties get their
+    // default value (then requested), the default top and bottom, or the unknown asset.
+    std::vector<DovinaAssetPrepareRequest> ensureRequiredAssets(const std::optional<std::vector<bool>>& disableProperties);
+
+    // The default top and bottom template objects, from the avatar initializer the program installs.
+    using DefaultClothSource = std::function<engine::Object*()>;
+    static void SetDefaultClothes(DefaultClothSource top, DefaultClothSource bottom);
+    static bool HasDefaultClothes();
+    static engine::Object* DefaultClothTop();
+    static engine::Object* DefaultClothBottom();
+    // A result that nobody releases, for an object the kit shares.
+    static std::shared_ptr<DovinaRequestResult> SharedResult(engine::Object* object);
 
     // Exclusions and deformations.
     static std::vector<DovinaPropertyFlag> GetExcludeProperties(engine::Transform* transform);

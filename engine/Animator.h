@@ -64,6 +64,8 @@ public:
     // Takes only resolved controllers; restarts every layer in its default state.
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* Controller() const { return controller_.get(); }
+    // The attached controller itself, for putting it back later.
+    std::shared_ptr<const AnimatorController> SharedController() const { return controller_; }
     void SetAvatar(std::shared_ptr<const Avatar> avatar) { avatar_ = std::move(avatar); }
     const Avatar* GetAvatar() const { return avatar_.get(); }
     bool IsHuman() const { return avatar_ && avatar_->IsHuman(); }

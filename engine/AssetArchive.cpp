@@ -41,6 +41,31 @@ public:
         return v;
     }
 
+    std::uint64_t BigEndian64(const char* what) {
+        Need(8, what);
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | bytes_[pos_ + i];
+        pos_ += 8;
+        return v;
+    }
+
+    // A NUL-terminated text of at most kMaxHeaderText bytes; the NUL is skipped.
+    std::string CText(const char* what) {
+        const std::size_t limit = std::min(Remaining(), AssetArchive::kMaxHeaderText + 1);
+        for (std::size_t i = 0; i < limit; ++i) {
+            if (bytes_[pos_ + i] == 0) {
+                std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), i);
+                pos_ += i + 1;
+                return s;
+            }
+        }
+        if (limit > AssetArchive::kMaxHeaderText) Fail(std::string(what) + " is too long");
+        Fail(std::string("truncated ") + what);
+    }
+
+    // Later reads stop at the archive's own end; what lies after it is not ours.
+    void Limit(std::size_t end) { bytes_ = bytes_.first(end); }
+
     std::string Text(std::size_t length, const char* what) {
         Need(length, what);
         std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
@@ -92,13 +117,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 
 AssetArchivePtr AssetArchive::Parse(std::span<const std::uint8_t> bytes, std::string archiveName) {
     Reader r(bytes, archiveName);
-    if (bytes.size() < kHeaderSize) r.Fail("too short for a header (" + std::to_string(bytes.size()) + " bytes)");
+    if (bytes.size() < sizeof kMagic) r.Fail("too short for a header (" + std::to_string(bytes.size()) + " bytes)");
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) r.Fail("not an asset archive (bad magic)");
     r.Text(sizeof kMagic, "magic");
     const auto version = r.Unsigned(2, "version");
     if (version != kVersion) r.Fail("unsupported version " + std::to_string(version));
     const auto flags = r.Unsigned(2, "flags");
     if (flags != 0) r.Fail("unknown flags " + std::to_string(flags));
+    r.CText("maker text");
+    r.CText("revision text");
+    const auto archiveSize = r.BigEndian64("archive size");
+    if (archiveSize > bytes.size()) {
+        r.Fail("archive size " + std::to_string(archiveSize) + " runs past the end (" + std::to_string(bytes.size()) + " bytes)");
+    }
+    const std::size_t fieldsEnd = r.Position() + 12;
+    if (archiveSize < fieldsEnd) r.Fail("archive size " + std::to_string(archiveSize) + " is shorter than its header");
+    r.Limit(static_cast<std::size_t>(archiveSize));
     const auto count = r.Unsigned(4, "asset count");
     if (count > kMaxAssets) r.Fail("asset count " + std::to_string(count) + " is too large");
     const auto tableSize = r.Unsigned(8, "table size");
@@ -107,7 +141,8 @@ AssetArchivePtr AssetArchive::Parse(std::span<const std::uint8_t> bytes, std::st
     if (count * 22 > tableSize) r.Fail("asset count " + std::to_string(count) + " does not fit the table");
 
     const std::size_t tableEnd = r.Position() + static_cast<std::size_t>(tableSize);
-    const std::span<const std::uint8_t> data = bytes.subspan(tableEnd);
+    const std::span<const std::uint8_t> data =
+        bytes.first(static_cast<std::size_t>(archiveSize)).subspan(tableEnd);
 
     auto archive = AssetArchivePtr(new AssetArchive());
     archive->name_ = archiveName;

@@ -3,11 +3,13 @@
 // type name ("text", "json", "png", ...). Archives come from download servers, so every length,
 // count and offset is checked on load and a damaged archive is refused with an AssetArchiveError.
 //
-// Layout (little-endian):
-//   "QVAR"  u16 version (1)  u16 flags (0)  u32 asset count  u64 table size in bytes
+// Layout (little-endian unless marked):
+//   "QVAsset\0"  u16 version (2)  u16 flags (0)  two NUL-terminated texts (maker, revision)
+//   u64 big-endian archive size N (header, table and data; bytes after N are a trailer for others)
+//   u32 asset count  u64 table size in bytes
 //   table:  per asset u16 name length, name, u16 type length, type, u64 offset, u64 size, u32 CRC-32
-//   data:   the assets' bytes; offsets count from the start of the data area. Assets lie in table
-//           order and never share bytes.
+//   data:   the assets' bytes up to N; offsets count from the start of the data area. Assets lie
+//           in table order and never share bytes.
 //
 // An archive is shared by reference count (AssetArchivePtr). Objects made from its assets can be
 // kept in its loaded-object registry; they leave with the archive when it is unloaded with its
@@ -46,9 +48,16 @@ using AssetArchiveRequestPtr = std::shared_ptr<AssetArchiveRequest>;
 
 class AssetArchive {
 public:
-    static constexpr char kMagic[4] = {'Q', 'V', 'A', 'R'};
-    static constexpr std::uint16_t kVersion = 1;
-    static constexpr std::size_t kHeaderSize = 20;
+    static constexpr char kMagic[8] = {'Q', 'V', 'A', 's', 's', 'e', 't', '\0'};
+    static constexpr std::uint16_t kVersion = 2;
+    // The texts our writer puts in the header; readers skip them.
+    static constexpr char kMakerText[] = "quorvane";
+    static constexpr char kRevisionText[] = "2.0";
+    // Offsets of the header's fields as our writer lays them out.
+    static constexpr std::size_t kArchiveSizeOffset = 12 + sizeof kMakerText + sizeof kRevisionText;
+    static constexpr std::size_t kHeaderSize = kArchiveSizeOffset + 8 + 4 + 8;
+    // A header text longer than this marks a damaged archive.
+    static constexpr std::size_t kMaxHeaderText = 256;
     // A name or type longer than this, or more assets than this, marks a damaged archive.
     static constexpr std::size_t kMaxNameLength = 4096;
     static constexpr std::size_t kMaxAssets = 1u << 20;

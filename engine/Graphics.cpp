@@ -8,6 +8,7 @@
 #include "engine/Texture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace engine {
@@ -268,18 +269,63 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const Color& 
 
 void Graphics::Finish() { detail::Device().Finish(); }
 
-void Graphics::WarmUpShaders() {
-    detail::RenderBackend& device = detail::Device();
+namespace {
+
+struct WarmUpItem {
+    std::string shader;
+    int pass = 0;
+    std::string key;
+};
+
+// Every program variant the registered shaders declare, in order.
+std::vector<WarmUpItem> WarmUpList() {
+    std::vector<WarmUpItem> items;
     for (const std::string& name : Shader::Names()) {
         const Shader* shader = Shader::Find(name);
         if (!shader) continue;
         std::vector<std::string> keys{std::string()};
         for (const auto& variant : shader->Variants()) keys.push_back(shader->VariantKeyOf(variant));
         for (int pass = 0; pass < shader->PassCount(); ++pass) {
-            for (const std::string& key : keys) device.PrepareProgram(*shader, pass, key);
+            for (const std::string& key : keys) items.push_back({name, pass, key});
         }
     }
+    return items;
+}
+
+// The spread warm-up's list and how far it has come.
+struct SpreadWarmUp {
+    bool listed = false;
+    std::vector<WarmUpItem> items;
+    std::size_t next = 0;
+};
+SpreadWarmUp g_spread;
+
+} // namespace
+
+void Graphics::WarmUpShaders() {
+    detail::RenderBackend& device = detail::Device();
+    for (const WarmUpItem& item : WarmUpList()) {
+        if (const Shader* shader = Shader::Find(item.shader)) device.PrepareProgram(*shader, item.pass, item.key);
+    }
     device.EndWarmUp();
+}
+
+bool Graphics::WarmUpShadersFor(double budgetSeconds) {
+    if (!g_spread.listed) {
+        g_spread.items = WarmUpList();
+        g_spread.next = 0;
+        g_spread.listed = true;
+    }
+    detail::RenderBackend& device = detail::Device();
+    const auto start = std::chrono::steady_clock::now();
+    while (g_spread.next < g_spread.items.size()) {
+        const WarmUpItem& item = g_spread.items[g_spread.next++];
+        if (const Shader* shader = Shader::Find(item.shader)) device.PrepareProgram(*shader, item.pass, item.key);
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= budgetSeconds) break;
+    }
+    if (g_spread.next < g_spread.items.size()) return false;
+    device.EndWarmUp();
+    return true;
 }
 
 std::uint64_t Graphics::ProgramsBuilt() { return detail::Device().ProgramsBuilt(); }

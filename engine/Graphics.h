@@ -75,6 +75,10 @@ public:
     // Builds the program variants every registered shader declares (ShaderSource::variants), so
     // that frames find them ready. The program calls it at start-up.
     static void WarmUpShaders();
+    // The same spread over frames: builds the variants not yet built until budgetSeconds have
+    // passed (the last one may run over), true once every one is built. A frame that needs a
+    // variant first builds it on the spot.
+    static bool WarmUpShadersFor(double budgetSeconds);
     // Programs the device has compiled so far.
     static std::uint64_t ProgramsBuilt();
     // Whether textures of the format draw as themselves here (else in the fallback colour).

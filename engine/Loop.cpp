@@ -150,7 +150,11 @@ std::int64_t Loop::RunUntil(const std::atomic<bool>& stop, std::int64_t maxFrame
         last = now;
         RunFrame(delta);
         ++frames;
-        if (period > Clock::duration::zero()) {
+        // A fixed capture step (a film or an animated image being recorded) has no tie to the
+        // wall clock: its frames run as fast as they can be made.
+        if (Time::CaptureDeltaTime() > 0.0f) {
+            next = Clock::now();
+        } else if (period > Clock::duration::zero()) {
             next += period;
             const auto after = Clock::now();
             if (next < after) {

@@ -50,8 +50,8 @@ public:
     bool InFrame() const { return inFrame_; }
 
     // Runs frames with real deltas until stop is set, Quit, or maxFrames (< 0: no limit) have run.
-    // framesPerSecond > 0 paces the frames by sleeping; 0 runs them back to back. Returns the
-    // number of frames run.
+    // framesPerSecond > 0 paces the frames by sleeping; 0 runs them back to back, and so do the
+    // frames while a capture step is set (Time::SetCaptureDeltaTime). Returns the number of frames run.
     std::int64_t RunUntil(const std::atomic<bool>& stop, std::int64_t maxFrames = -1,
                           double framesPerSecond = 60.0);
 

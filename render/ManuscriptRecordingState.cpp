@@ -29,6 +29,7 @@
 #include "engine/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace qv {
@@ -112,6 +113,13 @@ struct SettleOnDrop {
 
 // The longest a film may take to record: generous for a software renderer, but a bound.
 double RecordingDeadlineSeconds(double playSeconds) { return 600.0 + 20.0 * playSeconds; }
+// The page hears of the recording's progress at most this often.
+constexpr double PROGRESS_INTERVAL_SECONDS = 0.1;
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // How long a cancelled recording gets to wind down before it is left.
 constexpr double WIND_DOWN_SECONDS = 30.0;
 
@@ -141,7 +149,8 @@ engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std:
         engine::Log::Info(std::string("Poster video == null? ") + (posterVideo ? "False" : "True"));
 
         engine::Routine recording = recorder->Record(active, subtitleDrawer, posterVideo);
-        double progressTimer = 1.0;
+        // Real seconds: the recording's frames run unpaced, as fast as they are made.
+        double lastProgress = -1.0e9;
         const double total = static_cast<double>(active->GetPlayTimeMS());
         const double deadline = engine::Time::RealtimeSinceStartup() + RecordingDeadlineSeconds(total / 1000.0);
         bool first = true;
@@ -158,12 +167,12 @@ engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std:
             }
             if (!first) {
                 const double ratio = static_cast<double>(RenderTime::GetCurrentTimeMS()) / total;
-                if (progressTimer > 0.1 && ratio < 1.1) {
+                const double wall = WallSeconds();
+                if (wall - lastProgress >= PROGRESS_INTERVAL_SECONDS && ratio < 1.1) {
                     const engine::Json progress = {{"progress", std::clamp(ratio, 0.0, 1.0)}};
                     if (host) host->RaisePageEvent("RenderProgress", engine::Json::array({progress.dump()}));
-                    progressTimer = 0.0;
+                    lastProgress = wall;
                 }
-                progressTimer += engine::Time::DeltaTime();
             }
             first = false;
             bool running = false;

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -33,6 +34,20 @@ std::shared_ptr<bool> QueueSelect(ManuscriptManager* manager, std::int32_t index
         [done](bool, const engine::Json&, Manuscript*) { *done = true; }));
     return done;
 }
+
+// A wait of the preparation ends after PREPARE_WAIT_FRAMES frames and PREPARE_WAIT_SECONDS of
+// real time, whichever is later: a recording's frames run unpaced, so frames alone say little.
+class PrepareWait {
+public:
+    bool Over() {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ++frames > RecorderBase::PREPARE_WAIT_FRAMES && elapsed > RecorderBase::PREPARE_WAIT_SECONDS;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    int frames = 0;
+};
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,14 +84,12 @@ engine::Routine RecorderBase::PrepareManuscript(engine::Ref<Manuscript> manuscri
         preview->TogglePreviewRenderer(false);
         preview->TogglePreviewDisplay(false);
     }
-    for (int waited = 0; manuscript && manuscript->IsUpdating && waited < PREPARE_WAIT_FRAMES; ++waited) {
-        co_await engine::NextFrame{};
-    }
+    for (PrepareWait wait; manuscript && manuscript->IsUpdating && !wait.Over();) co_await engine::NextFrame{};
     if (!manuscript) co_return;
 
     const std::int32_t length = manuscript->TrackLength();
     std::shared_ptr<bool> selected = QueueSelect(manager.Get(), length >= 2 ? length / 2 : 0);
-    for (int waited = 0; !*selected && waited < PREPARE_WAIT_FRAMES; ++waited) co_await engine::NextFrame{};
+    for (PrepareWait wait; !*selected && !wait.Over();) co_await engine::NextFrame{};
 
     IRecordingPreview* preview = previewController ? previewController() : nullptr;
     CaptureRenderer* capture = preview ? preview->CaptureRenderingComponent() : nullptr;
@@ -89,7 +102,7 @@ engine::Routine RecorderBase::PrepareManuscript(engine::Ref<Manuscript> manuscri
                                       *thumbnail = std::move(file);
                                       *delivered = true;
                                   });
-        for (int waited = 0; !*delivered && waited < PREPARE_WAIT_FRAMES; ++waited) co_await engine::NextFrame{};
+        for (PrepareWait wait; !*delivered && !wait.Over();) co_await engine::NextFrame{};
         if (*thumbnail) {
             const std::string png = ReadBytes((*thumbnail)->GetFilePath());
             if (recordingResult && !png.empty()) recordingResult->SetThumbnail(MACManager::Base64Encode(png));
@@ -100,7 +113,7 @@ engine::Routine RecorderBase::PrepareManuscript(engine::Ref<Manuscript> manuscri
     }
 
     selected = QueueSelect(manager.Get(), 0);
-    for (int waited = 0; !*selected && waited < PREPARE_WAIT_FRAMES; ++waited) co_await engine::NextFrame{};
+    for (PrepareWait wait; !*selected && !wait.Over();) co_await engine::NextFrame{};
 
     co_await engine::EndOfFrame{};
     if (IRecordingPreview* p = previewController ? previewController() : nullptr) {

@@ -29,8 +29,10 @@ public:
     static constexpr const char* FILM_NAME = "untitled_video.mp4";
     static constexpr int THUMBNAIL_WIDTH = 854;
     static constexpr int THUMBNAIL_HEIGHT = 480;
-    // Frames a preparation step waits for the manuscript, a selection or the thumbnail.
+    // Frames and real seconds a preparation step waits (both) for the manuscript, a selection or
+    // the thumbnail.
     static constexpr int PREPARE_WAIT_FRAMES = 600;
+    static constexpr double PREPARE_WAIT_SECONDS = 10.0;
 
     using PreviewGetter = std::function<IRecordingPreview*()>;
 

@@ -11,6 +11,7 @@
 #include "host/startup/IContentManager.h"
 #include "host/startup/MainView.h"
 #include "host/files/NormalFileWrapper.h"
+#include "host/screen/ScreenPresenter.h"
 #include "render/ShaderLibrary.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IManuscriptStateHost.h"
@@ -441,6 +442,29 @@ TEST_F(FilmRecording, PictureAndSoundStayTogetherOverAMinute) {
         EXPECT_NEAR(flashesAt[i], i * 5.0, 1.0 / 30.0 + 1e-6) << "flash " << i;
         EXPECT_NEAR(clicksAt[i], flashesAt[i], 1.0 / 30.0 + 1e-6) << "click " << i << " against its flash";
     }
+}
+
+// The recording's frames run unpaced: the page hears its progress a few times a second of real
+// time, not at every film frame, and the pictures it gets meanwhile are a quarter of the screen.
+TEST_F(FilmRecording, WhileRecordingThePageHearsItsProgressAtMostTenTimesASecond) {
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    scene.CreateObject("Presenter")->AddComponent<ScreenPresenter>();
+    engine::Json flashes = engine::Json::array();
+    for (int i = 0; i < 8; ++i) flashes.push_back(Flash(1000, true));
+    ASSERT_NO_FATAL_FAILURE(Open(Document(flashes)));
+    const std::size_t progressBefore = page->EventsNamed("RenderProgress").size();
+    const auto start = std::chrono::steady_clock::now();
+    const auto [outcome, answer] = Record([this](int) { page->SendRaw(R"({"type":"frameShown"})"); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(outcome, "resolved") << answer.dump();
+    const std::size_t progress = page->EventsNamed("RenderProgress").size() - progressBefore;
+    EXPECT_GE(progress, 1u);
+    EXPECT_LE(static_cast<double>(progress), seconds / 0.1 + 2.0) << progress << " progress events in " << seconds << " s";
+    EXPECT_LT(progress, 80u) << "far fewer than the 240 film frames";
+    int width = 0, height = 0;
+    ScreenPresenter::RecordingPictureSize(1280, 720, width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
 }
 
 // Every ending without a film: its state, its message, and an earlier film left as it was.

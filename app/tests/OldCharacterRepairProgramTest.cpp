@@ -40,7 +40,7 @@ protected:
         framePause = std::chrono::milliseconds(1);
         MakeDataFolders("qv-repair-");
         ASSERT_NO_FATAL_FAILURE(InstallServices());
-        // The shipped assets, with the default female skeleton item beside the shipped items.
+        // The shipped assets: the shipped items bring the default skeletons the repair needs.
         const fs::path shipped = ProgramFolders::DataFolder() / "assets";
         const fs::path packed = root / "packed";
         fs::create_directories(packed / "Content" / "items");
@@ -61,11 +61,6 @@ protected:
                 fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
             }
         }
-        tools::AvatarFileSpec skeleton;
-        skeleton.id = "skeleton.female.avatar.default";
-        skeleton.bones = {FixOldCharacterHeadMesh::kRootBone, "Mid_Spine_Jnt_00", "Head"};
-        const Bytes skeletonBytes = tools::AvatarFile(skeleton);
-        Write(packed / "Content" / "items" / "skeletons" / tools::ContentFileName(skeleton.id, skeletonBytes), skeletonBytes);
         fs::create_directories(packed / "Index");
         std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << test::IndexOf(packed, packed).dump();
         InternalFileHandle::SetPackedAssetsRoot(packed.string());

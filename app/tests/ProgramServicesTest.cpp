@@ -1,6 +1,7 @@
 // The composition root in-process: what it installs, what it names when a service is missing,
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
+#include "avatarclient/DovinaMetadata.h"
 
 #include "content/ActorContent.h"
 #include "content/DovinaCCInstance.h"
@@ -41,14 +42,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "head-mesh repair", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material", "file handler", "share controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
-                                 "avatar preload information", "avatar asset routines"}) {
+                                 "avatar preload information", "avatar asset routines", "avatar default clothes"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 37u);
+        EXPECT_EQ(services.Installed(*ui).size(), 38u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -65,6 +66,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     EXPECT_FALSE(ActorContent::HasHeadMeshRepair());
     EXPECT_FALSE(DovinaCCInstance::HasActorFactory());
+    EXPECT_FALSE(DovinaMetadata::HasDefaultClothes());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
     EXPECT_FALSE(ManuscriptManager::HasSlashCommandHandlerFactory());
     EXPECT_FALSE(EffectsInstruction::HasPostProcessingMaterialSource());

@@ -272,8 +272,9 @@ TEST_F(DovinaAssetRequestTest, ASecondRunIsServedFromTheDiskCacheWithoutATransfe
     EXPECT_EQ(peer_.AssetTransfers("cached"), 1);
     // A base model makes no synchronous attempt, whatever the cache holds.
     auto model = DovinaAssetRequest::Create("cached#", T::BaseModel);
-    EXPECT_TRUE(model->isComplete());
-    EXPECT_TRUE(model->exception());
+    EXPECT_FALSE(model->isComplete());
+    ASSERT_TRUE(PumpAll({model}));
+    EXPECT_EQ(model->exception().value_or(""), "invalid asset bundle file") << "the cached picture is no bundle";
 }
 
 TEST_F(DovinaAssetRequestTest, TheDiskCacheRewritesChangedBytesOfEqualLengthAndKeepsFailuresOut) {
@@ -501,7 +502,7 @@ TEST_F(DovinaAssetRequestTest, PathsThatNeedNoTransferCompleteOnReturn) {
 
     auto bundle = DovinaAssetRequest::Create("#items/hat#hat_01", T::TemplateObject);
     ASSERT_TRUE(PumpAll({bundle}));
-    EXPECT_EQ(bundle->exception().value_or(""), "[LoadAsync] asset bundle can't load");
+    EXPECT_EQ(bundle->exception().value_or("").rfind("bundle file not founded : ", 0), 0u) << bundle->exception().value_or("");
     EXPECT_THROW(DovinaAssetRequest::Create("http://h/x?a#b", T::Bytes), DovinaAssetPath::ParseError);
 }
 

@@ -24,16 +24,26 @@ namespace {
 void PutLE(Bytes& b, std::size_t at, std::uint64_t v, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
+void PutBE64(Bytes& b, std::size_t at, std::uint64_t v) {
+    for (std::size_t i = 0; i < 8; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * (7 - i)));
+}
+
+constexpr std::size_t kVersionAt = 8;
+constexpr std::size_t kFlagsAt = 10;
+constexpr std::size_t kSizeAt = AssetArchive::kArchiveSizeOffset;
+constexpr std::size_t kCountAt = kSizeAt + 8;
+constexpr std::size_t kTableSizeAt = kCountAt + 4;
+constexpr std::size_t kEntries = AssetArchive::kHeaderSize;
 
 // Two assets "a" (type "text", "hello") and "bb" (type "bin", 3 bytes); the first table entry
-// starts at byte 20: name length, name, type length, type, offset, size, CRC.
+// starts right after the header: name length, name, type length, type, offset, size, CRC.
 Bytes TwoAssets() {
     AssetArchiveWriter w;
     w.AddText("a", "text", "hello");
     w.AddAsset("bb", "bin", {0, 1, 2});
     return w.Build();
 }
-constexpr std::size_t kFirstOffset = 20 + 2 + 1 + 2 + 4;
+constexpr std::size_t kFirstOffset = kEntries + 2 + 1 + 2 + 4;
 constexpr std::size_t kFirstSize = kFirstOffset + 8;
 constexpr std::size_t kFirstCrc = kFirstSize + 8;
 constexpr std::size_t kSecondEntry = kFirstCrc + 4;
@@ -103,16 +113,25 @@ TEST(AssetArchive, RefusesDamagedArchivesWithAReason) {
     const std::vector<Case> cases = {
         {"no bytes", [](Bytes& b) { b.clear(); }, "too short"},
         {"bad magic", [](Bytes& b) { b[0] = 'X'; }, "bad magic"},
-        {"newer version", [](Bytes& b) { PutLE(b, 4, 2, 2); }, "unsupported version"},
-        {"unknown flags", [](Bytes& b) { PutLE(b, 6, 1, 2); }, "unknown flags"},
-        {"huge count", [](Bytes& b) { PutLE(b, 8, 0xFFFFFFFFu, 4); }, "too large"},
-        {"count beyond table", [](Bytes& b) { PutLE(b, 8, 1000, 4); }, "does not fit the table"},
-        {"table past end", [](Bytes& b) { PutLE(b, 12, 1u << 30, 8); }, "runs past the end"},
-        {"table size wraps", [](Bytes& b) { PutLE(b, 12, ~0ull, 8); }, "runs past the end"},
-        {"count larger than entries", [](Bytes& b) { PutLE(b, 8, 3, 4); }, "table"},
-        {"fewer entries than table", [](Bytes& b) { PutLE(b, 8, 1, 4); }, "stray bytes"},
-        {"empty name", [](Bytes& b) { PutLE(b, 20, 0, 2); }, "empty name"},
-        {"name past table", [](Bytes& b) { PutLE(b, 20, 4000, 2); }, "truncated"},
+        {"signature without its NUL", [](Bytes& b) { b[7] = 'x'; }, "bad magic"},
+        {"newer version", [](Bytes& b) { PutLE(b, kVersionAt, 3, 2); }, "unsupported version"},
+        {"unknown flags", [](Bytes& b) { PutLE(b, kFlagsAt, 1, 2); }, "unknown flags"},
+        {"maker text without end", [](Bytes& b) { b.resize(16); }, "truncated maker text"},
+        {"revision text too long", [](Bytes& b) {
+             b.insert(b.begin() + 21, 300, 'r');
+         }, "revision text is too long"},
+        {"archive size past the end", [](Bytes& b) { PutBE64(b, kSizeAt, b.size() + 1); }, "runs past the end"},
+        {"archive size wraps", [](Bytes& b) { PutBE64(b, kSizeAt, ~0ull); }, "runs past the end"},
+        {"archive size inside the header", [](Bytes& b) { PutBE64(b, kSizeAt, kCountAt); }, "shorter than its header"},
+        {"archive size cuts the data", [](Bytes& b) { PutBE64(b, kSizeAt, b.size() - 1); }, "outside the data"},
+        {"huge count", [](Bytes& b) { PutLE(b, kCountAt, 0xFFFFFFFFu, 4); }, "too large"},
+        {"count beyond table", [](Bytes& b) { PutLE(b, kCountAt, 1000, 4); }, "does not fit the table"},
+        {"table past end", [](Bytes& b) { PutLE(b, kTableSizeAt, 1u << 30, 8); }, "runs past the end"},
+        {"table size wraps", [](Bytes& b) { PutLE(b, kTableSizeAt, ~0ull, 8); }, "runs past the end"},
+        {"count larger than entries", [](Bytes& b) { PutLE(b, kCountAt, 3, 4); }, "table"},
+        {"fewer entries than table", [](Bytes& b) { PutLE(b, kCountAt, 1, 4); }, "stray bytes"},
+        {"empty name", [](Bytes& b) { PutLE(b, kEntries, 0, 2); }, "empty name"},
+        {"name past table", [](Bytes& b) { PutLE(b, kEntries, 4000, 2); }, "truncated"},
         {"offset outside data", [](Bytes& b) { PutLE(b, kFirstOffset, 100, 8); }, "outside the data"},
         {"size outside data", [](Bytes& b) { PutLE(b, kFirstSize, 9, 8); }, "outside the data"},
         {"offset plus size wraps", [](Bytes& b) {
@@ -121,7 +140,7 @@ TEST(AssetArchive, RefusesDamagedArchivesWithAReason) {
          }, "outside the data"},
         {"checksum", [](Bytes& b) { b.back() ^= 0x40; }, "fails its checksum"},
         {"NUL in name", [](Bytes& b) { b[kSecondEntry + 2] = 0; }, "NUL"},
-        {"truncated data", [](Bytes& b) { b.pop_back(); }, "outside the data"},
+        {"truncated data", [](Bytes& b) { b.pop_back(); }, "runs past the end"},
         // Entries sharing bytes would let a small archive claim far more than it holds.
         {"second shares the first's bytes", [](Bytes& b) { PutLE(b, kSecondOffset, 0, 8); }, "overlaps"},
         {"second overlaps the first's end", [](Bytes& b) { PutLE(b, kSecondOffset, 4, 8); }, "overlaps"},
@@ -138,6 +157,31 @@ TEST(AssetArchive, RefusesDamagedArchivesWithAReason) {
     }
 }
 
+TEST(AssetArchive, HeaderBytesAreExactAndATrailerIsIgnored) {
+    AssetArchiveWriter w;
+    w.AddText("a", "t", "hi");
+    const Bytes bytes = w.Build();
+    // signature, version 2, flags 0, "quorvane", "2.0", big-endian size, count 1, table size 26.
+    const Bytes header = {'Q', 'V', 'A', 's', 's', 'e', 't', 0, 2, 0, 0, 0, 'q', 'u', 'o', 'r', 'v', 'a', 'n', 'e', 0,
+                          '2', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 73, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(bytes.size(), 73u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+
+    // What follows the archive proper is somebody else's: the archive loads as before.
+    AssetArchiveWriter withTrailer;
+    withTrailer.AddText("a", "t", "hi").SetPrimaryAsset("a");
+    const Bytes trailed = withTrailer.Build();
+    ASSERT_GT(trailed.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), trailed.begin()));
+    Bytes junk = bytes;
+    junk.insert(junk.end(), {'j', 'u', 'n', 'k'});
+    for (const Bytes* b : std::vector<const Bytes*>{&trailed, &junk}) {
+        auto archive = AssetArchive::LoadFromMemory(*b, "trailed");
+        EXPECT_EQ(archive->LoadText("a"), "hi");
+        archive->Unload(true);
+    }
+}
+
 TEST(AssetArchive, RefusesRepeatedNamesAndSurvivesEveryTruncation) {
     AssetArchiveWriter w;
     w.AddText("x", "text", "1");
@@ -150,7 +194,8 @@ TEST(AssetArchive, RefusesRepeatedNamesAndSurvivesEveryTruncation) {
     PutLE(dup, kSecondEntry, 1, 2);
     dup[kSecondEntry + 2] = 'a';
     dup.erase(dup.begin() + static_cast<std::ptrdiff_t>(kSecondEntry + 3));
-    PutLE(dup, 12, (kSecondEntry + 2 + 1 + 2 + 3 + 8 + 8 + 4) - 20, 8);
+    PutLE(dup, kTableSizeAt, (kSecondEntry + 2 + 1 + 2 + 3 + 8 + 8 + 4) - kEntries, 8);
+    PutBE64(dup, kSizeAt, dup.size());
     std::string error;
     EXPECT_EQ(AssetArchive::TryLoadFromMemory(dup, "dup", &error), nullptr);
     EXPECT_NE(error.find("appears twice"), std::string::npos) << error;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -213,6 +214,26 @@ TEST(Loop, RunUntilStopsOnFlagFrameCountOrQuit) {
     };
     EXPECT_EQ(w.loop.RunUntil(stop, 100, 1000.0), 2);
     EXPECT_TRUE(w.loop.HasQuit());
+}
+
+// A recording's frames are not paced to the wall clock: 50 frames at 10 per second would take
+// five seconds.
+TEST(Loop, RunUntilRunsFramesBackToBackWhileACaptureStepIsSet) {
+    World w;
+    std::atomic<bool> stop{false};
+    auto* r = w.scene.CreateObject("o")->AddComponent<Recorder>(w.journal, "a");
+    r->onUpdate = [](Recorder& self) {
+        // Pacing comes back once the capture ends.
+        if (self.updates == 50) Time::SetCaptureDeltaTime(0.0f);
+    };
+    Time::SetCaptureDeltaTime(1.f / 30.f);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(w.loop.RunUntil(stop, 50, 10.0), 50);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.5);
+    EXPECT_EQ(Time::CaptureDeltaTime(), 0.0f);
+    const auto paced = std::chrono::steady_clock::now();
+    EXPECT_EQ(w.loop.RunUntil(stop, 3, 10.0), 3);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - paced).count(), 0.25);
 }
 
 TEST(Loop, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {

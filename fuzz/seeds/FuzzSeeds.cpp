@@ -123,6 +123,11 @@ void Archives() {
     writer.AddText("config", "json", R"({"a": 1})");
     writer.AddAsset("pixels", "png", engine::PngCodec::Encode(engine::Image(2, 2, engine::Color32(10, 20, 30, 255))));
     Put("asset_archive", "archive", Prefixed(0, writer.Build()));
+    Put("bundle_trailer", "plain", writer.Build());
+    writer.SetPrimaryAsset("config");
+    Put("bundle_trailer", "trailer", writer.Build());
+    const Bytes trailed = writer.Build();
+    Put("bundle_trailer", "trailer_cut", Bytes(trailed.begin(), trailed.end() - 1));
     const Json index = {{"path", ""}, {"isDirectory", true}, {"entries", Json::array({
         {{"path", "Index"}, {"isDirectory", true}, {"entries", Json::array({
             {{"path", "Index/assetsIndex.json"}, {"isDirectory", false}, {"entries", Json::array()}}})}},

@@ -153,8 +153,10 @@ TEST(MemHelp, ArrayFillWithValueAndPattern) {
 }
 
 TEST(MemHelp, CollectAndUnloadReleasesUnreferencedArchiveObjects) {
-    // An empty archive: magic, version 1, no flags, no assets, an empty table.
-    const std::vector<std::uint8_t> empty = {'Q', 'V', 'A', 'R', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // An empty archive: signature, version 2, no flags, the maker and revision texts, its size
+    // (45, big-endian), no assets, an empty table.
+    const std::vector<std::uint8_t> empty = {'Q', 'V', 'A', 's', 's', 'e', 't', 0, 2, 0, 0, 0, 'q', 'u', 'o', 'r', 'v', 'a', 'n', 'e', 0,
+                                             '2', '.', '0', 0, 0, 0, 0, 0, 0, 0, 0, 45, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     auto archive = engine::AssetArchive::LoadFromMemory(empty, "memhelp");
     int unloaded = 0;
     auto held = std::make_shared<int>(1);

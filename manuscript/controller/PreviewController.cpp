@@ -13,6 +13,7 @@
 #include "host/startup/JSPromise.h"
 #include "host/startup/MainView.h"
 #include "host/screen/NativeScreenUtils.h"
+#include "host/screen/ScreenPresenter.h"
 #include "host/platform/QuorvaneBuildSettings.h"
 #include "host/startup/ShaderService.h"
 
@@ -334,7 +335,9 @@ void PreviewController::OnPostRender() {
     } else if (PreviewRenderer* renderer = activeScreenRenderer.Get()) {
         source = renderer->ActiveOutput();
     }
-    if (source) {
+    // While a recording runs the page sees a picture now and then: a frame nobody sees is not drawn.
+    const bool unseen = engine::Time::CaptureDeltaTime() > 0.0f && !ScreenPresenter::PictureWanted();
+    if (source && !unseen) {
         DrawPreview(*source);
         if (onPreviewDrawn.Count() > 0) onPreviewDrawn.Raise();
     }

@@ -67,8 +67,22 @@ async function chooseSubtitles(value) {
 // Records the film with the page's button, saves it, and moves what was saved into a folder of
 // its own; answers that folder's file names.
 async function recordFilm(name) {
+  // The pictures the page draws while the film records: a small one a few times a second.
+  await page.evaluate(() => {
+    window.recordingFrames = [];
+    if (!window.countsRecordingFrames) {
+      window.countsRecordingFrames = true;
+      window.addEventListener('qv-frame', (e) => window.recordingFrames.push(e.detail.width));
+    }
+  });
+  const started = Date.now();
   await page.click('#record-film');
   await page.waitForSelector('#export-result video', { timeout: 280000 });
+  const seconds = (Date.now() - started) / 1000;
+  const widths = await page.evaluate(() => window.recordingFrames);
+  const screenWidth = await page.evaluate(() => Math.round(window.innerWidth * (window.devicePixelRatio || 1)));
+  assert.ok(widths.some((w) => w <= screenWidth / 4), `a small picture while recording: ${widths.slice(0, 20)}`);
+  assert.ok(widths.length <= seconds * 4 + 20, `${widths.length} pictures in ${seconds} s`);
   await page.locator('#export-result .toolbar button', { hasText: 'Save to the films folder' }).click();
   await page.waitForFunction(() => /Saved/.test(document.querySelector('#export-result .state')?.textContent || ''), null,
     { timeout: 60000 });

@@ -2,6 +2,7 @@
 
 #include "engine/AssetArchive.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -60,6 +61,29 @@ AssetArchiveWriter& AssetArchiveWriter::AddFile(const std::string& name, const s
     return AddAsset(name, type, std::move(bytes));
 }
 
+AssetArchiveWriter& AssetArchiveWriter::SetPrimaryAsset(std::string primaryAssetPath, std::uint16_t trailerVersion) {
+    if (primaryAssetPath.find('\0') != std::string::npos) throw std::invalid_argument("primary asset path holds a NUL");
+    hasTrailer_ = true;
+    primaryAssetPath_ = std::move(primaryAssetPath);
+    trailerVersion_ = trailerVersion;
+    return *this;
+}
+
+AssetArchiveWriter::Bytes AssetArchiveWriter::Trailer(const Bytes& archive, const std::string& primaryAssetPath,
+                                                     std::uint16_t trailerVersion) {
+    Bytes out{'M', 'E', 'T', 'A'};
+    Put(out, trailerVersion, 2);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(archive.data(), archive.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
+        throw std::runtime_error("cannot digest the archive");
+    }
+    out.insert(out.end(), digest, digest + 16);
+    out.insert(out.end(), primaryAssetPath.begin(), primaryAssetPath.end());
+    out.push_back(0);
+    return out;
+}
+
 AssetArchiveWriter::Bytes AssetArchiveWriter::Build() const {
     Bytes table;
     std::uint64_t offset = 0;
@@ -71,13 +95,22 @@ AssetArchiveWriter::Bytes AssetArchiveWriter::Build() const {
         Put(table, Crc(e.bytes), 4);
         offset += e.bytes.size();
     }
-    Bytes out(std::begin(engine::AssetArchive::kMagic), std::end(engine::AssetArchive::kMagic));
-    Put(out, engine::AssetArchive::kVersion, 2);
+    using engine::AssetArchive;
+    Bytes out(std::begin(AssetArchive::kMagic), std::end(AssetArchive::kMagic));
+    Put(out, AssetArchive::kVersion, 2);
     Put(out, 0, 2);
+    out.insert(out.end(), std::begin(AssetArchive::kMakerText), std::end(AssetArchive::kMakerText));
+    out.insert(out.end(), std::begin(AssetArchive::kRevisionText), std::end(AssetArchive::kRevisionText));
+    const std::uint64_t archiveSize = AssetArchive::kHeaderSize + table.size() + offset;
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(archiveSize >> shift));
     Put(out, assets_.size(), 4);
     Put(out, table.size(), 8);
     out.insert(out.end(), table.begin(), table.end());
     for (const Entry& e : assets_) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+    if (hasTrailer_) {
+        const Bytes trailer = Trailer(out, primaryAssetPath_, trailerVersion_);
+        out.insert(out.end(), trailer.begin(), trailer.end());
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Writer of engine asset archives (see engine/AssetArchive.h for the layout), for test fixtures
-// and built-in content.
+// and built-in content. An avatar bundle carries a trailer after the archive proper:
+//   "META"  u16 LE trailer version  MD5 of the archive proper (16 bytes)  primary asset path, NUL
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,7 +21,13 @@ public:
     // The file's bytes; throws std::runtime_error when it cannot be read.
     AssetArchiveWriter& AddFile(const std::string& name, const std::string& type, const std::filesystem::path& file);
 
+    // Appends the trailer naming the primary asset when the archive is built.
+    AssetArchiveWriter& SetPrimaryAsset(std::string primaryAssetPath, std::uint16_t trailerVersion = kTrailerVersion);
+
     Bytes Build() const;
+    // The trailer for these archive bytes (the archive proper, without a trailer).
+    static Bytes Trailer(const Bytes& archive, const std::string& primaryAssetPath, std::uint16_t trailerVersion = kTrailerVersion);
+    static constexpr std::uint16_t kTrailerVersion = 1;
     // Written to a temporary file beside the target and renamed over it.
     void Save(const std::filesystem::path& path) const;
 
@@ -33,6 +40,9 @@ private:
         Bytes bytes;
     };
     std::vector<Entry> assets_;
+    bool hasTrailer_ = false;
+    std::string primaryAssetPath_;
+    std::uint16_t trailerVersion_ = kTrailerVersion;
 };
 
 } // namespace qv::tools

@@ -1,4 +1,5 @@
-// archivewrite OUT NAME=TYPE:FILE...   writes an asset archive of the given files;
+// archivewrite OUT [--primary NAME] NAME=TYPE:FILE...   writes an asset archive of the given files,
+//                                      with a trailer naming its primary asset when asked;
 // archivewrite --list ARCHIVE          lists an archive's assets (name, type, size).
 #include "tools/archive/AssetArchiveWriter.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: archivewrite OUT NAME=TYPE:FILE...\n       archivewrite --list ARCHIVE\n");
+    std::fprintf(stderr, "usage: archivewrite OUT [--primary NAME] NAME=TYPE:FILE...\n       archivewrite --list ARCHIVE\n");
     return 2;
 }
 
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
         qv::tools::AssetArchiveWriter writer;
         for (int i = 2; i < argc; ++i) {
             const std::string spec = argv[i];
+            if (spec == "--primary") {
+                if (++i >= argc) return Usage();
+                writer.SetPrimaryAsset(argv[i]);
+                continue;
+            }
             const auto eq = spec.find('=');
             const auto colon = eq == std::string::npos ? std::string::npos : spec.find(':', eq + 1);
             if (eq == std::string::npos || colon == std::string::npos) return Usage();

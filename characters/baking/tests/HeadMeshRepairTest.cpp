@@ -59,14 +59,10 @@ class HeadMeshRepair : public test::CreatorCatalogueFixture {
 protected:
     void SetUp() override {
         CreatorCatalogueFixture::SetUp();
-        // The shipped creator items, and a default skeleton whose chain ends in the head items' bone.
+        // The shipped creator items, their default skeletons among them.
         for (const tools::BuiltinFile& f : tools::CreatorItemSet::Files()) {
             if (f.path.rfind(FilePaths::BuiltInCCItemsPath, 0) == 0) test::WriteBytes(packed / f.path, f.bytes);
         }
-        tools::AvatarFileSpec skeleton;
-        skeleton.id = kSkeleton;
-        skeleton.bones = {FixOldCharacterHeadMesh::kRootBone, "Mid_Spine_Jnt_00", "Head"};
-        Packed(kSkeleton, tools::AvatarFile(skeleton), "skeletons");
         ASSERT_NO_FATAL_FAILURE(Start());
         characters = root / "characters";
         fs::create_directories(characters);
@@ -134,16 +130,18 @@ TEST_F(HeadMeshRepair, AnOldFileGetsItsHeadAndIsRewrittenAsACurrentFile) {
     EXPECT_EQ(head[0]->SignatureText(), "Head");
     EXPECT_EQ(head[1]->SignatureText(), "SBns");
     EXPECT_EQ(head[2]->SignatureText(), "HBPM");
-    EXPECT_EQ(reread.TextOf(head[1]->Data), "Head") << "the head item's bound bones";
+    EXPECT_EQ(reread.TextOf(head[1]->Data), "Mid_Head_Jnt_00,Mid_Head_Jnt_03") << "the head item's bound bones";
     EXPECT_EQ(engine::ParseJson(reread.TextOf(head[2]->Data), false), engine::Json::array()) << "no placements on the item";
 
     std::unique_ptr<engine::Mesh> mesh = MeshBakingUtilities::ReadMesh(head[0]->Data, true);
     ASSERT_TRUE(mesh);
-    ASSERT_EQ(mesh->Bindposes().size(), 1u);
-    // The bind pose of the head bone: two links of 0.1 up from the root.
-    EXPECT_NEAR(mesh->Bindposes()[0].GetColumn(3).y, -0.2f, 1e-4f);
-    ASSERT_FALSE(mesh->BoneWeights().empty());
-    EXPECT_FLOAT_EQ(mesh->BoneWeights()[0].weight0, 1.0f) << "the static head follows its bone";
+    ASSERT_EQ(mesh->Bindposes().size(), 2u);
+    // The bind poses are the shipped skeleton's head bones, which sit above the root: the inverse moves down.
+    for (const engine::Matrix4x4& pose : mesh->Bindposes()) EXPECT_LT(pose.GetColumn(3).y, -0.1f);
+    ASSERT_EQ(mesh->BoneWeights().size(), mesh->Vertices().size());
+    for (const auto& w : mesh->BoneWeights()) {
+        EXPECT_NEAR(w.weight0 + w.weight1 + w.weight2 + w.weight3, 1.0f, 1e-4f) << "every vertex follows the head's bones";
+    }
     for (const engine::Vector2& uv : mesh->Uv()) {
         EXPECT_GE(uv.x, -1e-3f);
         EXPECT_LE(uv.x, 0.5f + 1e-3f) << "inside the head's region of the atlas";
@@ -223,13 +221,17 @@ TEST_F(HeadMeshRepair, APlacementMovesItsBonesInTheirParentsFrame) {
     FixOldCharacterHeadMesh repair(catalogue);
     repair.CalculateBindposesAndBones(skeleton->GetSceneObject());
     ASSERT_NE(repair.rootJoint.Get(), nullptr);
-    ASSERT_EQ(repair.bindPoses.size(), 3u);
+    ASSERT_GT(repair.bindPoses.size(), 3u);
     const engine::Matrix4x4 rootPose = repair.bindPoses.at(FixOldCharacterHeadMesh::kRootBone);
-    const engine::Matrix4x4 spinePose = repair.bindPoses.at("Mid_Spine_Jnt_00");
+    // The head bone's parent in the shipped skeleton.
+    ASSERT_EQ(repair.bones.count("Mid_Head_Jnt_00"), 1u);
+    engine::Transform* parent = repair.bones.at("Mid_Head_Jnt_00").Get()->Parent();
+    ASSERT_NE(parent, nullptr);
+    const engine::Matrix4x4 spinePose = repair.bindPoses.at(parent->Name());
 
     engine::Object* holder = scene.CreateObject("placements");
     auto* placement = holder->AddComponent<BonePlacementMeta>();
-    placement->Bones = {"Head", "NotABone", "Loose"};
+    placement->Bones = {"Mid_Head_Jnt_00", "NotABone", "Loose"};
     placement->LocalPosition = {100, 200, 300, 1};
     // A bone without a parent keeps its bind pose.
     const engine::Matrix4x4 loosePose = engine::Matrix4x4::Translate({0.5f, 0.25f, 0});
@@ -237,7 +239,7 @@ TEST_F(HeadMeshRepair, APlacementMovesItsBonesInTheirParentsFrame) {
     repair.bindPoses["Loose"] = loosePose;
     std::vector<BonePlacementMeta*> placements = {placement};
     repair.UpdateBindposes(placements);
-    const engine::Matrix4x4 placed = repair.bindPoses.at("Head").Inverse();
+    const engine::Matrix4x4 placed = repair.bindPoses.at("Mid_Head_Jnt_00").Inverse();
     const engine::Vector3 expected = spinePose.Inverse().MultiplyPoint({-1, 2, 3});
     EXPECT_NEAR(placed.GetColumn(3).x, expected.x, 1e-4f);
     EXPECT_NEAR(placed.GetColumn(3).y, expected.y, 1e-4f);
@@ -254,7 +256,7 @@ TEST_F(HeadMeshRepair, APlacementMovesItsBonesInTheirParentsFrame) {
     const std::string json = FixOldCharacterHeadMesh::BonePlacementsJson(placements);
     const engine::Json parsed = engine::ParseJson(json, false);
     ASSERT_TRUE(parsed.is_array());
-    EXPECT_EQ(parsed[0]["Bones"][0], "Head");
+    EXPECT_EQ(parsed[0]["Bones"][0], "Mid_Head_Jnt_00");
     EXPECT_EQ(parsed[0]["LocalPosition"]["z"], 300.0);
     EXPECT_NE(json.find('\n'), std::string::npos) << "indented";
     catalogue->UnloadItem(kSkeleton);

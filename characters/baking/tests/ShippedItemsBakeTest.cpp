@@ -71,11 +71,11 @@ TEST_F(ShippedItemsBake, TheAtlasMatchesTheReference) {
         ASSERT_NE(item, nullptr) << id;
         engine::Object* source = item->GetSceneObject();
         ASSERT_NE(source, nullptr) << id;
-        // The shipped skinned parts carry their mesh on their renderer.
-        auto* skinned = source->GetComponent<engine::SkinnedMeshRenderer>();
+        // Shipped parts are skinned; a static one carries its mesh in a filter.
         auto* filter = source->GetComponent<engine::MeshFilter>();
-        engine::Mesh* mesh = skinned ? skinned->SharedMesh() : filter ? filter->SharedMesh() : nullptr;
-        ASSERT_TRUE(mesh) << id;
+        auto* skinned = source->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+        engine::Mesh* mesh = filter && filter->SharedMesh() ? filter->SharedMesh() : skinned ? skinned->SharedMesh() : nullptr;
+        ASSERT_NE(mesh, nullptr) << id;
         engine::BoneWeight whole;
         whole.weight0 = 1.0f;
         mesh->SetBoneWeights(std::vector<engine::BoneWeight>(static_cast<std::size_t>(mesh->VertexCount()), whole));

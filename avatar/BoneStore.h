@@ -1,0 +1,34 @@
+#pragma once
+// Puts bones in a reference pose for one operation and back as they were: Store records every
+// bone's local pose and sets the reference pose; closing the scope (Restore) gives each bone that
+// still exists its recorded pose back.
+#include "avatar/BoneTransformStore.h"
+#include "avatar/DovinaDisposableScope.h"
+
+#include <vector>
+
+namespace engine {
+class SkinnedMeshRenderer;
+class Transform;
+}
+
+namespace qv {
+
+class BoneStore {
+public:
+    // With references of the same length, bone i takes reference i's local pose as its reference;
+    // otherwise every bone is its own reference.
+    BoneStore(const std::vector<engine::Transform*>& transforms, const std::vector<engine::Transform*>& references);
+    explicit BoneStore(const std::vector<engine::Transform*>& transforms) : BoneStore(transforms, {}) {}
+    BoneStore(engine::SkinnedMeshRenderer* skmr, const std::vector<engine::Transform*>& references);
+    // Its scopes hold it: it stays where it is.
+    BoneStore(const BoneStore&) = delete;
+    BoneStore& operator=(const BoneStore&) = delete;
+
+    DovinaDisposableScope Store();
+    void Restore();
+
+    std::vector<BoneTransformStore> Transforms;
+};
+
+} // namespace qv

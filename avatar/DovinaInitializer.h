@@ -1,0 +1,99 @@
+#pragma once
+// Makes the avatar kit ready once per process and drives every live avatar context: the internal
+// archive "DOVINA-INTERNAL", the built-in resource paths (base model, default clothes, the body's
+// KD tree), and the registry of contexts, restored in the per-frame pass and updated in the
+// late-frame pass. A failed internal archive ends initialisation with a failure that every waiting
+// loader receives. Main thread only.
+#include "avatar/DovinaBaseResources.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Object;
+class Scene;
+}
+
+namespace qv {
+
+class AssetBundleRef;
+class DovinaContextBase;
+class FastKDTree;
+
+class DovinaInitializer : public engine::Component {
+public:
+    static constexpr std::int32_t DOVINA_CONTEXT_REGISTRY_CHUNK = 8;
+    static constexpr const char* BASE_MODEL_RESOURCE_DEFAULT = "dovina/DovinaBaseModel";
+    static constexpr const char* BASE_MODEL_KD_TREE_RESOURCE = "dovina/body_kdtree";
+    static constexpr const char* InternalResourceAssetBundleName = "DOVINA-INTERNAL";
+    static constexpr const char* ScaleJointSuffix = "_scale";
+    // What a waiting loader is told when the internal archive did not load.
+    static constexpr const char* kInternalArchiveFailure = "The avatar kit's internal archive did not load: ";
+
+    // The singleton: the recorded one, else one found in the scene, else a new object named
+    // "Dovina Initializer" carrying one.
+    static DovinaInitializer* Instance(engine::Scene& scene);
+
+    // Registry of live contexts, by slot; freed slots are reused lowest first.
+    static void AddContext(DovinaContextBase* context);
+    static void RemoveContext(DovinaContextBase* context);
+    static std::size_t RegistryLength();
+    static DovinaContextBase* RegisteredContext(std::size_t slot);
+    static std::int32_t RegistryIndex();
+
+    // Resource paths: resolved once, from CustomResources when set, else the defaults.
+    static const std::string& BASE_MODEL_RESOURCE();
+    static const std::string& DEFAULT_CLOTH_TOP_RESOURCE();
+    static const std::string& DEFAULT_CLOTH_BOTTOM_RESOURCE();
+    static const std::optional<DovinaBaseResources>& CustomResources();
+    static void SetCustomResources(std::optional<DovinaBaseResources> resources);
+    // The default clothes as inactive template objects of the current scene; null when the path
+    // names no resource.
+    static engine::Object* BaseModel();
+    static engine::Object* DefaultClothTop();
+    static engine::Object* DefaultClothBottom();
+    // The body's KD tree from the built-in resources, built once; null without the resource or
+    // when it does not hold together (logged).
+    static std::optional<std::vector<std::uint8_t>> BaseModelKDTreeDefinition();
+    static const FastKDTree* BaseModelVertexKDTree();
+    // The loaded internal archive (never released: it stays for the process).
+    static std::shared_ptr<AssetBundleRef> InternalAssetBundle();
+    // Forgets every process-wide cache and the registry, as a new process would.
+    static void ResetForNewRun();
+
+    bool destroyOnLeave = true;
+    bool createContext = false;
+    std::function<void()> OnBeginInitialize;
+    std::function<void()> OnEndInitialize;
+
+    bool IsInitialized() const { return isInitialized_; }
+    bool IsSingletoneInstance() const;
+    // Set when initialisation failed; the loaders waiting are told this message.
+    const std::optional<std::string>& InitializationError() const { return initializationError_; }
+    // Called once initialisation ends, with the failure message or none; at once when it has.
+    void WhenInitialized(std::function<void(const std::optional<std::string>&)> callback);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    static engine::Routine InitializeRoutine(engine::Ref<DovinaInitializer> self);
+    void Finish(std::optional<std::string> error);
+
+    bool isInitialized_ = false;
+    bool isInitializing_ = false;
+    std::optional<std::string> initializationError_;
+    std::vector<std::function<void(const std::optional<std::string>&)>> waiting_;
+};
+
+} // namespace qv

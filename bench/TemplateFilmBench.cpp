@@ -1,0 +1,328 @@
+// Recording the shipped template "A Morning Visit" at 1280 x 720, in one run: render only (the
+// template played on the film's clock through the capture renderer, every frame read back), encode
+// only (frames of it through the encoder with the film's settings) and whole (the recording state
+// from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer). The program's
+// services, page and screen presenter are there as in the program; the page draws every picture
+// at once.
+// Counters: seconds of each, whole / max(render, encode), how many times faster than real time
+// the whole recording is, the film's seconds and the CPU seconds of each over all threads.
+#include "app/tests/ProgramFixture.h"
+
+#include "content/PlotContent.h"
+#include "host/files/NormalFileWrapper.h"
+#include "host/screen/ScreenPresenter.h"
+#include "host/startup/CaptureRenderingService.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "host/startup/IContentManager.h"
+#include "manuscript/IManuscriptStateHost.h"
+#include "manuscript/Manuscript.h"
+#include "manuscript/ManuscriptManager.h"
+#include "manuscript/ManuscriptStateMachine.h"
+#include "native/QuorvaneCapture.h"
+#include "render/IRecordingPreview.h"
+#include "render/LinuxRecorder.h"
+#include "render/RecordingStates.h"
+#include "render/RenderCaptureStorage.h"
+#include "render/ScreenCaptureBase.h"
+#include "render/ShaderLibrary.h"
+
+#include "engine/Graphics.h"
+#include "engine/PixelReadback.h"
+#include "engine/ReadbackPixels.h"
+#include "engine/Time.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+using namespace qv;
+using A = ManuscriptAction;
+using Clock = std::chrono::steady_clock;
+
+constexpr int W = 1280, H = 720;
+// Frames of the template kept for the encode-only run, spread over the film.
+constexpr int KEPT = 40;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Runner : engine::Component {};
+
+// The preview controller's side of a recording over the two renderers.
+class StagePreview : public IRecordingPreview {
+public:
+    PreviewRenderer* preview = nullptr;
+    CaptureRenderer* capture = nullptr;
+    PreviewRenderer* active = nullptr;
+    bool manual = false;
+
+    PreviewRenderer* ActiveScreenRenderer() override { return active; }
+    PreviewRenderer* PreviewRenderingComponent() override { return preview; }
+    CaptureRenderer* CaptureRenderingComponent() override { return capture; }
+    void SetActiveRenderingComponent(PreviewRenderer* renderer) override { active = renderer; }
+    void TogglePreviewRenderer(bool on) override {
+        if (active) active->TogglePreview(on);
+    }
+    void TogglePreviewDisplay(bool) override {}
+    void ToggleManualTimeIncrements(bool on) override { manual = on; }
+};
+
+class PageHost : public IManuscriptStateHost {
+public:
+    engine::Component* runner = nullptr;
+    MainView* view = nullptr;
+    StagePreview* stage = nullptr;
+
+    engine::Component* RoutineRunner() override { return runner; }
+    void RaisePageEvent(const std::string& name, const engine::Json& arguments) override {
+        viewkit::View* v = view ? view->GetView() : nullptr;
+        if (!v) return;
+        std::vector<viewkit::View::EventArg> args;
+        for (const auto& a : arguments) args.emplace_back(a.is_string() ? a.get<std::string>() : a.dump());
+        v->TriggerEvent(name, args);
+    }
+    void RaiseAudioSessionChanged(const std::string&) override {}
+    void SetScreenAwake(bool) override {}
+    engine::Routine UnloadUnusedAssets() override { co_return; }
+    void CollectMemory() override {}
+    void ClearPreviewTexture() override {}
+    void TogglePreview(bool on) override { stage->TogglePreviewRenderer(on); }
+    void SetPreviewActive(bool) override {}
+    void ResetPostProcessing(Manuscript&) override {}
+    void CaptureThumbnail(AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override {
+        stage->capture->CaptureThumbnail(aspect, width, height, [onDone](std::shared_ptr<FileContainer> file) {
+            onDone(file ? std::optional<std::string>(file->GetFilePath()) : std::nullopt);
+        });
+    }
+    bool HasFileDialog() const override { return false; }
+    void OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) override { onDone("", ""); }
+};
+
+// The program in-process with the template open in its edit state.
+class Program : public test::ProgramFixture {
+public:
+    void TestBody() override {}
+
+    bool Open() {
+        MakeDataFolders("qv-template-bench-");
+        InstallServices();
+        UserInterface::AddPreviewController = nullptr;
+        UserInterface::AddManuscriptController = nullptr;
+        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
+        engine::Object* previewObject = scene.CreateObject("PreviewCamera");
+        previewObject->AddComponent<engine::Camera>();
+        stage.preview = previewObject->AddComponent<PreviewRenderer>();
+        stage.preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*shaders.GetShader("PreviewBlit")));
+        services->InstallTextPlates(previewObject->GetTransform());
+        engine::Object* captureObject = scene.CreateObject("CaptureCamera");
+        captureObject->AddComponent<engine::Camera>();
+        stage.capture = captureObject->AddComponent<CaptureRenderer>();
+        stage.capture->SetPostProcessingMaterial(stage.preview->SharedPostProcessingMaterial());
+        stage.active = stage.preview;
+        Watermark::CreateIn(scene)->SetActive(true);
+        loop.SetRenderCallback([this] {
+            engine::Camera::RenderAll();
+            if (!stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
+        });
+        StartHost(false);
+        OpenPage(*mainView);
+        scene.CreateObject("Presenter")->AddComponent<ScreenPresenter>();
+        stage.preview->Initialize(W / 4, H / 4);
+        stage.preview->TogglePreview(true);
+        stage.capture->Initialize(W, H);
+        Frame();
+        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
+        host.view = mainView;
+        host.stage = &stage;
+        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
+        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
+        manager->ConnectChangeHandlers();
+
+        auto* plot = dynamic_cast<PlotContent*>(ContentServiceProvider::ContentDatabase()->GetContentData("template.welcome"));
+        std::optional<std::string> text = plot && plot->FilePath ? plot->FilePath->GetText() : std::nullopt;
+        if (!text) return false;
+        engine::Json document = engine::Json::parse(*text);
+        id = engine::Guid::NewGuid().ToString('D');
+        document.erase("id");
+        engine::Json ordered = {{"id", id}};
+        for (auto& [key, value] : document.items()) ordered[key] = value;
+        WriteDocument(id, ordered);
+        store = std::make_unique<NormalFileWrapper>((root / "store").string());
+        bool listed = false;
+        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
+        if (!Until([&] { return listed && manager->GetManuscript(id) && manager->GetManuscript(id)->IsCreated; })) return false;
+        machine = std::make_unique<ManuscriptStateMachine>();
+        JSPromise open = Promise();
+        machine->Build(&host, manager, [this](A a, StatePromise p, const engine::Json& j, const engine::Json& args) {
+            machine->ChangeManuscriptState(a, std::move(p), j, args);
+        }, open, {{"id", id}});
+        if (!Until([&] { return open.IsResolved(); })) return false;
+        Manuscript* m = manager->GetActiveManuscript();
+        if (!m || !Until([&] { return !m->IsUpdating && !m->IsAnyInstructionDoingAsynchronousWork() && m->GetPlayTimeMS() > 0; })) {
+            return false;
+        }
+        for (int i = 0; i < 10; ++i) Frame();
+        return true;
+    }
+
+    void Close() {
+        RecordingStates::Uninstall();
+        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
+        machine.reset();
+        TearDown();
+        engine::Time::SetCaptureDeltaTime(0.0f);
+    }
+
+    int LengthMS() { return manager->GetActiveManuscript()->GetPlayTimeMS(); }
+    std::filesystem::path Root() const { return root; }
+
+    // The template played on the film's clock through the capture renderer, each frame read back
+    // as the recorder has them; a few frames kept.
+    void RenderOnly(std::vector<std::vector<std::uint8_t>>& kept) {
+        const int frames = (LengthMS() * RecorderBase::FRAMERATE + 999) / 1000;
+        const int every = std::max(1, frames / KEPT);
+        stage.preview->TogglePreview(false);
+        stage.active = stage.capture;
+        stage.capture->TogglePreview(true);
+        stage.manual = true;
+        engine::Time::SetCaptureDeltaTime(1.0f / RecorderBase::FRAMERATE);
+        manager->StartPlayback(true, nullptr, nullptr);
+        int rendered = 0;
+        std::size_t filled = 0;
+        {
+            engine::PixelReadback readBack(LinuxRecorder::READBACK_DEPTH);
+            const RenderEvent::Handle hook = stage.capture->AddOnInternalPostRenderCallback([&] {
+                RenderTime::UpdateCurrentTimeMS(1.0f / RecorderBase::FRAMERATE);
+                if (rendered >= frames) return;
+                const bool keep = rendered % every == 0;
+                readBack.RequestKept(*stage.capture->ActiveOutput(), [&kept, &filled, keep](std::unique_ptr<engine::ReadbackPixels> rgba, int, int) {
+                    if (keep && filled < kept.size()) {
+                        const auto bytes = rgba->Bytes();
+                        kept[filled++].assign(bytes.begin(), bytes.end());
+                    }
+                });
+                ++rendered;
+            });
+            while (manager->IsPlaybackRunning() && rendered < frames) {
+                page->SendRaw(R"({"type":"frameShown"})");
+                Frame();
+            }
+            readBack.Flush();
+            stage.capture->RemoveOnPostRenderCallback(hook);
+        }
+        manager->StopPlayback();
+        engine::Time::SetCaptureDeltaTime(0.0f);
+        stage.manual = false;
+        stage.capture->TogglePreview(false);
+        stage.active = stage.preview;
+        stage.preview->TogglePreview(true);
+        kept.resize(filled);
+        for (int i = 0; i < 10; ++i) Frame();
+    }
+
+    // The film through the recording state, from the page's "BeginExport" to its answer.
+    bool Whole() {
+        JSPromise film = Promise();
+        machine->ChangeManuscriptState(A::BeginExport, film, engine::Json::object(), engine::Json::array());
+        Until([&] {
+            page->SendRaw(R"({"type":"frameShown"})");
+            return film.IsResolved();
+        }, 900.0);
+        Frame();
+        const bool made = Answer(film).first == "resolved";
+        JSPromise back = Promise();
+        machine->ChangeManuscriptState(A::CancelRecording, back, engine::Json::object(), engine::Json::array());
+        for (int i = 0; i < 10; ++i) Frame();
+        return made;
+    }
+
+    JSPromise Promise() { return JSPromise(mainView->GetUIViewWrapper()); }
+
+    ShaderLibrary shaders;
+    RenderCaptureStorage captures;
+    StagePreview stage;
+    PageHost host;
+    ManuscriptManager* manager = nullptr;
+    std::unique_ptr<NormalFileWrapper> store;
+    std::unique_ptr<ManuscriptStateMachine> machine;
+    std::string id;
+};
+
+double EncodeOnly(const std::vector<std::vector<std::uint8_t>>& kept, int frames, const std::string& path) {
+    const auto start = Clock::now();
+    native::CreateEncoder(path.c_str(), W, H, ScreenCaptureBase::FILM_FRAME_RATE, ScreenCaptureBase::FILM_BIT_RATE,
+                          ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
+    native::StartEncoding();
+    native::CreateCapturer(W, H, 0, ScreenCaptureBase::FILM_FRAME_RATE);
+    // Each kept frame stands for the run of frames around it, in order.
+    const std::size_t count = kept.size();
+    for (int i = 0; i < frames && count > 0; ++i) {
+        const auto& px = kept[std::min(count - 1, static_cast<std::size_t>(i) * count / static_cast<std::size_t>(frames))];
+        native::SetPixelBuffer(px.data(), static_cast<std::int32_t>(px.size()));
+        native::DrawFrame();
+        while (native::EncodeFrames(1) == 0) {
+        }
+    }
+    native::DestroyCapturer();
+    native::StopEncoding("");
+    native::DestroyEncoder();
+    return Since(start);
+}
+
+void BM_RecordTemplate(benchmark::State& state) {
+    Program program;
+    if (!program.Open()) {
+        state.SkipWithError("the template did not open");
+        program.Close();
+        return;
+    }
+    const double filmSeconds = program.LengthMS() / 1000.0;
+    const int frames = (program.LengthMS() * RecorderBase::FRAMERATE + 999) / 1000;
+    for (auto _ : state) {
+        std::vector<std::vector<std::uint8_t>> kept(KEPT);
+        double cpu = ProcessCpu();
+        auto start = Clock::now();
+        program.RenderOnly(kept);
+        const double render = Since(start);
+        const double renderCpu = ProcessCpu() - cpu;
+
+        cpu = ProcessCpu();
+        const double encode = EncodeOnly(kept, frames, (program.Root() / "encode.mp4").string());
+        const double encodeCpu = ProcessCpu() - cpu;
+        kept.clear();
+
+        cpu = ProcessCpu();
+        start = Clock::now();
+        if (!program.Whole()) {
+            state.SkipWithError("the template was not recorded");
+            break;
+        }
+        const double whole = Since(start);
+        const double wholeCpu = ProcessCpu() - cpu;
+
+        state.counters["film_s"] = filmSeconds;
+        state.counters["render_s"] = render;
+        state.counters["encode_s"] = encode;
+        state.counters["whole_s"] = whole;
+        state.counters["whole_vs_parts"] = whole / std::max(render, encode);
+        state.counters["x_realtime"] = filmSeconds / whole;
+        state.counters["render_cpu_s"] = renderCpu;
+        state.counters["encode_cpu_s"] = encodeCpu;
+        state.counters["whole_cpu_s"] = wholeCpu;
+    }
+    state.SetLabel(engine::Graphics::DeviceName());
+    program.Close();
+}
+
+// The machine is shared: the median of three runs tells more than one.
+BENCHMARK(BM_RecordTemplate)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
