@@ -5,17 +5,11 @@
 // exists, for a browser to open. Its read-only data is found beside the executable
 // (ProgramFolders) and every service is installed by ProgramServices before the first frame.
 #include "app/ProgramFolders.h"
+#include "app/ProgramScene.h"
 #include "app/ProgramServices.h"
 
 #include "content/ContentMeta.h"
-#include "host/startup/MainView.h"
-#include "host/startup/ModalView.h"
-#include "host/screen/ScreenPresenter.h"
 #include "host/startup/UserInterface.h"
-#include "render/AudioGenerator.h"
-#include "render/CaptureRenderer.h"
-#include "render/PreviewRenderer.h"
-#include "render/Watermark.h"
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -91,18 +85,7 @@ int main(int argc, char** argv) {
     qv::ProgramServices services(scene);
     services.Install();
 
-    // The stage camera and the off-screen capture camera exist from scene load; the preview
-    // controller sizes them and gives them their material.
-    engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
-    previewCamera->AddComponent<engine::Camera>();
-    previewCamera->AddComponent<qv::PreviewRenderer>();
-    previewCamera->AddComponent<qv::AudioGenerator>();
-    engine::Object* captureCamera = scene.CreateObject("CaptureCamera");
-    captureCamera->AddComponent<engine::Camera>();
-    captureCamera->AddComponent<qv::CaptureRenderer>();
-    qv::Watermark::CreateIn(scene);
-    // Text plates show on one picture in front of the stage camera.
-    services.InstallTextPlates(previewCamera->GetTransform());
+    qv::UserInterface* ui = qv::ProgramScene::Build(scene, services);
     // The page is served first; the shader variants are built a few milliseconds a frame after
     // the cameras have drawn (a frame that needs one sooner builds it then).
     bool warmedUp = false;
@@ -110,21 +93,6 @@ int main(int argc, char** argv) {
         engine::Camera::RenderAll();
         if (!warmedUp) warmedUp = engine::Graphics::WarmUpShadersFor(WARM_UP_SECONDS_PER_FRAME);
     });
-
-    // What is drawn on the screen goes to the page's canvas.
-    engine::Object* uiCamera = scene.CreateObject("UICamera");
-    // The host camera draws no object: it clears the screen after the other cameras, and the
-    // preview controller copies the film's picture onto it.
-    auto* hostCamera = uiCamera->AddComponent<engine::Camera>();
-    hostCamera->SetCullingMask(0);
-    hostCamera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    hostCamera->SetBackgroundColor({0.0f, 0.0f, 0.0f, 1.0f});
-    hostCamera->SetDepth(100.0f);
-    uiCamera->AddComponent<qv::ScreenPresenter>();
-    scene.CreateObject("MainView")->AddComponent<qv::MainView>();
-    scene.CreateObject("ModalView")->AddComponent<qv::ModalView>();
-    auto* ui = uiCamera->AddComponent<qv::UserInterface>();
-    services.Configure(*ui);
     if (const std::vector<std::string> missing = services.Missing(*ui); !missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;

@@ -6,7 +6,9 @@
 // at once.
 // Counters: seconds of each, whole / max(render, encode), how many times faster than real time
 // the whole recording is, the film's seconds and the CPU seconds of each over all threads.
+#include "app/tests/PageHost.h"
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/StagePreview.h"
 
 #include "content/PlotContent.h"
 #include "host/files/NormalFileWrapper.h"
@@ -40,6 +42,8 @@ namespace {
 
 using namespace qv;
 using A = ManuscriptAction;
+using test::PageHost;
+using test::StagePreview;
 using Clock = std::chrono::steady_clock;
 
 constexpr int W = 1280, H = 720;
@@ -56,55 +60,6 @@ double ProcessCpu() {
 
 struct Runner : engine::Component {};
 
-// The preview controller's side of a recording over the two renderers.
-class StagePreview : public IRecordingPreview {
-public:
-    PreviewRenderer* preview = nullptr;
-    CaptureRenderer* capture = nullptr;
-    PreviewRenderer* active = nullptr;
-    bool manual = false;
-
-    PreviewRenderer* ActiveScreenRenderer() override { return active; }
-    PreviewRenderer* PreviewRenderingComponent() override { return preview; }
-    CaptureRenderer* CaptureRenderingComponent() override { return capture; }
-    void SetActiveRenderingComponent(PreviewRenderer* renderer) override { active = renderer; }
-    void TogglePreviewRenderer(bool on) override {
-        if (active) active->TogglePreview(on);
-    }
-    void TogglePreviewDisplay(bool) override {}
-    void ToggleManualTimeIncrements(bool on) override { manual = on; }
-};
-
-class PageHost : public IManuscriptStateHost {
-public:
-    engine::Component* runner = nullptr;
-    MainView* view = nullptr;
-    StagePreview* stage = nullptr;
-
-    engine::Component* RoutineRunner() override { return runner; }
-    void RaisePageEvent(const std::string& name, const engine::Json& arguments) override {
-        viewkit::View* v = view ? view->GetView() : nullptr;
-        if (!v) return;
-        std::vector<viewkit::View::EventArg> args;
-        for (const auto& a : arguments) args.emplace_back(a.is_string() ? a.get<std::string>() : a.dump());
-        v->TriggerEvent(name, args);
-    }
-    void RaiseAudioSessionChanged(const std::string&) override {}
-    void SetScreenAwake(bool) override {}
-    engine::Routine UnloadUnusedAssets() override { co_return; }
-    void CollectMemory() override {}
-    void ClearPreviewTexture() override {}
-    void TogglePreview(bool on) override { stage->TogglePreviewRenderer(on); }
-    void SetPreviewActive(bool) override {}
-    void ResetPostProcessing(Manuscript&) override {}
-    void CaptureThumbnail(AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override {
-        stage->capture->CaptureThumbnail(aspect, width, height, [onDone](std::shared_ptr<FileContainer> file) {
-            onDone(file ? std::optional<std::string>(file->GetFilePath()) : std::nullopt);
-        });
-    }
-    bool HasFileDialog() const override { return false; }
-    void OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) override { onDone("", ""); }
-};
 
 // The program in-process with the template open in its edit state.
 class Program : public test::ProgramFixture {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -37,6 +38,18 @@ engine::Object* FindObjectIgnoringCase(engine::Object& object, std::string_view 
         if (engine::Object* found = FindObjectIgnoringCase(child->GetObject(), name)) return found;
     }
     return nullptr;
+}
+
+// Switches off every node that shows the scene object, so showing the tree leaves it hidden.
+void ToggleNodesOf(EngineNodeBase* root, const engine::Object* object, bool enabled) {
+    std::vector<EngineNodeBase*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        EngineNodeBase* node = stack.back();
+        stack.pop_back();
+        if (node->GetSceneObject() == object) node->ToggleNode(enabled);
+        for (const auto& child : node->ChildNodes()) stack.push_back(child.get());
+    }
 }
 
 // Below an object that has a surface the search stops.
@@ -143,7 +156,12 @@ SceneInstance::SceneInstance(NodePtr rootNode, ResourceType type, SceneContent* 
             Instance.Get(), {{"Default", LookatBehaviourTypes::Default},
                        {"LookatCamera", LookatBehaviourTypes::LookatCamera},
                        {"LookatObject", LookatBehaviourTypes::LookatObject}});
-        if (camera) camera->SetActive(false);
+        if (camera) {
+            // Showing the scene activates every node: the camera's are switched off, so it stays
+            // hidden and never paints the whole screen under the film's cameras.
+            ToggleNodesOf(RootNode.get(), camera, false);
+            camera->SetActive(false);
+        }
 
         audioSourceObject = Instance->GetScene().CreateObject(std::to_string(RootNode->GetReferenceID()));
         SceneMeta* meta = MetaData.Get();

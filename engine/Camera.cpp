@@ -237,7 +237,9 @@ void Camera::Render() {
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= TRANSPARENT_QUEUE) return a.distance > b.distance;
-        return false;
+        // Opaque near to far: what is hidden behind a nearer object fails the depth test before
+        // it is shaded, which is most of a software rasteriser's time.
+        return a.distance < b.distance;
     });
     std::vector<std::pair<float, Light*>> local;
     for (const DrawItem& item : items) {

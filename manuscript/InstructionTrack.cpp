@@ -402,7 +402,7 @@ void InstructionTrack::SetContainerStopTime(std::int32_t index) {
 
 engine::Routine InstructionTrack::PlayForeground(std::int32_t index, std::int32_t currentTimeMS,
                                                  std::int32_t cameraOffsetTimeMS, CameraActionPtr previousAction,
-                                                 CameraActionPtr cameraAction, ISubtitleDrawer* subtitleDrawer,
+                                                 CameraActionPtr cameraAction, engine::Ref<ISubtitleDrawer> subtitleDrawer,
                                                  PlayHeadCallback UIUpdate) {
     CheckIndex(index, "PlayForeground");
     InstructionTrack* main = mainTrack ? mainTrack : this;

@@ -132,7 +132,7 @@ public:
     void SetContainerStopTime(std::int32_t index);
     engine::Routine PlayForeground(std::int32_t index, std::int32_t currentTimeMS, std::int32_t cameraOffsetTimeMS,
                                    CameraActionPtr previousAction, CameraActionPtr cameraAction,
-                                   ISubtitleDrawer* subtitleDrawer, PlayHeadCallback UIUpdate);
+                                   engine::Ref<ISubtitleDrawer> subtitleDrawer, PlayHeadCallback UIUpdate);
     void PlayBackground(std::int32_t currentIndex, std::int32_t currentTimeMS);
     void FindBackgroundTracksInHierarchyByIndex(std::int32_t currentIndex, std::int32_t currentTimeMS,
                                                 std::vector<InstructionTrack*>& list);

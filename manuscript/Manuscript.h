@@ -8,6 +8,7 @@
 #include "content/ILoadedManuscript.h"
 #include "manuscript/CameraActionBase.h"
 #include "manuscript/FilterActionBase.h"
+#include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/SerializedEntry.h"
 #include "manuscript/UpdatePacket.h"
@@ -134,8 +135,8 @@ public:
     engine::Routine UpdateManuscriptAsynchronous(std::int32_t index, bool updateSpan, ManuscriptLoadState* loadState,
                                                  bool forceFullUpdate);
     // Clamps the index to the entries; IsUpdating is set while it runs.
-    engine::Routine SelectInstruction(std::int32_t index, ISubtitleDrawer* subtitleDrawer);
-    engine::Routine SelectInstructionAsynchronous(ISubtitleDrawer* subtitleDrawer);
+    engine::Routine SelectInstruction(std::int32_t index, engine::Ref<ISubtitleDrawer> subtitleDrawer);
+    engine::Routine SelectInstructionAsynchronous(engine::Ref<ISubtitleDrawer> subtitleDrawer);
     // The tree's selection callback: subtitles, camera and filter of a selected instruction, or
     // the previous index when this one cannot be selected.
     void OnTrackSelection(bool success, std::int32_t index, ISubtitleDrawer* subtitleDrawer, InstructionBase* instruction);
@@ -186,8 +187,8 @@ public:
     // Asks running playback to stop at its next step.
     void StopPlayback();
     // From SelectedIndex to the last index; Stopped is reported with the index to select after.
-    engine::Routine PlaybackController(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress);
-    engine::Routine PlayInstructionWithIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer, bool playBackgroundTracks);
+    engine::Routine PlaybackController(engine::Ref<ISubtitleDrawer> subtitleDrawer, PlayHeadCallback progress);
+    engine::Routine PlayInstructionWithIndex(std::int32_t index, engine::Ref<ISubtitleDrawer> subtitleDrawer, bool playBackgroundTracks);
 
     // Properties.
     JsonPtr JsonToken;

@@ -740,15 +740,21 @@ engine::Routine ManuscriptManager::SetAspectRatio(qv::AspectRatio aspect) {
     co_await change;
 }
 
+ISubtitleDrawer* ManuscriptManager::GetHardcodedSubsDrawer() const { return hardcodedSubsDrawer.Get(); }
+
+ISubtitleDrawer* ManuscriptManager::GetOverlaySubsDrawer() const { return overlaySubsDrawer.Get(); }
+
+ISubtitleDrawer* ManuscriptManager::GetActiveSubtitleDrawer() const { return activeSubtitleDrawer.Get(); }
+
 void ManuscriptManager::SetSubtitleDrawer(ISubtitleDrawer* drawer) {
-    if (activeSubtitleDrawer) {
-        activeSubtitleDrawer->ClearSubtitle();
-        activeSubtitleDrawer->ToggleDrawer(false);
+    if (ISubtitleDrawer* previous = activeSubtitleDrawer.Get()) {
+        previous->ClearSubtitle();
+        previous->ToggleDrawer(false);
     }
     activeSubtitleDrawer = drawer;
-    if (activeSubtitleDrawer) {
-        activeSubtitleDrawer->ClearSubtitle();
-        activeSubtitleDrawer->ToggleDrawer(true);
+    if (ISubtitleDrawer* current = activeSubtitleDrawer.Get()) {
+        current->ClearSubtitle();
+        current->ToggleDrawer(true);
     }
 }
 
@@ -833,7 +839,7 @@ void ManuscriptManager::UnloadManuscript(const std::string& id, ManuscriptLoadSt
     try {
         if (manuscript != GetActiveManuscript()) engine::Log::Error("Trying to unload inactive manuscript!");
         if (Manuscript* active = GetActiveManuscript()) active->Unload(loadState);
-        if (activeSubtitleDrawer) activeSubtitleDrawer->ClearSubtitle();
+        if (ISubtitleDrawer* drawer = activeSubtitleDrawer.Get()) drawer->ClearSubtitle();
         activeManuscript = {};
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, e.what(), e);

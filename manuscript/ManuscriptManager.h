@@ -123,9 +123,9 @@ public:
     engine::Routine SetAspectRatio(qv::AspectRatio aspect);
 
     // ---- Subtitle drawers ----
-    ISubtitleDrawer* GetHardcodedSubsDrawer() const { return hardcodedSubsDrawer; }
-    ISubtitleDrawer* GetOverlaySubsDrawer() const { return overlaySubsDrawer; }
-    ISubtitleDrawer* GetActiveSubtitleDrawer() const { return activeSubtitleDrawer; }
+    ISubtitleDrawer* GetHardcodedSubsDrawer() const;
+    ISubtitleDrawer* GetOverlaySubsDrawer() const;
+    ISubtitleDrawer* GetActiveSubtitleDrawer() const;
     // Clears the current drawer's text and keeps the new one (none turns subtitles off).
     void SetSubtitleDrawer(ISubtitleDrawer* drawer);
 
@@ -195,9 +195,10 @@ private:
     IFileWrapper* fileWrapper = nullptr;
     bool isListingManuscripts = false;
     engine::Ref<ManuscriptEvents> eventHandler;
-    ISubtitleDrawer* activeSubtitleDrawer = nullptr;
-    ISubtitleDrawer* hardcodedSubsDrawer = nullptr;
-    ISubtitleDrawer* overlaySubsDrawer = nullptr;
+    // The drawers are components of the preview's objects and may go before this manager.
+    engine::Ref<ISubtitleDrawer> activeSubtitleDrawer;
+    engine::Ref<ISubtitleDrawer> hardcodedSubsDrawer;
+    engine::Ref<ISubtitleDrawer> overlaySubsDrawer;
     BuildSetting activeBuildSetting;
 
     // The program's package service (IManuscriptPackage::Current) until one is set.

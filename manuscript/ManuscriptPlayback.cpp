@@ -2,6 +2,7 @@
 #include "manuscript/Manuscript.h"
 
 #include "manuscript/IPlaybackAnimation.h"
+#include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/Playhead.h"
 
@@ -28,7 +29,7 @@ void Manuscript::StopPlayback() {
     IsPlaybackStopping = true;
 }
 
-engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress) {
+engine::Routine Manuscript::PlaybackController(engine::Ref<ISubtitleDrawer> subtitleDrawer, PlayHeadCallback progress) {
     // Edits the page sent before Play come first: a selection still queued is where Play starts.
     while (IsUpdating || !manuscriptActionQueue.empty()) co_await engine::NextFrame{};
     if (IsPlaybackRunning || IsPlaybackStopping || !playhead) co_return;
@@ -67,7 +68,7 @@ engine::Routine Manuscript::PlaybackController(ISubtitleDrawer* subtitleDrawer, 
     while (select.Advance()) co_await engine::NextFrame{};
 }
 
-engine::Routine Manuscript::PlayInstructionWithIndex(std::int32_t index, ISubtitleDrawer* subtitleDrawer,
+engine::Routine Manuscript::PlayInstructionWithIndex(std::int32_t index, engine::Ref<ISubtitleDrawer> subtitleDrawer,
                                                      bool playBackgroundTracks) {
     while (IsUpdating) co_await engine::NextFrame{};
     if (!playhead) co_return;

@@ -298,7 +298,7 @@ void Manuscript::ReplaceCameraAction(std::int32_t index, InstructionBase& instru
 
 // ---- selection ----
 
-engine::Routine Manuscript::SelectInstruction(std::int32_t index, ISubtitleDrawer* subtitleDrawer) {
+engine::Routine Manuscript::SelectInstruction(std::int32_t index, engine::Ref<ISubtitleDrawer> subtitleDrawer) {
     IsUpdating = true;
     const std::int32_t entries = EntryCount();
     SelectedIndex = std::max(0, index < entries ? index : entries - 1);
@@ -318,14 +318,14 @@ engine::Routine Manuscript::SelectInstruction(std::int32_t index, ISubtitleDrawe
     IsUpdating = false;
 }
 
-engine::Routine Manuscript::SelectInstructionAsynchronous(ISubtitleDrawer* subtitleDrawer) {
+engine::Routine Manuscript::SelectInstructionAsynchronous(engine::Ref<ISubtitleDrawer> subtitleDrawer) {
     while (IsAnyInstructionDoingAsynchronousWork()) co_await engine::NextFrame{};
     // An empty timeline has nothing to select.
     if (!mainTrack || SelectedIndex < 0 || SelectedIndex >= mainTrack->GetNumberOfContainersInTrack()) co_return;
-    mainTrack->SetSelection(SelectedIndex, subtitleDrawer,
+    mainTrack->SetSelection(SelectedIndex, subtitleDrawer.Get(),
                             [this, subtitleDrawer](bool success, std::int32_t index, ISubtitleDrawer*,
                                                    InstructionBase* instruction) {
-                                OnTrackSelection(success, index, subtitleDrawer, instruction);
+                                OnTrackSelection(success, index, subtitleDrawer.Get(), instruction);
                             });
 }
 
@@ -334,8 +334,9 @@ void Manuscript::OnTrackSelection(bool success, std::int32_t index, ISubtitleDra
     if (!success) {
         if (index >= 1 && mainTrack) {
             mainTrack->SetSelection(index - 1, subtitleDrawer,
-                                    [this, subtitleDrawer](bool s, std::int32_t i, ISubtitleDrawer*, InstructionBase* in) {
-                                        OnTrackSelection(s, i, subtitleDrawer, in);
+                                    [this, drawer = engine::Ref<ISubtitleDrawer>(subtitleDrawer)](bool s, std::int32_t i, ISubtitleDrawer*,
+                                                                                                  InstructionBase* in) {
+                                        OnTrackSelection(s, i, drawer.Get(), in);
                                     });
         }
         return;

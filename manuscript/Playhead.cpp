@@ -1,5 +1,6 @@
 #include "manuscript/Playhead.h"
 
+#include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/RenderTime.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void Playhead::Stop() {
     for (const auto& sub : mainTrack->SubTracks()) sub->StopTrack();
 }
 
-engine::Routine Playhead::Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress, bool playBackgroundTracks) {
+engine::Routine Playhead::Play(engine::Ref<ISubtitleDrawer> subtitleDrawer, PlayHeadCallback progress, bool playBackgroundTracks) {
     std::int32_t current = startIndex;
     isPlayheadRunning = true;
     InstructionTrack* main = mainTrack;

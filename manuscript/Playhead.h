@@ -24,7 +24,7 @@ public:
     // The lists are the manuscript's own, read as they stand while playing.
     void Initialize(std::int32_t startIndex, std::int32_t stopIndex, InstructionTrack* mainTrack,
                     const CameraActionList* cameraActions, const FilterActionList* filterActions);
-    engine::Routine Play(ISubtitleDrawer* subtitleDrawer, PlayHeadCallback progress, bool playBackgroundTracks);
+    engine::Routine Play(engine::Ref<ISubtitleDrawer> subtitleDrawer, PlayHeadCallback progress, bool playBackgroundTracks);
     // Every caller stops: the routine ends after its next step.
     void SetPlayheadRunning(bool running);
     // The main track's playing instructions, then each direct sub-track's.

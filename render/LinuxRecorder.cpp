@@ -87,7 +87,7 @@ void LinuxRecorder::Detach() {
     preHandle = postHandle = 0;
 }
 
-engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, ISubtitleDrawer* subtitleDrawer,
+engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer,
                                          VideoContent* posterVideo) {
     failureReason.clear();
     capturedFrames = 0;
@@ -156,11 +156,11 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, ISu
         engine::Routine prepare = PrepareManuscript(manuscript);
         co_await prepare;
     }
-    std::function<void()> teardown = SetupSubtitlesWithTeardown(subtitleDrawer);
+    std::function<void()> teardown = SetupSubtitlesWithTeardown(subtitleDrawer.Get());
     preview = previewController ? previewController() : nullptr;
     if (preview) preview->ToggleManualTimeIncrements(true);
 
-    if (ManuscriptManager* library = manager.Get()) library->StartPlayback(true, subtitleDrawer, nullptr);
+    if (ManuscriptManager* library = manager.Get()) library->StartPlayback(true, subtitleDrawer.Get(), nullptr);
     PreviewRenderer* active = preview ? preview->ActiveScreenRenderer() : nullptr;
     if (active) {
         hooked = engine::Ref<PreviewRenderer>(active);

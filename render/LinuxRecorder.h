@@ -36,7 +36,7 @@ public:
     int CapturedFrames() const { return capturedFrames; }
 
 private:
-    engine::Routine Recording(engine::Ref<Manuscript> manuscript, ISubtitleDrawer* subtitleDrawer, VideoContent* posterVideo);
+    engine::Routine Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer, VideoContent* posterVideo);
     void Detach();
     // The message of a write that failed in folder.
     static std::string WriteFailure(const std::string& what, const std::string& folder);

@@ -7,6 +7,7 @@
 #include "content/AudioSourceContainer.h"
 #include "content/VoiceContent.h"
 #include "contentfile/PhonemeFile.h"
+#include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/InstructionBase.h"
 #include "manuscript/Manuscript.h"
 #include "manuscript/PlayableContainer.h"
@@ -163,7 +164,7 @@ void ManuscriptMedia::StartRecodingVoice(Manuscript& manuscript, std::int32_t in
 }
 
 engine::Routine ManuscriptMedia::RecordVoice(engine::Ref<Manuscript> manuscript, std::int32_t index, bool calibrating,
-                                             ISubtitleDrawer* subtitleDrawer, StatusCallback onRecordingComplete) {
+                                             engine::Ref<ISubtitleDrawer> subtitleDrawer, StatusCallback onRecordingComplete) {
     StatusAnswer answer(std::move(onRecordingComplete), [](StatusCallback& c) { c(Failure(kRecordFailed)); });
     while (manuscript && manuscript->IsUpdating) co_await engine::NextFrame{};
     Manuscript* m = manuscript.Get();
@@ -192,7 +193,7 @@ engine::Routine ManuscriptMedia::RecordVoice(engine::Ref<Manuscript> manuscript,
         co_return;
     }
     line->SetRecordingState(machine);
-    m->PlayInstructionAtIndex(index, subtitleDrawer, false);
+    m->PlayInstructionAtIndex(index, subtitleDrawer.Get(), false);
 
     engine::Ref<InstructionBase> lineRef(line);
     for (;;) {

@@ -62,7 +62,7 @@ public:
 
 private:
     engine::Routine RecordVoice(engine::Ref<Manuscript> manuscript, std::int32_t index, bool calibrating,
-                                ISubtitleDrawer* subtitleDrawer, StatusCallback onRecordingComplete);
+                                engine::Ref<ISubtitleDrawer> subtitleDrawer, StatusCallback onRecordingComplete);
     engine::Routine ImportAudio(engine::Ref<Manuscript> manuscript, std::int32_t index, std::string file,
                                 ImportCallback onComplete);
     engine::Routine ChooseUserTexture(engine::Ref<Manuscript> manuscript, std::int32_t index, std::string path,

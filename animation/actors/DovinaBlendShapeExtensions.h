@@ -1,6 +1,6 @@
 #pragma once
 // Blend-shape names of the avatar platform's face meshes.
-#include "animation/actors/DovinaBlendShapes.h"
+#include "avatarclient/DovinaBlendShapes.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@ namespace qv {
 class DovinaBlendShapeExtensions {
 public:
     // The member's name with its first letter in lower case (JawOpen gives jawOpen); empty for a
-    // value without a member here.
+    // value that names no blend shape.
     static std::string ToBlendshapeName(DovinaBlendShapes blendShape);
 };
 

@@ -33,34 +33,12 @@ protected:
         MakeDataFolders("qv-items-");
         ASSERT_NO_FATAL_FAILURE(InstallServices());
         // The shipped assets, linked into a packed root of its own with creator items added.
-        const fs::path shipped = ProgramFolders::DataFolder() / "assets";
-        const fs::path packed = root / "packed";
-        fs::create_directories(packed / "Content" / "items");
-        for (const auto& entry : fs::directory_iterator(shipped)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "Index") continue;
-            if (name != "Content") {
-                fs::create_directory_symlink(entry.path(), packed / name);
-                continue;
-            }
-            for (const auto& content : fs::directory_iterator(entry.path())) {
-                if (content.path().filename() == "items") {
-                    // The shipped items beside the samples, folder by folder.
-                    for (const auto& category : fs::directory_iterator(content.path())) {
-                        fs::create_directory_symlink(category.path(), packed / "Content" / "items" / category.path().filename());
-                    }
-                    continue;
-                }
-                fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
-            }
-        }
+        const fs::path packed = LinkShippedAssets();
         for (const auto& [name, bytes] : tools::SampleCreatorItemFiles()) {
             std::ofstream(packed / "Content" / "items" / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
-        fs::create_directories(packed / "Index");
-        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << test::IndexOf(packed, packed).dump();
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        UsePackedAssets(packed);
 
         ASSERT_NO_FATAL_FAILURE(StartWithCameras());
     }

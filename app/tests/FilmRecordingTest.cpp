@@ -2,7 +2,9 @@
 // services: the built-in template manuscript recorded headless and judged by FFmpeg's tools,
 // picture and sound kept together over a long film, the films folder, and the endings that make
 // no film (a cancel, a failed encoder, a full disk), which leave an earlier film as it was.
+#include "app/tests/PageHost.h"
 #include "app/tests/ProgramFixture.h"
+#include "app/tests/StagePreview.h"
 
 #include "content/PlotContent.h"
 #include "host/startup/CaptureRenderingService.h"
@@ -66,6 +68,8 @@ namespace fs = std::filesystem;
 using namespace native::mediaprobe;
 using A = ManuscriptAction;
 using S = ManuscriptState;
+using test::PageHost;
+using test::StagePreview;
 
 constexpr const char* FLASH_KIND = "dialogue";
 constexpr int FILM_WIDTH = 320;
@@ -73,57 +77,7 @@ constexpr int FILM_HEIGHT = 180;
 
 struct Runner : engine::Component {};
 
-// The preview controller's side of a recording, over the test's two renderers.
-class StagePreview : public IRecordingPreview {
-public:
-    PreviewRenderer* preview = nullptr;
-    CaptureRenderer* capture = nullptr;
-    PreviewRenderer* active = nullptr;
-    bool display = true;
-    bool manual = false;
 
-    PreviewRenderer* ActiveScreenRenderer() override { return active; }
-    PreviewRenderer* PreviewRenderingComponent() override { return preview; }
-    CaptureRenderer* CaptureRenderingComponent() override { return capture; }
-    void SetActiveRenderingComponent(PreviewRenderer* renderer) override { active = renderer; }
-    void TogglePreviewRenderer(bool on) override {
-        if (active) active->TogglePreview(on);
-    }
-    void TogglePreviewDisplay(bool on) override { display = on; }
-    void ToggleManualTimeIncrements(bool on) override { manual = on; }
-};
-
-// The manuscript controller's side: page events go to the real main view.
-class PageHost : public IManuscriptStateHost {
-public:
-    engine::Component* runner = nullptr;
-    MainView* view = nullptr;
-    StagePreview* stage = nullptr;
-
-    engine::Component* RoutineRunner() override { return runner; }
-    void RaisePageEvent(const std::string& name, const engine::Json& arguments) override {
-        viewkit::View* v = view ? view->GetView() : nullptr;
-        if (!v) return;
-        std::vector<viewkit::View::EventArg> args;
-        for (const auto& a : arguments) args.emplace_back(a.is_string() ? a.get<std::string>() : a.dump());
-        v->TriggerEvent(name, args);
-    }
-    void RaiseAudioSessionChanged(const std::string&) override {}
-    void SetScreenAwake(bool) override {}
-    engine::Routine UnloadUnusedAssets() override { co_return; }
-    void CollectMemory() override {}
-    void ClearPreviewTexture() override {}
-    void TogglePreview(bool on) override { stage->TogglePreviewRenderer(on); }
-    void SetPreviewActive(bool active) override { stage->TogglePreviewDisplay(active); }
-    void ResetPostProcessing(Manuscript&) override {}
-    void CaptureThumbnail(AspectRatio aspect, int width, int height, ThumbnailCallback onDone) override {
-        stage->capture->CaptureThumbnail(aspect, width, height, [onDone](std::shared_ptr<FileContainer> file) {
-            onDone(file ? std::optional<std::string>(file->GetFilePath()) : std::nullopt);
-        });
-    }
-    bool HasFileDialog() const override { return false; }
-    void OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback onDone) override { onDone("", ""); }
-};
 
 // Lights the picture white for its first 100 ms and, unless "silent", clicks at its start: the
 // marks by which picture and sound are lined up in the film.

@@ -41,29 +41,8 @@ protected:
         MakeDataFolders("qv-repair-");
         ASSERT_NO_FATAL_FAILURE(InstallServices());
         // The shipped assets: the shipped items bring the default skeletons the repair needs.
-        const fs::path shipped = ProgramFolders::DataFolder() / "assets";
-        const fs::path packed = root / "packed";
-        fs::create_directories(packed / "Content" / "items");
-        for (const auto& entry : fs::directory_iterator(shipped)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "Index") continue;
-            if (name != "Content") {
-                fs::create_directory_symlink(entry.path(), packed / name);
-                continue;
-            }
-            for (const auto& content : fs::directory_iterator(entry.path())) {
-                if (content.path().filename() == "items") {
-                    for (const auto& category : fs::directory_iterator(content.path())) {
-                        fs::create_directory_symlink(category.path(), packed / "Content" / "items" / category.path().filename());
-                    }
-                    continue;
-                }
-                fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
-            }
-        }
-        fs::create_directories(packed / "Index");
-        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << test::IndexOf(packed, packed).dump();
-        InternalFileHandle::SetPackedAssetsRoot(packed.string());
+        const fs::path packed = LinkShippedAssets();
+        UsePackedAssets(packed);
         ASSERT_NO_FATAL_FAILURE(StartWithCameras());
     }
 

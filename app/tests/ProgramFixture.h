@@ -7,6 +7,7 @@
 #include "app/ProgramServices.h"
 
 #include "content/ContentMeta.h"
+#include "content/tests/PackedAssetsIndex.h"
 #include "host/files/FilePaths.h"
 #include "host/files/InternalFileHandle.h"
 #include "host/startup/JSPromise.h"
@@ -146,6 +147,40 @@ protected:
             }
         }
         return {"pending", nullptr};
+    }
+
+    // The shipped assets linked into a packed root of this test's own, the creator items folder by
+    // folder so that a test can add item files beside them; UsePackedAssets once the test's files are in.
+    std::filesystem::path LinkShippedAssets() {
+        namespace fs = std::filesystem;
+        const fs::path shipped = ProgramFolders::DataFolder() / "assets";
+        const fs::path packed = root / "packed";
+        fs::create_directories(packed / "Content" / "items");
+        for (const auto& entry : fs::directory_iterator(shipped)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Index") continue;
+            if (name != "Content") {
+                fs::create_directory_symlink(entry.path(), packed / name);
+                continue;
+            }
+            for (const auto& content : fs::directory_iterator(entry.path())) {
+                if (content.path().filename() == "items") {
+                    for (const auto& category : fs::directory_iterator(content.path())) {
+                        fs::create_directory_symlink(category.path(), packed / "Content" / "items" / category.path().filename());
+                    }
+                    continue;
+                }
+                fs::create_directory_symlink(content.path(), packed / "Content" / content.path().filename());
+            }
+        }
+        return packed;
+    }
+
+    // Indexes the packed root and makes it the program's packed assets.
+    static void UsePackedAssets(const std::filesystem::path& packed) {
+        std::filesystem::create_directories(packed / "Index");
+        std::ofstream(packed / InternalFileHandle::ASSETS_INDEX_FILE) << test::IndexOf(packed, packed).dump();
+        InternalFileHandle::SetPackedAssetsRoot(packed.string());
     }
 
     // A manuscript document of the instructions; the header is read up to "contents", so an id

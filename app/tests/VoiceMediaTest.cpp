@@ -26,6 +26,9 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Loop.h"
+#include "engine/Mesh.h"
+#include "engine/Renderer.h"
+#include "engine/Transform.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
@@ -33,12 +36,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace qv {
@@ -201,6 +206,25 @@ protected:
         EntryList* list = manager->GetActiveManuscript()->SerializedInstructions();
         return (*list->At(index)->Item.jToken)["parameters"];
     }
+    // The weights of the speaker's lip shapes now: the face under Mira's actor, every lip shape.
+    std::vector<float> MirasLips() const {
+        std::vector<float> weights;
+        for (engine::SkinnedMeshRenderer* face : scene.FindObjectsOfType<engine::SkinnedMeshRenderer>()) {
+            const engine::Mesh* mesh = face->SharedMesh();
+            if (!mesh || mesh->GetBlendShapeIndex("Lip_LowerDown") < 0) continue;
+            bool mira = false;
+            for (engine::Transform* t = &face->GetTransform(); t && !mira; t = t->Parent()) {
+                std::string name = t->GetObject().Name();
+                std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                mira = name.find("mira") != std::string::npos;
+            }
+            if (!mira) continue;
+            for (int i = 0; i < mesh->BlendShapeCount(); ++i) {
+                if (mesh->GetBlendShapeName(i).rfind("Lip_", 0) == 0) weights.push_back(face->GetBlendShapeWeight(i));
+            }
+        }
+        return weights;
+    }
     fs::path Folder() const { return root / "store" / id; }
     fs::path LineWav() const { return Folder() / (lineGuid + ".wav"); }
 
@@ -357,9 +381,19 @@ TEST_F(VoiceMedia, ALineRecordedWithTheMicrophoneIsStoredAndPlayed) {
     ASSERT_FALSE(fs::exists(FilePaths::MicrophoneCalibrationPath()));
     engine::LogCapture log;
     const JSPromise recording = P();
+    const std::vector<float> still = MirasLips();
+    ASSERT_FALSE(still.empty()) << "Mira's face has lip shapes";
     Send(A::VoiceRecording, recording, {1, true, false, true});
     EXPECT_EQ(Current(), S::VoiceRecordState);
-    RunFor(std::chrono::milliseconds(static_cast<int>(SoxSeconds(kSpoken) * 1000) + 800));
+    // While the microphone hears the spoken line, the speaker's lips take many shapes.
+    std::set<std::vector<float>> shapes;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(SoxSeconds(kSpoken) * 1000) + 800);
+    while (std::chrono::steady_clock::now() < until) {
+        Frame();
+        shapes.insert(MirasLips());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_GE(shapes.size(), 5u) << "the lips move while the line is recorded";
     ASSERT_NE(Line(), nullptr);
     EXPECT_TRUE(Line()->IsVoiceRecording());
     EXPECT_TRUE(manager->IsPlaybackRunning()) << "the line plays while it is recorded";

@@ -1,6 +1,7 @@
 #include "characters/baking/BakeShader.h"
 
 #include "characters/graphics/ShaderHelp.h"
+#include "characters/object/CreatorPartShader.h"
 #include "engine/Shader.h"
 
 #include <set>
@@ -41,10 +42,15 @@ const char* kFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
 uniform sampler2D _MainTex;
+uniform sampler2D _ItemGradient;
+uniform float _GradientRow;
 uniform vec4 _Color;
 uniform float _ScreenMode;
 void main() {
-    vec4 c = texture(_MainTex, v_Uv) * _Color * v_Color;
+    // A creator part takes its colour from its gradient row: the lit end of it, as the film's
+    // lights shade the atlas again.
+    vec3 ramp = texture(_ItemGradient, vec2(0.01, _GradientRow)).rgb;
+    vec4 c = texture(_MainTex, v_Uv) * _Color * v_Color * vec4(ramp, 1.0);
     qv_Target = vec4(c.rgb, 1.0);
 }
 )";
@@ -62,6 +68,8 @@ void BakeShader::Register() {
         source.properties = {
             {"_MainTex", engine::ShaderPropertyType::Texture, {}, "white"},
             {"_Color", engine::ShaderPropertyType::Color, {1, 1, 1, 1}, ""},
+            {"_ItemGradient", engine::ShaderPropertyType::Texture, {}, "white"},
+            {"_GradientRow", engine::ShaderPropertyType::Float, {CreatorPartShader::BAND_ROW, 0, 0, 0}, ""},
             {"_Bump", engine::ShaderPropertyType::Texture, {}, "grey"},
             {"_ScreenMode", engine::ShaderPropertyType::Float, {0, 0, 0, 0}, ""},
             {"_YFlip", engine::ShaderPropertyType::Float, {1, 0, 0, 0}, ""},

@@ -245,6 +245,12 @@ TEST_F(SceneActorFiles, SceneInstanceGathersLocationsAndPlacesExtras) {
     EXPECT_FALSE(root.Find("Locations")->GetObject().ActiveSelf()) << "markers stay hidden";
     EXPECT_FALSE(root.Find("Cameras")->GetObject().ActiveSelf());
     EXPECT_TRUE(root.Find("Floor")->GetObject().ActiveSelf());
+    // Shown, the scene still draws only through the film's cameras: its own would paint the
+    // whole screen every frame for nothing.
+    EXPECT_FALSE(root.Find("Camera")->GetObject().ActiveSelf()) << "the scene's own camera stays hidden when shown";
+    const auto cameras = engine::Camera::AllCameras();
+    EXPECT_EQ(std::count(cameras.begin(), cameras.end(), root.Find("Camera")->GetObject().GetComponent<engine::Camera>()), 0)
+        << "and never renders";
 
     ASSERT_EQ(park->userTextures.size(), 2u);
     EXPECT_FALSE(root.Find("Poster")->GetObject().ActiveSelf()) << "surfaces start hidden";

@@ -151,8 +151,10 @@ void GlBackend::ApplySampler(GLuint name, const Texture& t, bool mips, std::uint
     gl.BindTexture(GL_TEXTURE_2D, name);
     bool point = t.GetFilterMode() == FilterMode::Point;
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    // Bilinear samples the nearest mip level only: blending two levels per sample costs the
+    // software rasteriser about half its frame rate on a textured scene.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                     point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+                     point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(t.WrapMode()));
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(t.WrapMode()));
     applied = t.SamplerVersion();

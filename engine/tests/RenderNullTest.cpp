@@ -61,12 +61,13 @@ TEST_F(RenderNull, CameraRenderRecordsTheClearAndEveryVisibleSubMesh) {
         EXPECT_EQ(draws[i].shader, "Quorvane/QuorvaneMobile-Character-CG");
         meshes.emplace_back(draws[i].mesh->Name(), draws[i].subMesh);
     }
-    EXPECT_EQ(meshes, (std::vector<std::pair<std::string, int>>{{"Box", 0}, {"Box", 1}, {"Skinned", 0}}));
+    // Opaque, the nearer skinned limb first; a mesh's sub-meshes stay together in their order.
+    EXPECT_EQ(meshes, (std::vector<std::pair<std::string, int>>{{"Skinned", 0}, {"Box", 0}, {"Box", 1}}));
     // The box's draw carries its placement.
-    EXPECT_EQ(draws[1].model.GetPosition(), Vector3(-0.9f, 0.6f, 0.3f));
+    EXPECT_EQ(draws[2].model.GetPosition(), Vector3(-0.9f, 0.6f, 0.3f));
 }
 
-TEST_F(RenderNull, TransparentQueueDrawsLastFarthestFirst) {
+TEST_F(RenderNull, OpaqueDrawsNearestFirstAndTheTransparentQueueLastFarthestFirst) {
     Scene scene;
     auto quad = MakeQuad(-1, -1, 1, 1);
     Material opaque("Quorvane/QuorvaneMobile-SimpleColor-CG"), glass("Quorvane/FX/PremultUnlit-CG");
@@ -81,12 +82,14 @@ TEST_F(RenderNull, TransparentQueueDrawsLastFarthestFirst) {
     add("NearGlass", 2, glass);
     add("Wall", 5, opaque);
     add("FarGlass", 4, glass);
+    add("Screen", 3, opaque);
+    add("FarWall", 9, opaque);
     camera->Render();
     std::vector<float> order;
     for (const DrawRecord& d : Graphics::Draws()) {
         if (d.kind == DrawRecord::Kind::Mesh) order.push_back(d.model.GetPosition().z);
     }
-    EXPECT_EQ(order, (std::vector<float>{5, 4, 2}));
+    EXPECT_EQ(order, (std::vector<float>{3, 5, 9, 4, 2}));
     EXPECT_EQ(Graphics::Draws()[0].target, &Graphics::Screen());
 }
 

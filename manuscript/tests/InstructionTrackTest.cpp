@@ -284,7 +284,8 @@ TEST(InstructionTrack, BackgroundTracksAtAnIndex) {
     EXPECT_EQ(t.Track(TrackType::Music)->LastPlayedContainer()->ContainerIndex, 1);
 }
 
-class RecordingDrawer : public ISubtitleDrawer {
+// The program's drawers are components of the preview's objects.
+class RecordingDrawer : public engine::Component, public ISubtitleDrawer {
 public:
     std::vector<std::string> calls;
     void ClearSubtitle() override { calls.push_back("clear"); }
@@ -308,7 +309,8 @@ TEST(InstructionTrack, ForegroundPlayFollowsTheClock) {
         [&](const engine::Json&, const engine::Json&, std::int32_t) { return transitions; });
     InstructionTrack* dialogue = t.Track(TrackType::Dialogue);
     dialogue->Activate(true);
-    RecordingDrawer drawer;
+    engine::Scene scene;
+    RecordingDrawer& drawer = *scene.CreateObject("Overlay")->AddComponent<RecordingDrawer>();
     std::vector<std::pair<PlayHeadState, int>> progress;
     RenderTime::SetCurrentTimeMS(1000);
     engine::Routine play = dialogue->PlayForeground(1, 1000, 0, nullptr, nullptr, &drawer,
@@ -333,6 +335,27 @@ TEST(InstructionTrack, ForegroundPlayFollowsTheClock) {
     EXPECT_EQ(drawer.calls.front(), "clear");
     EXPECT_EQ(drawer.calls[1], "set 1000");
     EXPECT_EQ(drawer.calls.back(), "clear");
+}
+
+TEST(InstructionTrack, ADrawerThatGoesWhileALinePlaysIsNotCalledAgain) {
+    Timeline t({{"scene", 1000, 1000}, {"dialogue", 100, 100}});
+    InstructionTrack* dialogue = t.Track(TrackType::Dialogue);
+    dialogue->Activate(true);
+    engine::Scene scene;
+    engine::Object* overlay = scene.CreateObject("Overlay");
+    RecordingDrawer* drawer = overlay->AddComponent<RecordingDrawer>();
+    RenderTime::SetCurrentTimeMS(1000);
+    engine::Routine play = dialogue->PlayForeground(1, 1000, 0, nullptr, nullptr, drawer, nullptr);
+    ASSERT_TRUE(play.Step());
+    ASSERT_FALSE(drawer->calls.empty());
+    scene.DestroyImmediate(overlay);
+    int steps = 0;
+    while (play.Step() && steps < 100) {
+        RenderTime::UpdateCurrentTimeMS(1.0f / 30.0f);
+        ++steps;
+    }
+    EXPECT_FALSE(play.Step()) << "the line plays to its end without its drawer";
+    EXPECT_FALSE(t.instructions[1]->IsPlaying());
 }
 
 TEST(InstructionTrack, StoppingEndsForegroundPlayAtTheNextStep) {

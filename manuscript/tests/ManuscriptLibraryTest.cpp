@@ -2,6 +2,7 @@
 
 #include "manuscript/IManuscriptMedia.h"
 #include "manuscript/IManuscriptSubscriber.h"
+#include "manuscript/ISubtitleDrawer.h"
 #include "manuscript/ManuscriptEvents.h"
 #include "content/ManuscriptLoadState.h"
 
@@ -518,6 +519,41 @@ TEST_F(LibraryTest, OldPlotsMoveIntoTheStoreWithoutReplacingAny) {
     EXPECT_EQ(engine::Json::parse(ReadText(root / "p2.quordoc"))["name"], "Deep");
     EXPECT_EQ(ReadText(root / (HARBOUR + ".quordoc")), harbour) << "the store's own manuscript stays";
     EXPECT_TRUE(fs::exists(old / (HARBOUR + ".quordoc")));
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+class CountingDrawer : public engine::Component, public ISubtitleDrawer {
+public:
+    void ToggleDrawer(bool toggle) override { shown = toggle; }
+    void ClearSubtitle() override { ++clears; }
+    void SetSubtitle(const std::vector<SubtitlePacket>&, std::int32_t) override {}
+    void UpdateSubtitle(std::int32_t) override {}
+    bool shown = false;
+    int clears = 0;
+};
+
+TEST_F(LibraryTest, TheSubtitleDrawerInUseIsForgottenOnceItsObjectGoes) {
+    engine::Object* first = scene.CreateObject("Overlay");
+    auto* overlay = first->AddComponent<CountingDrawer>();
+    auto* hard = scene.CreateObject("Burned")->AddComponent<CountingDrawer>();
+    manager->SetSubtitleDrawer(overlay);
+    EXPECT_EQ(manager->GetActiveSubtitleDrawer(), overlay);
+    EXPECT_TRUE(overlay->shown);
+    manager->SetSubtitleDrawer(hard);
+    EXPECT_FALSE(overlay->shown) << "the drawer given up is turned off";
+    EXPECT_TRUE(hard->shown);
+    manager->SetSubtitleDrawer(overlay);
+
+    scene.DestroyImmediate(first);
+    EXPECT_EQ(manager->GetActiveSubtitleDrawer(), nullptr);
+    manager->SetSubtitleDrawer(hard); // nothing is called on the drawer that went
+    EXPECT_EQ(manager->GetActiveSubtitleDrawer(), hard);
+    EXPECT_TRUE(hard->shown);
 }
 
 } // namespace

@@ -138,11 +138,11 @@ TEST_F(FrameCapture, ThreeHundredRenderedFramesAndTheMixedSoundBecomeOneFilm) {
     EXPECT_EQ(Field(audio, "channels"), "2");
     EXPECT_NEAR(std::stod("0" + Field(audio, "duration")), 10.0, 0.05) << "the WAV's length";
 
-    // A frame from the middle: the scene, and the watermark's white triangle bottom right.
+    // A frame from the middle: the scene, and the white ring of the watermark's initial bottom right.
     const auto rgb = DecodeFrame(film, 5.0);
     ASSERT_EQ(rgb.size(), 1280u * 720u * 3u);
     const auto pixel = [&](int x, int yFromTop) { return &rgb[(static_cast<std::size_t>(yFromTop) * 1280 + x) * 3]; };
-    const std::uint8_t* mark = pixel(1206, 654);
+    const std::uint8_t* mark = pixel(1193, 644);
     EXPECT_GT(mark[0], 200);
     EXPECT_GT(mark[1], 200);
     EXPECT_GT(mark[2], 200) << "white over a scene without white there";

@@ -44,11 +44,13 @@ TEST(WatermarkOrder, AHandlerThatHookedTheRendererFirstSeesTheMark) {
     stage.Step(2);
     ASSERT_GE(seen.frames, 1);
     ASSERT_EQ(seen.frame.Width(), WIDTH);
-    EXPECT_LT(seen.frame.GetPixel(1206, HEIGHT - 1 - 654).b, 120) << "hidden until asked for";
+    // The initial's ring, left of its centre, in the badge of the bottom-right corner (rows
+    // count from the bottom).
+    constexpr int RING_X = 1193, RING_Y = HEIGHT - 1 - 644;
+    EXPECT_LT(seen.frame.GetPixel(RING_X, RING_Y).b, 120) << "hidden until asked for";
     watermark->SetActive(true);
     stage.Step(2);
-    // The mark's white triangle, bottom right (rows count from the bottom).
-    const engine::Color32 mark = seen.frame.GetPixel(1206, HEIGHT - 1 - 654);
+    const engine::Color32 mark = seen.frame.GetPixel(RING_X, RING_Y);
     EXPECT_GT(mark.r, 200);
     EXPECT_GT(mark.g, 200);
     EXPECT_GT(mark.b, 200) << "white over a scene without white there";
@@ -56,7 +58,7 @@ TEST(WatermarkOrder, AHandlerThatHookedTheRendererFirstSeesTheMark) {
     // Off, the same handler sees the scene there.
     watermark->SetActive(false);
     stage.Step(2);
-    const engine::Color32 scene = seen.frame.GetPixel(1206, HEIGHT - 1 - 654);
+    const engine::Color32 scene = seen.frame.GetPixel(RING_X, RING_Y);
     EXPECT_LT(scene.b, 120) << "the dark floor shows without the mark";
     stage.capture->RemoveOnPostRenderCallback(handle);
 }

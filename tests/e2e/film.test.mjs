@@ -164,6 +164,13 @@ test('the subtitles show over the preview, go to an SRT file beside the film and
     // The library's card and the editor give the template the same length.
     const card = await page.locator('#manuscripts li.card', { hasText: TEMPLATE }).first().locator('.meta').textContent();
     await openTemplate();
+    // Before the first Play the preview already shows the room.
+    let shown;
+    for (let i = 0; i < 120 && !(shown && shown.width > 100 && shown.height > 50); i++) {
+      await new Promise((r) => setTimeout(r, 250));
+      shown = await pictureBox();
+    }
+    assert.ok(shown.width > 100 && shown.height > 50, `the room in the preview before Play: ${JSON.stringify(shown)}`);
     await page.waitForFunction(() => !/\/ 0:00$/.test(document.getElementById('playhead').textContent), null, { timeout: 30000 });
     const total = (await text('playhead')).split(' / ')[1];
     assert.equal(card.split(' · ')[0], total, `the card says ${card}, the editor ${total}`);

@@ -81,7 +81,8 @@ public:
     }
 };
 
-class NotingDrawer : public ISubtitleDrawer {
+// A component, as the program's drawers are: the playback holds it by its weak handle.
+class NotingDrawer : public engine::Component, public ISubtitleDrawer {
 public:
     void ClearSubtitle() override { ++clears; }
     void SetSubtitle(const std::vector<SubtitlePacket>& s, std::int32_t start) override {
@@ -304,7 +305,7 @@ protected:
     InstructionKindRegistry kinds;
     StageScene* stage = nullptr;
     ManuscriptLoadState loadState;
-    NotingDrawer drawer;
+    NotingDrawer& drawer = *scene.CreateObject("Subtitles")->AddComponent<NotingDrawer>();
     std::int32_t lastRunningClockMS = -1;
     std::vector<bool> annBodyStates;
     const std::string documentId = engine::Guid::NewGuid().ToString('D');
