@@ -116,8 +116,6 @@ void DefaultRequest::CancelDownload() {
 
 void DefaultRequest::Dispose() {
     RequestBase::Dispose();
-    // The install step keeps what it needs of the request; dropping it here ends the cycle.
-    ContentUpdateObject.reset();
     www_.reset();
     RemoveTemporaryFile();
 }

@@ -12,6 +12,8 @@ void RequestBase::Dispose() {
     OnProgress = nullptr;
     OnError = nullptr;
     Notify = nullptr;
+    // The install step keeps what it needs of the request; dropping it here ends the cycle.
+    ContentUpdateObject.reset();
 }
 
 bool RequestBase::SaveFileToPersistantStorage(const std::string&, engine::HttpRequest&) { return false; }
