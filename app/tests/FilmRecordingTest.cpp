@@ -145,16 +145,7 @@ protected:
         UserInterface::AddManuscriptController = nullptr;
         CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
 
-        engine::Object* previewObject = scene.CreateObject("PreviewCamera");
-        previewObject->AddComponent<engine::Camera>();
-        stage.preview = previewObject->AddComponent<PreviewRenderer>();
-        stage.preview->SetPostProcessingMaterial(PreviewRenderer::CreatePostProcessingMaterial(*shaders.GetShader("PreviewBlit")));
-        services->InstallTextPlates(previewObject->GetTransform());
-        engine::Object* captureObject = scene.CreateObject("CaptureCamera");
-        captureObject->AddComponent<engine::Camera>();
-        stage.capture = captureObject->AddComponent<CaptureRenderer>();
-        stage.capture->SetPostProcessingMaterial(stage.preview->SharedPostProcessingMaterial());
-        stage.active = stage.preview;
+        stage.CreateCameras(scene, shaders, *services);
         loop.SetRenderCallback([this] {
             engine::Camera::RenderAll();
             if (stage.display && !stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());

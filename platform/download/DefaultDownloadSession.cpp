@@ -84,22 +84,4 @@ void DefaultDownloadSession::Dispose() {
     LoadedRequests.clear();
 }
 
-void DefaultDownloadSession::ApplicationEnteredBackground() {
-    const auto requests = LoadedRequests;
-    for (const auto& request : requests) {
-        if (!request) continue;
-        if (request->BackgroundEnabled && request->State != ContentState::Pending) {
-            request->ChangeState(ContentState::Backgrounded);
-        } else {
-            CancelDownload(request);
-        }
-        request->Dispose();
-    }
-    StopAllRoutines();
-    Activate(false);
-    if (downloadOrdering) downloadOrdering->Clear();
-    LoadedRequests.clear();
-    CallFinishEvent();
-}
-
 } // namespace qv

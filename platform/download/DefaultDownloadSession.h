@@ -14,7 +14,6 @@ public:
     void Excute() override;
     void FinalizeSession() override;
     void Dispose() override;
-    void ApplicationEnteredBackground() override;
 
 private:
     static engine::Routine Download(DefaultDownloadSession* self);

@@ -60,4 +60,22 @@ ContentDownloadType SessionBase::GetContentTypeMap(const std::string& name) {
     return ContentDownloadType::UnknownType;
 }
 
+void SessionBase::ApplicationEnteredBackground() {
+    const auto requests = LoadedRequests;
+    for (const auto& request : requests) {
+        if (!request) continue;
+        if (request->BackgroundEnabled && request->State != ContentState::Pending) {
+            request->ChangeState(ContentState::Backgrounded);
+        } else {
+            CancelDownload(request);
+        }
+        request->Dispose();
+    }
+    StopAllRoutines();
+    Activate(false);
+    if (downloadOrdering) downloadOrdering->Clear();
+    LoadedRequests.clear();
+    CallFinishEvent();
+}
+
 } // namespace qv

@@ -32,7 +32,9 @@ public:
 
     virtual void ApplicationBecameActive() {}
     virtual void ApplicationResignedActive() {}
-    virtual void ApplicationEnteredBackground() {}
+    // Background-enabled requests under way are marked backgrounded, the rest cancelled; the
+    // session then stops and reports that it finished.
+    virtual void ApplicationEnteredBackground();
     virtual void ApplicationEnteredForeground() {}
     virtual void ApplicationTerminated() {}
     virtual void DownloadStarted(const std::string&) {}

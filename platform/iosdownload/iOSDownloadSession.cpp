@@ -147,24 +147,6 @@ void iOSDownloadSession::FinalizeSession() {
     CallFinishEvent();
 }
 
-void iOSDownloadSession::ApplicationEnteredBackground() {
-    const auto requests = LoadedRequests;
-    for (const auto& request : requests) {
-        if (!request) continue;
-        if (request->BackgroundEnabled && request->State != ContentState::Pending) {
-            request->ChangeState(ContentState::Backgrounded);
-        } else {
-            CancelDownload(request);
-        }
-        request->Dispose();
-    }
-    StopAllRoutines();
-    Activate(false);
-    if (downloadOrdering) downloadOrdering->Clear();
-    LoadedRequests.clear();
-    CallFinishEvent();
-}
-
 void iOSDownloadSession::Dispose() {
     SessionBase::Dispose();
     FinalizeSession();

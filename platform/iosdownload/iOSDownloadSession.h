@@ -34,7 +34,6 @@ public:
     void FinalizeSession() override;
     void Dispose() override;
 
-    void ApplicationEnteredBackground() override;
     void DownloadStarted(const std::string& id) override;
     void DownloadRemoved(const std::string& id) override;
     void DownloadFinished(const std::string& id) override;
