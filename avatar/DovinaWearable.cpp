@@ -1,0 +1,227 @@
+#include "avatar/DovinaWearable.h"
+
+#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/DovinaModifierContext.h"
+#include "avatar/IDovinaWearableContext.h"
+#include "avatarclient/DovinaMetadata.h"
+#include "engine/Log.h"
+#include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv {
+
+DovinaWearable::DovinaWearable(IDovinaWearableContext& context, engine::SkinnedMeshRenderer& renderer,
+                               std::shared_ptr<const ExtraValue> extra)
+    : context_(&context), wearableRenderer(&renderer), extraValue(std::move(extra)) {
+    owner = engine::Ref<engine::Object>(&renderer.GetObject());
+}
+
+DovinaWearable::~DovinaWearable() { Dispose(); }
+
+engine::SkinnedMeshRenderer* DovinaWearable::WearableRenderer() const { return wearableRenderer.Get(); }
+
+engine::Mesh* DovinaWearable::WearableMesh() const {
+    const engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    return renderer ? renderer->SharedMesh() : nullptr;
+}
+
+engine::Vector3 DovinaWearable::GetVertexMorphOrigin() const {
+    const engine::Object* object = owner.Get();
+    const engine::Transform* parent = object ? object->GetTransform().Parent() : nullptr;
+    return parent ? parent->Position() : engine::Vector3{0, 0, 0};
+}
+
+void DovinaWearable::InitializeDeformer() {
+    if (initialized) return;
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer || !renderer->SharedMesh()) return;
+    isBoneIncluded = false;
+    for (engine::Transform* bone : renderer->Bones()) {
+        if (!bone) continue;
+        isBoneIncluded = true;
+        if (bone->GetObject().Name() == "head") {
+            hasHeadTransform = true;
+            break;
+        }
+    }
+    InitializeExtraValues();
+    if (const engine::Transform* root = renderer->RootBone()) {
+        needRecalculatePoses = (engine::Vector3{1, 1, 1} - root->LocalScale()).Magnitude() > 1e-4f;
+    }
+    if (NeedClonedMesh()) CloneMeshIfNeeded();
+    if (CanAutoRigging()) AutoRigging();
+    if (isBoneIncluded) InitializeBones();
+    InitializeBlendShapes();
+    initialized = true;
+}
+
+void DovinaWearable::InitializeExtraValues() {
+    // The template's offsets are copied before the origin is taken off: a second item made from the
+    // same template starts from the same values.
+    morphOffsets.reset();
+    isVertexMorphable = false;
+    if (!extraValue || !extraValue->Vector3Values || !CanVertexMorph()) return;
+    const engine::Vector3 origin = GetVertexMorphOrigin();
+    morphOffsets = *extraValue->Vector3Values;
+    for (auto& offset : *morphOffsets) {
+        offset = offset - origin;
+        if (!(offset == engine::Vector3{0, 0, 0})) isVertexMorphable = true;
+    }
+}
+
+void DovinaWearable::CloneMeshIfNeeded() {
+    if (meshCloned) return;
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer || !renderer->SharedMesh()) return;
+    clonedMesh = std::make_unique<engine::Mesh>(*renderer->SharedMesh());
+    renderer->SetSharedMesh(clonedMesh.get());
+    meshCloned = true;
+}
+
+void DovinaWearable::AutoRigging() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    engine::Mesh* mesh = WearableMesh();
+    if (!renderer || !mesh || isBoneIncluded || !extraValue || !extraValue->SecondIntValues) return;
+    const auto n = static_cast<std::size_t>(mesh->VertexCount());
+    const auto& correspondence = *extraValue->SecondIntValues;
+    if (correspondence.size() < n) return;
+    const DovinaBaseModelTables& base = context_->BaseModelTables();
+    std::vector<engine::BoneWeight> weights(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t body = correspondence[i];
+        if (body < 0 || static_cast<std::size_t>(body) >= base.BaseModelBoneWeights.size()) {
+            throw std::out_of_range("a garment vertex lies on the body vertex " + std::to_string(body) + ", which the body lacks");
+        }
+        weights[i] = base.BaseModelBoneWeights[static_cast<std::size_t>(body)];
+    }
+    CloneMeshIfNeeded();
+    mesh = WearableMesh();
+    renderer->SetBones(context_->Bones());
+    renderer->SetRootBone(context_->RootBone());
+    const engine::SkinnedMeshRenderer* bodyRenderer = context_->BodyRenderer();
+    mesh->SetBindposes(bodyRenderer && bodyRenderer->SharedMesh() ? bodyRenderer->SharedMesh()->Bindposes() : base.BaseModelBindPoses);
+    mesh->SetBoneWeights(std::move(weights));
+}
+
+void DovinaWearable::InitializeBones() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    engine::Mesh* mesh = WearableMesh();
+    if (!renderer || !mesh) return;
+    const auto& bodyBones = context_->BonesMap();
+    std::vector<engine::Transform*> bones = renderer->Bones();
+    const engine::Transform* root = renderer->RootBone();
+    const engine::Vector3 s = root ? root->LocalScale() : engine::Vector3{1, 1, 1};
+    std::vector<engine::Matrix4x4> poses = mesh->Bindposes();
+    const engine::Object* object = owner.Get();
+    const engine::Matrix4x4 ownerToWorld = object ? object->GetTransform().LocalToWorldMatrix() : engine::Matrix4x4::Identity();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (!bones[i]) continue;
+        auto it = bodyBones.find(bones[i]->GetObject().Name());
+        if (it == bodyBones.end() || !it->second) continue;
+        if (needRecalculatePoses && i < poses.size()) {
+            poses[i] = it->second->WorldToLocalMatrix() * ownerToWorld * engine::Matrix4x4::Scale(s);
+        }
+        bones[i] = it->second;
+    }
+    if (needRecalculatePoses) mesh->SetBindposes(std::move(poses));
+    renderer->SetBones(bones);
+    if (root) {
+        if (auto it = bodyBones.find(root->GetObject().Name()); it != bodyBones.end() && it->second) renderer->SetRootBone(it->second);
+    }
+}
+
+void DovinaWearable::InitializeBlendShapes() {
+    _blendShapeIndexMap.clear();
+    const engine::Mesh* mesh = WearableMesh();
+    if (!mesh) return;
+    const engine::SkinnedMeshRenderer* body = context_->BodyRenderer();
+    const engine::Mesh* bodyMesh = body ? body->SharedMesh() : nullptr;
+    for (int j = 0; j < mesh->BlendShapeCount(); ++j) {
+        const std::string name = mesh->GetBlendShapeName(j);
+        _blendShapeIndexMap.push_back(bodyMesh && name.starts_with("dovina.") ? bodyMesh->GetBlendShapeIndex(name) : -1);
+    }
+}
+
+void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
+    InitializeDeformer();
+    if (!initialized) return;
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    for (std::size_t j = 0; j < _blendShapeIndexMap.size(); ++j) {
+        if (_blendShapeIndexMap[j] >= 0) modifierContext.AttachBlendShape(renderer, static_cast<int>(j), _blendShapeIndexMap[j]);
+    }
+    if (modifierContext.NeedBodyMask() && extraValue && extraValue->IntValues) {
+        try {
+            modifierContext.AddBodyMask(*extraValue->IntValues);
+        } catch (const std::exception& error) {
+            engine::Log::Warning(error.what());
+            const engine::Object* object = owner.Get();
+            engine::Log::Warning((object ? object->Name() : std::string()) + " invalid mask range");
+        }
+    }
+    engine::Mesh* mesh = WearableMesh();
+    if (!mesh || !mesh->IsReadable()) return;
+    const DovinaMetadata& metadata = context_->Metadata();
+    const engine::Vector3 translate = metadata.GetTranslate(propertyFlag), scale = metadata.GetScale(propertyFlag);
+    const bool morphable = CanVertexMorph() && isVertexMorphable;
+    const bool identity = translate.x == 0 && translate.y == 0 && translate.z == 0 && scale.x == 1 && scale.y == 1 && scale.z == 1;
+    const bool transformActive = metadata.GetEnableTransform(propertyFlag) && !identity;
+    if (!transformActive && originVertices) {
+        mesh->SetVertices(*originVertices);
+        originVertices.reset();
+    }
+    if (!morphable && !transformActive) return;
+    if (wearableVertices.size() != static_cast<std::size_t>(mesh->VertexCount())) wearableVertices.resize(static_cast<std::size_t>(mesh->VertexCount()));
+    if (transformActive) {
+        CloneMeshIfNeeded();
+        mesh = WearableMesh();
+        if (morphable) {
+            ApplyMorph(wearableVertices, modifierContext.BodyVertices());
+        } else {
+            if (!originVertices) originVertices = mesh->Vertices();
+            wearableVertices = *originVertices;
+        }
+        mesh->RecalculateBounds();
+        ApplyTransformModify(wearableVertices, translate, scale, mesh->GetBounds().center);
+    } else {
+        ApplyMorph(wearableVertices, modifierContext.BodyVertices());
+    }
+    mesh->SetVertices(wearableVertices);
+}
+
+void DovinaWearable::ApplyMorph(std::vector<engine::Vector3>& vertices, const std::vector<engine::Vector3>& bodyVertices) const {
+    if (!morphOffsets || !extraValue || !extraValue->SecondIntValues || vertices.empty()) return;
+    const auto& correspondence = *extraValue->SecondIntValues;
+    if (correspondence.size() < vertices.size() || morphOffsets->size() < vertices.size()) return;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const std::int32_t body = correspondence[i];
+        if (body < 0 || static_cast<std::size_t>(body) >= bodyVertices.size()) {
+            throw std::out_of_range("a garment vertex lies on the body vertex " + std::to_string(body) + ", which the body lacks");
+        }
+        vertices[i] = bodyVertices[static_cast<std::size_t>(body)] + (*morphOffsets)[i];
+    }
+}
+
+void DovinaWearable::ApplyTransformModify(std::vector<engine::Vector3>& vertices, const engine::Vector3& translate, const engine::Vector3& scale,
+                                          const engine::Vector3& anchor) const {
+    if (ignoreTransform) return;
+    const engine::Vector3 t{std::clamp(translate.x, -0.1f, 0.1f), std::clamp(translate.y, -0.1f, 0.1f), std::clamp(translate.z, -0.1f, 0.1f)};
+    const engine::Vector3 s{std::clamp(scale.x, 0.5f, 1.5f), std::clamp(scale.y, 0.5f, 1.5f), std::clamp(scale.z, 0.5f, 1.5f)};
+    for (auto& v : vertices) v = t + anchor + engine::Vector3::Scale(s, v - anchor);
+}
+
+void DovinaWearable::Dispose() {
+    if (meshCloned) {
+        if (engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get(); renderer && renderer->SharedMesh() == clonedMesh.get()) {
+            renderer->SetSharedMesh(nullptr);
+        }
+        clonedMesh.reset();
+        meshCloned = false;
+    }
+}
+
+} // namespace qv
