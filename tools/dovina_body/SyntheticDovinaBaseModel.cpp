@@ -134,7 +134,7 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
     };
 
     std::map<std::string, std::string> files;
-    files["DovinaBaseModel.json"] = model.dump(0) + "\n";
+    files["DovinaBaseModel.json"] = model.dump() + "\n";
     files["DovinaBaseModel/body.json"] = Material("body", kBodyShader);
     files["DovinaBaseModel/eye.json"] = Material("eye", kEyeShader);
     files["DovinaBaseModel/eyelash.json"] = Material("eyelash", kEyeShader);
