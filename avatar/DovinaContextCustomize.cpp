@@ -178,7 +178,7 @@ void DovinaContext::ChangeWearable(Kind kind, DovinaPropertyFlag property) {
         if (instanceChildren[i]->GetObject().GetComponent<engine::SkinnedMeshRenderer>() == nullptr) continue;
         DovinaContextParts::CreateWornItem(kind, *this, instanceChildren[i]->GetObject(), property, id, &templateChildren[i]->GetObject(), main);
     }
-    if (main != nullptr && main->NeedClonedMaterials()) main->ChangeColor(color);
+    if (main != nullptr) main->ChangeColor(color);
     Built(property);
 }
 
