@@ -4,6 +4,7 @@
 // contexts share one base model and each comes back from a capture scope as it was.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaCharacterCustomLoader.h"
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
@@ -267,6 +268,71 @@ TEST_F(DovinaContextTest, ALoaderOfNoDescriptionMakesADefaultAvatarAndOneWhoseKi
     EXPECT_EQ(heard[0], heard[1]);
     EXPECT_EQ(heard[0].rfind(DovinaInitializer::kInternalArchiveFailure, 0), 0u) << heard[0];
     EXPECT_EQ(loaders[0]->Context(), nullptr);
+}
+
+TEST_F(DovinaContextTest, ACustomLoaderTakesItsProviderThenFollowsItsPropertiesAssetsAndColours) {
+    ReadyInitializer();
+    DovinaMetadata base;
+    base.Name = "Bo";
+    base.Set(F::Hair, Url("hair"));
+    auto provider = std::make_shared<DovinaCustomMetadataProvider>();
+    provider->DefaultMetadata = base.ToJSON();
+    provider->Deformations = R"([{"name":"head","scaleX":1.2,"scaleY":1.2,"scaleZ":1.2}])";
+    engine::Object* myTop = scene_.CreateObject("my top");
+    myTop->SetActive(false);
+    provider->allProperties.push_back({F::ClothesTop, true, {engine::Ref<engine::Object>(myTop), {}, nullptr}, {}, {1, 1, 1, 1}});
+
+    engine::Object* host = scene_.CreateObject("custom");
+    auto* loader = host->AddComponent<DovinaCharacterCustomLoader>();
+    loader->metadataProvider = provider;
+    loader->allProperties.push_back({F::Hair, true, {}, {1, 0, 0, 1}});
+    loader->allProperties.push_back({F::AccessoryHeadwear, false, {}, {0, 0, 1, 1}});
+    ASSERT_TRUE(StepUntil([&] { return loader->IsInitialized() || loader->LoadError(); }));
+    DovinaContext* context = loader->Context();
+    ASSERT_NE(context, nullptr);
+    // The loader's own first look: hair has no asset of its own, so its value is cleared.
+    ASSERT_TRUE(Settle(context));
+    EXPECT_EQ(context->Metadata()->Name.value_or(""), "Bo");
+    ASSERT_TRUE(context->Metadata()->Deformations.has_value());
+    EXPECT_EQ(context->Metadata()->Deformations->front().name, "head");
+    const std::string topValue = context->Metadata()->Get(F::ClothesTop);
+    ASSERT_EQ(topValue.rfind("$ClothesTop", 0), 0u) << topValue;
+    IDovinaDeformable* top = context->GetWearable(Kind::Cloth, F::ClothesTop);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Owner()->Name(), "my top");
+    EXPECT_EQ(context->Metadata()->Get(F::Hair), "") << "an active property without an asset empties its value";
+    EXPECT_EQ(context->Metadata()->GetColor(F::Hair), engine::Color(1, 0, 0, 1));
+    EXPECT_NE(context->Metadata()->GetColor(F::AccessoryHeadwear), engine::Color(0, 0, 1, 1)) << "inactive properties are not followed";
+
+    // A colour changed on the loader reaches the metadata; no part is rebuilt for it.
+    const int topBuilds = context->BuildCount(F::ClothesTop);
+    loader->allProperties[0].color = {0, 1, 0, 1};
+    stepper_.Step(2);
+    EXPECT_EQ(context->Metadata()->GetColor(F::Hair), engine::Color(0, 1, 0, 1));
+    ASSERT_TRUE(Settle(context));
+    EXPECT_EQ(context->BuildCount(F::ClothesTop), topBuilds);
+
+    // An asset set on the loader is worn.
+    engine::Object* hat = scene_.CreateObject("my hat");
+    hat->SetActive(false);
+    loader->allProperties[0].asset.object = hat;
+    stepper_.Step(2);
+    ASSERT_TRUE(Settle(context));
+    ASSERT_NE(context->GetWearable(Kind::Hair, F::Hair), nullptr);
+    EXPECT_EQ(context->GetWearable(Kind::Hair, F::Hair)->Owner()->Name(), "my hat");
+
+    // From the platform's answer, and gone once loaded when asked to.
+    DovinaMetadata answered;
+    answered.Name = "Cy";
+    peer_.SetCharacter("cy", answered.ToJSON());
+    auto* fromHash = scene_.CreateObject("hashed")->AddComponent<DovinaCharacterCustomLoader>();
+    fromHash->Hashcode = "cy";
+    fromHash->destroyWhenContextLoaded = true;
+    engine::Ref<DovinaCharacterCustomLoader> fromHashRef(fromHash);
+    engine::Ref<DovinaContext> cy;
+    fromHash->OnInitialized = [&] { cy = fromHashRef->Context(); };
+    ASSERT_TRUE(StepUntil([&] { return cy.Get() != nullptr && !fromHashRef; }));
+    EXPECT_EQ(cy->Metadata()->Name.value_or(""), "Cy");
 }
 
 TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
