@@ -8,6 +8,7 @@
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaWornItem.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
@@ -333,6 +334,43 @@ TEST_F(DovinaContextTest, ACustomLoaderTakesItsProviderThenFollowsItsPropertiesA
     fromHash->OnInitialized = [&] { cy = fromHashRef->Context(); };
     ASSERT_TRUE(StepUntil([&] { return cy.Get() != nullptr && !fromHashRef; }));
     EXPECT_EQ(cy->Metadata()->Name.value_or(""), "Cy");
+}
+
+TEST_F(DovinaContextTest, TheHumanoidBuilderAndTheLevelOfDetailReadersSeeTheContextThroughItsInterfaces) {
+    ReadyInitializer();
+    DovinaContext* context = PlainContext("rigged");
+    ASSERT_TRUE(Settle(context));
+    IDovinaHumanoidContext& humanoid = *context;
+    EXPECT_EQ(humanoid.BaseModelName(), "DovinaBaseModel");
+    EXPECT_EQ(humanoid.BaseModelAvatar(), DovinaInitializer::BaseModelAvatar());
+    const engine::Transform* templateHead = DovinaInitializer::BaseModelBones()[DovinaInitializer::BaseModelBoneIndexMap().at("head")];
+    ASSERT_TRUE(humanoid.BaseModelBoneLocalPosition("head").has_value());
+    EXPECT_EQ(*humanoid.BaseModelBoneLocalPosition("head"), templateHead->LocalPosition());
+    EXPECT_FALSE(humanoid.BaseModelBoneLocalPosition("no such bone").has_value());
+
+    // A dynamic rig from the deformations, the animation state kept around the change.
+    std::vector<DovinaMetadata::DeformationItem> deformations(1, DovinaMetadata::DeformationItem("head"));
+    deformations[0].positionY = 0.05f;
+    ASSERT_TRUE(DovinaCustomAvatarBuilder::EnsureAvatar(humanoid, &deformations));
+    const engine::Avatar* rig = context->Animator()->GetAvatar();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->Name(), DovinaCustomAvatarBuilder::DynamicAvatarName);
+    for (const auto& bone : rig->Description().skeleton) {
+        if (bone.name == "head") {
+            EXPECT_LT((bone.position - (templateHead->LocalPosition() + engine::Vector3{0, 0.05f, 0})).Magnitude(), 1e-5f);
+        }
+    }
+    for (int b = 0; b < engine::HumanTrait::BoneCount; ++b) {
+        const engine::Transform* t = context->Animator()->GetBoneTransform(static_cast<engine::HumanBodyBones>(b));
+        ASSERT_NE(t, nullptr) << engine::HumanTrait::BoneName(static_cast<engine::HumanBodyBones>(b));
+        EXPECT_TRUE(t->IsChildOf(&context->GetTransform()));
+    }
+    EXPECT_TRUE(DovinaCustomAvatarBuilder::EnsureAvatar(humanoid, nullptr)) << "back to the base model's rig";
+    EXPECT_EQ(context->Animator()->GetAvatar(), DovinaInitializer::BaseModelAvatar().get());
+
+    IDovinaLODContext& lod = *context;
+    context->DovinaLodFlagses = DovinaLODFlags::DisableBlendShapes;
+    EXPECT_EQ(lod.LODFlags(), DovinaLODFlags::DisableBlendShapes);
 }
 
 TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
