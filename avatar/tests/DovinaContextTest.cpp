@@ -376,7 +376,7 @@ TEST_F(DovinaContextTest, TheHumanoidBuilderAndTheLevelOfDetailReadersSeeTheCont
 TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
     DovinaMetadata named;
     named.Name = "a } tricky { name";
-    named.Set(F::Hair, "items/hair#h");
+    named.Set(F::Hair, "$hair-key");
     const std::string character = named.ToJSON();
     const struct {
         const char* label;
@@ -393,12 +393,20 @@ TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
         {"empty", "", false},
         {"too deep", std::string(600, '[') + std::string(600, ']'), false},
     };
+    // An answer naming a local file for an asset: the value is refused, the rest is read.
+    DovinaMetadata local;
+    local.Set(F::Hair, "/etc/passwd#x");
+    local.Set(F::ClothesTop, "@content-id");
+    auto read = DovinaCharacterHashLoader::MetadataFromAnswer(R"({"character":)" + local.ToJSON() + "}");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Get(F::Hair), "");
+    EXPECT_EQ(read->Get(F::ClothesTop), "@content-id");
     for (const auto& c : cases) {
         auto metadata = DovinaCharacterHashLoader::MetadataFromAnswer(c.answer);
         EXPECT_EQ(metadata != nullptr, c.found) << c.label;
         if (metadata && c.found) {
             EXPECT_EQ(metadata->Name.value_or(""), "a } tricky { name") << c.label;
-            EXPECT_EQ(metadata->Get(F::Hair), "items/hair#h") << c.label;
+            EXPECT_EQ(metadata->Get(F::Hair), "$hair-key") << c.label;
         }
     }
 }
