@@ -1,6 +1,6 @@
 #include "avatar/DovinaModifierContext.h"
 
-#include "avatar/DovinaDeformable.h"
+#include "avatar/IDovinaDeformable.h"
 #include "avatar/IDovinaModifierContextOwner.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
@@ -33,6 +33,12 @@ std::uint64_t DovinaModifierContext::Key(const engine::Transform* transform) {
     return (static_cast<std::uint64_t>(id.slot) << 32) | id.generation;
 }
 
+DovinaModifierContext::DovinaModifierContext(std::unique_ptr<IDovinaModifierContextOwner> owner) : DovinaModifierContext(*owner) {
+    ownedContext_ = std::move(owner);
+}
+
+DovinaModifierContext::~DovinaModifierContext() = default;
+
 DovinaModifierContext::DovinaModifierContext(IDovinaModifierContextOwner& owner) : _context(&owner) {
     const engine::SkinnedMeshRenderer* body = owner.ModifierBodyRenderer();
     const engine::Mesh* mesh = body ? body->SharedMesh() : nullptr;
@@ -42,7 +48,7 @@ DovinaModifierContext::DovinaModifierContext(IDovinaModifierContextOwner& owner)
 DovinaDisposableScope DovinaModifierContext::Begin(bool needBodyMask) {
     _needBodyMask = needBodyMask;
     Clear();
-    for (const auto& deformable : _context->ModifierDeformables()) activeBehaviours.push_back(deformable);
+    for (IDovinaDeformable* deformable : _context->ModifierDeformables()) activeBehaviours.emplace_back(deformable);
     if (needBodyMask) {
         const engine::SkinnedMeshRenderer* body = _context->ModifierBodyRenderer();
         const engine::Mesh* mesh = body ? body->SharedMesh() : nullptr;
@@ -213,8 +219,13 @@ void DovinaModifierContext::ModifierContextStore::Dispose() {
     }
 }
 
-std::unique_ptr<DovinaModifierContext::ModifierContextStore> DovinaModifierContext::Store(bool clear) {
+std::unique_ptr<DovinaModifierContext::ModifierContextStore> DovinaModifierContext::StoreValues(bool clear) {
     return std::make_unique<ModifierContextStore>(*this, clear);
+}
+
+DovinaDisposableScope DovinaModifierContext::Store(bool clear) {
+    std::shared_ptr<ModifierContextStore> store = StoreValues(clear);
+    return DovinaDisposableScope([store] { store->Dispose(); });
 }
 
 void DovinaModifierContext::End() {
@@ -264,9 +275,10 @@ const std::vector<engine::Matrix4x4>& DovinaModifierContext::BodyBindPoses() {
     return *_bodyBindPoses;
 }
 
-void DovinaModifierContext::RebuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target,
-                                                             const DovinaBlendShapeExpressionCache::IndexMap& baseIndexes) {
-    _blendShapeExpressionCache.Build(target, _context->ModifierBonesMap(), baseIndexes, nullptr);
+void DovinaModifierContext::RebuildBlendShapeExpressionCache(engine::Renderer* target) {
+    auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(target);
+    if (!skinned) return;
+    _blendShapeExpressionCache.Build(*skinned, _context->ModifierBonesMap(), _context->BaseBlendShapeIndexes(), nullptr);
 }
 
 void DovinaModifierContext::BuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target,

@@ -7,6 +7,7 @@
 // items that need them. Transforms and renderers are held through weak handles. Main thread only.
 #include "avatar/DovinaBlendShapeExpressionCache.h"
 #include "avatar/DovinaDisposableScope.h"
+#include "avatar/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"
 #include "engine/Matrix4x4.h"
@@ -24,16 +25,17 @@
 
 namespace engine {
 class Object;
+class Renderer;
 class SkinnedMeshRenderer;
 class Transform;
 }
 
 namespace qv {
 
-class DovinaDeformable;
+class IDovinaDeformable;
 class IDovinaModifierContextOwner;
 
-class DovinaModifierContext {
+class DovinaModifierContext final : public IDovinaModifierContext {
 public:
     using Expression = DovinaExpression;
     using ModifierExpression = DovinaModifierExpression;
@@ -67,22 +69,30 @@ public:
     };
 
     explicit DovinaModifierContext(IDovinaModifierContextOwner& owner);
+    // Owning the owner's adapter.
+    explicit DovinaModifierContext(std::unique_ptr<IDovinaModifierContextOwner> owner);
+    ~DovinaModifierContext() override;
     DovinaModifierContext(const DovinaModifierContext&) = delete;
     DovinaModifierContext& operator=(const DovinaModifierContext&) = delete;
 
     // Starts a cycle: clears everything and takes the owner's current deformables; the scope's end
     // is End().
-    DovinaDisposableScope Begin(bool needBodyMask);
+    DovinaDisposableScope Begin(bool needBodyMask) override;
     void End();
-    void Clear();
-    void ClearBaked();
-    void ClearRestore();
-    void Restore();
-    std::unique_ptr<ModifierContextStore> Store(bool clear);
-    void Execute(bool storeLastTransform);
+    void Clear() override;
+    void ClearBaked() override;
+    void ClearRestore() override;
+    void Restore() override;
+    // The store as a scope: closing it gives the bookkeeping back.
+    DovinaDisposableScope Store(bool clear) override;
+    std::unique_ptr<ModifierContextStore> StoreValues(bool clear);
+    void Execute(bool storeLastTransform) override;
 
     // Null when either is missing or the expression changes nothing.
     std::shared_ptr<Proxy> AttachTransform(engine::Transform* transform, const Expression* expression);
+    bool AttachTransform(engine::Transform* transform, const Expression& expression) override {
+        return AttachTransform(transform, &expression) != nullptr;
+    }
     void AttachBlendShape(engine::SkinnedMeshRenderer* target, int blendShapeIndex, int sourceBlendShapeIndex);
     void AttachJointMapping(engine::Transform* baseTransform, engine::Transform* targetTransform);
     // Throws std::out_of_range for an index outside the body's vertices.
@@ -93,12 +103,13 @@ public:
     // The body's vertices in its current pose, baked at most once per cycle (renderer space).
     const std::vector<engine::Vector3>& BodyVertices();
     const std::vector<engine::Matrix4x4>& BodyBindPoses();
-    const std::vector<std::weak_ptr<DovinaDeformable>>& ActiveBehaviours() const { return activeBehaviours; }
+    const std::vector<engine::Ref<IDovinaDeformable>>& ActiveBehaviours() const { return activeBehaviours; }
     std::int32_t LastSyncedFrame() const { return _lastSyncedFrame; }
     bool HasRestoreValue() const { return _hasRestoreValue; }
     std::size_t ProxyCount() const { return _proxies.size(); }
 
-    void RebuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target, const DovinaBlendShapeExpressionCache::IndexMap& baseIndexes);
+    // With the owner's bone map and base indexes, no baked weights; a renderer that is not skinned is ignored.
+    void RebuildBlendShapeExpressionCache(engine::Renderer* target) override;
     void BuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target, const DovinaBlendShapeExpressionCache::IndexMap& blendShapeIndexMap,
                                         std::shared_ptr<const std::vector<float>> bakedBlendShapeWeights);
 
@@ -115,6 +126,7 @@ private:
     static std::uint64_t Key(const engine::Transform* transform);
     void RebuildProxiesArray();
 
+    std::unique_ptr<IDovinaModifierContextOwner> ownedContext_;
     IDovinaModifierContextOwner* _context;
     DovinaBlendShapeExpressionCache _blendShapeExpressionCache;
     std::unordered_map<std::uint64_t, std::shared_ptr<Proxy>> _proxies;
@@ -128,7 +140,7 @@ private:
     bool _hasBlendShapeDeformers = false;
     std::optional<std::vector<engine::Vector3>> _bodyVertices;
     std::optional<std::vector<engine::Matrix4x4>> _bodyBindPoses;
-    std::vector<std::weak_ptr<DovinaDeformable>> activeBehaviours;
+    std::vector<engine::Ref<IDovinaDeformable>> activeBehaviours;
     bool _needBodyMask = false;
     std::optional<std::vector<bool>> _bodyMasks;
     std::int32_t _lastSyncedFrame = -1;

@@ -124,7 +124,7 @@ DovinaTextureCustomizer::DovinaTextureCustomizer(Setup setup) : metadata_(setup.
         bodyMask_->SetWrapMode(engine::TextureWrapMode::Clamp);
         bodyMask_->SetFilterMode(engine::FilterMode::Bilinear);
     }
-    if (auto body = bodyMaterial_.lock()) {
+    if (engine::Material* body = bodyMaterial_) {
         body->SetMainTexture(mixedTexture_.get());
         if (bodyMask_) body->SetTexture("_MaskTex", bodyMask_.get());
     }
@@ -143,7 +143,7 @@ void DovinaTextureCustomizer::UpdateTexture() {
     engine::RenderTexture::SetActive(mixedTexture_.get());
     const engine::Color skin = metadata_ ? metadata_->GetColor(Flag::Skin) : engine::Color::White();
     engine::Graphics::ClearRenderTarget(false, true, skin);
-    if (auto body = bodyMaterial_.lock()) {
+    if (engine::Material* body = bodyMaterial_) {
         DrawMeshNow(body->GetTexture("_SkinTex"), engine::Color::White(), skinMesh_.get(), Mode::Multiply, 1.0f);
         DrawMeshNow(body->GetTexture("_DetailTex"), engine::Color::White(), skinMesh_.get(), Mode::None, 1.0f);
     }
@@ -326,7 +326,7 @@ void DovinaTextureCustomizer::ReleaseDependencies() {
 }
 
 void DovinaTextureCustomizer::Dispose() {
-    if (auto body = bodyMaterial_.lock()) {
+    if (engine::Material* body = bodyMaterial_) {
         if (body->MainTexture() == mixedTexture_.get()) body->SetMainTexture(nullptr);
         if (bodyMask_ && body->GetTexture("_MaskTex") == bodyMask_.get()) body->SetTexture("_MaskTex", nullptr);
     }

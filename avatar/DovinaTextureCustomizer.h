@@ -5,6 +5,7 @@
 // blend modes on the GPU (DovinaTextureMixerShader). It also draws the body mask, a single-channel
 // texture where triangles hidden under worn items are black. Main thread only, where rendering
 // commands may be issued.
+#include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependencyItem.h"
 #include "avatarclient/DovinaPropertyFlag.h"
 #include "avatarclient/DovinaPropertyFlagMap.h"
@@ -31,7 +32,7 @@ namespace qv {
 
 class DovinaMetadata;
 
-class DovinaTextureCustomizer {
+class DovinaTextureCustomizer final : public IDovinaTextureCustomizer {
 public:
     enum class BlendModes : std::int32_t {
         None = 0, Add = 1, Darken = 2, Multiply = 3, ColorBurn = 4, LinearBurn = 5, Screen = 6, ColorDodge = 7,
@@ -40,12 +41,12 @@ public:
     };
     static constexpr int kBlendModeCount = 17;
 
-    // What the avatar context hands over. The metadata outlives the customizer (both belong to the
-    // context); the body material receives the mixed texture (and "_MaskTex") and lends its
+    // What the avatar context hands over. The metadata and the body material outlive the customizer
+    // (all belong to the context); the body material receives the mixed texture (and "_MaskTex") and lends its
     // "_SkinTex" and "_DetailTex"; region meshes come with the base model (null: the skin quad).
     struct Setup {
         DovinaMetadata* metadata = nullptr;
-        std::shared_ptr<engine::Material> bodyMaterial;
+        engine::Material* bodyMaterial = nullptr;
         std::shared_ptr<engine::Mesh> eyebrowMesh;
         std::shared_ptr<engine::Mesh> lipsMesh;
         std::shared_ptr<engine::Mesh> eyeMakeupMesh;
@@ -65,13 +66,13 @@ public:
     static const engine::Rect FillRect;
 
     explicit DovinaTextureCustomizer(Setup setup);
-    ~DovinaTextureCustomizer();
+    ~DovinaTextureCustomizer() override;
     DovinaTextureCustomizer(const DovinaTextureCustomizer&) = delete;
     DovinaTextureCustomizer& operator=(const DovinaTextureCustomizer&) = delete;
 
-    void SetDirty() { isDirty = true; }
-    bool IsDirty() const { return isDirty; }
-    void UpdateTextureIfDirty();
+    void SetDirty() override { isDirty = true; }
+    bool IsDirty() const override { return isDirty; }
+    void UpdateTextureIfDirty() override;
     void UpdateTexture();
 
     // One property layer: nothing without a source texture.
@@ -89,8 +90,8 @@ public:
                                const std::vector<engine::Vector2>& uvs);
     void UpdateBodyMaskTexture() {}
 
-    void ReleaseDependencies();
-    void Dispose();
+    void ReleaseDependencies() override;
+    void Dispose() override;
 
     engine::RenderTexture* MixedTexture() const { return mixedTexture_.get(); }
     engine::RenderTexture* BodyMaskTexture() const { return bodyMask_.get(); }
@@ -109,7 +110,7 @@ private:
 
     bool isDirty = true;
     DovinaMetadata* metadata_ = nullptr;
-    std::weak_ptr<engine::Material> bodyMaterial_;
+    engine::Material* bodyMaterial_ = nullptr;
     std::unique_ptr<engine::Material> material_;
     std::shared_ptr<engine::Mesh> skinMesh_, eyebrowMesh_, lipsMesh_, eyeMakeupMesh_;
     std::unique_ptr<engine::RenderTexture> mixedTexture_;

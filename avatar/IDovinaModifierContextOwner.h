@@ -17,7 +17,7 @@ class Transform;
 
 namespace qv {
 
-class DovinaDeformable;
+class IDovinaDeformable;
 
 class IDovinaModifierContextOwner {
 public:
@@ -30,10 +30,12 @@ public:
     virtual std::int64_t LastUpdatedFrame() const = 0;
     virtual DovinaLODFlags ModifierLODFlags() const = 0;
     // The worn parts taking part in the next update, in order.
-    virtual std::vector<std::shared_ptr<DovinaDeformable>> ModifierDeformables() = 0;
+    virtual std::vector<IDovinaDeformable*> ModifierDeformables() = 0;
     virtual bool UsesBodyMaskTexture() const = 0;
     virtual void UpdateBodyMaskTexture(const std::vector<bool>& hidden, const std::vector<std::vector<std::uint32_t>>& triangles,
                                        const std::vector<engine::Vector2>& uvs) = 0;
+    // The base model's blend-shape name to index table the expression evaluator binds with.
+    virtual const std::unordered_map<std::string, int>& BaseBlendShapeIndexes() = 0;
     // The base model's triangle lists per sub-mesh, as loaded.
     virtual const std::vector<std::vector<std::uint32_t>>& OriginalTriangles() const = 0;
 };

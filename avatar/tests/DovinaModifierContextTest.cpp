@@ -62,7 +62,9 @@ struct Owner : IDovinaModifierContextOwner {
     const std::unordered_map<std::string, engine::Transform*>& ModifierBonesMap() override { return bonesMap; }
     std::int64_t LastUpdatedFrame() const override { return lastUpdatedFrame; }
     DovinaLODFlags ModifierLODFlags() const override { return lod; }
-    std::vector<std::shared_ptr<DovinaDeformable>> ModifierDeformables() override { return {}; }
+    std::vector<IDovinaDeformable*> ModifierDeformables() override { return {}; }
+    const std::unordered_map<std::string, int>& BaseBlendShapeIndexes() override { return indexes; }
+    std::unordered_map<std::string, int> indexes;
     bool UsesBodyMaskTexture() const override { return maskTexture; }
     void UpdateBodyMaskTexture(const std::vector<bool>&, const std::vector<std::vector<std::uint32_t>>&, const std::vector<engine::Vector2>&) override {
         ++maskTextureCalls;
@@ -138,7 +140,7 @@ TEST(DovinaModifierContext, StoreAndRestoreLeaveEveryBoneAndBlendShapeWeightAsIt
     // storing pass on another pose, and the store's disposal: the first restore values come back.
     context.Execute(true);
     {
-        auto store = context.Store(true);
+        DovinaDisposableScope store = context.Store(true);
         EXPECT_FALSE(context.HasRestoreValue());
         context.Restore();  // nothing to restore while cleared
         ExpectSame(owner.Read(), modified);

@@ -166,7 +166,7 @@ TEST(DovinaTextureCustomizer, TheMixedTextureFollowsTheQualityTable) {
     ASSERT_TRUE(engine::Graphics::SupportsFilteredRenderTexture(F::RGB565));
     auto body = std::make_shared<engine::Material>("Quorvane/QuorvaneMobile-SimpleTexture-CG");
     DovinaTextureCustomizer::Setup setup;
-    setup.bodyMaterial = body;
+    setup.bodyMaterial = body.get();
     setup.useBodyMask = true;
     setup.textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Fast);
     DovinaTextureCustomizer fast(setup);
@@ -349,7 +349,7 @@ TEST(DovinaMakeupSet, ASetOfThreeLayersMixesIntoTheReferenceImage) {
     };
     DovinaTextureCustomizer::Setup setup;
     setup.metadata = metadata.get();
-    setup.bodyMaterial = body;
+    setup.bodyMaterial = body.get();
     setup.textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Best);
     setup.eyeMakeupMesh = region(0.0f, 0.5f, 0.5f, 1.0f);
     setup.lipsMesh = region(0.375f, 0.0f, 0.625f, 0.25f);
