@@ -22,6 +22,9 @@ std::unique_ptr<IDovinaTextureCustomizer> DovinaContextParts::CreateTextureCusto
     setup.bodyMaterial = context.GetMaterial(DovinaContext::MaterialType::Body);
     setup.textureQuality = static_cast<std::int32_t>(context.textureQuality);
     setup.useBodyMask = context.useBodyMaskTexture;
+    setup.eyebrowMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::Eyebrow);
+    setup.lipsMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::Lips);
+    setup.eyeMakeupMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::EyeShadow);
     if (const auto& resources = DovinaInitializer::CustomResources()) setup.mixerShaderName = resources->TextureMixerShaderName();
     return std::make_unique<DovinaTextureCustomizer>(std::move(setup));
 }

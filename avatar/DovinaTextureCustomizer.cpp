@@ -108,9 +108,9 @@ DovinaTextureCustomizer::DovinaTextureCustomizer(Setup setup) : metadata_(setup.
     material_ = std::make_unique<engine::Material>(DovinaTextureMixerShader::Register(shaderName.c_str()));
     material_->SetMainColor(engine::Color::White());
     skinMesh_ = MakeSkinQuad();
-    eyebrowMesh_ = setup.eyebrowMesh ? setup.eyebrowMesh : skinMesh_;
-    lipsMesh_ = setup.lipsMesh ? setup.lipsMesh : skinMesh_;
-    eyeMakeupMesh_ = setup.eyeMakeupMesh ? setup.eyeMakeupMesh : skinMesh_;
+    eyebrowMesh_ = setup.eyebrowMesh ? setup.eyebrowMesh : skinMesh_.get();
+    lipsMesh_ = setup.lipsMesh ? setup.lipsMesh : skinMesh_.get();
+    eyeMakeupMesh_ = setup.eyeMakeupMesh ? setup.eyeMakeupMesh : skinMesh_.get();
     if (!SharedSkinWithRectMesh()) SharedSkinWithRectMesh() = std::make_shared<engine::Mesh>(*skinMesh_);
 
     const auto description = MixedTextureDescription(
@@ -147,7 +147,7 @@ void DovinaTextureCustomizer::UpdateTexture() {
         DrawMeshNow(body->GetTexture("_SkinTex"), engine::Color::White(), skinMesh_.get(), Mode::Multiply, 1.0f);
         DrawMeshNow(body->GetTexture("_DetailTex"), engine::Color::White(), skinMesh_.get(), Mode::None, 1.0f);
     }
-    const engine::Mesh* meshes[] = {skinMesh_.get(), eyebrowMesh_.get(), lipsMesh_.get(), eyeMakeupMesh_.get()};
+    const engine::Mesh* meshes[] = {skinMesh_.get(), eyebrowMesh_, lipsMesh_, eyeMakeupMesh_};
     for (const Layer& layer : kLayers) DrawMeshNow(layer.flag, nullptr, meshes[layer.mesh], layer.mode, 1.0f);
     engine::RenderTexture::SetActive(previous);
 }

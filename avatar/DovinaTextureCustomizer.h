@@ -41,15 +41,15 @@ public:
     };
     static constexpr int kBlendModeCount = 17;
 
-    // What the avatar context hands over. The metadata and the body material outlive the customizer
-    // (all belong to the context); the body material receives the mixed texture (and "_MaskTex") and lends its
+    // What the avatar context hands over. The metadata, the body material and the region meshes
+    // outlive the customizer (the context's and the initializer's); the body material receives the mixed texture (and "_MaskTex") and lends its
     // "_SkinTex" and "_DetailTex"; region meshes come with the base model (null: the skin quad).
     struct Setup {
         DovinaMetadata* metadata = nullptr;
         engine::Material* bodyMaterial = nullptr;
-        std::shared_ptr<engine::Mesh> eyebrowMesh;
-        std::shared_ptr<engine::Mesh> lipsMesh;
-        std::shared_ptr<engine::Mesh> eyeMakeupMesh;
+        const engine::Mesh* eyebrowMesh = nullptr;
+        const engine::Mesh* lipsMesh = nullptr;
+        const engine::Mesh* eyeMakeupMesh = nullptr;
         std::int32_t textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Best);
         bool useBodyMask = false;
         std::string mixerShaderName;  // empty: DovinaTextureMixerShader::NAME
@@ -97,9 +97,9 @@ public:
     engine::RenderTexture* BodyMaskTexture() const { return bodyMask_.get(); }
     engine::Material* Material() const { return material_.get(); }
     const engine::Mesh* SkinMesh() const { return skinMesh_.get(); }
-    const engine::Mesh* EyebrowMesh() const { return eyebrowMesh_.get(); }
-    const engine::Mesh* LipsMesh() const { return lipsMesh_.get(); }
-    const engine::Mesh* EyeMakeupMesh() const { return eyeMakeupMesh_.get(); }
+    const engine::Mesh* EyebrowMesh() const { return eyebrowMesh_; }
+    const engine::Mesh* LipsMesh() const { return lipsMesh_; }
+    const engine::Mesh* EyeMakeupMesh() const { return eyeMakeupMesh_; }
     // Vertices the shared mask mesh held after the last body-mask draw.
     static std::size_t SharedMaskVertexCount();
     // The quad covering the whole texture: positions -1 to 1, texture coordinates 0 to 1.
@@ -112,7 +112,10 @@ private:
     DovinaMetadata* metadata_ = nullptr;
     engine::Material* bodyMaterial_ = nullptr;
     std::unique_ptr<engine::Material> material_;
-    std::shared_ptr<engine::Mesh> skinMesh_, eyebrowMesh_, lipsMesh_, eyeMakeupMesh_;
+    std::shared_ptr<engine::Mesh> skinMesh_;
+    const engine::Mesh* eyebrowMesh_ = nullptr;
+    const engine::Mesh* lipsMesh_ = nullptr;
+    const engine::Mesh* eyeMakeupMesh_ = nullptr;
     std::unique_ptr<engine::RenderTexture> mixedTexture_;
     std::unique_ptr<engine::RenderTexture> bodyMask_;
     DovinaPropertyFlagMap<DovinaAssetDependencyItem> dependencies;

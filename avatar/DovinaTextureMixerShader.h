@@ -10,7 +10,7 @@ namespace qv {
 
 class DovinaTextureMixerShader {
 public:
-    static constexpr const char* NAME = "Dovina/TextureMixer";
+    static constexpr const char* NAME = "DOVINA/TransparentTextureMixer";
     // Registers the program once under NAME (or under name, for a base model that names its own).
     static engine::Shader* Register(const char* name = NAME);
 };

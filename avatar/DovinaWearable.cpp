@@ -6,11 +6,14 @@
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
+#include "engine/Animator.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace qv {
@@ -119,10 +122,24 @@ void DovinaWearable::InitializeBones() {
     std::vector<engine::Matrix4x4> poses = mesh->Bindposes();
     const engine::Object* object = owner.Get();
     const engine::Matrix4x4 ownerToWorld = object ? object->GetTransform().LocalToWorldMatrix() : engine::Matrix4x4::Identity();
+    extraTransforms.clear();
+    _vertexBoneMap.clear();
+    const bool animated = object && object->GetComponentInChildren<engine::Animator>(true) != nullptr;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (!bones[i]) continue;
         auto it = bodyBones.find(bones[i]->GetObject().Name());
-        if (it == bodyBones.end() || !it->second) continue;
+        if (it == bodyBones.end() || !it->second) {
+            engine::Transform* bone = bones[i];
+            const engine::Transform* parent = bone->Parent();
+            if (!animated && parent) {
+                if (auto p = bodyBones.find(parent->GetObject().Name()); p != bodyBones.end() && p->second) {
+                    bone->SetParent(p->second, false);
+                    extraTransforms.emplace_back(bone);
+                }
+            }
+            if (auto n = VertexIndexOfBoneName(bone->GetObject().Name())) _vertexBoneMap.emplace_back(*n, engine::Ref<engine::Transform>(bone));
+            continue;
+        }
         if (needRecalculatePoses && i < poses.size()) {
             poses[i] = it->second->WorldToLocalMatrix() * ownerToWorld * engine::Matrix4x4::Scale(s);
         }
@@ -132,6 +149,36 @@ void DovinaWearable::InitializeBones() {
     renderer->SetBones(bones);
     if (root) {
         if (auto it = bodyBones.find(root->GetObject().Name()); it != bodyBones.end() && it->second) renderer->SetRootBone(it->second);
+    }
+}
+
+std::optional<int> DovinaWearable::VertexIndexOfBoneName(std::string_view name) {
+    const std::size_t at = name.find("_vertex_", 1);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = name.substr(at + 8);
+    int n = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+    if (error != std::errc() || end != rest.data() + rest.size() || rest.empty()) return std::nullopt;
+    return n;
+}
+
+bool DovinaWearable::NeedBakedModifier() const {
+    return propertyFlag != DovinaPropertyFlag::AccessoryNecklace && WearableMesh() && extraValue && !_vertexBoneMap.empty();
+}
+
+void DovinaWearable::ApplyBakedModifier(DovinaModifierContext& modifierContext) {
+    if (!NeedBakedModifier()) return;
+    const auto& vertices = modifierContext.BodyVertices();
+    // Baked vertices are in the body renderer's space.
+    const engine::SkinnedMeshRenderer* body = context_->BodyRenderer();
+    const engine::Matrix4x4 toWorld = body ? body->GetTransform().LocalToWorldMatrix() : engine::Matrix4x4::Identity();
+    for (const auto& [index, ref] : _vertexBoneMap) {
+        engine::Transform* bone = ref.Get();
+        if (!bone) continue;
+        if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
+            throw std::out_of_range("a bone is placed on the body vertex " + std::to_string(index) + ", which the body lacks");
+        }
+        bone->SetPosition(toWorld.MultiplyPoint3x4(vertices[static_cast<std::size_t>(index)]));
     }
 }
 
@@ -215,6 +262,10 @@ void DovinaWearable::ApplyTransformModify(std::vector<engine::Vector3>& vertices
 }
 
 void DovinaWearable::Dispose() {
+    for (const auto& ref : extraTransforms) {
+        if (engine::Transform* transform = ref.Get()) transform->GetObject().GetScene().DestroyImmediate(&transform->GetObject());
+    }
+    extraTransforms.clear();
     if (meshCloned) {
         if (engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get(); renderer && renderer->SharedMesh() == clonedMesh.get()) {
             renderer->SetSharedMesh(nullptr);

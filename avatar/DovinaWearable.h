@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,13 @@ public:
     virtual bool CanAutoRigging() const { return true; }
     virtual bool CanVertexMorph() const { return true; }
     bool NeedClonedMesh() const override { return isVertexMorphable || needRecalculatePoses; }
+    // A part with bones named "_vertex_" + n (not at the start) places them on body vertex n
+    // after every update; a necklace never does.
+    bool NeedBakedModifier() const override;
+    void ApplyBakedModifier(DovinaModifierContext& modifierContext) override;
+    // The body vertex a bone name binds to: the whole number after "_vertex_" found after the first
+    // character; none otherwise.
+    static std::optional<int> VertexIndexOfBoneName(std::string_view name);
 
     // Once: extra values, private mesh when needed, auto-rigging, bones, face shapes. Stays
     // uninitialised (retried later) without renderer or mesh.
@@ -54,6 +62,8 @@ public:
     bool IsBoneIncluded() const { return isBoneIncluded; }
     const std::optional<std::vector<engine::Vector3>>& MorphOffsets() const { return morphOffsets; }
     const std::vector<int>& BlendShapeIndexMap() const { return _blendShapeIndexMap; }
+    std::size_t VertexBoneCount() const { return _vertexBoneMap.size(); }
+    std::size_t ExtraTransformCount() const { return extraTransforms.size(); }
 
 protected:
     void InitializeExtraValues();
@@ -77,6 +87,9 @@ protected:
     std::vector<engine::Vector3> wearableVertices;
     std::optional<std::vector<engine::Vector3>> originVertices;
     std::vector<int> _blendShapeIndexMap;
+    std::vector<std::pair<int, engine::Ref<engine::Transform>>> _vertexBoneMap;
+    // The part's own bones moved under body bones; destroyed with the part.
+    std::vector<engine::Ref<engine::Transform>> extraTransforms;
 };
 
 } // namespace qv

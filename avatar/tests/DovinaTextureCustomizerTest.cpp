@@ -351,9 +351,11 @@ TEST(DovinaMakeupSet, ASetOfThreeLayersMixesIntoTheReferenceImage) {
     setup.metadata = metadata.get();
     setup.bodyMaterial = body.get();
     setup.textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Best);
-    setup.eyeMakeupMesh = region(0.0f, 0.5f, 0.5f, 1.0f);
-    setup.lipsMesh = region(0.375f, 0.0f, 0.625f, 0.25f);
-    setup.eyebrowMesh = region(0.5f, 0.75f, 1.0f, 1.0f);
+    const auto eyeMakeup = region(0.0f, 0.5f, 0.5f, 1.0f), lipsRegion = region(0.375f, 0.0f, 0.625f, 0.25f),
+               eyebrow = region(0.5f, 0.75f, 1.0f, 1.0f);
+    setup.eyeMakeupMesh = eyeMakeup.get();
+    setup.lipsMesh = lipsRegion.get();
+    setup.eyebrowMesh = eyebrow.get();
     DovinaTextureCustomizer customizer(setup);
     EXPECT_EQ(customizer.MixedTexture()->Width(), 2048);
     EXPECT_EQ(customizer.MixedTexture()->Format(), engine::RenderTextureFormat::Default);
@@ -395,6 +397,67 @@ TEST(DovinaMakeupSet, ASetOfThreeLayersMixesIntoTheReferenceImage) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// A layer's own texture placed inside the skin by its rect chunk and the property's transform.
+TEST(DovinaTextureCustomizer, ALayerIsPlacedByItsRectAndItsTransform) {
+    RequireOpenGL();
+    const Color32 dot(0, 0, 255, 255);
+    struct Case {
+        bool enable;
+        engine::Vector3 translate, scale;
+        float x0, x1, y0, y1;  // where the layer shows, in texture space
+    };
+    // A rect of (0.25, 0.25, 0.5, 0.5); a translate of 0.8 moves by 0.5 and a scale of 3 enlarges by 1.5.
+    const Case cases[] = {
+        {false, {0.8f, 0, 0}, {3, 3, 1}, 0.25f, 0.75f, 0.25f, 0.75f},
+        {true, {0.8f, 0, 0}, {1, 1, 1}, 0.75f, 1.0f, 0.25f, 0.75f},
+        {true, {0, 0, 0}, {3, 3, 1}, 0.125f, 0.875f, 0.125f, 0.875f},
+        {true, {0, -0.1f, 0}, {1, 0.5f, 1}, 0.25f, 0.75f, 0.275f, 0.525f},
+    };
+    for (const Case& c : cases) {
+        auto metadata = DovinaMetadata::CreateDefault();
+        metadata->SetColor(DovinaPropertyFlag::Skin, "FFFFFF");
+        metadata->SetColor(DovinaPropertyFlag::Freckles, "FFFFFF");
+        metadata->SetEnableTransform(DovinaPropertyFlag::Freckles, c.enable);
+        metadata->SetTranslate(DovinaPropertyFlag::Freckles, c.translate);
+        metadata->SetScale(DovinaPropertyFlag::Freckles, c.scale);
+        auto result = DovinaRequestResult::FromBytes(MakePng(4, 4, dot, {RectChunk(0.25f, 0.25f, 0.5f, 0.5f)}),
+                                                     DovinaAssetRequest::AssetType::TextureWithChunk, true);
+        ASSERT_NE(result->GetTextureWithChunk(), nullptr);
+        metadata->SetAsset(DovinaPropertyFlag::Freckles, result);
+        DovinaTextureCustomizer::Setup setup;
+        setup.metadata = metadata.get();
+        setup.textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Best);
+        DovinaTextureCustomizer customizer(setup);
+        customizer.UpdateTexture();
+        const auto pixels = ReadBack(*customizer.MixedTexture());
+        const int size = customizer.MixedTexture()->Width();
+        // The rect's y runs from the top of the texture; a centred rect reads the same both ways.
+        auto at = [&](float u, float v) {
+            return pixels[static_cast<std::size_t>(static_cast<int>((1.0f - v) * size) * size + static_cast<int>(u * size))];
+        };
+        const float mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        EXPECT_EQ(at(mx, my).b, 255) << c.translate.x << " " << c.scale.x;
+        EXPECT_EQ(at(mx, my).r, 0);
+        const float inside = 0.01f;
+        EXPECT_EQ(at(c.x0 + inside, my).r, 0) << "left edge inside";
+        if (c.x0 > inside) {
+            EXPECT_EQ(at(c.x0 - inside, my).r, 255) << "left of the layer: skin";
+        }
+        if (c.x1 < 1 - inside) {
+            EXPECT_EQ(at(c.x1 + inside, my).r, 255) << "right of the layer: skin";
+        }
+        if (c.y0 > inside) {
+            EXPECT_EQ(at(mx, c.y0 - inside).r, 255) << "above";
+        }
+        if (c.y1 < 1 - inside) {
+            EXPECT_EQ(at(mx, c.y1 + inside).r, 255) << "below";
+        }
+        customizer.ReleaseDependencies();
+        EXPECT_EQ(metadata->GetAssetResult(DovinaPropertyFlag::Freckles), nullptr);
+        EXPECT_FALSE(result->HasAsset()) << "its last holder let it go";
+    }
 }
 
 // ---- Body mask ----

@@ -39,7 +39,7 @@ const std::map<std::string, float> kHeights = {
 const std::vector<std::string> kSkinned = {"foot_L", "lowerLeg_L", "upperLeg_L", "hips_scale", "spine", "spine_scale",
                                            "chest_scale", "chestUpper", "neck", "head"};
 
-struct Rig : IDovinaWearableContext {
+struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     engine::Scene scene;
     SyntheticDovinaBody body = SyntheticDovinaBody::Make();
     engine::Object* avatar = nullptr;
@@ -99,6 +99,19 @@ struct Rig : IDovinaWearableContext {
     const std::unordered_map<std::string, engine::Transform*>& BonesMap() override { return bonesMap; }
     const DovinaBaseModelTables& BaseModelTables() override { return tables; }
     const DovinaMetadata& Metadata() override { return *metadata; }
+
+    engine::SkinnedMeshRenderer* ModifierBodyRenderer() override { return bodyRenderer; }
+    engine::Transform* ModifierRootTransform() override { return &avatar->GetTransform(); }
+    const std::unordered_map<std::string, engine::Transform*>& ModifierBonesMap() override { return bonesMap; }
+    std::int64_t LastUpdatedFrame() const override { return -1; }
+    DovinaLODFlags ModifierLODFlags() const override { return DovinaLODFlags::None; }
+    std::vector<IDovinaDeformable*> ModifierDeformables() override { return {}; }
+    bool UsesBodyMaskTexture() const override { return false; }
+    void UpdateBodyMaskTexture(const std::vector<bool>&, const std::vector<std::vector<std::uint32_t>>&, const std::vector<engine::Vector2>&) override {}
+    const std::unordered_map<std::string, int>& BaseBlendShapeIndexes() override { return noIndexes; }
+    const std::vector<std::vector<std::uint32_t>>& OriginalTriangles() const override { return noTriangles; }
+    std::unordered_map<std::string, int> noIndexes;
+    std::vector<std::vector<std::uint32_t>> noTriangles;
 
     // Bends, shifts and swells the body: a spine turn, a wider waist, a raised chest.
     void Pose() {
@@ -343,6 +356,53 @@ TEST(DovinaWearable, TwoItemsFromOneTemplateGetTheSameOffsets) {
     DovinaWearable still(rig, *renderer, shared);
     still.InitializeDeformer();
     EXPECT_FALSE(still.IsVertexMorphable()) << "every offset zero after the origin";
+}
+
+TEST(DovinaWearable, VertexBonesArePlacedOnTheBakedBodyAfterTheUpdate) {
+    struct Name {
+        const char* name;
+        std::optional<int> vertex;
+    };
+    for (const Name& n : {Name{"pin_vertex_5", 5}, Name{"_vertex_3", std::nullopt}, Name{"x_vertex_abc", std::nullopt},
+                          Name{"x_vertex_", std::nullopt}, Name{"a_vertex_12b", std::nullopt}, Name{"ab_vertex_0", 0}}) {
+        EXPECT_EQ(DovinaWearable::VertexIndexOfBoneName(n.name), n.vertex) << n.name;
+    }
+    for (DovinaPropertyFlag flag : {DovinaPropertyFlag::AccessoryEarring, DovinaPropertyFlag::AccessoryNecklace}) {
+        Rig rig;
+        engine::Object* item = rig.scene.CreateObject("earring", &rig.avatar->GetTransform());
+        engine::Object* spine = rig.scene.CreateObject("spine", &item->GetTransform());
+        engine::Object* pin = rig.scene.CreateObject("pin_vertex_40", &spine->GetTransform());
+        pin->GetTransform().SetLocalPosition({0.1f, 0, 0});
+        auto mesh = std::make_unique<engine::Mesh>("earring");
+        mesh->SetVertices({{0, 0, 0}});
+        mesh->SetBoneWeights({BoneWeight{1, 0, 0, 0, 1, 0, 0, 0}});
+        mesh->SetBindposes({Matrix4x4::Identity(), Matrix4x4::Identity()});
+        auto* renderer = item->AddComponent<engine::SkinnedMeshRenderer>();
+        renderer->SetSharedMesh(mesh.get());
+        renderer->SetBones({&spine->GetTransform(), &pin->GetTransform()});
+        DovinaWearable wearable(rig, *renderer, std::make_shared<DovinaExtraValue::SerializedValue>());
+        wearable.propertyFlag = flag;
+        wearable.InitializeDeformer();
+        EXPECT_EQ(renderer->Bones()[0], rig.bonesMap["spine"]);
+        EXPECT_EQ(pin->GetTransform().Parent(), rig.bonesMap["spine"]) << "moved under the body's spine";
+        EXPECT_EQ(pin->GetTransform().LocalPosition().x, 0.1f) << "its local pose kept";
+        EXPECT_EQ(wearable.ExtraTransformCount(), 1u);
+        EXPECT_EQ(wearable.VertexBoneCount(), 1u);
+        rig.Pose();
+        DovinaModifierContext modifier(static_cast<IDovinaModifierContextOwner&>(rig));
+        EXPECT_EQ(wearable.NeedBakedModifier(), flag != DovinaPropertyFlag::AccessoryNecklace);
+        wearable.ApplyBakedModifier(modifier);
+        engine::Mesh baked;
+        rig.bodyRenderer->BakeMesh(baked);
+        const float distance = (pin->GetTransform().Position() - baked.Vertices()[40]).Magnitude();
+        if (flag == DovinaPropertyFlag::AccessoryNecklace) {
+            EXPECT_GT(distance, 1e-3f);
+        } else {
+            EXPECT_LT(distance, 1e-5f);
+        }
+        wearable.Dispose();
+        EXPECT_EQ(wearable.ExtraTransformCount(), 0u);
+    }
 }
 
 TEST(DovinaWearable, ThePerItemTransformIsClampedAboutTheAnchor) {
