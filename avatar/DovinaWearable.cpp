@@ -58,7 +58,12 @@ void DovinaWearable::InitializeDeformer() {
     }
     if (NeedClonedMesh()) CloneMeshIfNeeded();
     if (CanAutoRigging()) AutoRigging();
-    if (isBoneIncluded) InitializeBones();
+    if (isBoneIncluded) {
+        InitializeExpressions();
+        InitializeDeformations();
+        InitializeTransformations();
+        InitializeBones();
+    }
     InitializeBlendShapes();
     initialized = true;
 }
@@ -75,6 +80,65 @@ void DovinaWearable::InitializeExtraValues() {
         offset = offset - origin;
         if (!(offset == engine::Vector3{0, 0, 0})) isVertexMorphable = true;
     }
+}
+
+namespace {
+
+engine::Transform* RootBoneOf(engine::SkinnedMeshRenderer& renderer) {
+    if (!renderer.RootBone() && renderer.BoneCount() > 0) renderer.SetRootBone(renderer.GetTransform().Parent());
+    return renderer.RootBone();
+}
+
+engine::Transform* ChildNamed(engine::Transform* parent, std::string_view name) {
+    if (!parent) return nullptr;
+    for (engine::Transform* child : parent->Children()) {
+        if (child && child->GetObject().Name() == name) return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DovinaWearable::InitializeExpressions() {
+    expressionTargets.clear();
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    engine::Transform* root = renderer ? RootBoneOf(*renderer) : nullptr;
+    if (!root) return;
+    const auto& bones = context_->BonesMap();
+    for (const auto& entry : DovinaModifierContext::GetModifierTransforms(root, "expressions")) {
+        engine::Transform* target = nullptr;
+        if (entry.name == "root") {
+            target = context_->ContextTransform();
+        } else if (auto it = bones.find(entry.name); it != bones.end()) {
+            target = it->second;
+        }
+        if (target) expressionTargets.emplace_back(entry.expression, engine::Ref<engine::Transform>(target));
+    }
+}
+
+void DovinaWearable::InitializeDeformations() {
+    deformations.reset();
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    engine::Transform* root = renderer ? renderer->RootBone() : nullptr;
+    if (!root) return;
+    auto items = DovinaModifierContext::GetDeformationItems(DovinaModifierContext::GetModifierTransforms(root, "deformations"));
+    if (!items.empty()) deformations = std::move(items);
+}
+
+void DovinaWearable::InitializeTransformations() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    engine::Transform* holder = ChildNamed(renderer ? renderer->RootBone() : nullptr, "transformations");
+    if (!holder) return;
+    for (engine::Transform* child : holder->Children()) {
+        if (!child) continue;
+        if (child->GetObject().Name() == "anchor") transformAnchor = engine::Ref<engine::Transform>(child);
+        if (child->GetObject().Name() == "ignore") ignoreTransform = true;
+    }
+}
+
+std::vector<DovinaMetadata::DeformationItem>* DovinaWearable::Deformations() {
+    InitializeDeformer();
+    return deformations ? &*deformations : nullptr;
 }
 
 void DovinaWearable::CloneMeshIfNeeded() {
@@ -117,7 +181,7 @@ void DovinaWearable::InitializeBones() {
     if (!renderer || !mesh) return;
     const auto& bodyBones = context_->BonesMap();
     std::vector<engine::Transform*> bones = renderer->Bones();
-    const engine::Transform* root = renderer->RootBone();
+    engine::Transform* root = renderer->RootBone();
     const engine::Vector3 s = root ? root->LocalScale() : engine::Vector3{1, 1, 1};
     std::vector<engine::Matrix4x4> poses = mesh->Bindposes();
     const engine::Object* object = owner.Get();
@@ -144,6 +208,20 @@ void DovinaWearable::InitializeBones() {
             poses[i] = it->second->WorldToLocalMatrix() * ownerToWorld * engine::Matrix4x4::Scale(s);
         }
         bones[i] = it->second;
+    }
+    // An item animated on its own copies the body bones' poses onto its bones of the same names.
+    _jointMappings.clear();
+    if (object && object->GetComponent<engine::Animator>() && root) {
+        std::vector<engine::Transform*> stack = {root};
+        while (!stack.empty()) {
+            engine::Transform* t = stack.back();
+            stack.pop_back();
+            if (!t->GetObject().ActiveInHierarchy()) continue;
+            if (auto b = bodyBones.find(t->GetObject().Name()); b != bodyBones.end() && b->second && b->second != t) {
+                _jointMappings.emplace_back(engine::Ref<engine::Transform>(b->second), engine::Ref<engine::Transform>(t));
+            }
+            for (engine::Transform* child : t->Children()) stack.push_back(child);
+        }
     }
     if (needRecalculatePoses) mesh->SetBindposes(std::move(poses));
     renderer->SetBones(bones);
@@ -198,6 +276,7 @@ void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
     InitializeDeformer();
     if (!initialized) return;
     engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    for (const auto& [expression, target] : expressionTargets) modifierContext.AttachTransform(target.Get(), &expression);
     for (std::size_t j = 0; j < _blendShapeIndexMap.size(); ++j) {
         if (_blendShapeIndexMap[j] >= 0) modifierContext.AttachBlendShape(renderer, static_cast<int>(j), _blendShapeIndexMap[j]);
     }
@@ -210,6 +289,7 @@ void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
             engine::Log::Warning((object ? object->Name() : std::string()) + " invalid mask range");
         }
     }
+    for (const auto& [body, item] : _jointMappings) modifierContext.AttachJointMapping(body.Get(), item.Get());
     engine::Mesh* mesh = WearableMesh();
     if (!mesh || !mesh->IsReadable()) return;
     const DovinaMetadata& metadata = context_->Metadata();
@@ -232,8 +312,14 @@ void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
             if (!originVertices) originVertices = mesh->Vertices();
             wearableVertices = *originVertices;
         }
-        mesh->RecalculateBounds();
-        ApplyTransformModify(wearableVertices, translate, scale, mesh->GetBounds().center);
+        engine::Vector3 anchor;
+        if (const engine::Transform* pivot = transformAnchor.Get()) {
+            anchor = pivot->LocalPosition();
+        } else {
+            mesh->RecalculateBounds();
+            anchor = mesh->GetBounds().center;
+        }
+        ApplyTransformModify(wearableVertices, translate, scale, anchor);
     } else {
         ApplyMorph(wearableVertices, modifierContext.BodyVertices());
     }

@@ -7,6 +7,8 @@
 // The renderer and bones are held through weak handles. Main thread only.
 #include "avatar/DovinaDeformable.h"
 #include "avatar/DovinaExtraValue.h"
+#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/DovinaModifierExpression.h"
 #include "engine/Vector3.h"
 
 #include <memory>
@@ -63,10 +65,19 @@ public:
     const std::optional<std::vector<engine::Vector3>>& MorphOffsets() const { return morphOffsets; }
     const std::vector<int>& BlendShapeIndexMap() const { return _blendShapeIndexMap; }
     std::size_t VertexBoneCount() const { return _vertexBoneMap.size(); }
+    // The item's own bone deformations (its root bone's "deformations" child), initialising it first.
+    std::vector<DovinaMetadata::DeformationItem>* Deformations();
+    std::size_t ExpressionTargetCount() const { return expressionTargets.size(); }
+    std::size_t JointMappingCount() const { return _jointMappings.size(); }
+    bool IgnoresTransform() const { return ignoreTransform; }
     std::size_t ExtraTransformCount() const { return extraTransforms.size(); }
 
 protected:
     void InitializeExtraValues();
+    // Read from the root bone's children "expressions", "deformations" and "transformations".
+    void InitializeExpressions();
+    void InitializeDeformations();
+    void InitializeTransformations();
     virtual void AutoRigging();
     virtual void InitializeBones();
     void InitializeBlendShapes();
@@ -88,6 +99,10 @@ protected:
     std::optional<std::vector<engine::Vector3>> originVertices;
     std::vector<int> _blendShapeIndexMap;
     std::vector<std::pair<int, engine::Ref<engine::Transform>>> _vertexBoneMap;
+    std::vector<std::pair<DovinaExpression, engine::Ref<engine::Transform>>> expressionTargets;
+    std::optional<std::vector<DovinaMetadata::DeformationItem>> deformations;
+    engine::Ref<engine::Transform> transformAnchor;
+    std::vector<std::pair<engine::Ref<engine::Transform>, engine::Ref<engine::Transform>>> _jointMappings;
     // The part's own bones moved under body bones; destroyed with the part.
     std::vector<engine::Ref<engine::Transform>> extraTransforms;
 };

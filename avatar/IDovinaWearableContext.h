@@ -22,6 +22,8 @@ public:
     virtual engine::SkinnedMeshRenderer* BodyRenderer() = 0;
     virtual std::vector<engine::Transform*> Bones() = 0;
     virtual engine::Transform* RootBone() = 0;
+    // The avatar context's own transform ("_root" of an item's expressions).
+    virtual engine::Transform* ContextTransform() = 0;
     virtual const std::unordered_map<std::string, engine::Transform*>& BonesMap() = 0;
     virtual const DovinaBaseModelTables& BaseModelTables() = 0;
     // Translate, scale and bone deformations of the avatar description.

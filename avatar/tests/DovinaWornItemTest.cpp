@@ -9,6 +9,7 @@
 #include "avatar/IDovinaModifierContextOwner.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "engine/Animator.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -96,6 +97,7 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     engine::SkinnedMeshRenderer* BodyRenderer() override { return bodyRenderer; }
     std::vector<engine::Transform*> Bones() override { return bones; }
     engine::Transform* RootBone() override { return bonesMap["body"]; }
+    engine::Transform* ContextTransform() override { return &avatar->GetTransform(); }
     const std::unordered_map<std::string, engine::Transform*>& BonesMap() override { return bonesMap; }
     const DovinaBaseModelTables& BaseModelTables() override { return tables; }
     const DovinaMetadata& Metadata() override { return *metadata; }
@@ -403,6 +405,83 @@ TEST(DovinaWearable, VertexBonesArePlacedOnTheBakedBodyAfterTheUpdate) {
         wearable.Dispose();
         EXPECT_EQ(wearable.ExtraTransformCount(), 0u);
     }
+}
+
+TEST(DovinaWearable, ExpressionsDeformationsAndTransformationsComeFromTheRootBonesChildren) {
+    Rig rig;
+    engine::Object* item = rig.scene.CreateObject("hat", &rig.avatar->GetTransform());
+    engine::Object* root = rig.scene.CreateObject("itemRoot", &item->GetTransform());
+    engine::Object* head = rig.scene.CreateObject("head", &root->GetTransform());
+    auto child = [&](engine::Object* parent, const char* name) { return rig.scene.CreateObject(name, &parent->GetTransform()); };
+    engine::Object* expressions = child(root, "expressions");
+    child(expressions, "_head")->GetTransform().SetLocalPosition({0, 0.05f, 0});
+    child(expressions, "_root")->GetTransform().SetLocalPosition({0, 0.01f, 0});
+    child(expressions, "_nobody")->GetTransform().SetLocalPosition({1, 0, 0});
+    engine::Object* deformations = child(root, "deformations");
+    child(deformations, "_spine")->GetTransform().SetLocalScale({1.2f, 1, 1});
+    child(deformations, "_root");
+    engine::Object* transformations = child(root, "transformations");
+    child(transformations, "anchor")->GetTransform().SetLocalPosition({0, 1.5f, 0});
+    child(transformations, "ignore");
+
+    auto mesh = std::make_unique<engine::Mesh>("hat");
+    mesh->SetVertices({{0, 1.5f, 0}});
+    mesh->SetBoneWeights({BoneWeight{1, 0, 0, 0, 0, 0, 0, 0}});
+    mesh->SetBindposes({Matrix4x4::Identity()});
+    auto* renderer = item->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(mesh.get());
+    renderer->SetBones({&head->GetTransform()});
+    renderer->SetRootBone(&root->GetTransform());
+    DovinaWearable wearable(rig, *renderer, nullptr);
+    auto* items = wearable.Deformations();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].name, "spine");
+    EXPECT_FLOAT_EQ((*items)[0].scaleX, 1.2f);
+    EXPECT_EQ((*items)[1].name, "@");
+    EXPECT_EQ(wearable.ExpressionTargetCount(), 2u) << "a name without a body bone is dropped";
+    EXPECT_TRUE(wearable.IgnoresTransform());
+    EXPECT_EQ(renderer->Bones()[0], rig.bonesMap["head"]);
+
+    DovinaModifierContext modifier(static_cast<IDovinaModifierContextOwner&>(rig));
+    const Vector3 headBefore = rig.bonesMap["head"]->LocalPosition(), rootBefore = rig.avatar->GetTransform().LocalPosition();
+    {
+        auto scope = modifier.Begin(false);
+        wearable.ApplyModifier(modifier);
+        modifier.Execute(true);
+    }
+    EXPECT_NEAR(rig.bonesMap["head"]->LocalPosition().y - headBefore.y, 0.05f, 1e-6f);
+    EXPECT_NEAR(rig.avatar->GetTransform().LocalPosition().y - rootBefore.y, 0.01f, 1e-6f);
+}
+
+TEST(DovinaWearable, AnItemAnimatedOnItsOwnCopiesTheBodyBonesPoses) {
+    Rig rig;
+    engine::Object* item = rig.scene.CreateObject("tail", &rig.avatar->GetTransform());
+    item->AddComponent<engine::Animator>();
+    engine::Object* root = rig.scene.CreateObject("hips", &item->GetTransform());
+    engine::Object* spine = rig.scene.CreateObject("spine", &root->GetTransform());
+    engine::Object* tip = rig.scene.CreateObject("tip", &spine->GetTransform());
+    auto mesh = std::make_unique<engine::Mesh>("tail");
+    mesh->SetVertices({{0, 0, 0}});
+    mesh->SetBoneWeights({BoneWeight{1, 0, 0, 0, 0, 0, 0, 0}});
+    mesh->SetBindposes({Matrix4x4::Identity()});
+    auto* renderer = item->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(mesh.get());
+    renderer->SetBones({&tip->GetTransform()});
+    renderer->SetRootBone(&root->GetTransform());
+    DovinaWearable wearable(rig, *renderer, nullptr);
+    wearable.InitializeDeformer();
+    EXPECT_EQ(wearable.JointMappingCount(), 2u) << "hips and spine";
+    EXPECT_EQ(tip->GetTransform().Parent(), &spine->GetTransform()) << "an animated item keeps its bones";
+    rig.Pose();
+    DovinaModifierContext modifier(static_cast<IDovinaModifierContextOwner&>(rig));
+    {
+        auto scope = modifier.Begin(false);
+        wearable.ApplyModifier(modifier);
+        modifier.Execute(true);
+    }
+    EXPECT_EQ(spine->GetTransform().LocalRotation().y, rig.bonesMap["spine"]->LocalRotation().y);
+    EXPECT_EQ(root->GetTransform().LocalPosition().x, rig.bonesMap["hips"]->LocalPosition().x);
 }
 
 TEST(DovinaWearable, ThePerItemTransformIsClampedAboutTheAnchor) {
