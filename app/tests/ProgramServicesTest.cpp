@@ -2,6 +2,7 @@
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "characters/baked/BakedCharacterObject.h"
 
 #include "content/ActorContent.h"
 #include "content/DovinaCCInstance.h"
@@ -52,7 +53,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 41u);
+        EXPECT_EQ(services.Installed(*ui).size(), 42u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -68,6 +69,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::InitializeStoreController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     EXPECT_FALSE(ActorContent::HasHeadMeshRepair());
+    EXPECT_FALSE(BakedCharacterObject::HasSkeletonSource());
     EXPECT_FALSE(DovinaCCInstance::HasActorFactory());
     EXPECT_FALSE(DovinaMetadata::HasDefaultClothes());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
