@@ -197,6 +197,7 @@ TEST_F(LiveCharacterBake, TheBakedActorHasTheBoneHierarchyItWasBakedFromAndItsAn
         for (engine::Transform* child : t.Children()) collect(*child);
     };
     collect(character->AvatarObject()->GetTransform());
+    const std::shared_ptr<engine::Texture2D> before = Picture("male-before");
     const std::shared_ptr<QCDFileFormat> file = Bake(*character);
     ASSERT_TRUE(file);
     Frames(2);
@@ -228,6 +229,15 @@ TEST_F(LiveCharacterBake, TheBakedActorHasTheBoneHierarchyItWasBakedFromAndItsAn
     const std::vector<std::string>& bound = baked.BodyPart()->BoundBones();
     for (const std::string& name : attachJoints) EXPECT_NE(std::find(bound.begin(), bound.end(), name), bound.end()) << name;
     EXPECT_TRUE(actor->GetComponent<QuorvaneContactShadow>());
+    // The same picture as the creator's character, beard included.
+    Frames(1);
+    const std::shared_ptr<engine::Texture2D> after = Picture("male-after");
+    int differing = 0;
+    const auto a = before->GetPixels(), b = after->GetPixels();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i].r - b[i].r) + std::fabs(a[i].g - b[i].g) + std::fabs(a[i].b - b[i].b) > 0.15f) ++differing;
+    }
+    EXPECT_LT(differing, static_cast<int>(a.size()) / 100) << "pixels that differ much";
 
     auto* animator = actor->GetComponent<engine::Animator>();
     ASSERT_TRUE(animator) << "the skeleton item's animator";
