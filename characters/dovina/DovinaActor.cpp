@@ -6,6 +6,7 @@
 #include "characters/dovina/DovinaAvatarMasking.h"
 #include "characters/dovina/DovinaEvents.h"
 #include "characters/dovina/DovinaPlatform.h"
+#include "characters/dovina/DovinaResourceLoader.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "characters/dovina/IDovinaContext.h"
 #include "characters/dovina/IDovinaMetadata.h"
@@ -73,6 +74,7 @@ DovinaActor::DovinaActor(const engine::Json& characterTemplateIn, IDovinaPlatfor
     loaderObject_ = hostObject;
     DovinaEvents* events = hostObject->AddComponent<DovinaEvents>();
     loadEvents = events;
+    hostObject->AddComponent<DovinaResourceLoader>();
     DovinaActor* self = this;
     engine::Ref<DovinaEvents> eventsRef = events;
     events->CreatedEvent.Subscribe([self, alive = std::weak_ptr<bool>(alive_), eventsRef] {
