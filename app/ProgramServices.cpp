@@ -13,7 +13,9 @@
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/baking/BakeShader.h"
+#include "characters/baked/BakedCharacterObject.h"
 #include "characters/baking/FixOldCharacterHeadMesh.h"
+#include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
@@ -206,6 +208,8 @@ void ProgramServices::Install() {
     ActorContent::SetHeadMeshRepair([](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store) {
         return FixOldCharacterHeadMesh().Execute(character, file, store);
     });
+    // Baked characters stand on the creator's default skeleton items.
+    BakedCharacterObject::SetSkeletonSource(std::make_shared<CatalogueSkeletonSource>());
     // Avatar characters through the platform's actor; without the platform their loads fail saying so.
     DovinaCCInstance::SetActorFactory(&DovinaActor::Create);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
@@ -279,6 +283,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
         {"head-mesh repair", [](const UserInterface&) { return ActorContent::HasHeadMeshRepair(); }},
+        {"baked character skeletons", [](const UserInterface&) { return BakedCharacterObject::HasSkeletonSource(); }},
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -344,6 +349,7 @@ void ProgramServices::Uninstall() {
     // The bake variants of the part shaders, which characters in bake mode draw with.
     BakeShader::Register();
     ActorContent::SetHeadMeshRepair({});
+    BakedCharacterObject::SetSkeletonSource(nullptr);
     DovinaCCInstance::SetActorFactory({});
     DovinaPlatform::Install(nullptr);
     UserInterface::CreateAnimationManager = nullptr;

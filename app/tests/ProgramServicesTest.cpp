@@ -3,6 +3,7 @@
 #include "app/ProgramServices.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
+#include "characters/baked/BakedCharacterObject.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 
@@ -56,7 +57,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 41u);
+        EXPECT_EQ(services.Installed(*ui).size(), 42u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -72,6 +73,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_FALSE(UserInterface::InitializeStoreController);
     EXPECT_FALSE(ActorContent::HasActorDecorator());
     EXPECT_FALSE(ActorContent::HasHeadMeshRepair());
+    EXPECT_FALSE(BakedCharacterObject::HasSkeletonSource());
     EXPECT_FALSE(DovinaCCInstance::HasActorFactory());
     EXPECT_FALSE(DovinaMetadata::HasDefaultClothes());
     EXPECT_FALSE(ManuscriptManager::HasMediaServiceFactory());
