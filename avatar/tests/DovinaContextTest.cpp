@@ -13,6 +13,7 @@
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
+#include "engine/Collider.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -205,6 +206,28 @@ TEST_F(DovinaContextTest, TwoContextsShareTheBaseModelAndEachComesBackFromACaptu
     EXPECT_EQ(pose(a), aBefore);
     EXPECT_EQ(pose(b), bBefore);
     EXPECT_TRUE(a->Renderer()->Enabled());
+
+    // A component scope over the active colliders found when it opens.
+    auto* active = scene_.CreateObject("collider", &a->GetTransform())->AddComponent<engine::BoxCollider>();
+    auto* off = scene_.CreateObject("off", &a->GetTransform())->AddComponent<engine::BoxCollider>();
+    off->SetEnabled(false);
+    int begun = 0, ended = 0;
+    {
+        DovinaDisposableScope colliders = a->CreateComponentsScope<engine::Collider>(
+            [&](engine::Collider& c) {
+                ++begun;
+                c.SetEnabled(false);
+            },
+            [&](engine::Collider& c) {
+                ++ended;
+                c.SetEnabled(true);
+            });
+        EXPECT_FALSE(active->Enabled());
+    }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(active->Enabled());
+    EXPECT_FALSE(off->Enabled()) << "not active when the scope opened: left alone";
 
     // Destroying both keeps the built-in body's shared model.
     auto shared = a->BaseModel()->sharedBaseModel;
