@@ -28,12 +28,15 @@ void DovinaContextLODManager::Awake() {
         return;
     }
     _instance = engine::Ref<DovinaContextLODManager>(this);
+    recorded_ = true;
     // A manager made after one was destroyed takes registrations again.
     _isDestroyed = false;
 }
 
 void DovinaContextLODManager::OnDestroy() {
-    if (_instance.Get() != this) return;
+    // The handle already reads empty while the component is destroyed.
+    if (!recorded_) return;
+    recorded_ = false;
     _isDestroyed = true;
     _instance = {};
 }

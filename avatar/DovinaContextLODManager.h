@@ -41,6 +41,7 @@ private:
     static bool _isDestroyed;
     static engine::Ref<DovinaContextLODManager> _instance;
     IDovinaLODPolicy* _LODPolicy = nullptr;
+    bool recorded_ = false;
 };
 
 } // namespace qv
