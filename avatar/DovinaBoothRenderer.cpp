@@ -47,7 +47,9 @@ void DovinaBoothRenderer::RenderOperation::BeginWithContent(DovinaBoothRenderer*
 engine::Routine DovinaBoothRenderer::RenderOperation::RunWithURL(std::shared_ptr<RenderOperation> self, std::string url,
                                                                  std::string metadataOverride, Characters characters,
                                                                  engine::Color backgroundColor, int size) {
-    co_await self->RenderWithURL(std::move(url), std::move(metadataOverride), std::move(characters), backgroundColor, size);
+    // Awaited as a named routine: GCC 12 destroys temporaries of a co_await expression twice.
+    engine::Routine work = self->RenderWithURL(std::move(url), std::move(metadataOverride), std::move(characters), backgroundColor, size);
+    co_await work;
 }
 
 engine::Routine DovinaBoothRenderer::RenderOperation::RunContent(std::shared_ptr<RenderOperation> self,
@@ -55,7 +57,7 @@ engine::Routine DovinaBoothRenderer::RenderOperation::RunContent(std::shared_ptr
                                                                  Characters characters, engine::Color backgroundColor, int size,
                                                                  bool destroyWhenCreated) {
     std::weak_ptr<RenderOperation> weak = self;
-    co_await self->RenderContent(
+    engine::Routine work = self->RenderContent(
         content.Get(), std::move(metadataOverride), std::move(characters), backgroundColor, size, destroyWhenCreated,
         [weak](Result value) {
             if (auto op = weak.lock()) op->OnComplete(std::move(value));
@@ -63,6 +65,7 @@ engine::Routine DovinaBoothRenderer::RenderOperation::RunContent(std::shared_ptr
         [weak](float progress) {
             if (auto op = weak.lock()) op->OnProgress(progress);
         });
+    co_await work;
 }
 
 engine::Routine DovinaBoothRenderer::RenderOperation::RenderWithURL(std::string url, std::string metadataOverride,
@@ -88,7 +91,7 @@ engine::Routine DovinaBoothRenderer::RenderOperation::RenderWithURL(std::string 
     }
     engine::Log::Info(content->Name());
     std::weak_ptr<RenderOperation> weak = weak_from_this();
-    co_await RenderContent(
+    engine::Routine work = RenderContent(
         content, std::move(metadataOverride), std::move(characters), backgroundColor, size, true,
         [weak](Result value) {
             if (auto op = weak.lock()) op->OnComplete(std::move(value));
@@ -96,6 +99,7 @@ engine::Routine DovinaBoothRenderer::RenderOperation::RenderWithURL(std::string 
         [weak](float progress) {
             if (auto op = weak.lock()) op->OnProgress(progress);
         });
+    co_await work;
 }
 
 void DovinaBoothRenderer::RenderOperation::OnComplete(Result value) {

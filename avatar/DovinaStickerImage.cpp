@@ -165,8 +165,10 @@ engine::Routine DovinaStickerImage::Download(std::string path) {
         co_return;
     }
     auto delivered = std::make_shared<std::unique_ptr<engine::Texture2D>>();
-    co_await Ensure(Context, id, url, true, DEFAULT_STICKER_SIZE,
-                    [delivered](std::unique_ptr<engine::Texture2D> texture) { *delivered = std::move(texture); });
+    // Awaited as a named routine: GCC 12 destroys temporaries of a co_await expression twice.
+    engine::Routine ensure = Ensure(Context, id, url, true, DEFAULT_STICKER_SIZE,
+                                    [delivered](std::unique_ptr<engine::Texture2D> texture) { *delivered = std::move(texture); });
+    co_await ensure;
     if (*delivered) shown_ = std::move(*delivered);
 }
 
