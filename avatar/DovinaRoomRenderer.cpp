@@ -42,7 +42,8 @@ void DovinaRoomRenderer::RoomShaderProperty::Update(engine::Material& material, 
     material.SetTextureScale(textureProperty, TextureScale());
     material.SetTextureOffset(textureProperty, TextureOffset(progress));
     material.SetTexture(textureProperty, texture.Get());
-    material.SetFloat(alphaProperty, alpha);
+    // An item without a texture draws nothing, whatever its alpha.
+    material.SetFloat(alphaProperty, texture.Get() ? alpha : 0.0f);
 }
 
 engine::Mesh& DovinaRoomRenderer::Quad() {
