@@ -176,7 +176,7 @@ void DovinaSticker::ApplyPoseAndBlendShapes(IDovinaStickerContext& context, cons
         return;
     }
     if (!poseOnly) context.ApplyFacialExpressions(sticker->blendShapes);
-    DovinaHumanPose pose;
+    DovinaStickerPose pose;
     if (context.GetHumanPose(pose)) {
         pose.bodyPosition = sticker->bodyPosition;
         pose.bodyRotation = sticker->bodyRotation;

@@ -3,7 +3,7 @@
 // renderer, its face, its humanoid pose, a snapshot of its head and its capture scope. The avatar
 // context implements it.
 #include "avatar/DovinaDisposableScope.h"
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/DovinaStickerPose.h"
 #include "avatar/IDovinaMetadataContext.h"
 #include "avatarclient/DovinaMetadata.h"
 
@@ -28,8 +28,8 @@ public:
     virtual engine::Transform* AnimationTransform() const = 0;
     virtual void ApplyFacialExpressions(const std::vector<DovinaMetadata::BlendShapeItem>& blendShapes) = 0;
     // False without a humanoid animation component.
-    virtual bool GetHumanPose(DovinaHumanPose& pose) const = 0;
-    virtual void SetHumanPose(const DovinaHumanPose& pose) = 0;
+    virtual bool GetHumanPose(DovinaStickerPose& pose) const = 0;
+    virtual void SetHumanPose(const DovinaStickerPose& pose) = 0;
     // The head bone's world position in a deformation snapshot without animation, released at
     // once; none when there is no snapshot or no head bone.
     virtual std::optional<engine::Vector3> SnapshotHeadPosition() = 0;

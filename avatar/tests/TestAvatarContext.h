@@ -34,7 +34,7 @@ public:
     std::set<std::string> facial;
     std::unique_ptr<DovinaMetadata> metadata;
     std::string userId = "user-1";
-    DovinaHumanPose pose;
+    DovinaStickerPose pose;
 
     // What was done to it.
     DovinaLODFlags flags = DovinaLODFlags::None;
@@ -94,11 +94,11 @@ public:
             if (index >= 0) shown->SetBlendShapeWeight(index, item.value);
         }
     }
-    bool GetHumanPose(DovinaHumanPose& out) const override {
+    bool GetHumanPose(DovinaStickerPose& out) const override {
         out = pose;
         return true;
     }
-    void SetHumanPose(const DovinaHumanPose& value) override { pose = value; }
+    void SetHumanPose(const DovinaStickerPose& value) override { pose = value; }
     std::optional<engine::Vector3> SnapshotHeadPosition() override {
         if (!head.Get()) return std::nullopt;
         return head.Get()->Position();
@@ -106,7 +106,7 @@ public:
     DovinaDisposableScope CreateCaptureScope(const std::function<void()>& initializer, bool resetFacialExpression) override {
         ++captureScopes;
         auto shapes = std::make_shared<BlendShapeStore>(CombinedRenderer());
-        const DovinaHumanPose saved = pose;
+        const DovinaStickerPose saved = pose;
         if (resetFacialExpression) ResetFace();
         if (initializer) initializer();
         engine::Ref<TestAvatarContext> self(this);

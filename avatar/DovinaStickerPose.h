@@ -1,5 +1,6 @@
 #pragma once
-// A humanoid pose: where the body stands and how it turns, and one value per muscle of the rig.
+// The humanoid pose a sticker sets: where the body stands and how it turns, and one value per
+// muscle of the rig.
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 
@@ -7,7 +8,7 @@
 
 namespace qv {
 
-struct DovinaHumanPose {
+struct DovinaStickerPose {
     engine::Vector3 bodyPosition = engine::Vector3::Zero();
     engine::Quaternion bodyRotation = engine::Quaternion::Identity();
     std::vector<float> muscles;
