@@ -2,7 +2,7 @@
 // What the level-of-detail manager needs of an avatar context besides its flags: where its head
 // is, the renderers whose skinning it lightens, and its blend-shape mask. The avatar context
 // implements it.
-#include "avatar/IDovinaLODContext.h"
+#include "avatar/DovinaLODFlags.h"
 
 namespace engine {
 class SkinnedMeshRenderer;
@@ -11,8 +11,11 @@ class Transform;
 
 namespace qv {
 
-class IDovinaLODManagedContext : public IDovinaLODContext {
+class IDovinaLODManagedContext {
 public:
+    virtual ~IDovinaLODManagedContext() = default;
+    // The same as the swing bones read (IDovinaLODContext), under the same name.
+    virtual DovinaLODFlags LODFlags() const = 0;
     virtual void SetLODFlags(DovinaLODFlags flags) = 0;
     // The humanoid head bone of its animation component; null when there is none.
     virtual engine::Transform* LODHeadTransform() const = 0;
