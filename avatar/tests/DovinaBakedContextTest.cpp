@@ -43,6 +43,7 @@ TEST_F(DovinaBakedContextTest, EveryFullUpdateEndsInOneMergedRendererAndTheManag
 
     // Forced again: restored at the start, merged at the end, on the same renderer.
     const engine::Mesh* first = combiner->MergedMesh();
+    context->Metadata()->SetAllDirty();
     context->ForceUpdate();
     EXPECT_EQ(context->Combiner(), combiner);
     EXPECT_EQ(combiner->CombinedRenderer(), merged);
