@@ -110,6 +110,18 @@ TEST_F(DovinaContextCombinerTest, OneMeshOfEveryPartWithSharedBonesAndTheFacialS
     EXPECT_EQ(combined->SharedMesh(), nullptr);
 }
 
+TEST_F(DovinaContextCombinerTest, AFailedMergeStillPutsTheContextBack) {
+    const Vector3 spinePose = rig_.Bone("spine")->LocalEulerAngles();
+    rig_.context->failExpressionCache = true;
+    DovinaContextCombiner combiner(rig_.context);
+    EXPECT_THROW(combiner.Execute(), std::runtime_error);
+    EXPECT_TRUE(rig_.context->contextEnabled) << "enabled again";
+    EXPECT_EQ(rig_.context->enabledSwitches, 2);
+    EXPECT_NEAR((rig_.Bone("spine")->LocalEulerAngles() - spinePose).Magnitude(), 0.0f, 1e-3f) << "the bones as they were";
+    EXPECT_NEAR(rig_.Bone("head")->LocalScale().x, 1.1f, 1e-6f);
+    EXPECT_TRUE(rig_.context->body.Get()->GetObject().ActiveSelf()) << "the parts still shown";
+}
+
 TEST_F(DovinaContextCombinerTest, TheCombinedMeshDrawsThePictureOfItsParts) {
     engine::Graphics::Initialize();
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";

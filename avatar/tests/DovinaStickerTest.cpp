@@ -212,6 +212,34 @@ protected:
 };
 fs::path DovinaStickerTest::root;
 
+TEST_F(DovinaStickerTest, ARequestOverAPngWithoutTheChunkHasNoSticker) {
+    const fs::path plain = root / "plain.png", marked = root / "marked.png";
+    {
+        engine::Texture2D art(4, 4);
+        const auto bytes = art.EncodeToPNG();
+        std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        DovinaSticker unnamed = WaveSticker();
+        unnamed.id.clear();
+        const auto withChunk = DovinaSticker::EncodeWithDPTSChunk(art, unnamed.ToJson());
+        std::ofstream(marked, std::ios::binary).write(reinterpret_cast<const char*>(withChunk.data()), static_cast<std::streamsize>(withChunk.size()));
+    }
+    auto pump = [](DovinaSticker::Request& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (r.keepWaiting() && std::chrono::steady_clock::now() < deadline) {
+            DovinaRoutineRunner::Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    auto none = DovinaSticker::Load("plain", plain.string(), true);
+    pump(*none);
+    EXPECT_EQ(none->Sticker(), nullptr);
+    auto named = DovinaSticker::Load("asked-for", marked.string(), false);
+    pump(*named);
+    ASSERT_NE(named->Sticker(), nullptr);
+    EXPECT_EQ(named->Sticker()->id, "asked-for") << "an empty id takes the one asked for";
+    EXPECT_EQ(named->StickerTexture(), nullptr) << "the artwork is not kept unless asked";
+}
+
 TEST_F(DovinaStickerTest, PosingTakesTheBodyAlwaysAndTheMusclesOnlyWhenTheyFit) {
     test::TestAvatarContext& ctx = *rig_.context;
     engine::SkinnedMeshRenderer* body = ctx.body.Get();

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     int bodyCacheRebuilds = 0;
     std::vector<DovinaMetadata::BlendShapeItem> appliedExpressions;
     int captureScopes = 0, captureScopesClosed = 0;
+    bool failExpressionCache = false;
 
     engine::Transform* ContextTransform() const override { return &GetTransform(); }
     engine::SkinnedMeshRenderer* BodyRenderer() const override { return body.Get(); }
@@ -69,6 +71,7 @@ public:
     bool IsFacialExpression(const std::string& name) const override { return facial.count(name) > 0; }
     void BuildExpressionCache(engine::SkinnedMeshRenderer&, const std::unordered_map<std::string, int>& indexes,
                               const std::vector<float>& weights) override {
+        if (failExpressionCache) throw std::runtime_error("expression cache failed");
         cacheIndexes = indexes;
         cacheWeights = weights;
     }
