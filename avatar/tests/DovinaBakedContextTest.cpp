@@ -4,6 +4,7 @@
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaContextLODManager.h"
+#include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
@@ -51,6 +52,25 @@ TEST_F(DovinaBakedContextTest, EveryFullUpdateEndsInOneMergedRendererAndTheManag
     EXPECT_EQ(merged->SharedMesh(), combiner->MergedMesh());
     EXPECT_NE(combiner->MergedMesh(), first) << "merged anew";
     EXPECT_FALSE(context->Renderer()->GetObject().ActiveSelf());
+
+    // The manager's rule reaches the merged renderer: far from the camera, one-bone skinning.
+    if (context->LODHeadTransform()) {
+        engine::Object* cam = scene_.CreateObject("Camera");
+        cam->GetTransform().SetPosition({0, 1, 40});
+        cam->GetTransform().SetEulerAngles({0, 180, 0});
+        manager->mainCamera = engine::Ref<engine::Camera>(cam->AddComponent<engine::Camera>());
+        const engine::SkinQuality before = merged->Quality();
+        stepper_.Step();
+        EXPECT_EQ(context->LODFlags(), DovinaLODFlags::All);
+        EXPECT_EQ(merged->Quality(), engine::SkinQuality::Bone1);
+        EXPECT_EQ(context->MaskAttachments(), 1);
+        cam->GetTransform().SetPosition({0, 1, 2});
+        stepper_.Step();
+        EXPECT_EQ(context->LODFlags(), DovinaLODFlags::None) << "near and facing the camera";
+        EXPECT_EQ(merged->Quality(), before);
+    } else {
+        ADD_FAILURE() << "the base model's rig names no head";
+    }
 
     scene_.DestroyImmediate(avatar);
     EXPECT_EQ(DovinaContextLODManager::Count(), 0u) << "gone from the manager with the avatar";
