@@ -4,10 +4,7 @@
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "engine/Animator.h"
-#include "engine/Avatar.h"
-#include "engine/Transform.h"
 
-#include <algorithm>
 
 namespace qv {
 
@@ -54,27 +51,5 @@ void DovinaActorContext::BeginDeformationSnapshot(bool) {
 }
 
 void DovinaActorContext::EndDeformationSnapshot() { snapshot_.reset(); }
-
-void DovinaActorContext::RebuildAvatarWithout(const std::vector<std::string>& maskedHumanBones) {
-    auto* context = context_.Get();
-    engine::Animator* animator = context ? context->Animator() : nullptr;
-    if (animator == nullptr) return;
-    engine::HumanDescription description = DovinaCustomAvatarBuilder::CreateDefaultHumanDescription();
-    std::erase_if(description.human, [&](const engine::HumanBone& bone) {
-        return std::find(maskedHumanBones.begin(), maskedHumanBones.end(), bone.humanName) != maskedHumanBones.end();
-    });
-    description.skeleton[0].name = context->BaseModelName();
-    const auto& bones = context->BonesMap();
-    for (std::size_t i = 1; i < description.skeleton.size(); ++i) {
-        auto& skeletonBone = description.skeleton[i];
-        auto it = bones.find(skeletonBone.name);
-        if (it == bones.end() || it->second == nullptr) continue;
-        skeletonBone.position = it->second->LocalPosition();
-        skeletonBone.rotation = it->second->LocalRotation();
-        skeletonBone.scale = it->second->LocalScale();
-    }
-    auto avatar = engine::Avatar::BuildHumanAvatar(std::string(DovinaCustomAvatarBuilder::DynamicAvatarName), std::move(description));
-    context->KeepAnimationState([&] { animator->SetAvatar(avatar); });
-}
 
 } // namespace qv

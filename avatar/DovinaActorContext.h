@@ -29,7 +29,6 @@ public:
     // The body at the origin in its reference pose while measured.
     void BeginDeformationSnapshot(bool withAnimation) override;
     void EndDeformationSnapshot() override;
-    void RebuildAvatarWithout(const std::vector<std::string>& maskedHumanBones) override;
 
 private:
     engine::Ref<DovinaContext> context_;

@@ -10,6 +10,7 @@
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
+#include "engine/Material.h"
 #include "engine/Object.h"
 #include "avatar/DovinaPlatformMetadata.h"
 #include "avatarclient/DovinaService.h"
@@ -59,6 +60,37 @@ TEST_F(DovinaPlatformKitTest, ADefinitionIsReadAsOutsideText) {
     EXPECT_TRUE(metadata->IsDirty(F::ClothesShoes));
 }
 
+TEST_F(DovinaPlatformKitTest, TheKitGivesTheBaseModelsNameDescriptionAndMaterialsAndTheInternalArchives) {
+    DovinaPlatformKit kit;
+    stepper_.Step();
+    EXPECT_EQ(kit.BaseModelName(), "DovinaBaseModel");
+    EXPECT_EQ(kit.CreateDefaultHumanDescription().skeleton.size(), 106u);
+    const auto base = kit.BaseModelMaterials();
+    ASSERT_EQ(base.size(), 3u);
+    EXPECT_EQ(base[0]->Name(), "body");
+    // Before the initializer has it, and after: the same three materials.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::optional<std::vector<std::string>> names;
+        kit.LoadInternalBundleMaterials([&](bool loaded, std::vector<std::shared_ptr<engine::Material>> materials) {
+            EXPECT_TRUE(loaded);
+            names.emplace();
+            for (const auto& m : materials) names->push_back(m->Name());
+        });
+        ASSERT_TRUE(StepUntil([&] { return names.has_value(); }));
+        EXPECT_EQ(*names, (std::vector<std::string>{"body", "eye", "eyelash"}));
+        if (pass == 0) ReadyInitializer();
+    }
+    std::filesystem::remove(root_ / "streaming" / DovinaStreamingAssets::DOVINA_STREAMING_ASSET_DIRECTORY / DovinaInitializer::InternalResourceAssetBundleName);
+    DovinaInitializer::ResetForNewRun();
+    DovinaAssetRequest::ResetForNewRun();
+    AssetBundleRef::ForgetLoadedBundles();
+    std::optional<bool> answer;
+    kit.LoadInternalBundleMaterials([&](bool loaded, std::vector<std::shared_ptr<engine::Material>>) { answer = loaded; });
+    ASSERT_TRUE(StepUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer) << "a missing archive is answered, not waited for";
+}
+
 TEST_F(DovinaPlatformKitTest, AnAvatarCharacterBecomesAFilmActorOfTheSyntheticBody) {
     qv::tools::AssetArchiveWriter w;
     w.AddText("assets/bob.prefab", "object", "{}").SetPrimaryAsset("assets/bob.prefab");
@@ -87,6 +119,8 @@ TEST_F(DovinaPlatformKitTest, AnAvatarCharacterBecomesAFilmActorOfTheSyntheticBo
     const engine::Avatar* rig = context->Animator()->GetAvatar();
     ASSERT_NE(rig, nullptr);
     EXPECT_TRUE(rig->IsValid());
+    EXPECT_TRUE(rig->BoneName(engine::HumanBodyBones::LeftEye).empty()) << "the eyes are masked out of the film's rig";
+    EXPECT_FALSE(rig->BoneName(engine::HumanBodyBones::Head).empty());
     EXPECT_GT(actor->HeightScalar(), 0.0f);
     ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading(); })) << "the forced update's preparation ends";
     ASSERT_NE(context->GetWearable(IDovinaDeformable::Kind::Hair, F::Hair), nullptr) << "worn after the actor's full update";
