@@ -3,7 +3,9 @@
 #include "avatar/DovinaBaseModel.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
+#include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Transform.h"
 
 namespace qv {
 namespace {
@@ -26,7 +28,12 @@ engine::Transform* DovinaContextModifierOwner::ModifierRootTransform() {
 
 const std::unordered_map<std::string, engine::Transform*>& DovinaContextModifierOwner::ModifierBonesMap() {
     DovinaContext* context = context_.Get();
-    return context ? context->BonesMap() : kNoBones;
+    if (!context) return kNoBones;
+    bones_.clear();
+    for (engine::Transform* bone : context->Bones()) {
+        if (bone) bones_.emplace(bone->GetObject().Name(), bone);
+    }
+    return bones_;
 }
 
 std::int64_t DovinaContextModifierOwner::LastUpdatedFrame() const {

@@ -26,6 +26,8 @@ public:
 private:
     // The context owns the modifier context that owns this adapter.
     engine::Ref<DovinaContext> context_;
+    // Made from the context's bones when asked, so the context's own table is not filled early.
+    std::unordered_map<std::string, engine::Transform*> bones_;
 };
 
 } // namespace qv
