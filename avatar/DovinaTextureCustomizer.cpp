@@ -268,7 +268,8 @@ void DovinaTextureCustomizer::DrawMeshNow(engine::Texture* texture, const engine
     background->SetName("Texture Mixer Background");
     engine::RenderTexture::SetActive(background);
     engine::Graphics::ClearRenderTarget(false, true, engine::Color::White());
-    if (mesh != skinMesh_.get() && mesh != SharedSkinWithRectMesh().get()) engine::Graphics::Blit(mixedTexture_.get(), background);
+    // Only the whole-texture quad covers every texel; any other mesh keeps the mix around it.
+    if (mesh != skinMesh_.get()) engine::Graphics::Blit(mixedTexture_.get(), background);
     material_->SetTexture("_BackgroundTex", mixedTexture_.get());
     engine::RenderTexture::SetActive(background);
     engine::Graphics::DrawMeshNow(*mesh, engine::Matrix4x4::Identity(), *material_, 0);

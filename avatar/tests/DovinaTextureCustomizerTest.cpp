@@ -460,6 +460,32 @@ TEST(DovinaTextureCustomizer, ALayerIsPlacedByItsRectAndItsTransform) {
     }
 }
 
+// A placed layer of a mode that reads the mix (a wrinkle multiplies) changes only where it lies.
+TEST(DovinaTextureCustomizer, APlacedMultiplyingLayerKeepsTheMixAroundIt) {
+    RequireOpenGL();
+    auto metadata = DovinaMetadata::CreateDefault();
+    metadata->SetColor(DovinaPropertyFlag::Skin, "C08060");
+    metadata->SetColor(DovinaPropertyFlag::WrinkleForehead, "FFFFFF");
+    metadata->SetEnableTransform(DovinaPropertyFlag::WrinkleForehead, true);
+    metadata->SetScale(DovinaPropertyFlag::WrinkleForehead, {0.5f, 0.5f, 1});
+    metadata->SetAsset(DovinaPropertyFlag::WrinkleForehead,
+                       DovinaRequestResult::FromBytes(MakePng(4, 4, Color32(128, 128, 128, 255)), DovinaAssetRequest::AssetType::Texture, true));
+    DovinaTextureCustomizer::Setup setup;
+    setup.metadata = metadata.get();
+    setup.textureQuality = static_cast<std::int32_t>(DovinaTextureQuality::Best);
+    DovinaTextureCustomizer customizer(setup);
+    customizer.UpdateTexture();
+    const auto pixels = ReadBack(*customizer.MixedTexture());
+    const int size = customizer.MixedTexture()->Width();
+    auto at = [&](float u, float v) { return pixels[static_cast<std::size_t>(static_cast<int>(v * size) * size + static_cast<int>(u * size))]; };
+    for (auto [u, v] : {std::pair{0.1f, 0.1f}, {0.9f, 0.5f}, {0.5f, 0.9f}}) {
+        EXPECT_EQ(at(u, v).r, 192) << u << " " << v << ": the skin around the layer";
+        EXPECT_EQ(at(u, v).g, 128);
+    }
+    EXPECT_NEAR(at(0.5f, 0.5f).r, 96, 1) << "multiplied where it lies";
+    EXPECT_NEAR(at(0.5f, 0.5f).g, 64, 1);
+}
+
 // ---- Body mask ----
 
 TEST(DovinaTextureCustomizer, TheBodyMaskTakesMoreHiddenTrianglesThanTheOldSharedBuffers) {
