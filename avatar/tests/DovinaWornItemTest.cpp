@@ -3,6 +3,8 @@
 #include "avatar/DovinaBaseModelTables.h"
 #include "avatar/DovinaCloth.h"
 #include "avatar/DovinaExtraValue.h"
+#include "avatar/DovinaGlasses.h"
+#include "avatar/DovinaHeadwear.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaWearable.h"
 #include "avatar/FastKDTree.h"
@@ -482,6 +484,45 @@ TEST(DovinaWearable, AnItemAnimatedOnItsOwnCopiesTheBodyBonesPoses) {
     }
     EXPECT_EQ(spine->GetTransform().LocalRotation().y, rig.bonesMap["spine"]->LocalRotation().y);
     EXPECT_EQ(root->GetTransform().LocalPosition().x, rig.bonesMap["hips"]->LocalPosition().x);
+}
+
+TEST(DovinaGlasses, TheFrameIsMeasuredBetweenItsEarAnchorsAndScaledByHalfTheDifference) {
+    struct Case {
+        float d, p, w, f;
+    };
+    for (const Case& c : {Case{0.2f, 1, 0.1f, 1.5f}, Case{0.1f, 1, 0.1f, 1}, Case{0.05f, 1, 0.1f, 0.75f}, Case{0.2f, 2, 0.1f, 1},
+                          Case{0.2f, 1, 0, 1}, Case{0.2f, 1, -1, 1}}) {
+        EXPECT_FLOAT_EQ(DovinaGlasses::ScaleFactor(c.d, c.p, c.w), c.f) << c.d << " " << c.p << " " << c.w;
+    }
+    Rig rig;
+    engine::Object* item = rig.scene.CreateObject("glasses", &rig.avatar->GetTransform());
+    engine::Object* head = rig.scene.CreateObject("head", &item->GetTransform());
+    engine::Object* center = rig.scene.CreateObject("glasses_Center", &head->GetTransform());
+    engine::Object* leftHinge = rig.scene.CreateObject("hingeL", &center->GetTransform());
+    engine::Object* rightHinge = rig.scene.CreateObject("hingeR", &center->GetTransform());
+    leftHinge->GetTransform().SetLocalPosition({0.07f, 0, 0});
+    rightHinge->GetTransform().SetLocalPosition({-0.07f, 0, 0});
+    rig.scene.CreateObject("temple_LeftEar", &leftHinge->GetTransform());
+    rig.scene.CreateObject("temple_RIGHTEAR", &rightHinge->GetTransform());
+    auto mesh = std::make_unique<engine::Mesh>("glasses");
+    mesh->SetVertices({{0, 0, 0}});
+    mesh->SetBoneWeights({BoneWeight{1, 0, 0, 0, 0, 0, 0, 0}});
+    mesh->SetBindposes({Matrix4x4::Identity()});
+    auto* renderer = item->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(mesh.get());
+    renderer->SetBones({&head->GetTransform()});
+    DovinaGlasses glasses(rig, *renderer, nullptr);
+    EXPECT_NEAR(glasses.GlassesWidth(), 0.14f, 1e-6f);
+    EXPECT_EQ(glasses.CenterAnchor(), &center->GetTransform());
+    EXPECT_FALSE(glasses.CanAutoRigging());
+    EXPECT_FALSE(glasses.CanVertexMorph());
+    glasses.InitializeDeformer();
+    EXPECT_EQ(glasses.VertexBoneCount(), 3u) << "nose bridge and both ears";
+    EXPECT_TRUE(glasses.NeedBakedModifier());
+    // The synthetic body is smaller than the landmarks: the update ends with an error, as a lookup
+    // past the body does.
+    DovinaModifierContext modifier(static_cast<IDovinaModifierContextOwner&>(rig));
+    EXPECT_THROW(glasses.ApplyBakedModifier(modifier), std::out_of_range);
 }
 
 TEST(DovinaWearable, ThePerItemTransformIsClampedAboutTheAnchor) {
