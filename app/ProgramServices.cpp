@@ -1,5 +1,6 @@
 #include "app/ProgramServices.h"
 
+#include "app/CharacterThumbnailCapture.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
 
@@ -81,10 +82,39 @@
 #include "engine/AudioMixer.h"
 #include "engine/Preferences.h"
 #include "host/files/FilePaths.h"
+#include "host/files/NormalFileWrapper.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "engine/Time.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
 namespace qv {
+
+namespace {
+
+// Until the creator lists the library itself, the saved characters of the local folder are listed
+// once the content catalogue has loaded: they become actors for films and their thumbnails are
+// served to the page.
+engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library) {
+    const double until = engine::Time::RealtimeSinceStartup() + 300.0;
+    for (;;) {
+        IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
+        if (content && content->DatabaseReady()) break;
+        if (engine::Time::RealtimeSinceStartup() > until) {
+            engine::Log::Warning("quorvane: the content catalogue did not load; the saved characters are listed without it");
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    CharacterObjectManager* manager = library.Get();
+    if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) co_return;
+    manager->ListCharacters(std::make_shared<NormalFileWrapper>(FilePaths::LocalCharacterCreatorFilesPath()),
+                            ContentServiceProvider::ContentDatabase(), nullptr, [](const engine::Json& characters) {
+                                engine::Log::Info("quorvane: " + std::to_string(characters.size()) + " saved characters listed");
+                            });
+}
+
+} // namespace
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
@@ -193,6 +223,10 @@ void ProgramServices::Install() {
     auto* characters = characterLibrary->AddComponent<CharacterObjectManager>();
     CharacterCreatorService::ProvideCreatorObjectService(characters);
     characterLibrary_ = characterLibrary;
+    characters->StartRoutine(ListSavedCharacters(engine::Ref<CharacterObjectManager>(characters)));
+    // Leaving the creator photographs the character through the capture renderer.
+    thumbnailCapture_ = std::make_unique<CharacterThumbnailCapture>();
+    ICharacterThumbnailCapture::Provide(thumbnailCapture_.get());
     InstallVoiceContentHooks();
     LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
         return FacialAnimationDatabase::Instantiate(s, archive);
@@ -290,6 +324,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
         {"character thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.characters); }},
+        {"character thumbnail capture", [](const UserInterface&) { return ICharacterThumbnailCapture::Current() != nullptr; }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
     };
     return checks;
@@ -387,6 +422,7 @@ void ProgramServices::Uninstall() {
         scene_.DestroyImmediate(library);
     }
     characterLibrary_ = nullptr;
+    if (ICharacterThumbnailCapture::Current() == thumbnailCapture_.get()) ICharacterThumbnailCapture::Provide(nullptr);
     engine::AudioMixer::Shutdown();
 }
 
