@@ -388,6 +388,26 @@ TEST_F(CreatorCharacter, AMissingThumbnailIsMadeWithoutOverwritingTheBakedFile) 
     EXPECT_FALSE(library->IsCharacterBakingDisabled()) << "restored after the thumbnail";
 }
 
+TEST_F(CreatorCharacter, AnImportedPlatformAvatarKeepsTheRegisteredNameAndBackdrop) {
+    const Json avatar = {{"characterId", "dov-7"}, {"IsMale", true}, {"name", "Platform Name"}};
+    Json saved;
+    library->SaveDovinaCharacterToDisk("Someone", avatar, "https://picture.example/p.png", [&](const Json& t) { saved = t; });
+    ASSERT_EQ(saved["id"], "dov-7");
+    EXPECT_EQ(saved["type"], "Dovina");
+    EXPECT_EQ(saved["icon"], "https://picture.example/p.png");
+    const fs::path first = folder / "PlatformName_dov-7.qcd";
+    ASSERT_TRUE(fs::exists(first));
+    EXPECT_EQ(test::ReadCharacterFile(first).setting, QCDSaveSettings::IntermediateSave);
+    library->GetCharacterReference("dov-7")->JSONTemplate->Data()["backgroundColor"] = {{"r", 0.1}, {"g", 0.2}, {"b", 0.3}, {"a", 1}};
+    Json again;
+    library->SaveDovinaCharacterToDisk("Someone", {{"characterId", "dov-7"}, {"IsMale", true}, {"name", "Renamed There"}}, "",
+                                       [&](const Json& t) { again = t; });
+    EXPECT_EQ(again["name"], "Platform Name") << "the registered name stays";
+    EXPECT_EQ(again["backgroundColor"]["g"], 0.2);
+    EXPECT_EQ(test::ReadCharacterFile(first).templateJson["backgroundColor"]["g"], 0.2) << "the same file replaced";
+    EXPECT_EQ(library->GetAllCharacterTemplates().size(), 1u);
+}
+
 TEST_F(CreatorCharacter, ValidationReportsTheItemsTheCatalogueLacks) {
     const Json definition = {{"hair", {{"id", "model.female.hair.nothere"}}},
                              {"voice", {{"id", "voice.missing"}}},

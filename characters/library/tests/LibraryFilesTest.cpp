@@ -3,6 +3,8 @@
 // deleting, each also with a write or delete that fails: the old files stay and the call says so.
 #include "characters/library/tests/LibraryTestSupport.h"
 
+#include "content/ActorContent.h"
+#include "content/tests/DatabaseTestUtil.h"
 #include "engine/Log.h"
 
 #include <set>
@@ -185,6 +187,40 @@ TEST_F(LibraryFiles, AFileThatCannotBeMigratedIsSkippedAndTheListingStillEnds) {
     EXPECT_EQ(reported, std::vector<std::string>{kZoe});
     EXPECT_EQ(test::ReadFileBytes(folder / (std::string("Zoe_") + kZoe + ".qcd")), before) << "the old file intact";
     EXPECT_FALSE(library->IsListingCharacters()) << "thumbnail requests do not wait";
+}
+
+TEST_F(LibraryFiles, ListedCharactersBecomeActorsOnceAndOutsideFilesAreCopiedIn) {
+    WriteCharacter(Spec(kZoe, "Zoe"));
+    WriteCharacter(Spec(kMax, "Max"));
+    auto* db = scene.CreateObject("Content")->AddComponent<test::TestDatabase>();
+    // A predefined character of that id stays as it is; the user's own are listed anew.
+    auto reference = std::make_shared<CharacterReference>();
+    reference->JSONTemplate = std::make_shared<ExtendedJObject>(tools::CustomCharacterTemplate(Spec(kMax, "Shipped")));
+    auto shipped = std::make_shared<ActorContent>(kMax, reference, std::nullopt, nullptr, true);
+    db->AddContentToDatabase(kMax, shipped);
+    auto stale = std::make_shared<ActorContent>("stale-id", reference, std::nullopt, store.get(), false);
+    db->AddContentToDatabase("stale-id", stale);
+    List(db);
+    auto* zoe = dynamic_cast<ActorContent*>(db->GetContentData(kZoe));
+    ASSERT_NE(zoe, nullptr) << "registered as an actor";
+    EXPECT_TRUE(zoe->IsCustomCharacter);
+    EXPECT_EQ(zoe->DisplayName, "Zoe");
+    ASSERT_TRUE(zoe->voiceEffect.has_value()) << "a neutral effect for a voice the catalogue lacks";
+    EXPECT_EQ(zoe->CustomCharacterTemplate, library->GetCharacterReference(kZoe));
+    EXPECT_EQ(db->GetContentData(kMax), shipped.get()) << "not registered again";
+    EXPECT_FALSE(db->ContainsContent("stale-id")) << "the user's actors are listed anew";
+
+    // A file from a package: copied into the store under its own name and registered.
+    const fs::path outside = root / "package";
+    fs::create_directories(outside);
+    const fs::path file = outside / (std::string("Ann_") + kAnn + ".qcd");
+    test::WriteFileBytes(file, tools::CustomCharacterFile(Spec(kAnn, "Ann")));
+    library->AddCharacterFileExternal(db, std::make_shared<NormalFileHandle>(file), nullptr);
+    RunUntil([&] { return library->GetCharacterReference(kAnn) != nullptr; }, 10);
+    ASSERT_NE(library->GetCharacterReference(kAnn), nullptr);
+    EXPECT_TRUE(fs::exists(folder / (std::string("Ann_") + kAnn + ".qcd")));
+    EXPECT_TRUE(fs::exists(file)) << "the package's file stays";
+    EXPECT_NE(db->GetContentData(kAnn), nullptr);
 }
 
 class LibraryEdits : public test::LibraryFixture {
