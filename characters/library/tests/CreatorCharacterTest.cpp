@@ -256,6 +256,20 @@ TEST_F(CreatorCharacter, OpeningACharacterWhileAnotherIsOpenKeepsTheOpenOnesFile
     EXPECT_EQ(library->ActiveCharacter()->SavedDefinition()->Text("id"), second->Text("id"));
 }
 
+TEST_F(CreatorCharacter, ACreationWhoseFirstSaveFailsReportsItAndLeavesTheOtherFilesAlone) {
+    const CharacterTemplatePtr first = NewTemplate("First");
+    ASSERT_NE(Create(first), nullptr);
+    const std::vector<std::uint8_t> firstBytes = test::ReadFileBytes(FileOf(*first));
+    faults->writes = true;
+    const CharacterTemplatePtr second = NewTemplate("Second");
+    ASSERT_NE(Create(second), nullptr) << "the character is built";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, second->Text("id"));
+    EXPECT_FALSE(fs::exists(FileOf(*second))) << "no partial file";
+    EXPECT_EQ(library->GetCharacterReference(second->Text("id")), nullptr) << "nothing registered that is not on disk";
+    EXPECT_EQ(test::ReadFileBytes(FileOf(*first)), firstBytes);
+}
+
 TEST_F(CreatorCharacter, AnAnimatorThatCannotLoadEndsTheWaitWithAClearFailure) {
     for (AnimatorContent::Answer answer : {AnimatorContent::Answer::Nothing, AnimatorContent::Answer::Never}) {
         library->UnloadAnimator();
