@@ -204,6 +204,19 @@ TEST_F(CreatorCharacter, CreatingBuildsTheCharacterAndSavesATemplateOnlyFileAfte
     EXPECT_EQ(status, (Json{{"status", "failure"}}));
 }
 
+TEST_F(CreatorCharacter, AChangedVoiceReactsWithItsSpokenSample) {
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    auto edit = std::make_shared<ExtendedJObject>(*t);
+    engine::Json& voice = edit->Data()["definition"]["voice"];
+    ASSERT_TRUE(voice.is_object());
+    voice["variation"] = voice.value("variation", "") == "tomas" ? "greta" : "tomas";
+    library->UpdateActiveCharacter(edit, nullptr);
+    CreatorAnimationSystem* queue = library->ActiveCharacter()->AnimationSystem();
+    ASSERT_TRUE(RunUntil([&] { return queue->ActiveOperation() && queue->ActiveOperation()->BaseAnimationID() == "voice"; }, 30))
+        << "the voice reaction runs once its sample is ready";
+}
+
 TEST_F(CreatorCharacter, EachEditIsSavedAndAFailedSaveKeepsTheOldFileAndIsReported) {
     const CharacterTemplatePtr t = NewTemplate("Lina");
     ASSERT_NE(Create(t), nullptr);
