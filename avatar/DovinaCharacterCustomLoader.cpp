@@ -1,6 +1,7 @@
 #include "avatar/DovinaCharacterCustomLoader.h"
 
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaPlatformKit.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -25,6 +26,7 @@ engine::Routine DovinaCharacterCustomLoader::LoadMetadata(MetadataCallback callb
             text = DovinaCustomMetadataProvider::CharacterText(*answer);
         }
         metadata = DovinaMetadata::Parse(text);
+        if (metadata && !Hashcode.empty()) DovinaPlatformKit::RefuseOutsidePaths(*metadata);
     }
     if (metadata && deformationText) {
         auto items = DovinaMetadata::DeformationItem::Parse(*deformationText);

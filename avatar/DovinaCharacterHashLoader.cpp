@@ -1,5 +1,6 @@
 #include "avatar/DovinaCharacterHashLoader.h"
 
+#include "avatar/DovinaPlatformKit.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
 #include "engine/JsonParse.h"
@@ -29,6 +30,7 @@ std::unique_ptr<DovinaMetadata> DovinaCharacterHashLoader::MetadataFromAnswer(st
     std::string error;
     auto metadata = DovinaMetadata::Parse(text, &error);
     if (!metadata) engine::Log::Warning("[DovinaCharacterHashLoader] " + error);
+    else DovinaPlatformKit::RefuseOutsidePaths(*metadata);
     return metadata;
 }
 

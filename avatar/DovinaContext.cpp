@@ -366,17 +366,20 @@ engine::Transform* DovinaContext::RootBone() {
 }
 
 const std::vector<engine::Transform*>& DovinaContext::Bones() {
-    const bool lost = bonesFound_ && std::any_of(_bones.begin(), _bones.end(), [](const auto& bone) { return !bone.Get(); });
+    const bool lost = bonesFound_ && std::any_of(_bones.begin(), _bones.end(), [](const auto& bone) { return bone.WasSet() && !bone.Get(); });
     if (!bonesFound_ || lost) {
+        // The list handed out is only refilled here, so a caller's reference stays valid.
         _bones.clear();
+        bonesScratch_.clear();
         _bonesMap.reset();
         if (auto* renderer = Renderer()) {
             bonesFound_ = true;
-            for (auto* bone : renderer->Bones()) _bones.emplace_back(bone);
+            for (auto* bone : renderer->Bones()) {
+                _bones.emplace_back(bone);
+                bonesScratch_.push_back(bone);
+            }
         }
     }
-    bonesScratch_.clear();
-    for (const auto& bone : _bones) bonesScratch_.push_back(bone.Get());
     return bonesScratch_;
 }
 

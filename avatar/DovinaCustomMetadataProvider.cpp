@@ -1,5 +1,7 @@
 #include "avatar/DovinaCustomMetadataProvider.h"
 
+#include "avatar/DovinaPlatformKit.h"
+
 #include "avatarclient/DovinaAssetCache.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
@@ -95,6 +97,7 @@ engine::Routine DovinaCustomMetadataProvider::LoadMetadata(MetadataCallback call
         text = *self.DefaultMetadata;
     }
     std::unique_ptr<DovinaMetadata> metadata = DovinaMetadata::Parse(text);
+    if (metadata && !self.Hashcode.empty()) DovinaPlatformKit::RefuseOutsidePaths(*metadata);
     if (metadata) {
         if (self.Deformations) {
             auto items = DovinaMetadata::DeformationItem::Parse(*self.Deformations);

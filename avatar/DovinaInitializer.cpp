@@ -22,6 +22,8 @@
 #include "engine/Time.h"
 #include "avatarclient/DovinaPropertyFlagMap.h"
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -213,14 +215,18 @@ engine::Mesh* DovinaInitializer::BaseModelMesh() {
 
 const std::vector<engine::Transform*>& DovinaInitializer::BaseModelBones() {
     auto& kit = Kit();
-    if (!kit.bones || (!kit.bones->empty() && !kit.bones->front().Get())) {
+    const bool lost = kit.bones && std::any_of(kit.bones->begin(), kit.bones->end(), [](const auto& bone) { return bone.WasSet() && !bone.Get(); });
+    if (!kit.bones || lost) {
+        // The list handed out is only refilled here, so a caller's reference stays valid.
         kit.bones.emplace();
+        kit.bonesScratch.clear();
         if (auto* renderer = BaseModelRenderer()) {
-            for (auto* bone : renderer->Bones()) kit.bones->emplace_back(bone);
+            for (auto* bone : renderer->Bones()) {
+                kit.bones->emplace_back(bone);
+                kit.bonesScratch.push_back(bone);
+            }
         }
     }
-    kit.bonesScratch.clear();
-    for (const auto& bone : *kit.bones) kit.bonesScratch.push_back(bone.Get());
     return kit.bonesScratch;
 }
 

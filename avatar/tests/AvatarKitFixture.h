@@ -32,7 +32,7 @@ protected:
         root_ = std::filesystem::temp_directory_path() / ("qv-avatar-kit-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root_ / "streaming" / DovinaStreamingAssets::DOVINA_STREAMING_ASSET_DIRECTORY);
         for (const auto& [name, contents] : SyntheticDovinaBaseModel::Files()) {
-            const auto path = root_ / "resources" / "dovina" / name;
+            const auto path = root_ / "resources" / name;
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary) << contents;
         }

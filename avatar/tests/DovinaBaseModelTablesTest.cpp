@@ -27,8 +27,8 @@ class DovinaBaseModelTablesTest : public AvatarKitFixture {};
 
 TEST_F(DovinaBaseModelTablesTest, TheShippedBaseModelResourcesAreTheSyntheticBodysOwn) {
     for (const auto& [name, contents] : SyntheticDovinaBaseModel::Files()) {
-        std::ifstream in(std::filesystem::path(QV_BUILTIN_RESOURCES) / "dovina" / name, std::ios::binary);
-        ASSERT_TRUE(in) << name << ": run dovinabody --resources resources/dovina";
+        std::ifstream in(std::filesystem::path(QV_BUILTIN_RESOURCES) / name, std::ios::binary);
+        ASSERT_TRUE(in) << name << ": run dovinabody --resources resources";
         std::stringstream shipped;
         shipped << in.rdbuf();
         EXPECT_EQ(shipped.str(), contents) << name << " differs from what dovinabody --resources writes";
@@ -139,7 +139,7 @@ TEST_F(DovinaBaseModelTablesTest, AMalformedBaseModelGivesNoTablesAndNoCrash) {
         std::string text = c.text;
         if (text.empty()) {
             // The shipped description with one vertex skinned to a bone that is not there.
-            text = SyntheticDovinaBaseModel::Files().at("DovinaBaseModel.json");
+            text = SyntheticDovinaBaseModel::Files().at("dovina/DovinaBaseModel.json");
             const auto at = text.find("\"boneIndexes\":[");
             ASSERT_NE(at, std::string::npos);
             text.insert(at + 15, "9999,");

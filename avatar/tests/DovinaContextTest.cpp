@@ -10,8 +10,10 @@
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaWornItem.h"
+#include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
+#include "engine/Collider.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -205,6 +207,28 @@ TEST_F(DovinaContextTest, TwoContextsShareTheBaseModelAndEachComesBackFromACaptu
     EXPECT_EQ(pose(b), bBefore);
     EXPECT_TRUE(a->Renderer()->Enabled());
 
+    // A component scope over the active colliders found when it opens.
+    auto* active = scene_.CreateObject("collider", &a->GetTransform())->AddComponent<engine::BoxCollider>();
+    auto* off = scene_.CreateObject("off", &a->GetTransform())->AddComponent<engine::BoxCollider>();
+    off->SetEnabled(false);
+    int begun = 0, ended = 0;
+    {
+        DovinaDisposableScope colliders = a->CreateComponentsScope<engine::Collider>(
+            [&](engine::Collider& c) {
+                ++begun;
+                c.SetEnabled(false);
+            },
+            [&](engine::Collider& c) {
+                ++ended;
+                c.SetEnabled(true);
+            });
+        EXPECT_FALSE(active->Enabled());
+    }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(active->Enabled());
+    EXPECT_FALSE(off->Enabled()) << "not active when the scope opened: left alone";
+
     // Destroying both keeps the built-in body's shared model.
     auto shared = a->BaseModel()->sharedBaseModel;
     scene_.DestroyImmediate(&a->GetObject());
@@ -373,10 +397,97 @@ TEST_F(DovinaContextTest, TheHumanoidBuilderAndTheLevelOfDetailReadersSeeTheCont
     EXPECT_EQ(lod.LODFlags(), DovinaLODFlags::DisableBlendShapes);
 }
 
+TEST_F(DovinaContextTest, TheUpdateCycleShowsTheBodyOnceForcesInPlaceAndWaitsOnlyWhenDirty) {
+    ReadyInitializer();
+    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+    avatar->SetActive(true);
+    auto* context = avatar->AddComponent<DovinaContext>();
+    EXPECT_FALSE(context->Renderer()->Enabled()) << "hidden from the start";
+    context->Initialize(nullptr);
+    EXPECT_TRUE(context->WaitContentLoading()) << "a new context has every property dirty";
+    // Forced updates do not show the body, whatever they prepare.
+    for (int i = 0; i < 200 && context->IsContentLoading(); ++i) {
+        context->ForceUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DovinaRoutineRunner::Tick();
+    }
+    ASSERT_FALSE(context->IsContentLoading());
+    EXPECT_FALSE(context->Renderer()->Enabled()) << "only an ordinary update shows it";
+    EXPECT_FALSE(context->WaitContentLoading()) << "nothing to wait for when idle";
+    stepper_.Step();
+    EXPECT_TRUE(context->Renderer()->Enabled());
+
+    // A forced update animates always until the next ordinary one puts the culling back.
+    context->Animator()->SetCullingMode(engine::AnimatorCullingMode::CullCompletely);
+    context->Metadata()->SetColor(F::EyeLash, "FF00FF");
+    context->ForceUpdate();
+    EXPECT_FALSE(context->IsContentLoading()) << "assets at hand: the full update ran in the call";
+    EXPECT_EQ(context->GetMaterial(DovinaContext::MaterialType::Eyelash)->GetMainColor(), engine::Color(1, 0, 1, 1));
+    EXPECT_EQ(context->Animator()->CullingMode(), engine::AnimatorCullingMode::AlwaysAnimate);
+    stepper_.Step();
+    EXPECT_EQ(context->Animator()->CullingMode(), engine::AnimatorCullingMode::CullCompletely);
+
+    // A dirty property's wait ends after the next completed update.
+    context->Metadata()->SetColor(F::Eye, "123456");
+    auto wait = context->WaitContentLoading();
+    ASSERT_TRUE(wait);
+    EXPECT_TRUE(wait());
+    ASSERT_TRUE(StepUntil([&] { return !wait(); }));
+
+    // Switching particle systems to what they are changes nothing; the first switch reaches the items.
+    EXPECT_FALSE(context->DisableParticleSystems());
+    context->SetDisableParticleSystems(false);
+    context->SetDisableParticleSystems(true);
+    EXPECT_TRUE(context->DisableParticleSystems());
+}
+
+TEST_F(DovinaContextTest, WornItemsFollowTheDressRulesAndTheirParents) {
+    ReadyInitializer();
+    const struct {
+        const char* label;
+        std::vector<std::pair<F, std::string>> wear;
+        bool defaultTop, defaultBottom;
+    } cases[] = {
+        {"nothing worn: the default top and bottom", {}, true, true},
+        {"a dress: neither default", {{F::ClothesDress, "top"}}, false, false},
+        {"a top alone: the default bottom", {{F::ClothesTop, "top"}}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DovinaContext* context = PlainContext(c.label);
+        for (const auto& [flag, bundle] : c.wear) context->Metadata()->Set(flag, Url(bundle));
+        ASSERT_TRUE(Settle(context));
+        auto* top = context->GetWearable(Kind::Cloth, F::ClothesTop);
+        auto* bottom = context->GetWearable(Kind::Cloth, F::ClothesBottom);
+        EXPECT_EQ(top != nullptr && top->Owner()->Name() == "TOP_00", c.defaultTop);
+        EXPECT_EQ(bottom != nullptr && bottom->Owner()->Name() == "BTM_00", c.defaultBottom);
+        scene_.DestroyImmediate(&context->GetObject());
+    }
+
+    // The same item again is not made again; without a "head" bone headwear goes on the body.
+    DovinaContext* context = PlainContext("again");
+    context->Metadata()->Set(F::AccessoryHeadwear, Url("hat"));
+    ASSERT_TRUE(Settle(context));
+    engine::Object* hat = context->GetWearable(Kind::Headwear, F::AccessoryHeadwear)->Owner();
+    context->Metadata()->SetDirtyFlags({F::AccessoryHeadwear});
+    ASSERT_TRUE(Settle(context));
+    EXPECT_EQ(context->GetWearable(Kind::Headwear, F::AccessoryHeadwear)->Owner(), hat);
+    EXPECT_EQ(context->BuildCount(F::AccessoryHeadwear), 1);
+    DovinaContext* other = PlainContext("headless 2");
+    for (auto* bone : other->Renderer()->Bones()) {
+        if (bone->Name() == "head") bone->GetObject().SetName("not a head");
+    }
+    other->Animator()->SetAvatar(nullptr);
+    other->Metadata()->Set(F::Hair, Url("hair"));
+    ASSERT_TRUE(Settle(other));
+    ASSERT_NE(other->GetWearable(Kind::Hair, F::Hair), nullptr);
+    EXPECT_EQ(other->GetWearable(Kind::Hair, F::Hair)->Owner()->GetTransform().Parent(), &other->Renderer()->GetTransform());
+}
+
 TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
     DovinaMetadata named;
     named.Name = "a } tricky { name";
-    named.Set(F::Hair, "items/hair#h");
+    named.Set(F::Hair, "$hair-key");
     const std::string character = named.ToJSON();
     const struct {
         const char* label;
@@ -393,12 +504,20 @@ TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
         {"empty", "", false},
         {"too deep", std::string(600, '[') + std::string(600, ']'), false},
     };
+    // An answer naming a local file for an asset: the value is refused, the rest is read.
+    DovinaMetadata local;
+    local.Set(F::Hair, "/etc/passwd#x");
+    local.Set(F::ClothesTop, "@content-id");
+    auto read = DovinaCharacterHashLoader::MetadataFromAnswer(R"({"character":)" + local.ToJSON() + "}");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Get(F::Hair), "");
+    EXPECT_EQ(read->Get(F::ClothesTop), "@content-id");
     for (const auto& c : cases) {
         auto metadata = DovinaCharacterHashLoader::MetadataFromAnswer(c.answer);
         EXPECT_EQ(metadata != nullptr, c.found) << c.label;
         if (metadata && c.found) {
             EXPECT_EQ(metadata->Name.value_or(""), "a } tricky { name") << c.label;
-            EXPECT_EQ(metadata->Get(F::Hair), "items/hair#h") << c.label;
+            EXPECT_EQ(metadata->Get(F::Hair), "$hair-key") << c.label;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
 #include <cmath>
@@ -134,12 +135,19 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
     };
 
     std::map<std::string, std::string> files;
-    files["DovinaBaseModel.json"] = model.dump() + "\n";
-    files["DovinaBaseModel/body.json"] = Material("body", kBodyShader);
-    files["DovinaBaseModel/eye.json"] = Material("eye", kEyeShader);
-    files["DovinaBaseModel/eyelash.json"] = Material("eyelash", kEyeShader);
-    files["DovinaBaseModel/blendshapes.bytes"] = std::string(body.blendShapeBytes.begin(), body.blendShapeBytes.end());
-    files["body_kdtree.bytes"] = std::string(body.kdTreeBytes.begin(), body.kdTreeBytes.end());
+    files["dovina/DovinaBaseModel.json"] = model.dump() + "\n";
+    files["dovina/DovinaBaseModel/body.json"] = Material("body", kBodyShader);
+    files["dovina/DovinaBaseModel/eye.json"] = Material("eye", kEyeShader);
+    files["dovina/DovinaBaseModel/eyelash.json"] = Material("eyelash", kEyeShader);
+    files["dovina/DovinaBaseModel/blendshapes.bytes"] = std::string(body.blendShapeBytes.begin(), body.blendShapeBytes.end());
+    files["dovina/body_kdtree.bytes"] = std::string(body.kdTreeBytes.begin(), body.kdTreeBytes.end());
+    // The internal archive: the body, eye and eyelash materials whose shaders the body takes.
+    qv::tools::AssetArchiveWriter internal;
+    for (const auto& [name, shader] : {std::pair{"body", kBodyShader}, std::pair{"eye", kEyeShader}, std::pair{"eyelash", kEyeShader}}) {
+        internal.AddText(std::string("assets/dovina-sdk/resources-internal/") + name + ".mat", "material", engine::Json{{"name", name}, {"shader", shader}}.dump());
+    }
+    const auto archive = internal.Build();
+    files["dovina_streamingassets/DOVINA-INTERNAL"] = std::string(archive.begin(), archive.end());
     return files;
 }
 

@@ -1,7 +1,8 @@
 // Writes the synthetic avatar body's files into a folder: blendshapes.bin (the kit's blend-shape
 // format), body_kdtree.bytes (its vertex KD tree), extravalue.bin (a garment's extra values) and
-// bones.txt (name and parent per line). With --resources, writes instead the kit's built-in base
-// model resources (the files the program ships in resources/dovina).
+// bones.txt (name and parent per line). With --resources, writes instead the kit's built-in
+// resources into the resources folder (the base model in dovina/, the internal archive in
+// dovina_streamingassets/).
 #include "tools/dovina_body/SyntheticDovinaBaseModel.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
