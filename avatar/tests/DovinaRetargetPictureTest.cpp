@@ -98,6 +98,7 @@ TEST_F(DovinaRetargetPictureTest, TheFilmsAnimationsPoseTheSyntheticAvatar) {
         const int changed = AvatarPicture::Differing(*rest, *posed, 0.1f);
         EXPECT_GT(changed, c.atLeast) << "the avatar is posed";
         RecordProperty(std::string("changed-") + c.name, changed);
+        RecordProperty(std::string("arm-") + c.name, std::to_string(engine::Quaternion::Angle(armRest, rightArm->Rotation())));
         if (std::string(c.name) != "idle") {
             EXPECT_GT(engine::Quaternion::Angle(armRest, rightArm->Rotation()), 10.0f) << "the right arm moved";
         }
