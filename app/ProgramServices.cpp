@@ -15,6 +15,7 @@
 #include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
+#include "characters/library/CharacterObjectManager.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -187,6 +188,11 @@ void ProgramServices::Install() {
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     CharacterItemManager::InstallStartupHook();
+    // The character library service; the creator controller takes it over when it starts.
+    engine::Object* characterLibrary = scene_.CreateObject("CharacterLibrary");
+    auto* characters = characterLibrary->AddComponent<CharacterObjectManager>();
+    CharacterCreatorService::ProvideCreatorObjectService(characters);
+    characterLibrary_ = characterLibrary;
     InstallVoiceContentHooks();
     LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
         return FacialAnimationDatabase::Instantiate(s, archive);
@@ -224,6 +230,9 @@ void ProgramServices::Configure(UserInterface& ui) {
     // Remote values through the Java bridge; without its class (on Linux) the defaults answer.
     ui.SetRemoteConfig(std::make_unique<AndroidRemoteConfig>());
     ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
+    ui.resourceSources.characters = [] {
+        return dynamic_cast<ICharacterThumbnailLibrary*>(CharacterCreatorService::CreatorObjectService());
+    };
     ui.resourceSources.manuscripts = [] {
         return static_cast<IManuscriptThumbnailLibrary*>(ManuscriptService::GetManuscriptService());
     };
@@ -280,6 +289,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"remote configuration", [](const UserInterface& ui) { return ui.RemoteConfig() != nullptr; }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
+        {"character thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.characters); }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
     };
     return checks;
@@ -370,6 +380,13 @@ void ProgramServices::Uninstall() {
     assetPump_ = nullptr;
     DovinaInitializer::ResetForNewRun();
     CharacterItemManager::UninstallStartupHook();
+    if (engine::Object* library = characterLibrary_.Get()) {
+        if (CharacterCreatorService::CreatorObjectService() == library->GetComponent<CharacterObjectManager>()) {
+            CharacterCreatorService::ProvideCreatorObjectService(nullptr);
+        }
+        scene_.DestroyImmediate(library);
+    }
+    characterLibrary_ = nullptr;
     engine::AudioMixer::Shutdown();
 }
 

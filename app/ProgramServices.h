@@ -66,6 +66,8 @@ private:
     TextPlateService* textPlates_ = nullptr;
     // The object whose component steps the avatar kit's asset routines.
     engine::Ref<engine::Object> assetPump_;
+    // The object of the character library service.
+    engine::Ref<engine::Object> characterLibrary_;
 };
 
 } // namespace qv
