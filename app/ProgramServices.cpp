@@ -16,6 +16,7 @@
 #include "characters/dovina/DovinaActor.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
+#include "creator/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -149,6 +150,9 @@ void ProgramServices::Install() {
     UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<ShareController>();
     };
+    UserInterface::AddCharacterCreatorController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<CharacterCreatorController>();
+    };
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
     };
@@ -257,6 +261,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
+        {"character creator controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddCharacterCreatorController); }},
         {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
         {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
         {"sign-in page controller", [](const UserInterface&) {
@@ -360,6 +365,7 @@ void ProgramServices::Uninstall() {
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::AddShareController = nullptr;
+    UserInterface::AddCharacterCreatorController = nullptr;
     UserInterface::AddFileDialogController = nullptr;
     if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
     UserInterface::InitializeStoreController = nullptr;

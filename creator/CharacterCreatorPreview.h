@@ -5,6 +5,7 @@
 #include "creator/RGBAColor.h"
 
 #include "host/splash/BackgroundShader.h"
+#include "host/startup/ICreatorStage.h"
 
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -28,7 +29,7 @@ namespace qv {
 
 class PreviewRenderer;
 
-class CharacterCreatorPreview {
+class CharacterCreatorPreview : public ICreatorStage {
 public:
     static constexpr const char* BACKDROP_TEXTURE = "CharacterCreator/CreatorBackdrop";
     static constexpr float NEAR_CLIP = 0.05f;
@@ -44,18 +45,19 @@ public:
 
     // Builds the stage on the renderer's camera and hides it.
     CharacterCreatorPreview(PreviewRenderer& previewRenderer, BackgroundShader shaderMode);
-    ~CharacterCreatorPreview();
+    ~CharacterCreatorPreview() override;
     CharacterCreatorPreview(const CharacterCreatorPreview&) = delete;
     CharacterCreatorPreview& operator=(const CharacterCreatorPreview&) = delete;
 
-    void Show();
-    void Hide();
+    void Show() override;
+    void Hide() override;
     // Removes the ground and the key light; the colour and camera calls go on working.
     void Destroy();
     void DestroyStage() { Destroy(); }
 
     // False without a backdrop material.
     bool SetBackgroundColor(const RGBAColor& color);
+    void SetBackgroundColor(float r, float g, float b, float a) override { SetBackgroundColor(RGBAColor(r, g, b, a)); }
     // (0, 0, 0, 1) without a material.
     RGBAColor GetBackgroundColor() const;
 
