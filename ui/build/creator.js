@@ -132,6 +132,8 @@ async function open(template) {
 
 function newCharacter(button, gender) {
   return run(button, 'creator-state', async () => {
+    // The new template takes the backdrop's colour: the one the colour field shows.
+    await setBackdrop($('creator-backdrop').value, { quiet: true });
     const template = await call('CreateNewCharacter', gender);
     await open(template);
   }, { done: 'A new character is on the stage' });
@@ -182,15 +184,16 @@ async function apply() {
   renderSelection();
 }
 
-async function setBackdrop(hex) {
+// Without an open character the backdrop still takes the colour; quiet leaves that refusal unsaid.
+async function setBackdrop(hex, { quiet = false } = {}) {
   const n = parseInt(hex.slice(1), 16);
   const [r, g, b] = [(n >> 16) & 255, (n >> 8) & 255, n & 255].map((v) => v / 255);
   try {
     const changed = await call('SetBackgroundColor', r, g, b, 1);
     if (changed && typeof changed === 'object') current = changed;
-    say('creator-state', '');
+    if (!quiet) say('creator-state', '');
   } catch (e) {
-    say('creator-state', describe(e) || 'The backdrop could not be changed', 'failure');
+    if (!quiet) say('creator-state', describe(e) || 'The backdrop could not be changed', 'failure');
   }
 }
 
