@@ -4,11 +4,15 @@
 // operations are routines on this component that report through their callbacks.
 #include "characters/data/CharacterReference.h"
 #include "characters/data/ExtendedJObject.h"
+#include "characters/data/QCDSaveSettings.h"
+#include "characters/library/ICreatorPatchHandle.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Json.h"
 #include "host/resources/ICharacterThumbnailLibrary.h"
 #include "host/startup/ICreatorService.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,13 +22,23 @@ namespace engine {
 class AnimatorController;
 }
 
+
 namespace qv {
 
+class CharacterItemManager;
 class IFileWrapper;
+enum class UpdateCharacterMode : int;
 
 class CharacterObjectManager : public engine::Component, public ICreatorService, public ICharacterThumbnailLibrary {
 public:
     inline static const std::string AnimatorContentId = "CCAnimatorController";
+    // Bounds of the waits for the animator controller and the item catalogue, in real seconds.
+    static constexpr double AnimatorWaitSeconds = 10.0;
+    static constexpr double CatalogueWaitSeconds = 60.0;
+    static constexpr double BakeWaitSeconds = 120.0;
+    static constexpr int ThumbnailWidth = 300;
+    static constexpr int ThumbnailHeight = 400;
+    static constexpr float ThumbnailPoseSeconds = 2.0f;
 
     CharacterObjectManager();
     ~CharacterObjectManager() override;
@@ -67,6 +81,17 @@ public:
     void SaveDovinaCharacterToDisk(const std::string& userName, const engine::Json& platformCharacter,
                                    const std::string& thumbnail, JsonCallback callback);
 
+    // The items of a definition the item catalogue lacks, after it has loaded (a JSON array).
+    void ValidateCharacterDefinition(const engine::Json& definition, JsonCallback callback);
+    static engine::Json ValidateCharacterDefinition(const engine::Json& definition);
+
+    // Writes the template into the character file of its name, registered under its id. The old
+    // file is replaced only once the new one is written, a baked file keeps its baked chunks (marked
+    // pending when the template is new) and the thumbnail stays until a new one exists. Throws on
+    // failure, leaving the files and the registry as they were.
+    CharacterReferencePtr SaveCharacterToDisk(const CharacterTemplatePtr& characterTemplate, QCDFileOptions fileOption,
+                                              FileHandlePtr thumbnail);
+
     IFileWrapper* FileWrapper() const { return fileWrapper_.get(); }
     bool AnimatorLoaded() const { return animatorLoaded_; }
     const CharacterTemplatePtr& TemplateToBake() const { return templateToBake_; }
@@ -75,11 +100,40 @@ public:
 
 private:
     using Registry = std::vector<std::pair<std::string, CharacterReferencePtr>>;
+    using Self = engine::Ref<CharacterObjectManager>;
 
-    Registry* registry() { return registry_.get(); }
     CharacterReferencePtr* Find(const std::string& id);
     void Register(const std::string& id, CharacterReferencePtr reference);
+    void Unregister(const std::string& id);
     void ReportFileError(const std::string& characterId, const std::string& message) const;
+    static CharacterItemManager* Catalogue();
+    IFileWrapper& Store() const;
+
+    void UpdateCompleteHandler(const ExtendedJObject& characterTemplate);
+    void AnimationChangedHandler(const std::string& animationId) { activePlayingAnimation_ = animationId; }
+
+    // Routines; each holds the component weakly and ends when it is gone.
+    static engine::Routine WaitForAnimator(Self self, bool* loaded);
+    static engine::Routine WaitForCatalogue();
+    static engine::Routine CreateRoutine(Self self, CharacterTemplatePtr characterTemplate, ReferenceCallback callback);
+    static engine::Routine InitializeNewCharacter(Self self, CharacterTemplatePtr characterTemplate, UpdateCharacterMode mode);
+    static engine::Routine CopyRoutine(Self self, std::string characterId, std::string newName, ReferenceCallback callback);
+    static engine::Routine ValidateRoutine(Self self, engine::Json definition, JsonCallback callback);
+    static engine::Routine LoadCharacterTemplates(Self self, std::shared_ptr<IFileWrapper> store,
+                                                  IContentManager<ContentBase>* contentManager, engine::Ref<ICreatorStage> stage,
+                                                  JsonCallback callback, std::uint64_t listing);
+    static engine::Routine AddCharacterFile(Self self, IContentManager<ContentBase>* contentManager, engine::Ref<ICreatorStage> stage,
+                                            FileHandlePtr file, FileHandlePtr thumbnailFile);
+    static engine::Routine CloseAndGenerateThumbnail(Self self, CharacterTemplatePtr characterTemplate, CloseCallback callback,
+                                                     std::shared_ptr<QCDFileFormat> existingCharacterFile);
+    static engine::Routine BakeCharacterForManuscript(Self self, CharacterTemplatePtr characterTemplate, CloseCallback callback);
+    static engine::Routine CreateCharacterThumbnail(Self self, std::shared_ptr<std::string> result, std::shared_ptr<bool> done);
+
+    void Report(const CharacterTemplatePtr& characterTemplate, const CloseCallback& callback);
+    // Writes the captured picture into the thumbnail handle and sets the template's "icon"; the
+    // capture file goes in every case. False (reported) when it could not be written.
+    bool WriteThumbnail(const CharacterTemplatePtr& characterTemplate, const FileHandlePtr& thumbnail, const std::string& capture);
+    void RegisterActor(IContentManager<ContentBase>* contentManager, const std::string& id, const CharacterReferencePtr& reference);
 
     std::string activePlayingAnimation_;
     // Insertion-ordered: the page lists characters in the order they were registered.
@@ -87,6 +141,13 @@ private:
     std::shared_ptr<const engine::AnimatorController> animator_;
     CharacterTemplatePtr templateToBake_;
     bool animatorLoaded_ = false;
+    bool animatorLoading_ = false;
+    bool animatorLoadFailed_ = false;
+    // While a listing regenerates a missing thumbnail the edits' saves stay off: the listed file
+    // (baked, perhaps) is written back by the thumbnail way.
+    bool suppressEditSaves_ = false;
+    std::uint64_t listings_ = 0;
+    std::vector<std::unique_ptr<ICreatorPatchHandle>> patchHandlers_;
     bool isBakingCharacter_ = false;
     bool isListingCharacters_ = false;
     bool isCharacterBakingDisabled_ = false;

@@ -5,6 +5,9 @@
 #include "characters/items/CharacterAvatarMeta.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/items/ItemVariation.h"
+#include "animation/actors/FacialAnimation.h"
+#include "characters/object/AnimationOperation.h"
+#include "characters/object/CreatorAnimationSystem.h"
 #include "characters/object/CreatorAvatarComponent.h"
 #include "characters/object/CreatorPartShader.h"
 #include "characters/object/CreatorMeshComponent.h"
@@ -12,6 +15,8 @@
 #include "characters/object/CreatorTextureComponent.h"
 #include "characters/object/CreatorVoiceComponent.h"
 #include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/Renderer.h"
 #include "host/helpers/MemHelp.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
@@ -251,9 +256,19 @@ void CharacterObject::AssignComponent(CharacterParts part, std::unique_ptr<Creat
     }
     // The skeleton is loaded on its own, outside any application.
     if (part == CharacterParts::Avatar && !isBeingUpdated_) return;
+    lastAssignedPart_ = part;
     const bool last = componentsToLoad_ == 1;
     --componentsToLoad_;
     if (!last) return;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) {
+        engine::SkinnedMeshRenderer* face = nullptr;
+        if (engine::Object* head = PartObject(CharacterParts::Head)) face = head->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+        system->UpdateFacialAnimationTarget(face);
+        if (updateMode_ == UpdateCharacterMode::CreatorMode) {
+            const CharacterParts reacting = firstStartup_ ? CharacterParts::Avatar : *lastAssignedPart_;
+            AddCharacterAnimation(CreatorAnimationSystem::GetAnimationMapping(reacting));
+        }
+    }
     ItemsLoaded();
 }
 
@@ -309,6 +324,33 @@ std::vector<CharacterObject::ItemInfo> CharacterObject::GetComponentInfo(Charact
 
 engine::Texture2D* CharacterObject::GetSkinVariation() const { return skinTexture_.Get(); }
 
+void CharacterObject::InitializeAnimations(std::shared_ptr<const engine::AnimatorController> controller) {
+    animatorController_ = std::move(controller);
+    engine::Object* avatar = AvatarObject();
+    if (!avatar) return;
+    auto* animator = avatar->GetComponent<engine::Animator>();
+    if (!animator) animator = avatar->AddComponent<engine::Animator>();
+    if (animatorController_) animator->SetController(animatorController_);
+    animator->SetEnabled(false);
+    animator->SetApplyRootMotion(false);
+    auto* system = avatar->AddComponent<CreatorAnimationSystem>();
+    auto* face = avatar->GetComponent<FacialAnimation>();
+    if (!face) face = avatar->AddComponent<FacialAnimation>();
+    system->Initialize(this, animator, face);
+    animationSystem_ = system;
+}
+
+void CharacterObject::AddCharacterAnimation(std::shared_ptr<AnimationOperation> operation) {
+    if (!operation) return;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->Enqueue(std::move(operation));
+}
+
+void CharacterObject::ToggleAnimation(bool on) {
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->AnimationsEnabled(on);
+}
+
+CreatorAnimationSystem* CharacterObject::AnimationSystem() const { return animationSystem_.Get(); }
+
 void CharacterObject::UnloadComponentWithID(const std::string& id) {
     std::optional<CharacterParts> matched;
     for (auto& [part, component] : itemComponents_) {
@@ -323,6 +365,8 @@ void CharacterObject::UnloadComponentWithID(const std::string& id) {
 
 void CharacterObject::DestroyCharacter() {
     destroyed_ = true;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->Shutdown();
+    animationSystem_ = nullptr;
     itemObjects_.clear();
     savedDefinition_.reset();
     ReleaseSkin();
