@@ -17,6 +17,7 @@
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
 #include "creator/CharacterCreatorController.h"
+#include "creator/CreatorThumbnailCapture.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -153,6 +154,9 @@ void ProgramServices::Install() {
     UserInterface::AddCharacterCreatorController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<CharacterCreatorController>();
     };
+    // The library's thumbnails are stills of the capture renderer.
+    static CreatorThumbnailCapture thumbnails;
+    ICharacterThumbnailCapture::Provide(&thumbnails);
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
     };
@@ -262,6 +266,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
         {"character creator controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddCharacterCreatorController); }},
+        {"character thumbnail capture", [](const UserInterface&) { return ICharacterThumbnailCapture::Current() != nullptr; }},
         {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
         {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
         {"sign-in page controller", [](const UserInterface&) {
@@ -366,6 +371,7 @@ void ProgramServices::Uninstall() {
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::AddShareController = nullptr;
     UserInterface::AddCharacterCreatorController = nullptr;
+    ICharacterThumbnailCapture::Provide(nullptr);
     UserInterface::AddFileDialogController = nullptr;
     if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
     UserInterface::InitializeStoreController = nullptr;

@@ -80,6 +80,11 @@ void CharacterCreatorController::RaiseEvent(const std::string& name, const std::
 
 ICreatorService* CharacterCreatorController::Service() const { return characterObjectManager.Get(); }
 
+CharacterCreatorPreview* CharacterCreatorController::Stage() const {
+    CreatorStageHandle* handle = stageHandle_.Get();
+    return handle ? handle->Stage() : nullptr;
+}
+
 CharacterObjectManager* CharacterCreatorController::Library() const {
     return dynamic_cast<CharacterObjectManager*>(characterObjectManager.Get());
 }
@@ -144,11 +149,15 @@ void CharacterCreatorController::Start() {
 }
 
 void CharacterCreatorController::EnsureStage() {
-    if (characterCreatorPreview || !previewController) return;
+    if (Stage() || !previewController) return;
     PreviewRenderer* renderer = previewController->PreviewRenderingComponent();
     if (!renderer) return;
     try {
-        characterCreatorPreview = std::make_unique<CharacterCreatorPreview>(*renderer, backgroundShader_);
+        auto stage = std::make_unique<CharacterCreatorPreview>(*renderer, backgroundShader_);
+        CreatorStageHandle* handle = stageHandle_.Get();
+        if (!handle) handle = GetObject().AddComponent<CreatorStageHandle>();
+        handle->SetStage(std::move(stage));
+        stageHandle_ = handle;
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, "The creator's stage cannot be built", e);
     }
@@ -158,7 +167,7 @@ void CharacterCreatorController::OnDestroy() {
     alive_.reset();
     if (subscribed_ && previewController) previewController->RemoveResizeHandler(resizeHandler_);
     DestroyInputHandler();
-    characterCreatorPreview.reset();
+    if (CreatorStageHandle* handle = stageHandle_.Get()) handle->SetStage(nullptr);
 }
 
 void CharacterCreatorController::OnReadyForBindings(std::int64_t, const std::string&, bool) {
@@ -237,7 +246,7 @@ std::string CharacterCreatorController::CreateNewCharacter(const std::string& ge
         promise.Reject(Refusal("The creator item catalogue is not available"));
         return promise.ToJsonString();
     }
-    const RGBAColor colour = characterCreatorPreview ? characterCreatorPreview->GetBackgroundColor() : RGBAColor(0, 0, 0, 1);
+    const RGBAColor colour = Stage() ? Stage()->GetBackgroundColor() : RGBAColor(0, 0, 0, 1);
     const std::string shown = viewkit::LogText(gender, 40);
     catalogue->CreateNewCharacterTemplate(gender, colour.ToColor(), [promise, shown](std::shared_ptr<ExtendedJObject> made) mutable {
         if (made) {
@@ -368,8 +377,8 @@ engine::Routine CharacterCreatorController::LoadCharacterRoutine(std::string tem
     }
     auto characterTemplate = std::make_shared<ExtendedJObject>(*parsed);
     const engine::Json& data = characterTemplate->Data();
-    if (const auto colour = data.find("backgroundColor"); colour != data.end() && colour->is_object() && characterCreatorPreview) {
-        characterCreatorPreview->SetBackgroundColor(
+    if (const auto colour = data.find("backgroundColor"); colour != data.end() && colour->is_object() && Stage()) {
+        Stage()->SetBackgroundColor(
             RGBAColor(FloatOf(*colour, "r"), FloatOf(*colour, "g"), FloatOf(*colour, "b"), FloatOf(*colour, "a")));
     }
     DestroyInputHandler();
@@ -451,11 +460,11 @@ engine::Routine CharacterCreatorController::ShowPreviewWindow(JSPromise promise)
         co_return;
     }
     EnsureStage();
-    if (!characterCreatorPreview || !previewController) {
+    if (!Stage() || !previewController) {
         promise.Reject(Refusal("The creator has no stage"));
         co_return;
     }
-    characterCreatorPreview->Show();
+    Stage()->Show();
     characterOpen = true;
     isExiting = false;
     previewController->TogglePreviewRenderer(true);
@@ -520,7 +529,7 @@ engine::Routine CharacterCreatorController::ExitCharacterCreator(JSPromise promi
         co_return;
     }
     std::weak_ptr<bool> alive = alive_;
-    service->CloseActiveCharacter(characterCreatorPreview.get(),
+    service->CloseActiveCharacter(static_cast<ICreatorStage*>(stageHandle_.Get()),
                                   [this, alive, promise](bool success, CharacterReferencePtr reference) mutable {
                                       if (alive.expired()) return;
                                       if (success && reference && reference->JSONTemplate) {
@@ -539,7 +548,7 @@ engine::Routine CharacterCreatorController::ExitCharacterCreator(JSPromise promi
 }
 
 void CharacterCreatorController::FinishExit() {
-    if (characterCreatorPreview) characterCreatorPreview->Hide();
+    if (Stage()) Stage()->Hide();
     if (previewController) {
         previewController->TogglePreviewDisplay(false);
         previewController->ToggleFreezeFrameDisplay(false);
@@ -658,7 +667,7 @@ std::string CharacterCreatorController::GetCharacters(std::int64_t modeArgument)
         return promise.ToJsonString();
     }
     std::weak_ptr<bool> alive = alive_;
-    library->ListCharacters(store, ContentManager::Instance(), characterCreatorPreview.get(),
+    library->ListCharacters(store, ContentManager::Instance(), static_cast<ICreatorStage*>(stageHandle_.Get()),
                             [this, alive, promise](const engine::Json& templates) mutable {
                                 promise.Resolve(engine::Json{{"characters", templates.is_array() ? templates : engine::Json::array()}});
                                 if (!alive.expired()) RaiseEvent("availableContentChanged");
@@ -669,11 +678,11 @@ std::string CharacterCreatorController::GetCharacters(std::int64_t modeArgument)
 // ---- the stage ----
 
 void CharacterCreatorController::ChangeCharacterCreatorView(const std::string& category, bool immediate) {
-    if (characterCreatorPreview) characterCreatorPreview->UpdateActiveCharacterCamera(category, immediate);
+    if (Stage()) Stage()->UpdateActiveCharacterCamera(category, immediate);
 }
 
 void CharacterCreatorController::ChangeCharacterCreatorCameraPosition(float value, bool immediate) {
-    if (characterCreatorPreview && std::isfinite(value)) characterCreatorPreview->UpdateCameraLocationExternal(value, immediate);
+    if (Stage() && std::isfinite(value)) Stage()->UpdateCameraLocationExternal(value, immediate);
 }
 
 std::string CharacterCreatorController::PrepareCustomCharacter() {
@@ -700,7 +709,7 @@ std::string CharacterCreatorController::SetCharacterAnimation(const std::string&
 
 std::string CharacterCreatorController::SetBackgroundColor(float r, float g, float b, float a) {
     JSPromise promise = NewPromise();
-    if (!characterCreatorPreview || !characterCreatorPreview->SetBackgroundColor(RGBAColor(r, g, b, a))) {
+    if (!Stage() || !Stage()->SetBackgroundColor(RGBAColor(r, g, b, a))) {
         promise.Reject(Refusal("The creator has no backdrop"));
         return promise.ToJsonString();
     }

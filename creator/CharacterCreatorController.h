@@ -8,6 +8,7 @@
 // A refused call answers an object with "message" (the page shows it), beside the shapes the
 // page reads ("status", "missingItems", "hasChanged"). Every wait for the library is bounded.
 #include "creator/CharacterCreatorPreview.h"
+#include "creator/CreatorStageHandle.h"
 #include "creator/RotateCharacter.h"
 
 #include "host/startup/InterfaceControllerBase.h"
@@ -84,7 +85,9 @@ public:
     bool isExiting = false;
     bool isCapturingFreezeFrame = false;
 
-    CharacterCreatorPreview* Stage() const { return characterCreatorPreview.get(); }
+    CharacterCreatorPreview* Stage() const;
+    // What the library is given: the stage by its component.
+    ICreatorStage* StageForLibrary() const { return stageHandle_.Get(); }
     RotateCharacter* InputHandler() const { return inputHandler.Get(); }
     ICreatorService* Service() const;
 
@@ -111,7 +114,8 @@ private:
     engine::Routine ValidateRoutine(std::string id, std::shared_ptr<engine::Json> definition, JSPromise promise);
     static void AnswerValidation(JSPromise& promise, const engine::Json& missing);
 
-    std::unique_ptr<CharacterCreatorPreview> characterCreatorPreview;
+    // The stage, owned by a component of this object so the library can hold it by handle.
+    engine::Ref<CreatorStageHandle> stageHandle_;
     engine::Ref<RotateCharacter> inputHandler;
     engine::Ref<ICreatorService> characterObjectManager;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 namespace qv {
@@ -121,10 +123,14 @@ protected:
         }
         return {"pending", nullptr};
     }
-    Outcome Settle(const viewkit::FakePage::CallResult& result, int frames = 200) {
+    Outcome Settle(const viewkit::FakePage::CallResult& result, int frames = 2000) {
         const std::int64_t id = PromiseId(result);
         if (id < 0) return {"no promise: " + result.value.dump() + " " + result.error, nullptr};
-        for (int i = 0; i < frames && Answer(id).kind == "pending"; ++i) Frames(1);
+        // The listing runs on a worker in real time.
+        for (int i = 0; i < frames && Answer(id).kind == "pending"; ++i) {
+            Frames(1);
+            if (i > 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return Answer(id);
     }
     std::size_t EventCount(const std::string& name) const { return page->EventsNamed(name).size(); }
@@ -188,7 +194,8 @@ TEST_F(CreatorControllerTest, ShowingTwiceAndHidingWithNothingToSave) {
     EXPECT_FALSE(preview->IsPreviewActive());
     EXPECT_FALSE(preview->DisplaysFreezeFrame());
     EXPECT_EQ(library->animatorUnloads, 1);
-    EXPECT_EQ(library->closedWith, controller->Stage());
+    ASSERT_NE(library->closedWith, nullptr);
+    EXPECT_EQ(library->closedWith, controller->StageForLibrary());
     EXPECT_TRUE(controller->isExiting);
     EXPECT_FALSE(controller->characterOpen);
     EXPECT_EQ(Settle(Call("HideCharacterCreatorWindow")).kind, "rejected");

@@ -41,7 +41,7 @@ test('a new character made with the mouse is saved and listed with its thumbnail
     // The program's own message is what the page shows.
     assert.ok(refusal.length > 0 && refusal !== 'Failed', `the refusal says why: ${refusal}`);
     if (refusal === 'The character could not be built') {
-      t.skip('the character library builds no character yet');
+      t.skip('no character can be built yet: the shipped content has no creator animator controller');
       return;
     }
     assert.fail(`the new character was refused: ${refusal}`);
