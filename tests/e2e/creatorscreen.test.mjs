@@ -1,11 +1,23 @@
 // The creator screen through the real program, with the mouse: the screen shows the stage and
 // the part views with their icons, a new character goes onto the stage (or the program's refusal
 // is shown), its hair and colour are picked, it is turned by dragging on the stage, named, saved,
-// and found in the list with its thumbnail.
+// and found in the list with its thumbnail; then it is cast in a copy of the shipped template and
+// a film is recorded in which it appears.
 import assert from 'node:assert/strict';
-import { test, useProgram } from './support.mjs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { programBinary, test, useProgram } from './support.mjs';
+
+const plots = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
+const template = JSON.parse(readFileSync(join(plots, 'template.welcome.quordoc'), 'utf8'));
+const films = mkdtempSync(join(tmpdir(), 'qv-creatorscreen-films-'));
+process.env.QV_FILMS_FOLDER = films;
+process.on('exit', () => rmSync(films, { recursive: true, force: true }));
 
 let page;
+let saved = null;
 
 const session = useProgram('creatorscreen', async (s) => {
   page = await s.browser.newPage({ viewport: { width: 1280, height: 720 } });
@@ -81,4 +93,62 @@ test('a new character made with the mouse is saved and listed with its thumbnail
   }, null, { timeout: 60000 });
   const size = await card.locator('img').evaluate((img) => [img.naturalWidth, img.naturalHeight]);
   assert.deepEqual(size, [300, 400], 'the thumbnail is the 300 x 400 picture');
+  saved = await page.evaluate(() => window.quorvanePage.creator.list().find((c) => c.name === 'Mira'));
+  assert.ok(saved && saved.id, 'the saved character is listed');
+});
+
+// Makes a manuscript of the template with its first actor replaced, opens it with the mouse,
+// records the film with the page's button and saves it; answers the film's path.
+async function filmWith(name, actorId) {
+  const instructions = JSON.stringify(template.contents.instructions).replaceAll('"actor.mira"', JSON.stringify(actorId));
+  await page.click('#nav-library');
+  await page.waitForFunction(() => !document.getElementById('library').hidden);
+  const made = await page.evaluate(([n, i]) => window.quorvanePage.call('AddManuscriptFromTemplate', n, '{}', i), [name, instructions]);
+  assert.ok(made && made.id, JSON.stringify(made));
+  await page.evaluate(() => window.quorvanePage.library.refresh());
+  await page.locator('#manuscripts li.card', { hasText: name }).first().getByRole('button', { name: 'Open', exact: true }).click();
+  await page.waitForFunction((n) => !document.getElementById('editor').hidden &&
+    document.getElementById('editor-title').textContent === n &&
+    document.getElementById('editor-state').textContent === '', name, { timeout: 120000 });
+  await page.evaluate(() => qv.call('SetRecordingResolution', 640, 360));
+  await page.click('#record-film');
+  await page.waitForSelector('#export-result video', { timeout: 280000 });
+  await page.locator('#export-result .toolbar button', { hasText: 'Save to the films folder' }).click();
+  await page.waitForFunction(() => /Saved/.test(document.querySelector('#export-result .state')?.textContent || ''), null,
+    { timeout: 60000 });
+  await page.click('#close-manuscript');
+  await page.waitForFunction(() => document.getElementById('editor').hidden, null, { timeout: 60000 });
+  const file = readdirSync(films).find((f) => f.startsWith(name) && f.endsWith('.mp4'));
+  assert.ok(file, `the film of ${name} is saved: ${readdirSync(films)}`);
+  return join(films, file);
+}
+
+// The film's frame at that time as RGB bytes, 640 x 360.
+function frameAt(file, seconds) {
+  return execFileSync('ffmpeg', ['-v', 'error', '-ss', String(seconds), '-i', file, '-frames:v', '1', '-f', 'rawvideo',
+    '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 * 1024 * 1024 });
+}
+
+test('the saved character, cast in a copy of the template, appears in its film', { timeout: 600000 }, async (t) => {
+  if (!saved) {
+    t.skip('no character was saved');
+    return;
+  }
+  const ours = await filmWith('Cast with Mira', saved.id);
+  const stock = await filmWith('Cast as shipped', 'actor.mira');
+  // The opening shot of both: the same room and the same second actor, a different first actor.
+  const a = frameAt(ours, 2.0);
+  const b = frameAt(stock, 2.0);
+  assert.equal(a.length, 640 * 360 * 3);
+  assert.equal(b.length, a.length);
+  let differing = 0;
+  let lit = 0;
+  for (let i = 0; i < a.length; i += 3) {
+    const d = Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+    if (d > 90) differing++;
+    if (a[i] + a[i + 1] + a[i + 2] > 60) lit++;
+  }
+  assert.ok(lit > 640 * 360 * 0.5, `the film shows the room: ${lit} lit pixels`);
+  assert.ok(differing > 640 * 360 * 0.01, `our character stands where the stock actor stood: ${differing} pixels differ`);
+  assert.ok(differing < 640 * 360 * 0.5, `the rest of the shot is the same: ${differing} pixels differ`);
 });
