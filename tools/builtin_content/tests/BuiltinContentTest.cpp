@@ -353,12 +353,13 @@ TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
     }
     for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
                            BuiltinContent::kWalkingExtra, "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
-                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
+                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController",
+                           "CCAnimatorController"}) {
         ASSERT_TRUE(records[id]) << id;
         EXPECT_TRUE(records[id]->Validate()) << id;
         EXPECT_EQ(records[id]->LoadLocation, ContentLocation::BuiltinPath) << id;
     }
-    EXPECT_EQ(records.size(), 14u);
+    EXPECT_EQ(records.size(), 15u);
     auto plot = std::dynamic_pointer_cast<PlotContent>(records[BuiltinContent::kTemplate]);
     ASSERT_TRUE(plot);
     EXPECT_TRUE(plot->thumbnailFile) << "the template's picture is found beside it";
