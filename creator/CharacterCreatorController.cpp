@@ -24,7 +24,6 @@
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/MainView.h"
 
-#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
@@ -820,10 +819,7 @@ void CharacterCreatorController::SetInputHandlerBounds(std::int32_t x, std::int3
 
 void CharacterCreatorController::ToggleCharacterAnimation(bool on) {
     ICreatorService* service = Service();
-    CharacterObject* character = service ? service->ActiveCharacter() : nullptr;
-    engine::Object* avatar = character ? character->AvatarObject() : nullptr;
-    if (!avatar) return;
-    for (engine::Animator* animator : avatar->GetComponentsInChildren<engine::Animator>(true)) animator->SetEnabled(on);
+    if (CharacterObject* character = service ? service->ActiveCharacter() : nullptr) character->ToggleAnimation(on);
 }
 
 void CharacterCreatorController::StartCapturing() {
