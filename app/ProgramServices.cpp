@@ -1,5 +1,6 @@
 #include "app/ProgramServices.h"
 
+#include "app/CharacterThumbnailCapture.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
 
@@ -17,7 +18,6 @@
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
 #include "creator/CharacterCreatorController.h"
-#include "creator/CreatorThumbnailCapture.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -83,10 +83,39 @@
 #include "engine/AudioMixer.h"
 #include "engine/Preferences.h"
 #include "host/files/FilePaths.h"
+#include "host/files/NormalFileWrapper.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "engine/Time.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
 namespace qv {
+
+namespace {
+
+// Until the creator lists the library itself, the saved characters of the local folder are listed
+// once the content catalogue has loaded: they become actors for films and their thumbnails are
+// served to the page.
+engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library) {
+    const double until = engine::Time::RealtimeSinceStartup() + 300.0;
+    for (;;) {
+        IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
+        if (content && content->DatabaseReady()) break;
+        if (engine::Time::RealtimeSinceStartup() > until) {
+            engine::Log::Warning("quorvane: the content catalogue did not load; the saved characters are listed without it");
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    CharacterObjectManager* manager = library.Get();
+    if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) co_return;
+    manager->ListCharacters(std::make_shared<NormalFileWrapper>(FilePaths::LocalCharacterCreatorFilesPath()),
+                            ContentServiceProvider::ContentDatabase(), nullptr, [](const engine::Json& characters) {
+                                engine::Log::Info("quorvane: " + std::to_string(characters.size()) + " saved characters listed");
+                            });
+}
+
+} // namespace
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
@@ -154,9 +183,6 @@ void ProgramServices::Install() {
     UserInterface::AddCharacterCreatorController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<CharacterCreatorController>();
     };
-    // The library's thumbnails are stills of the capture renderer.
-    static CreatorThumbnailCapture thumbnails;
-    ICharacterThumbnailCapture::Provide(&thumbnails);
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
     };
@@ -201,6 +227,10 @@ void ProgramServices::Install() {
     auto* characters = characterLibrary->AddComponent<CharacterObjectManager>();
     CharacterCreatorService::ProvideCreatorObjectService(characters);
     characterLibrary_ = characterLibrary;
+    characters->StartRoutine(ListSavedCharacters(engine::Ref<CharacterObjectManager>(characters)));
+    // Leaving the creator photographs the character through the capture renderer.
+    thumbnailCapture_ = std::make_unique<CharacterThumbnailCapture>();
+    ICharacterThumbnailCapture::Provide(thumbnailCapture_.get());
     InstallVoiceContentHooks();
     LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
         return FacialAnimationDatabase::Instantiate(s, archive);
@@ -371,7 +401,6 @@ void ProgramServices::Uninstall() {
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::AddShareController = nullptr;
     UserInterface::AddCharacterCreatorController = nullptr;
-    ICharacterThumbnailCapture::Provide(nullptr);
     UserInterface::AddFileDialogController = nullptr;
     if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
     UserInterface::InitializeStoreController = nullptr;
@@ -399,6 +428,7 @@ void ProgramServices::Uninstall() {
         scene_.DestroyImmediate(library);
     }
     characterLibrary_ = nullptr;
+    if (ICharacterThumbnailCapture::Current() == thumbnailCapture_.get()) ICharacterThumbnailCapture::Provide(nullptr);
     engine::AudioMixer::Shutdown();
 }
 

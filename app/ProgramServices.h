@@ -16,6 +16,7 @@ class Transform;
 
 namespace qv {
 
+class CharacterThumbnailCapture;
 class ContentAnimationMetaDataLookup;
 class ManuscriptExtensions;
 class ShaderLibrary;
@@ -68,6 +69,7 @@ private:
     engine::Ref<engine::Object> assetPump_;
     // The object of the character library service.
     engine::Ref<engine::Object> characterLibrary_;
+    std::unique_ptr<CharacterThumbnailCapture> thumbnailCapture_;
 };
 
 } // namespace qv

@@ -42,9 +42,9 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "store controller", "timeline action factory",
                                  "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
-                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "character thumbnail source", "content database", "creator item database", "character library service",
+                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "character thumbnail source", "character thumbnail capture", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "head-mesh repair", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
-                                 "effect post-processing material", "file handler", "share controller", "character creator controller", "character thumbnail capture", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
+                                 "effect post-processing material", "file handler", "share controller", "character creator controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
                                  "avatar preload information", "avatar asset routines", "avatar default clothes", "main activity",
                                  "device speech wrapper", "remote configuration"}) {
             EXPECT_TRUE(Has(before, name)) << name;

@@ -51,6 +51,14 @@ struct ListingState {
     std::vector<std::pair<std::string, CharacterReferencePtr>> predefined;
 };
 
+// The worker shares only what it owns with the routine; a routine ended early lets it finish alone.
+struct WorkerThread {
+    std::thread thread;
+    ~WorkerThread() {
+        if (thread.joinable()) thread.detach();
+    }
+};
+
 void WaitWhile(const std::function<bool()>& busy) {
     const auto until = std::chrono::steady_clock::now() + kWorkerWaitBound;
     while (busy() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -144,9 +152,9 @@ engine::Routine CharacterObjectManager::LoadCharacterTemplates(Self self, std::s
             }
         }
     }
-    std::thread worker(RunWorker, store, state);
+    WorkerThread worker{std::thread(RunWorker, store, state)};
     while (!state->done.load()) co_await engine::NextFrame{};
-    worker.join();
+    worker.thread.join();
     m = self.Get();
     if (!m) co_return;
     // The user's characters are registered again as they are listed.
