@@ -6,6 +6,7 @@
 
 #include "animation/actors/ActorAnimations.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaPlatformKit.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
@@ -13,8 +14,11 @@
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/baking/BakeShader.h"
+#include "characters/baked/BakedCharacterObject.h"
 #include "characters/baking/FixOldCharacterHeadMesh.h"
+#include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/dovina/DovinaActor.h"
+#include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
 #include "creator/CharacterCreatorController.h"
@@ -154,7 +158,10 @@ void ProgramServices::Install() {
     // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
     DovinaService::LoadSettingsFromEnvironment();
     if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
+        // Without its hosts the platform is not installed, and avatar characters say so.
         engine::Log::Info(std::string("quorvane: ") + DovinaService::kNotConfigured + " (QV_DOVINA_API_HOST, QV_DOVINA_ASSET_HOST)");
+    } else {
+        DovinaPlatform::Install(std::make_shared<DovinaPlatformKit>());
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
@@ -245,6 +252,8 @@ void ProgramServices::Install() {
     ActorContent::SetHeadMeshRepair([](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* store) {
         return FixOldCharacterHeadMesh().Execute(character, file, store);
     });
+    // Baked characters stand on the creator's default skeleton items.
+    BakedCharacterObject::SetSkeletonSource(std::make_shared<CatalogueSkeletonSource>());
     // Avatar characters through the platform's actor; without the platform their loads fail saying so.
     DovinaCCInstance::SetActorFactory(&DovinaActor::Create);
     InstructionKindRegistry& kinds = InstructionKindRegistry::Shared();
@@ -323,6 +332,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"extra facial clips", [](const UserInterface&) { return IExtraFacialClips::Current() != nullptr; }},
         {"actor decorator", [](const UserInterface&) { return ActorContent::HasActorDecorator(); }},
         {"head-mesh repair", [](const UserInterface&) { return ActorContent::HasHeadMeshRepair(); }},
+        {"baked character skeletons", [](const UserInterface&) { return BakedCharacterObject::HasSkeletonSource(); }},
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
@@ -389,7 +399,9 @@ void ProgramServices::Uninstall() {
     // The bake variants of the part shaders, which characters in bake mode draw with.
     BakeShader::Register();
     ActorContent::SetHeadMeshRepair({});
+    BakedCharacterObject::SetSkeletonSource(nullptr);
     DovinaCCInstance::SetActorFactory({});
+    DovinaPlatform::Install(nullptr);
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     LoadNativeTTSCommand::SetWrapperFactory(nullptr);

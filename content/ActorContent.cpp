@@ -4,6 +4,8 @@
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/data/ConversionHelp.h"
 #include "characters/data/QCDFileFormat.h"
+#include "characters/graphics/ShaderHelp.h"
+#include "characters/mesh/AttachMeshObject.h"
 #include "characters/shadow/QuorvaneContactShadow.h"
 #include "content/AdditiveAnimationMeta.h"
 #include "content/CCInstance.h"
@@ -12,6 +14,10 @@
 #include "content/MetaJson.h"
 #include "content/ContentFileLoad.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+#include "host/files/IFileWrapper.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -35,6 +41,11 @@ ActorContent::HeadMeshRepair& Repair() {
 }
 
 } // namespace
+
+engine::Texture2D* ActorContent::LIGHTRAMP_TEXTURE() {
+    static engine::Texture2D* const texture = ShaderHelp::GetTextureResource<engine::Texture2D>(TextureResources::LightRamp);
+    return texture;
+}
 
 void ActorContent::SetHeadMeshRepair(HeadMeshRepair repair) { Repair() = std::move(repair); }
 
@@ -127,6 +138,26 @@ engine::Json ActorContent::GetJsonRepresentation() const {
     return j;
 }
 
+void ActorContent::CopyContent(IFileWrapper& store) {
+    if (!CustomCharacterTemplate) return;
+    const FileHandlePtr& data = CustomCharacterTemplate->CharacterFile;
+    try {
+        if (!data || !data->Exists() || store.FindFile("", data->Name())) return;
+        FileHandlePtr target = store.CreateFile(data->Name());
+        if (!target) {
+            engine::Log::Error("The character file " + data->Name() + " cannot be created in the store");
+            return;
+        }
+        data->CopyFile(*target);
+        const FileHandlePtr& thumbnail = CustomCharacterTemplate->ThumbnailFile;
+        if (thumbnail && thumbnail->Exists() && !store.FindFile("", thumbnail->Name())) {
+            if (FileHandlePtr thumbTarget = store.CreateFile(thumbnail->Name())) thumbnail->CopyFile(*thumbTarget);
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("Copying the character " + ID + " into the store failed: " + e.what());
+    }
+}
+
 void ActorContent::DeleteBundle() {
     if (IsCustomCharacter) return;
     DeleteBundleFile();
@@ -161,14 +192,22 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
     const QCDFileFormat::FileHeader header = *data->GetFileHeader();
     if (header.GetVersion() < QCDFileFormat::AsciiTextVersion &&
         header.GetSaveSetting() == QCDSaveSettings::ContainsBakedData) {
-        // Old baked files lack the head the film character needs: rebuilt and rewritten first.
-        const HeadMeshRepair& repair = Repair();
-        if (!repair) {
+        // Old baked files lack the head the film character needs: rebuilt and rewritten first,
+        // which needs the store the character belongs to.
+        if (!store) {
             engine::Log::Error("Cannot load old qcd version: " + std::to_string(header.GetVersion()) + "\nFor file: " +
-                               file->FullName() + "\nNo head-mesh repair is installed");
+                               file->FullName());
             fail();
             co_return;
         }
+        const HeadMeshRepair& repair = Repair();
+        if (!repair) {
+            engine::Log::Error("No head-mesh repair is installed: the old character file " + file->FullName() +
+                               " cannot be loaded");
+            fail();
+            co_return;
+        }
+        engine::Log::Info("Patching old QCD file.");
         bool repaired = false;
         try {
             CharacterReference reference = *character;
@@ -177,6 +216,7 @@ engine::Routine ActorContent::CreateCustomCharacter(std::shared_ptr<CharacterRef
         } catch (const std::exception& e) {
             engine::Log::Error("The head mesh of " + file->FullName() + " cannot be repaired: " + e.what());
         }
+        co_await engine::NextFrame{};
         co_await engine::NextFrame{};
         if (!repaired) {
             fail();
@@ -252,6 +292,16 @@ engine::Routine ActorContent::CreateBuiltinActor(FileHandlePtr filePath, std::st
         engine::Log::Error("No actor decorator installed: " + ID + " has no gaze or face");
     }
     if (!actor.GetComponent<QuorvaneContactShadow>()) actor.AddComponent<QuorvaneContactShadow>();
+    // Facial hair glued to the face follows its vertices.
+    if (face) {
+        if (auto* attach = face->GetObject().GetComponent<AttachMeshObject>()) attach->Initialize(face);
+    }
+    if (engine::Transform* body = actor.GetTransform().Find("PlaceGeometryHere/BaseBodyGeo")) {
+        auto* skinned = body->GetObject().GetComponent<engine::SkinnedMeshRenderer>();
+        if (engine::Material* material = skinned ? skinned->SharedMaterial() : nullptr) {
+            material->SetTexture("_LightRamp", LIGHTRAMP_TEXTURE());
+        }
+    }
     if (callback) callback(std::make_unique<ContentInstance>(std::move(root), ResourceType::Actor));
 }
 

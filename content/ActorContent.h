@@ -16,6 +16,7 @@
 namespace engine {
 class Object;
 class SkinnedMeshRenderer;
+class Texture2D;
 } // namespace engine
 
 namespace qv {
@@ -65,6 +66,10 @@ public:
     inline static std::string FEMALE_VOICE_NAME;
     inline static std::string MALE_VOICE_NAME;
 
+    // The light ramp of the built-in actors' bodies ("Textures/LightrampTexture" of the built-in
+    // resources, loaded at the first use); null when that is no texture.
+    static engine::Texture2D* LIGHTRAMP_TEXTURE();
+
     static void SetActorDecorator(ActorDecorator decorator);
     static bool HasActorDecorator();
     static void SetHeadMeshRepair(HeadMeshRepair repair);
@@ -75,6 +80,9 @@ public:
     engine::Json GetJsonRepresentation() const override;
     ResourceType GetContentType() const override { return ResourceType::Actor; }
     void DisableBackup() override {}
+    // A saved character's data file, and then its thumbnail, into the store's root when the store
+    // has no file of the data file's name. Touches only files (the listing's worker calls it).
+    void CopyContent(IFileWrapper& store) override;
     // Deletes the file like the base, built-in files included.
     void DeleteBundle() override;
     // A built-in actor: loads the whole content file in the first step; null without a tree. A

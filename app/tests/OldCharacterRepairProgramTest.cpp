@@ -9,7 +9,10 @@
 #include "content/ContentManager.h"
 #include "content/LoadCustomCharacterCommand.h"
 #include "content/tests/PackedAssetsIndex.h"
+#include "characters/shadow/QuorvaneContactShadow.h"
+#include "engine/Animator.h"
 #include "host/files/NormalFileHandle.h"
+#include "host/files/NormalFileWrapper.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "tools/qcd/CustomCharacterWriter.h"
 #include "tools/qcf/QcfCreatorItemFiles.h"
@@ -84,8 +87,10 @@ TEST_F(OldCharacterRepair, AnOldBakedCharacterBecomesAnActorOnceItsHeadIsRepaire
     while (run.Step() && std::chrono::steady_clock::now() < until) {
     }
     ASSERT_TRUE(record);
+    // The character's store, which the repair rewrites the file in.
+    NormalFileWrapper store((root / "characters").string());
     auto actor = std::make_shared<ActorContent>(id, static_cast<ActorContent&>(*record).CustomCharacterTemplate, VoiceEffect(),
-                                                nullptr, false);
+                                                &store, false);
     db->AddContentToDatabase(id, actor);
     bool answered = false;
     ContentInstance* instance = nullptr;
@@ -95,6 +100,10 @@ TEST_F(OldCharacterRepair, AnOldBakedCharacterBecomesAnActorOnceItsHeadIsRepaire
     });
     ASSERT_TRUE(Until([&] { return answered; }, 60));
     EXPECT_NE(instance, nullptr) << "the repaired character is an actor";
+    if (engine::Object* object = instance ? instance->Instance.Get() : nullptr) {
+        EXPECT_TRUE(object->GetComponent<engine::Animator>()) << "on the program's skeleton item";
+        EXPECT_TRUE(object->GetComponent<QuorvaneContactShadow>());
+    }
     const Bytes after = Read(path);
     ASSERT_GT(after.size(), 9u);
     EXPECT_EQ(after[7], QCDFileFormat::FileVersion) << "rewritten as a current file";

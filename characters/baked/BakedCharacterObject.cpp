@@ -2,6 +2,8 @@
 
 #include "characters/baked/BakedCharacterError.h"
 #include "characters/baked/CustomCharacterMeta.h"
+#include "characters/graphics/ShaderHelp.h"
+#include "characters/shadow/QuorvaneContactShadow.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -9,8 +11,27 @@
 
 namespace qv {
 
+namespace {
+
+std::shared_ptr<IBakedSkeletonSource>& Source() {
+    static std::shared_ptr<IBakedSkeletonSource> source;
+    return source;
+}
+
+} // namespace
+
 std::string BakedCharacterObject::SkeletonID(const ExtendedJObject& t) {
     return "skeleton." + t.Text("gender") + ".avatar.default";
+}
+
+void BakedCharacterObject::SetSkeletonSource(std::shared_ptr<IBakedSkeletonSource> source) { Source() = std::move(source); }
+
+bool BakedCharacterObject::HasSkeletonSource() { return Source() != nullptr; }
+
+const std::string& BakedCharacterObject::CharacterShaderName() {
+    static const std::string name =
+        ShaderHelp::PartShaderName(ShaderHelp::manuscriptShaders(), CharacterParts::Top, ShaderHelp::kFilmDefault);
+    return name;
 }
 
 BakedCharacterObject::BakedCharacterObject(engine::Scene& scene, const std::string& skeletonId,
@@ -18,9 +39,8 @@ BakedCharacterObject::BakedCharacterObject(engine::Scene& scene, const std::stri
                                            std::shared_ptr<QCDFileFormat> serializedData, ActorComponents addComponents)
     : template_(characterTemplate ? std::move(characterTemplate) : std::make_shared<ExtendedJObject>()),
       serializedData_(std::move(serializedData)), addComponents_(std::move(addComponents)) {
-    engine::Object* avatar = scene.CreateObject(skeletonId);
-    avatarGO_ = avatar;
     try {
+        CreateSkeleton(scene, skeletonId);
         SetupTextures();
         UpdateCharacterTemplate();
     } catch (...) {
@@ -32,6 +52,19 @@ BakedCharacterObject::BakedCharacterObject(engine::Scene& scene, const std::stri
 }
 
 BakedCharacterObject::~BakedCharacterObject() { DestroyCharacter(); }
+
+void BakedCharacterObject::CreateSkeleton(engine::Scene& scene, const std::string& skeletonId) {
+    const std::shared_ptr<IBakedSkeletonSource>& source = Source();
+    if (!source) throw BakedCharacterError("no skeleton source is installed");
+    std::optional<IBakedSkeletonSource::Skeleton> skeleton = source->CreateSkeleton(scene, skeletonId);
+    if (!skeleton || !skeleton->object) {
+        if (skeleton && skeleton->release) skeleton->release();
+        throw BakedCharacterError("the skeleton item " + skeletonId + " cannot be had");
+    }
+    avatarGO_ = skeleton->object;
+    releaseSkeleton_ = std::move(skeleton->release);
+    skeletonBones_ = std::move(skeleton->bones);
+}
 
 std::unique_ptr<engine::Texture2D> BakedCharacterObject::AtlasFrom(QCDdataParts part, QCDdataType type) const {
     if (!serializedData_) return nullptr;
@@ -47,9 +80,12 @@ std::unique_ptr<engine::Texture2D> BakedCharacterObject::AtlasFrom(QCDdataParts 
 void BakedCharacterObject::SetupTextures() {
     diffuseAtlas_ = AtlasFrom(QCDdataParts::DiffuseAtlas, QCDdataType::DAtl);
     normalAtlas_ = AtlasFrom(QCDdataParts::NormalAtlas, QCDdataType::NAtl);
-    material_ = std::make_shared<engine::Material>(kCharacterShader);
+    lightrampTexture_ = ShaderHelp::GetTextureResource<engine::Texture2D>(TextureResources::LightRamp);
+    if (!lightrampTexture_) engine::Log::Error("The light ramp texture is missing: baked characters are drawn without it");
+    material_ = std::make_shared<engine::Material>(CharacterShaderName());
     material_->SetTexture("_MainTex", diffuseAtlas_.get());
     material_->SetTexture("_Bump", normalAtlas_.get());
+    material_->SetTexture("_LightRamp", lightrampTexture_);
 }
 
 void BakedCharacterObject::UpdateCharacterTemplate() {
@@ -58,6 +94,9 @@ void BakedCharacterObject::UpdateCharacterTemplate() {
     context_.avatar = avatarGO_.Get();
     context_.material = material_.get();
     context_.assets = &assets_;
+    for (const auto& [name, bone] : skeletonBones_) {
+        if (bone) context_.bones[name] = bone;
+    }
     head_.reset();
     body_.reset();
     facialHair_.reset();
@@ -96,7 +135,9 @@ void BakedCharacterObject::ItemsLoaded() {
     if (engine::Object* avatar = avatarGO_.Get()) {
         if (auto* animator = avatar->GetComponent<engine::Animator>()) animator->SetEnabled(true);
     }
-    context_.bones.clear();  // the table points into the hierarchy; it is not kept across frames
+    // The tables point into the hierarchy; they are not kept across frames.
+    context_.bones.clear();
+    skeletonBones_.clear();
     ReleaseSerializedData();
 }
 
@@ -104,6 +145,7 @@ void BakedCharacterObject::AddComponents() {
     engine::Object* avatar = avatarGO_.Get();
     if (!avatar) return;
     if (addComponents_) addComponents_(*avatar, head_ ? head_->Renderer() : nullptr);
+    if (!avatar->GetComponent<QuorvaneContactShadow>()) avatar->AddComponent<QuorvaneContactShadow>();
     auto* meta = avatar->AddComponent<CustomCharacterMeta>();
     meta->Gender = template_->Text("gender");
     meta->DisplayName = template_->Text("name");
@@ -134,6 +176,11 @@ void BakedCharacterObject::DestroyCharacter() {
     diffuseAtlas_.reset();
     normalAtlas_.reset();
     avatarGO_.Reset();
+    skeletonBones_.clear();
+    if (std::function<void()> release = std::move(releaseSkeleton_)) {
+        releaseSkeleton_ = nullptr;
+        release();
+    }
     head_.reset();
     body_.reset();
     facialHair_.reset();

@@ -37,16 +37,7 @@ BakedMeshComponent::BakedMeshComponent(BakedPartContext& context, CharacterParts
     if (bindposes.size() != boundBones_.size()) {
         throw BakedCharacterError(std::string(CharacterPartName(part)) + " bind poses do not match its bones");
     }
-    // The skeleton grows from the bind poses: a bone the table lacks stands where the mesh was bound.
     engine::Scene& scene = context.avatar->GetScene();
-    for (std::size_t i = 0; i < boundBones_.size(); ++i) {
-        if (context.Bone(boundBones_[i])) continue;
-        engine::Object* bone = scene.CreateObject(boundBones_[i], &context.avatar->GetTransform());
-        const engine::Matrix4x4 world = bindposes[i].Inverse();
-        bone->GetTransform().SetLocalPosition(world.GetPosition());
-        bone->GetTransform().SetLocalRotation(world.Rotation());
-        context.bones[boundBones_[i]] = &bone->GetTransform();
-    }
     engine::Object* go = scene.CreateObject(std::string(CharacterPartName(part)), &context.GeoGroup());
     componentGO_ = go;
     if (QCDFileFormat::ElementPtr placements = chunk.GetElement(QCDdataType::HBPM, 0)) {
@@ -83,6 +74,20 @@ void BakedMeshComponent::Update(BakedPartContext& context) {
     std::vector<engine::Transform*> bones;
     bones.reserve(boundBones_.size());
     for (const std::string& name : boundBones_) bones.push_back(context.Bone(name));
+    // A weight on a bone the skeleton lacks cannot be skinned.
+    for (const engine::BoneWeight& w : bakedMesh_->BoneWeights()) {
+        for (auto [index, weight] : {std::pair{w.boneIndex0, w.weight0}, std::pair{w.boneIndex1, w.weight1},
+                                     std::pair{w.boneIndex2, w.weight2}, std::pair{w.boneIndex3, w.weight3}}) {
+            if (weight <= 0.0f) continue;
+            if (index < 0 || static_cast<std::size_t>(index) >= bones.size() || !bones[static_cast<std::size_t>(index)]) {
+                const std::string name = index >= 0 && static_cast<std::size_t>(index) < boundBones_.size()
+                                             ? boundBones_[static_cast<std::size_t>(index)]
+                                             : "#" + std::to_string(index);
+                throw BakedCharacterError(std::string(CharacterPartName(part_)) + " is weighted to bone " + name +
+                                          ", which the skeleton lacks");
+            }
+        }
+    }
     auto* renderer = go->AddComponent<engine::SkinnedMeshRenderer>();
     renderer->SetSharedMesh(bakedMesh_.get());
     renderer->SetBones(bones);

@@ -1,7 +1,6 @@
 #pragma once
 // A skinned part of a baked character (the head, or the combined body under Top): its mesh from
-// the file, skinned to the bones its chunk names. Bones the skeleton lacks are made from the
-// mesh's bind poses.
+// the file, skinned to the skeleton's bones its chunk names, with the mesh's own bind poses.
 #include "characters/baked/BakedPartContext.h"
 #include "characters/data/CharacterParts.h"
 #include "engine/Ref.h"
@@ -22,7 +21,7 @@ public:
 
     bool Validate() const { return valid_; }
     bool IsUpdated() const { return updated_; }
-    // Adds the skinned renderer.
+    // Adds the skinned renderer; a weight on a bone the skeleton lacks throws BakedCharacterError.
     void Update(BakedPartContext& context);
 
     CharacterParts Part() const { return part_; }

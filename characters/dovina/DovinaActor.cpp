@@ -3,12 +3,15 @@
 #include "animation/actors/FacialAnimation.h"
 #include "animation/actors/InteractionsRigManager.h"
 #include "animation/actors/LookAtAnimation.h"
+#include "characters/dovina/DovinaAvatarMasking.h"
 #include "characters/dovina/DovinaEvents.h"
 #include "characters/dovina/DovinaPlatform.h"
+#include "characters/dovina/DovinaResourceLoader.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "characters/dovina/IDovinaContext.h"
 #include "characters/dovina/IDovinaMetadata.h"
 #include "characters/shadow/DovinaContactShadow.h"
+#include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
@@ -71,6 +74,7 @@ DovinaActor::DovinaActor(const engine::Json& characterTemplateIn, IDovinaPlatfor
     loaderObject_ = hostObject;
     DovinaEvents* events = hostObject->AddComponent<DovinaEvents>();
     loadEvents = events;
+    hostObject->AddComponent<DovinaResourceLoader>();
     DovinaActor* self = this;
     engine::Ref<DovinaEvents> eventsRef = events;
     events->CreatedEvent.Subscribe([self, alive = std::weak_ptr<bool>(alive_), eventsRef] {
@@ -163,13 +167,28 @@ void DovinaActor::ApplyQuorvaneSettings() {
     }
     context->EnsureAvatar();
     context->BeginDeformationSnapshot(true);
-    context->RebuildAvatarWithout(maskedHumanBones);
+    RebuildMaskedAvatar(*avatar);
     context->EndDeformationSnapshot();
 
     engine::Transform& hostTransform = hostObject->GetTransform();
     hostTransform.SetLocalScale(hostTransform.LocalScale() * HOST_SCALE);
     avatar->AddComponent<InteractionsRigManager>()->Init();
     MeasureHeight(*avatar);
+}
+
+void DovinaActor::RebuildMaskedAvatar(engine::Object& avatar) {
+    IDovinaPlatform* kit = DovinaPlatform::Get();
+    auto* animator = avatar.GetComponent<engine::Animator>();
+    if (!animator) animator = avatar.GetComponentInChildren<engine::Animator>(true);
+    if (!kit || !animator) {
+        LogForActor(kit ? "no animator to rebuild the avatar of" : "no avatar platform to rebuild the avatar with");
+        return;
+    }
+    const engine::Avatar* current = animator->GetAvatar();
+    engine::HumanDescription description = current ? current->Description() : engine::HumanDescription{};
+    description = DovinaAvatarMasking::GetMaskedHumanDescription(maskedHumanBones, description, *kit);
+    description = DovinaAvatarMasking::GenerateTPoseFromRig(*animator, description, *kit);
+    animator->SetAvatar(DovinaAvatarMasking::BuildAvatar(description));
 }
 
 void DovinaActor::MeasureHeight(engine::Object& avatar) {

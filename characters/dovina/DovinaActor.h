@@ -64,6 +64,7 @@ private:
     IDovinaContext* Context() const;
     engine::Routine WaitForAvatar();
     static engine::Routine PrepForRigSetup(engine::Ref<engine::Object> toPurge, std::vector<engine::Ref<engine::Object>> protectedObjects);
+    void RebuildMaskedAvatar(engine::Object& avatar);
     void MeasureHeight(engine::Object& avatar);
 
     IDovinaCharacterLoader* loader_ = nullptr;

@@ -1,8 +1,6 @@
 #pragma once
 // What the actor uses of the platform assembly's live avatar, a component on the "Dovina Context"
 // object the kit makes under the host.
-#include <string>
-#include <vector>
 
 namespace qv {
 
@@ -24,12 +22,10 @@ public:
     virtual IDovinaMetadata* Metadata() const = 0;
     // Gives the animator its humanoid avatar for the metadata's current deformations.
     virtual void EnsureAvatar() = 0;
-    // Poses the body for measuring (with animation) until EndDeformationSnapshot restores it.
+    // Poses the body for measuring (with animation) until EndDeformationSnapshot restores it; the
+    // actor rebuilds the animator's humanoid avatar meanwhile (DovinaAvatarMasking).
     virtual void BeginDeformationSnapshot(bool withAnimation) = 0;
     virtual void EndDeformationSnapshot() = 0;
-    // Rebuilds the animator's humanoid avatar on the kit's base model from its current pose,
-    // without the listed human bones.
-    virtual void RebuildAvatarWithout(const std::vector<std::string>& maskedHumanBones) = 0;
 };
 
 } // namespace qv

@@ -266,7 +266,30 @@ void CharacterObject::AssignComponent(CharacterParts part, std::unique_ptr<Creat
         system->UpdateFacialAnimationTarget(face);
         if (updateMode_ == UpdateCharacterMode::CreatorMode) {
             const CharacterParts reacting = firstStartup_ ? CharacterParts::Avatar : *lastAssignedPart_;
-            AddCharacterAnimation(CreatorAnimationSystem::GetAnimationMapping(reacting));
+            std::shared_ptr<AnimationOperation> reaction = CreatorAnimationSystem::GetAnimationMapping(reacting);
+            auto* voice = reacting == CharacterParts::Voice ? dynamic_cast<CreatorVoiceComponent*>(GetComponent(CharacterParts::Voice)) : nullptr;
+            if (reaction && voice && !firstStartup_) {
+                // The voice reaction waits for its spoken sample; the rest of the completion goes on.
+                engine::Ref<CreatorAnimationSystem> queue = animationSystem_;
+                voice->PrepareVoice([reaction, queue, voice](bool ready) {
+                    CreatorAnimationSystem* target = queue.Get();
+                    // Not ready: the part was unloaded meanwhile, and so is its reaction.
+                    if (!target || !ready) return;
+                    {
+                        if (AnimationChannelListPtr channels = voice->GetLipClip()) reaction->SetLipSyncChannels(*channels);
+                        // Played only if this character's voice part is still there when the run starts.
+                        reaction->SetAnimationAction([queue] {
+                            CreatorAnimationSystem* s = queue.Get();
+                            CharacterObject* character = s ? s->Character() : nullptr;
+                            auto* v = character ? dynamic_cast<CreatorVoiceComponent*>(character->GetComponent(CharacterParts::Voice)) : nullptr;
+                            if (v) v->PlayAudio();
+                        });
+                    }
+                    target->Enqueue(reaction);
+                });
+            } else {
+                AddCharacterAnimation(std::move(reaction));
+            }
         }
     }
     ItemsLoaded();

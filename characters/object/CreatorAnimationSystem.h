@@ -36,6 +36,8 @@ public:
     const std::shared_ptr<AnimationOperation>& HeldOperation() const { return heldOperation_; }
     std::size_t QueuedCount() const { return operationQueue_.size(); }
     bool IsRunning() const { return runAnimationQueue_; }
+    // The character whose queue this is; null once the queue has stopped.
+    CharacterObject* Character() const { return activeCharacter_; }
 
     // Stops the queue and forgets the operations and the character.
     void Shutdown();

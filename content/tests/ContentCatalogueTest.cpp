@@ -204,7 +204,8 @@ TEST_F(ContentCatalogue, SampleVoicesStandInUntilTheFullVoiceArrives) {
     EXPECT_TRUE(fs::exists(packed / "Content/voicesamples/ava/ava.voicemeta")) << "the packed sample stays";
 }
 
-// An actor whose head is a skinned, blend-shaped, textured strip and a scene with two lights.
+// An actor whose head is a skinned, blend-shaped, textured strip, with a body strip under
+// "PlaceGeometryHere/BaseBodyGeo", and a scene with two lights.
 std::vector<std::uint8_t> DressedActorFile(const std::string& id) {
     tools::QcfContentBuilder b(QCFfileType::Actor);
     tools::QcfAssetBuilder a(b);
@@ -214,26 +215,37 @@ std::vector<std::uint8_t> DressedActorFile(const std::string& id) {
     b.AddPrimitive(b.AddScript(main, "ActorMeta"), "Data", ActorMetadata(id).dump());
     const auto head = b.AddObject(main, "BaseHead");
     b.AddTransform(head, {}, {});
-    auto strip = engine::testshapes::MakeTwoBoneStrip(0.25f);
-    std::vector<engine::Vector3> widen;
-    for (const engine::Vector3& v : strip->Vertices()) widen.push_back({v.x > 0 ? 0.3f : -0.3f, 0, 0});
-    strip->AddBlendShapeFrame("Wide", 100.0f, widen);
-    strip->SetBindposes({engine::Matrix4x4::Identity(), engine::Matrix4x4::Translate({0, -1, 0})});
-    tools::QcfAssetBuilder::SkinnedMeshInfo info;
-    info.bones = {"Bone0", "Bone1"};
-    info.rootBone = "Bone0";
-    const auto skinned = a.AddSkinnedMesh(head, *strip, info);
-    SerializedMaterial material;
-    material.DisplayName = "Skin";
-    material.ShaderName = SerializedShaderName{"Quorvane/QuorvaneMobile-Character-CG", "ignored"};
-    material.MaterialProperties.emplace();
-    const auto materialNode = a.AddMaterial(skinned, material);
-    tools::Bytes texels;
-    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {200, 120, 90, 255});
-    const auto texture = a.AddTexture(materialNode, 4, 4, 2, texels);
-    material.MaterialProperties->push_back({"_MainTex", tools::QcfAssetBuilder::TextureProperty(b.IdOf(texture))});
-    a.SetMaterial(materialNode, material);
-    a.SetJson(skinned, "materialID", b.IdOf(materialNode));
+    // A skinned strip with its own material and texture on the object.
+    auto addStrip = [&](tools::QcfContentBuilder::Handle object, bool shapes) {
+        auto strip = engine::testshapes::MakeTwoBoneStrip(0.25f);
+        if (shapes) {
+            std::vector<engine::Vector3> widen;
+            for (const engine::Vector3& v : strip->Vertices()) widen.push_back({v.x > 0 ? 0.3f : -0.3f, 0, 0});
+            strip->AddBlendShapeFrame("Wide", 100.0f, widen);
+        }
+        strip->SetBindposes({engine::Matrix4x4::Identity(), engine::Matrix4x4::Translate({0, -1, 0})});
+        tools::QcfAssetBuilder::SkinnedMeshInfo info;
+        info.bones = {"Bone0", "Bone1"};
+        info.rootBone = "Bone0";
+        const auto skinned = a.AddSkinnedMesh(object, *strip, info);
+        SerializedMaterial material;
+        material.DisplayName = "Skin";
+        material.ShaderName = SerializedShaderName{"Quorvane/QuorvaneMobile-Character-CG", "ignored"};
+        material.MaterialProperties.emplace();
+        const auto materialNode = a.AddMaterial(skinned, material);
+        tools::Bytes texels;
+        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {200, 120, 90, 255});
+        const auto texture = a.AddTexture(materialNode, 4, 4, 2, texels);
+        material.MaterialProperties->push_back({"_MainTex", tools::QcfAssetBuilder::TextureProperty(b.IdOf(texture))});
+        a.SetMaterial(materialNode, material);
+        a.SetJson(skinned, "materialID", b.IdOf(materialNode));
+    };
+    addStrip(head, true);
+    const auto place = b.AddObject(main, "PlaceGeometryHere");
+    b.AddTransform(place, {}, {});
+    const auto bodyGeo = b.AddObject(place, "BaseBodyGeo");
+    b.AddTransform(bodyGeo, {}, {});
+    addStrip(bodyGeo, false);
     const auto bone0 = b.AddObject(head, "Bone0");
     b.AddTransform(bone0, {}, {}, {1, 1, 1}, "Bone0");
     b.AddTransform(b.AddObject(bone0, "Bone1"), {0, 1, 0}, {}, {1, 1, 1}, "Bone1");
@@ -304,6 +316,13 @@ TEST_F(ContentCatalogue, SceneAndActorFilesLoadThroughTheCatalogueAndAreReleased
     EXPECT_EQ(skinned->Bones().size(), 2u);
     ASSERT_TRUE(skinned->SharedMaterial());
     EXPECT_TRUE(skinned->SharedMaterial()->MainTexture()) << "the texture reached the material";
+    engine::Transform* body = actor->Instance->GetTransform().Find("PlaceGeometryHere/BaseBodyGeo");
+    ASSERT_TRUE(body);
+    auto* bodySkin = body->GetObject().GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_TRUE(bodySkin && bodySkin->SharedMaterial());
+    ASSERT_TRUE(ActorContent::LIGHTRAMP_TEXTURE()) << "the built-in light ramp";
+    EXPECT_EQ(bodySkin->SharedMaterial()->GetTexture("_LightRamp"), ActorContent::LIGHTRAMP_TEXTURE());
+    EXPECT_EQ(skinned->SharedMaterial()->GetTexture("_LightRamp"), nullptr) << "only the body's";
 
     manuscript.isUnloaded = true;
     catalogue->UnloadContentInstance("actor.dressed");

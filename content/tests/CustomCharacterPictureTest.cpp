@@ -9,6 +9,7 @@
 #include "engine/PngCodec.h"
 #include "engine/Texture.h"
 #include "tools/qcd/CustomCharacterWriter.h"
+#include "tools/qcd/HumanoidSkeletonSource.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ TEST(CustomCharacterPicture, BakedCharacterIsDrawnInItsColours) {
     sun->GetTransform().SetEulerAngles({30, 160, 0});
     sun->AddComponent<engine::Light>()->SetType(engine::LightType::Directional);
 
+    BakedCharacterObject::SetSkeletonSource(std::make_shared<tools::HumanoidSkeletonSource>(tools::CustomCharacterLook()));
     BakedCharacterObject character(scene, "skeleton.female.avatar.default",
                                    std::make_shared<ExtendedJObject>(tools::CustomCharacterTemplate({})), file);
     const int w = 96, h = 128;
@@ -49,6 +51,7 @@ TEST(CustomCharacterPicture, BakedCharacterIsDrawnInItsColours) {
     engine::RenderTexture::SetActive(&target);
     picture.ReadPixels(engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
     engine::RenderTexture::SetActive(previous);
+    BakedCharacterObject::SetSkeletonSource(nullptr);
     if (const char* out = std::getenv("QV_PICTURE_OUT")) test::WriteBytes(out, picture.EncodeToPNG());
 
     int figure = 0, green = 0;

@@ -9,9 +9,13 @@
 #include "content/LoadCustomCharacterCommand.h"
 #include "content/tests/ContentTestUtil.h"
 #include "content/tests/DatabaseTestUtil.h"
+#include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "host/files/NormalFileWrapper.h"
 #include "content/ManuscriptLoadState.h"
 #include "tools/qcd/CustomCharacterWriter.h"
+#include "tools/qcd/HumanoidSkeletonSource.h"
+#include "characters/baked/BakedCharacterObject.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,16 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
 
 class CustomCharacters : public test::DatabaseFixture {
 protected:
+    void SetUp() override {
+        test::DatabaseFixture::SetUp();
+        BakedCharacterObject::SetSkeletonSource(skeletons);
+    }
+    void TearDown() override {
+        BakedCharacterObject::SetSkeletonSource(nullptr);
+        test::DatabaseFixture::TearDown();
+    }
+    std::shared_ptr<tools::HumanoidSkeletonSource> skeletons =
+        std::make_shared<tools::HumanoidSkeletonSource>(tools::CustomCharacterLook());
     FileHandlePtr Write(const std::string& name, const tools::CustomCharacterSpec& spec) {
         const auto path = folder.path / name;
         test::WriteBytes(path, tools::CustomCharacterFile(spec));
@@ -201,9 +215,9 @@ TEST_F(CustomCharacters, FilesThatCannotBeBuiltGiveNoInstance) {
     }
 }
 
-// An old baked file goes through the installed head-mesh repair first: the actor is built from
-// the file object the repair filled when it succeeds (one frame later), and not at all when it
-// fails or throws.
+// An old baked file of a character in a store goes through the installed head-mesh repair first:
+// the actor is built from the file object the repair filled when it succeeds, and not at all when
+// it fails or throws. Without a store the file is not touched and no actor is built.
 TEST_F(CustomCharacters, OldBakedFilesAreRepairedBeforeTheActorIsBuilt) {
     tools::CustomCharacterSpec spec;
     const std::vector<std::uint8_t> current = tools::CustomCharacterFile(spec);
@@ -219,14 +233,17 @@ TEST_F(CustomCharacters, OldBakedFilesAreRepairedBeforeTheActorIsBuilt) {
         old.resize(old.size() - 4);
         old[7] = 2;
     }
-    enum class Outcome { Repairs, Fails, Throws };
-    for (Outcome outcome : {Outcome::Fails, Outcome::Throws, Outcome::Repairs}) {
+    NormalFileWrapper store(folder.path.string());
+    enum class Outcome { Repairs, Fails, Throws, NoStore };
+    for (Outcome outcome : {Outcome::NoStore, Outcome::Fails, Outcome::Throws, Outcome::Repairs}) {
         const std::string name = "Old_" + std::to_string(static_cast<int>(outcome)) + ".qcd";
         test::WriteBytes(folder.path / name, old);
         int calls = 0;
         std::string seenName;
-        ActorContent::SetHeadMeshRepair([&](const CharacterReference& character, QCDFileFormat& file, IFileWrapper*) {
+        IFileWrapper* seenStore = nullptr;
+        ActorContent::SetHeadMeshRepair([&](const CharacterReference& character, QCDFileFormat& file, IFileWrapper* given) {
             ++calls;
+            seenStore = given;
             seenName = character.JSONTemplate ? character.JSONTemplate->Text("name") : "";
             if (outcome == Outcome::Throws) throw std::runtime_error("no head item");
             if (outcome == Outcome::Fails) return false;
@@ -243,11 +260,21 @@ TEST_F(CustomCharacters, OldBakedFilesAreRepairedBeforeTheActorIsBuilt) {
         Reported r = Run(command);
         ASSERT_TRUE(r.record);
         auto record = std::make_shared<ActorContent>(r.id, static_cast<ActorContent&>(*r.record).CustomCharacterTemplate,
-                                                     VoiceEffect(), nullptr, false);
+                                                     VoiceEffect(), outcome == Outcome::NoStore ? nullptr : &store, false);
         db->AddContentToDatabase(r.id, record);
+        engine::LogCapture log;
         ContentInstance* instance = Instantiate(nullptr, r.id);
         ActorContent::SetHeadMeshRepair({});
+        if (outcome == Outcome::NoStore) {
+            EXPECT_EQ(calls, 0) << "no repair without the character's store";
+            EXPECT_EQ(instance, nullptr);
+            EXPECT_TRUE(log.Contains("Cannot load old qcd version: 2\nFor file: " + (folder.path / name).string()));
+            EXPECT_EQ(FileBytes(folder.path / name), old) << "untouched";
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("Patching old QCD file."));
         EXPECT_EQ(calls, 1) << name;
+        EXPECT_EQ(seenStore, &store);
         EXPECT_EQ(seenName, "Zoe");
         if (outcome != Outcome::Repairs) {
             EXPECT_EQ(instance, nullptr) << name;
@@ -305,6 +332,43 @@ TEST_F(CustomCharacters, AvatarPlatformCharactersGoThePlatformsRoad) {
     manuscript.isUnloaded = true;
     db->UnloadContentInstance(r.id);
     EXPECT_EQ(db->ContentInstances.Size(), 0u);
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// A shipped character's files go into a store that lacks its data file, the thumbnail after it; a
+// store that has the data file already gets nothing, not even a missing thumbnail.
+TEST(CustomCharacterCopy, TheDataFileAndThumbnailGoIntoAStoreThatLacksThem) {
+    test::TempFolder folder;
+    struct {
+        std::filesystem::path path;
+    } shipped{folder.path / "shipped"}, first{folder.path / "first"}, second{folder.path / "second"};
+    for (const auto& f : {shipped.path, first.path, second.path}) std::filesystem::create_directories(f);
+    test::WriteBytes(shipped.path / "Zoe_1.qcd", tools::CustomCharacterFile({}));
+    test::WriteBytes(shipped.path / "Zoe_1.png", std::vector<std::uint8_t>{1, 2, 3});
+    auto reference = std::make_shared<CharacterReference>();
+    reference->CharacterFile = test::Handle(shipped.path / "Zoe_1.qcd");
+    reference->ThumbnailFile = test::Handle(shipped.path / "Zoe_1.png");
+    reference->JSONTemplate = std::make_shared<ExtendedJObject>(tools::CustomCharacterTemplate({}));
+    ActorContent record("c-1", reference, VoiceEffect(), nullptr, true);
+
+    NormalFileWrapper empty(first.path.string());
+    record.CopyContent(empty);
+    EXPECT_EQ(FileBytes(first.path / "Zoe_1.qcd"), FileBytes(shipped.path / "Zoe_1.qcd"));
+    EXPECT_EQ(FileBytes(first.path / "Zoe_1.png"), (std::vector<std::uint8_t>{1, 2, 3}));
+
+    test::WriteBytes(second.path / "Zoe_1.qcd", std::vector<std::uint8_t>{9});
+    NormalFileWrapper holding(second.path.string());
+    record.CopyContent(holding);
+    EXPECT_EQ(FileBytes(second.path / "Zoe_1.qcd"), (std::vector<std::uint8_t>{9})) << "the store's own file stays";
+    EXPECT_FALSE(std::filesystem::exists(second.path / "Zoe_1.png")) << "nothing is copied";
+
+    ActorContent builtin(nullptr, engine::Json{{"General", {{"ID", "actor.a"}}}}, nullptr, 0, ContentLocation::BuiltinPath);
+    builtin.CopyContent(empty);  // not a saved character: nothing to copy
 }
 
 } // namespace

@@ -431,18 +431,19 @@ std::vector<BuiltinFile> CreatorItemSet::Files() {
         AvatarFileSpec skeleton;
         skeleton.id = std::string("skeleton.") + gender + ".avatar.default";
         skeleton.objectName = skeleton.id;
+        skeleton.humanAvatar = "QuorvaneHumanoid";
         const auto& joints = HumanoidJoints();
-        // The figure's own top object stays out: the skeleton item's object stands in its place.
-        for (std::size_t i = 1; i < joints.size(); ++i) {
+        // The built-in figures' tree from "Transform" down, so the film's clips and the contact
+        // shadow find the bones by the same paths; "Transform" itself is no bone of the table.
+        for (std::size_t i = 0; i < joints.size(); ++i) {
             const HumanoidJoint& joint = joints[i];
-            const int parent = joint.parent >= 1 ? joint.parent - 1 : -1;
             Vector3 local = joint.position;
             if (joint.parent >= 0) {
                 const HumanoidJoint& up = joints[static_cast<std::size_t>(joint.parent)];
                 local = Quaternion::Inverse(Quaternion::Euler(up.euler)) * (joint.position - up.position);
             }
             const Vector3 parentEuler = joint.parent >= 0 ? joints[static_cast<std::size_t>(joint.parent)].euler : Vector3::Zero();
-            skeleton.tree.push_back({joint.name, parent, local, joint.euler - parentEuler});
+            skeleton.tree.push_back({joint.name, joint.parent, local, joint.euler - parentEuler, i != 0});
         }
         Bytes bytes = AvatarFile(skeleton);
         files.push_back({"Content/items/avatar/" + ContentFileName(skeleton.id, bytes), std::move(bytes)});

@@ -328,6 +328,13 @@ const std::vector<HumanoidJoint>& HumanoidJoints() {
     return joints;
 }
 
+std::vector<HumanoidJoint> HumanoidJointsFor(const ActorLook& look) {
+    const Figure figure(look);
+    std::vector<HumanoidJoint> out;
+    for (int i = 0; i < BoneCount; ++i) out.push_back({kJoints[i].name, kJoints[i].parent, figure.At(i), kJoints[i].euler});
+    return out;
+}
+
 std::string HumanoidBonePath(const std::string& bone) {
     for (int i = 0; i < BoneCount; ++i) {
         if (bone != kJoints[i].name) continue;

@@ -39,6 +39,8 @@ struct HumanoidJoint {
     engine::Vector3 euler;
 };
 const std::vector<HumanoidJoint>& HumanoidJoints();
+// The joints as a look's figure places them (its height and build).
+std::vector<HumanoidJoint> HumanoidJointsFor(const ActorLook& look);
 // A joint's path below the actor's main object (where its animator is), "/"-separated.
 std::string HumanoidBonePath(const std::string& bone);
 

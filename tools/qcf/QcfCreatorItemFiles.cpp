@@ -121,6 +121,11 @@ Bytes AvatarFile(const AvatarFileSpec& spec) {
     const Handle main = b.AddObject(b.Root(), spec.objectName);
     b.AddTransform(main, {}, {});
     if (spec.version) AddBundleVersion(b, main, *spec.version);
+    if (!spec.humanAvatar.empty()) {
+        QcfAssetBuilder a(b);
+        const Handle animator = a.AddAnimator(main, false, 0);
+        a.SetJson(animator, "avatarReferenceID", b.IdOf(a.AddAvatarReference(animator, spec.humanAvatar)));
+    }
     std::vector<std::uint32_t> boneIds;
     std::vector<std::string> names;
     if (spec.tree.empty()) {
@@ -136,8 +141,10 @@ Bytes AvatarFile(const AvatarFileSpec& spec) {
         for (const AvatarFileSpec::Bone& bone : spec.tree) {
             const bool hasParent = bone.parent >= 0 && static_cast<std::size_t>(bone.parent) < objects.size();
             const Handle object = b.AddObject(hasParent ? objects[static_cast<std::size_t>(bone.parent)] : main, bone.name);
-            boneIds.push_back(b.IdOf(b.AddTransform(object, bone.localPosition, bone.localEuler)));
+            const auto transform = b.AddTransform(object, bone.localPosition, bone.localEuler);
             objects.push_back(object);
+            if (!bone.inTable) continue;
+            boneIds.push_back(b.IdOf(transform));
             names.push_back(bone.name);
         }
     }

@@ -90,8 +90,11 @@ struct AvatarFileSpec {
         int parent = -1;
         engine::Vector3 localPosition;
         engine::Vector3 localEuler;
+        bool inTable = true;  // false: an object of the tree that is no bone of the table
     };
     std::vector<Bone> tree;
+    // When set: an animator on the root object with this human avatar ("Avatars/" resource name).
+    std::string humanAvatar;
 };
 
 Bytes AvatarFile(const AvatarFileSpec& spec);

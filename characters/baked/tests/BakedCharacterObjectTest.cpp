@@ -1,9 +1,13 @@
-// A baked character assembled from a character data file made in the test: its skeleton from the
-// bind poses, skinned head and body, static parts on their bones, atlases, and its destruction.
+// A baked character assembled from a character data file made in the test on a skeleton of the
+// test's own: skinned head and body, static parts on their bones, atlases and light ramp, the
+// contact shadow, and its destruction.
 #include "characters/baked/BakedCharacterError.h"
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/baked/BonePlacementMeta.h"
 #include "characters/baked/CustomCharacterMeta.h"
+#include "characters/baked/IBakedSkeletonSource.h"
+#include "characters/shadow/QuorvaneContactShadow.h"
+#include "engine/Animator.h"
 #include "characters/data/ConversionHelp.h"
 #include "characters/mesh/MeshBakingUtilities.h"
 #include "engine/FrameStepper.h"
@@ -11,6 +15,7 @@
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,47 @@ std::shared_ptr<ExtendedJObject> Template() {
     return std::make_shared<ExtendedJObject>(engine::Json{{"id", "c-1"}, {"name", "Zoe"}, {"gender", "female"}});
 }
 
+// Transform > Mid_Root_Jnt_00 > Mid_Spine_Jnt_00 (1 up) > Mid_Head_Jnt_00 (1 up), with an animator.
+class FakeSkeletonSource : public IBakedSkeletonSource {
+public:
+    int made = 0;
+    int released = 0;
+    std::optional<Skeleton> CreateSkeleton(engine::Scene& scene, const std::string& id) override {
+        if (id == "missing") return std::nullopt;
+        ++made;
+        Skeleton s;
+        s.object = scene.CreateObject(id);
+        s.object->AddComponent<engine::Animator>()->SetEnabled(false);
+        engine::Transform* parent = &scene.CreateObject("Transform", &s.object->GetTransform())->GetTransform();
+        float up = 0.0f;
+        for (const char* name : {"Mid_Root_Jnt_00", "Mid_Spine_Jnt_00", "Mid_Head_Jnt_00"}) {
+            engine::Object* bone = scene.CreateObject(name, parent);
+            bone->GetTransform().SetLocalPosition({0, up, 0});
+            s.bones.emplace_back(name, &bone->GetTransform());
+            parent = &bone->GetTransform();
+            up = 1.0f;
+        }
+        s.release = [this] { ++released; };
+        return s;
+    }
+};
+
+class BakedCharacter : public ::testing::Test {
+protected:
+    void SetUp() override { BakedCharacterObject::SetSkeletonSource(source); }
+    void TearDown() override { BakedCharacterObject::SetSkeletonSource(nullptr); }
+    std::shared_ptr<FakeSkeletonSource> source = std::make_shared<FakeSkeletonSource>();
+};
+
+engine::Object* Find(engine::Object* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->Name() == name) return root;
+    for (engine::Transform* c : root->GetTransform().Children()) {
+        if (engine::Object* found = Find(&c->GetObject(), name)) return found;
+    }
+    return nullptr;
+}
+
 engine::Object* Child(engine::Object* root, const std::string& name) {
     for (engine::Transform* c : root->GetTransform().Children()) {
         if (c->GetObject().Name() == name) return &c->GetObject();
@@ -107,7 +153,7 @@ engine::Object* Child(engine::Object* root, const std::string& name) {
     return nullptr;
 }
 
-TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
+TEST_F(BakedCharacter, AssemblesTheActorFromTheFile) {
     engine::Scene scene;
     auto file = BakedFile();
     engine::Object* decorated = nullptr;
@@ -126,25 +172,27 @@ TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
     EXPECT_EQ(root->Name(), "skeleton.female.avatar.default");
     EXPECT_EQ(decorated, root);
 
-    // The bones stand where their bind poses put them; every bone once.
-    engine::Object* head = Child(root, "Mid_Head_Jnt_00");
+    // The skeleton's own bones, where the skeleton has them, and no others.
+    EXPECT_EQ(source->made, 1);
+    engine::Object* head = Find(root, "Mid_Head_Jnt_00");
     ASSERT_TRUE(head);
-    EXPECT_FLOAT_EQ(head->GetTransform().Position().y, 1.0f);
+    EXPECT_EQ(head->GetTransform().Parent()->GetObject().Name(), "Mid_Spine_Jnt_00");
+    EXPECT_FLOAT_EQ(head->GetTransform().Position().y, 2.0f);
     // Vertex 7 is not on the head: the joint stays at its attach point.
-    EXPECT_FLOAT_EQ(Child(root, "AttachPoint_Jnt_7")->GetTransform().Position().y, -2.0f);
-    int spines = 0;
-    for (engine::Transform* t : root->GetTransform().Children()) spines += t->GetObject().Name() == "Mid_Spine_Jnt_00";
-    EXPECT_EQ(spines, 1);
+    EXPECT_FLOAT_EQ(Find(root, "AttachPoint_Jnt_7")->GetTransform().Position().y, -2.0f);
+    ASSERT_TRUE(root->GetComponent<engine::Animator>());
+    EXPECT_TRUE(root->GetComponent<engine::Animator>()->Enabled()) << "the skeleton's animator is on";
+    EXPECT_TRUE(root->GetComponent<QuorvaneContactShadow>()) << "the actor stands on its contact shadow";
 
     engine::Object* geo = Child(root, "Geo");
     ASSERT_TRUE(geo);
     auto* body = Child(geo, "Top")->GetComponent<engine::SkinnedMeshRenderer>();
     ASSERT_TRUE(body);
     EXPECT_EQ(body->BoneCount(), 3u);
-    EXPECT_EQ(body->Bones()[1], &Child(root, "Mid_Spine_Jnt_00")->GetTransform());
+    EXPECT_EQ(body->Bones()[1], &Find(root, "Mid_Spine_Jnt_00")->GetTransform());
     EXPECT_EQ(body->Quality(), engine::SkinQuality::Bone2);
     EXPECT_EQ(body->ShadowCasting(), engine::ShadowCastingMode::Off);
-    EXPECT_EQ(body->ProbeAnchor(), &Child(root, "Mid_Spine_Jnt_00")->GetTransform());
+    EXPECT_EQ(body->ProbeAnchor(), &Find(root, "Mid_Spine_Jnt_00")->GetTransform());
     ASSERT_TRUE(headRenderer);
     EXPECT_EQ(headRenderer, Child(geo, "Head")->GetComponent<engine::SkinnedMeshRenderer>());
     EXPECT_EQ(Child(geo, "Head")->GetComponents<BonePlacementMeta>().size(), 1u);
@@ -156,6 +204,10 @@ TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
     EXPECT_EQ(c.DiffuseAtlas()->Width(), 4);
     EXPECT_FALSE(c.DiffuseAtlas()->IsReadable());
     EXPECT_EQ(material->GetTexture("_Bump"), nullptr);
+    ASSERT_TRUE(c.LightrampTexture()) << "the shared light ramp";
+    EXPECT_EQ(material->GetTexture("_LightRamp"), c.LightrampTexture());
+    ASSERT_TRUE(material->GetShader());
+    EXPECT_EQ(material->GetShader()->Name(), BakedCharacterObject::CharacterShaderName());
 
     // Both eyes, the first accessory only, no gums.
     std::vector<std::string> statics;
@@ -181,23 +233,24 @@ TEST(BakedCharacterObject, AssemblesTheActorFromTheFile) {
     c.DestroyCharacter();
     c.DestroyCharacter();
     EXPECT_FALSE(c.avatarGO());
+    EXPECT_EQ(source->released, 1) << "the skeleton item is given back once";
     scene.EndFrame();
     scene.EndFrame();
     EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
-TEST(BakedCharacterObject, FacialHairJointsFollowTheHeadVertexTheyAreAttachedTo) {
+TEST_F(BakedCharacter, FacialHairJointsFollowTheHeadVertexTheyAreAttachedTo) {
     engine::Scene scene;
     BakedCharacterObject c(scene, "skeleton.female.avatar.default", Template(), BakedFile(true, 1), {});
     engine::Object* root = c.avatarGO();
     ASSERT_TRUE(root);
-    engine::Object* joint = Child(root, "AttachPoint_Jnt_1");
+    engine::Object* joint = Find(root, "AttachPoint_Jnt_1");
     ASSERT_TRUE(joint);
     auto* head = Child(Child(root, "Geo"), "Head")->GetComponent<engine::SkinnedMeshRenderer>();
     auto* body = Child(Child(root, "Geo"), "Top")->GetComponent<engine::SkinnedMeshRenderer>();
     ASSERT_TRUE(head && body);
     EXPECT_EQ(body->Bones()[2], &joint->GetTransform()) << "the body is bound to the attach joint";
-    engine::Transform* spine = &Child(root, "Mid_Spine_Jnt_00")->GetTransform();
+    engine::Transform* spine = &Find(root, "Mid_Spine_Jnt_00")->GetTransform();
     engine::Loop loop(scene);
     engine::FrameStepper stepper(loop);
     engine::Mesh pose;
@@ -214,7 +267,7 @@ TEST(BakedCharacterObject, FacialHairJointsFollowTheHeadVertexTheyAreAttachedTo)
     }
 }
 
-TEST(BakedCharacterObject, MissingAndBrokenParts) {
+TEST_F(BakedCharacter, MissingAndBrokenParts) {
     engine::Scene scene;
     {
         BakedCharacterObject c(scene, "s", Template(), BakedFile(false));
@@ -239,6 +292,18 @@ TEST(BakedCharacterObject, MissingAndBrokenParts) {
     auto lostBone = BakedFile();
     lostBone->AddItem(QCDdataParts::Accessories, std::make_shared<Block>(OnBone(QCDdataType::Accr, StaticTriangle(), "Nowhere")));
     EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), lostBone), BakedCharacterError);
+
+    // A body weighted to a bone the skeleton lacks cannot be skinned.
+    auto unknownBone = BakedFile();
+    auto body = std::make_shared<Block>(std::make_shared<Element>(QCDdataType::CGeo, SkinnedTriangle(2)));
+    body->AddElement(std::make_shared<Element>(QCDdataType::SBns, std::string("Nowhere,Mid_Spine_Jnt_00")));
+    unknownBone->AddItem(QCDdataParts::CombinedGeo, body);
+    EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), unknownBone), BakedCharacterError);
+
+    EXPECT_THROW(BakedCharacterObject(scene, "missing", Template(), BakedFile()), BakedCharacterError) << "no skeleton item";
+    BakedCharacterObject::SetSkeletonSource(nullptr);
+    EXPECT_THROW(BakedCharacterObject(scene, "s", Template(), BakedFile()), BakedCharacterError) << "no skeleton source";
+    EXPECT_EQ(source->made, source->released) << "every skeleton made is given back";
     scene.EndFrame();
     scene.EndFrame();
     EXPECT_EQ(scene.ObjectCount(), 0u) << "a failed build leaves nothing behind";

@@ -3,6 +3,7 @@
 // stored; and the file rebuilt as a film character draws the picture the live one drew.
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/baked/BonePlacementMeta.h"
+#include "characters/baked/IBakedSkeletonSource.h"
 #include "characters/baking/BakeCharacter.h"
 #include "characters/baking/tests/FakeBakeableCharacter.h"
 #include "characters/baking/BakeShader.h"
@@ -64,6 +65,23 @@ std::shared_ptr<engine::Texture2D> Halves(engine::Color left, engine::Color righ
     return t;
 }
 
+// The fixture's skeleton again, as the skeleton item of a film would give it.
+class FixtureSkeletonSource : public IBakedSkeletonSource {
+public:
+    std::optional<Skeleton> CreateSkeleton(engine::Scene& scene, const std::string& id) override {
+        Skeleton s;
+        s.object = scene.CreateObject(id);
+        engine::Transform* parent = &s.object->GetTransform();
+        for (auto [name, y] : {std::pair{BakeCharacter::RootBone, 0.0f}, std::pair{"Mid_Spine_Jnt_00", 1.0f}, std::pair{"Head", 0.45f}}) {
+            engine::Object* bone = scene.CreateObject(name, parent);
+            bone->GetTransform().SetLocalPosition({0, y, 0});
+            s.bones.emplace_back(name, &bone->GetTransform());
+            parent = &bone->GetTransform();
+        }
+        return s;
+    }
+};
+
 class BakeCharacterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +104,9 @@ protected:
             character->poses[name] = bone->WorldToLocalMatrix() * root->GetTransform().LocalToWorldMatrix();
         }
         BakeShaderMaterials();
+        BakedCharacterObject::SetSkeletonSource(std::make_shared<FixtureSkeletonSource>());
     }
+    void TearDown() override { BakedCharacterObject::SetSkeletonSource(nullptr); }
 
     // The bake variants the character's materials carry in bake mode, as the program registers them.
     void BakeShaderMaterials() {

@@ -2,6 +2,7 @@
 // old layout (eight chunks, no head) gets its head rebuilt from the shipped head item and a
 // skeleton item, and is rewritten byte for byte as the golden fixture; the other chunks stay.
 #include "characters/baked/BakedCharacterObject.h"
+#include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/baked/BonePlacementMeta.h"
 #include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/items/tests/CreatorCatalogueFixture.h"
@@ -16,6 +17,14 @@
 
 namespace qv {
 namespace {
+
+// The skeleton source the program installs, over this test's catalogue, while the test runs.
+struct CatalogueSkeletons {
+    explicit CatalogueSkeletons(CharacterItemManager& catalogue) {
+        BakedCharacterObject::SetSkeletonSource(std::make_shared<CatalogueSkeletonSource>(catalogue));
+    }
+    ~CatalogueSkeletons() { BakedCharacterObject::SetSkeletonSource(nullptr); }
+};
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -153,6 +162,7 @@ TEST_F(HeadMeshRepair, AnOldFileGetsItsHeadAndIsRewrittenAsACurrentFile) {
     // The film character is built from the rewritten file without another repair.
     auto data = std::make_shared<QCDFileFormat>(character->CharacterFile);
     ASSERT_TRUE(data->LoadBakedCharacter());
+    CatalogueSkeletons skeletons(*catalogue);
     BakedCharacterObject actor(scene, kSkeleton, character->JSONTemplate, data);
     EXPECT_NE(actor.avatarGO(), nullptr);
 }

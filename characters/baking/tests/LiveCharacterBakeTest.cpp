@@ -2,10 +2,14 @@
 // the atlas matches the committed reference within a small tolerance, and the baked file read back
 // as a film reads it draws the picture the live character drew.
 #include "characters/baked/BakedCharacterObject.h"
+#include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/baking/BakeCharacter.h"
 #include "characters/baking/BakeShader.h"
 #include "characters/baking/CharacterObjectBakeable.h"
+#include "characters/shadow/QuorvaneContactShadow.h"
 #include "characters/object/tests/ShippedCharacterFixture.h"
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Light.h"
@@ -13,8 +17,13 @@
 #include "engine/Texture.h"
 #include "engine/Transform.h"
 #include "host/files/NormalFileHandle.h"
+#include "tools/builtin_content/AnimationContent.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -22,6 +31,14 @@
 
 namespace qv {
 namespace {
+
+// The skeleton source the program installs, over this test's catalogue, while the test runs.
+struct CatalogueSkeletons {
+    explicit CatalogueSkeletons(CharacterItemManager& catalogue) {
+        BakedCharacterObject::SetSkeletonSource(std::make_shared<CatalogueSkeletonSource>(catalogue));
+    }
+    ~CatalogueSkeletons() { BakedCharacterObject::SetSkeletonSource(nullptr); }
+};
 
 namespace fs = std::filesystem;
 
@@ -126,6 +143,7 @@ TEST_F(LiveCharacterBake, TheAtlasMatchesTheReferenceAndTheReloadedFileDrawsTheS
     auto reread = std::make_shared<QCDFileFormat>(std::make_shared<NormalFileHandle>(path.string()));
     ASSERT_TRUE(reread->IsValid());
     ASSERT_TRUE(reread->LoadBakedCharacter());
+    CatalogueSkeletons skeletons(*catalogue);
     BakedCharacterObject baked(scene, BakedCharacterObject::SkeletonID(ExtendedJObject(json)), std::make_shared<ExtendedJObject>(json), reread);
     const std::shared_ptr<engine::Texture2D> after = Picture("after");
 
@@ -143,6 +161,105 @@ TEST_F(LiveCharacterBake, TheAtlasMatchesTheReferenceAndTheReloadedFileDrawsTheS
     EXPECT_GT(navy, 200) << "the baked character wears its navy clothes, not white";
     EXPECT_LT(differing, static_cast<int>(a.size()) / 100) << "pixels that differ much";
     EXPECT_LT(total / static_cast<double>(a.size()), 0.02) << "mean difference";
+}
+
+struct BonePose {
+    std::string parent;
+    engine::Vector3 localPosition;
+    engine::Quaternion localRotation;
+};
+
+engine::Transform* FindBone(engine::Transform& root, const std::string& name) {
+    if (root.GetObject().Name() == name) return &root;
+    for (engine::Transform* child : root.Children()) {
+        if (engine::Transform* found = FindBone(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+// The film actor of a baked character stands on the skeleton its creator character stood on,
+// bone by bone, with the beard's attach joints beside it, and the film's animator controller
+// moves its arms and head.
+TEST_F(LiveCharacterBake, TheBakedActorHasTheBoneHierarchyItWasBakedFromAndItsAnimatorMovesIt) {
+    auto character = Make("male", UpdateCharacterMode::BakeMode);
+    ASSERT_TRUE(character->IsAvatarReady());
+    Frames(1);
+    std::map<std::string, BonePose> live;
+    std::set<std::string> attachJoints;
+    for (const std::string& name : character->Bones().GetKeys()) {
+        engine::Transform* bone = character->Bones().GetItem(name).Get();
+        ASSERT_TRUE(bone) << name;
+        live[name] = {bone->Parent() ? bone->Parent()->GetObject().Name() : "", bone->LocalPosition(), bone->LocalRotation()};
+    }
+    ASSERT_GT(live.size(), 20u);
+    std::function<void(engine::Transform&)> collect = [&](engine::Transform& t) {
+        if (t.GetObject().Name().rfind("AttachPoint_Jnt_", 0) == 0) attachJoints.insert(t.GetObject().Name());
+        for (engine::Transform* child : t.Children()) collect(*child);
+    };
+    collect(character->AvatarObject()->GetTransform());
+    const std::shared_ptr<engine::Texture2D> before = Picture("male-before");
+    const std::shared_ptr<QCDFileFormat> file = Bake(*character);
+    ASSERT_TRUE(file);
+    Frames(2);
+
+    const engine::Json json = Template("male").Data();
+    file->AddItem(QCDdataParts::Template, std::make_shared<QCDFileFormat::DataBlock>(
+                                               std::make_shared<QCDFileFormat::DataElement>(QCDdataType::TmpL, json.dump())));
+    const fs::path path = root / "baked-male.qcd";
+    test::WriteBytes(path, file->SerializeToBytes(QCDSaveSettings::ContainsBakedData));
+    auto reread = std::make_shared<QCDFileFormat>(std::make_shared<NormalFileHandle>(path.string()));
+    ASSERT_TRUE(reread->LoadBakedCharacter());
+    CatalogueSkeletons skeletons(*catalogue);
+    BakedCharacterObject baked(scene, BakedCharacterObject::SkeletonID(ExtendedJObject(json)), std::make_shared<ExtendedJObject>(json), reread);
+    engine::Object* actor = baked.avatarGO();
+    ASSERT_TRUE(actor);
+    EXPECT_EQ(actor->Name(), "skeleton.male.avatar.default");
+
+    for (const auto& [name, pose] : live) {
+        engine::Transform* bone = FindBone(actor->GetTransform(), name);
+        ASSERT_TRUE(bone) << name;
+        EXPECT_EQ(bone->Parent() ? bone->Parent()->GetObject().Name() : "", pose.parent) << name;
+        EXPECT_LT((bone->LocalPosition() - pose.localPosition).Magnitude(), 1e-5f) << name;
+        EXPECT_GT(std::fabs(engine::Quaternion::Dot(bone->LocalRotation(), pose.localRotation)), 1.0f - 1e-5f) << name;
+    }
+    ASSERT_FALSE(attachJoints.empty()) << "the male character wears a beard";
+    for (const std::string& name : attachJoints) EXPECT_TRUE(FindBone(actor->GetTransform(), name)) << name;
+    // The beard is part of the combined body, bound to those joints.
+    ASSERT_TRUE(baked.BodyPart());
+    const std::vector<std::string>& bound = baked.BodyPart()->BoundBones();
+    for (const std::string& name : attachJoints) EXPECT_NE(std::find(bound.begin(), bound.end(), name), bound.end()) << name;
+    EXPECT_TRUE(actor->GetComponent<QuorvaneContactShadow>());
+    // The same picture as the creator's character, beard included.
+    Frames(1);
+    const std::shared_ptr<engine::Texture2D> after = Picture("male-after");
+    int differing = 0;
+    const auto a = before->GetPixels(), b = after->GetPixels();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::fabs(a[i].r - b[i].r) + std::fabs(a[i].g - b[i].g) + std::fabs(a[i].b - b[i].b) > 0.15f) ++differing;
+    }
+    EXPECT_LT(differing, static_cast<int>(a.size()) / 100) << "pixels that differ much";
+
+    auto* animator = actor->GetComponent<engine::Animator>();
+    ASSERT_TRUE(animator) << "the skeleton item's animator";
+    EXPECT_TRUE(animator->Enabled());
+    ASSERT_TRUE(animator->IsHuman());
+    EXPECT_EQ(animator->GetBoneTransform(engine::HumanBodyBones::Hips), FindBone(actor->GetTransform(), "Mid_Spine_Jnt_00"));
+    auto controller = engine::AnimatorController::FromJson(tools::CharacterControllerJson("CharacterAnimatorController"));
+    ASSERT_TRUE(controller);
+    animator->SetController(controller);
+    animator->Play("idle");
+    engine::Transform* shoulder = FindBone(actor->GetTransform(), "L_Shoulder_Jnt_00");
+    engine::Transform* head = FindBone(actor->GetTransform(), "Mid_Head_Jnt_00");
+    ASSERT_TRUE(shoulder && head);
+    animator->Update(0.0f);
+    const engine::Quaternion shoulderAt0 = shoulder->LocalRotation(), headAt0 = head->LocalRotation();
+    animator->Update(1.0f);
+    EXPECT_LT(std::fabs(engine::Quaternion::Dot(shoulder->LocalRotation(), shoulderAt0)), 1.0f - 1e-6f) << "the arm moves";
+    EXPECT_LT(std::fabs(engine::Quaternion::Dot(head->LocalRotation(), headAt0)), 1.0f - 1e-6f) << "the head moves";
+    // The skin follows: the body's renderer is bound to the animated bones.
+    engine::SkinnedMeshRenderer* body = baked.BodyPart()->Renderer();
+    ASSERT_TRUE(body);
+    EXPECT_NE(std::find(body->Bones().begin(), body->Bones().end(), shoulder), body->Bones().end());
 }
 
 // The bake holds the character by handle, and the bakeable holds the character's objects by

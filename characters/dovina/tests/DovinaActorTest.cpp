@@ -13,6 +13,8 @@
 #include "characters/shadow/DovinaContactShadow.h"
 #include "content/DovinaCCInstance.h"
 #include "engine/Animator.h"
+#include "engine/Avatar.h"
+#include "engine/Material.h"
 #include "engine/Loop.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
@@ -38,7 +40,6 @@ struct KitLog {
     bool particlesOff = false;
     bool manualExpressions = false;
     int snapshotDepth = 0;
-    std::vector<std::string> masked;
 };
 
 class FakeMetadata : public IDovinaMetadata {
@@ -65,10 +66,6 @@ public:
     void EnsureAvatar() override { ++log->ensures; }
     void BeginDeformationSnapshot(bool) override { ++log->snapshotDepth; }
     void EndDeformationSnapshot() override { --log->snapshotDepth; }
-    void RebuildAvatarWithout(const std::vector<std::string>& bones) override {
-        EXPECT_EQ(log->snapshotDepth, 1) << "inside the snapshot";
-        log->masked = bones;
-    }
 };
 
 // Makes the avatar when started: "Dovina Context" with a body 1.8 * 0.9 high whose lowest point is
@@ -84,7 +81,18 @@ public:
 
     void Start() override {
         Object* avatar = GetScene().CreateObject(DovinaEvents::CONTEXT_OBJECT_NAME, &GetTransform());
-        avatar->AddComponent<engine::Animator>();
+        // The kit's rig: the base model, hips, head and eyes, posed away from the description's pose.
+        engine::HumanDescription description;
+        description.skeleton.push_back({"BaseModel", {}, engine::Quaternion::Identity()});
+        engine::Transform* parent = &avatar->GetTransform();
+        for (auto [name, human] : {std::pair{"hips", "Hips"}, std::pair{"head", "Head"}, std::pair{"eye_L", "LeftEye"}, std::pair{"eye_R", "RightEye"}}) {
+            Object* bone = GetScene().CreateObject(name, parent);
+            bone->GetTransform().SetLocalPosition({0, 0.5f, 0.01f});
+            description.skeleton.push_back({name, {0, 0.4f, 0}, engine::Quaternion::Identity()});
+            description.human.push_back({human, name});
+            if (std::string(name) != "eye_L") parent = &bone->GetTransform();
+        }
+        avatar->AddComponent<engine::Animator>()->SetAvatar(engine::Avatar::BuildHumanAvatar("Kit avatar", description));
         FakeContext* c = avatar->AddComponent<FakeContext>();
         c->log = log;
         c->metadata = metadata;
@@ -112,6 +120,24 @@ public:
         body.SetVertices({{0, 0.05f, 0}, {0.2f, 0.05f, 0}, {0, 0.05f + 1.8f * 0.9f, 0}});
         body.SetTriangles({0, 1, 2});
     }
+    std::string BaseModelName() const override { return "BaseModel"; }
+    engine::HumanDescription CreateDefaultHumanDescription() const override {
+        engine::HumanDescription d;
+        d.skeleton.push_back({"Armature", {}, engine::Quaternion::Identity(), {2, 2, 2}});
+        d.skeleton.push_back({"hips", {0, 1, 0}, engine::Quaternion::Identity()});
+        d.human.push_back({"Hips", "hips"});
+        d.human.push_back({"LeftEye", "eye_L"});
+        return d;
+    }
+    void LoadInternalBundleMaterials(MaterialsLoaded done) override { bundleRequests.push_back(std::move(done)); }
+    std::vector<engine::Material*> BaseModelMaterials() override {
+        std::vector<engine::Material*> out;
+        for (auto& m : baseMaterials) out.push_back(m.get());
+        return out;
+    }
+    std::vector<MaterialsLoaded> bundleRequests;
+    std::vector<std::shared_ptr<engine::Material>> baseMaterials;
+
     std::shared_ptr<IDovinaMetadata> ParseMetadata(const std::string& text) override {
         log.parsed.push_back(text);
         return text == "{}" ? nullptr : std::make_shared<FakeMetadata>(log);
@@ -203,8 +229,20 @@ TEST_F(DovinaActorTest, ABuiltAvatarBecomesAFilmActor) {
     EXPECT_EQ(platform->log.forceUpdates, 1);
     EXPECT_TRUE(platform->log.manualExpressions);
     EXPECT_EQ(platform->log.ensures, 1);
-    EXPECT_EQ(platform->log.masked, (std::vector<std::string>{"LeftEye", "RightEye"}));
     EXPECT_EQ(platform->log.snapshotDepth, 0);
+    // The rebuilt avatar: no eye bones, the skeleton in the rig's pose.
+    auto* animator = avatar->GetComponent<engine::Animator>();
+    ASSERT_TRUE(animator && animator->GetAvatar());
+    EXPECT_EQ(animator->GetAvatar()->Name(), "Masked dynamic avatar");
+    std::vector<std::string> human;
+    for (const engine::HumanBone& b : animator->GetAvatar()->Description().human) human.push_back(b.humanName);
+    EXPECT_EQ(human, (std::vector<std::string>{"Hips", "Head"}));
+    for (const engine::SkeletonBone& b : animator->GetAvatar()->Description().skeleton) {
+        // The rig's bones as the animator found them before the rebuild, eyes included.
+        if (b.name != "BaseModel") {
+            EXPECT_FLOAT_EQ(b.position.y, 0.5f) << b.name;
+        }
+    }
     EXPECT_TRUE(avatar->GetComponent<FacialAnimation>());
     EXPECT_TRUE(avatar->GetComponent<LookAtAnimation>());
     EXPECT_TRUE(avatar->GetComponent<DovinaContactShadow>());

@@ -204,6 +204,19 @@ TEST_F(CreatorCharacter, CreatingBuildsTheCharacterAndSavesATemplateOnlyFileAfte
     EXPECT_EQ(status, (Json{{"status", "failure"}}));
 }
 
+TEST_F(CreatorCharacter, AChangedVoiceReactsWithItsSpokenSample) {
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    auto edit = std::make_shared<ExtendedJObject>(*t);
+    engine::Json& voice = edit->Data()["definition"]["voice"];
+    ASSERT_TRUE(voice.is_object());
+    voice["variation"] = voice.value("variation", "") == "tomas" ? "greta" : "tomas";
+    library->UpdateActiveCharacter(edit, nullptr);
+    CreatorAnimationSystem* queue = library->ActiveCharacter()->AnimationSystem();
+    ASSERT_TRUE(RunUntil([&] { return queue->ActiveOperation() && queue->ActiveOperation()->BaseAnimationID() == "voice"; }, 30))
+        << "the voice reaction runs once its sample is ready";
+}
+
 TEST_F(CreatorCharacter, EachEditIsSavedAndAFailedSaveKeepsTheOldFileAndIsReported) {
     const CharacterTemplatePtr t = NewTemplate("Lina");
     ASSERT_NE(Create(t), nullptr);
@@ -254,6 +267,20 @@ TEST_F(CreatorCharacter, OpeningACharacterWhileAnotherIsOpenKeepsTheOpenOnesFile
     EXPECT_NE(library->GetCharacterReference(first->Text("id")), nullptr);
     EXPECT_TRUE(fs::exists(FileOf(*second)));
     EXPECT_EQ(library->ActiveCharacter()->SavedDefinition()->Text("id"), second->Text("id"));
+}
+
+TEST_F(CreatorCharacter, ACreationWhoseFirstSaveFailsReportsItAndLeavesTheOtherFilesAlone) {
+    const CharacterTemplatePtr first = NewTemplate("First");
+    ASSERT_NE(Create(first), nullptr);
+    const std::vector<std::uint8_t> firstBytes = test::ReadFileBytes(FileOf(*first));
+    faults->writes = true;
+    const CharacterTemplatePtr second = NewTemplate("Second");
+    ASSERT_NE(Create(second), nullptr) << "the character is built";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, second->Text("id"));
+    EXPECT_FALSE(fs::exists(FileOf(*second))) << "no partial file";
+    EXPECT_EQ(library->GetCharacterReference(second->Text("id")), nullptr) << "nothing registered that is not on disk";
+    EXPECT_EQ(test::ReadFileBytes(FileOf(*first)), firstBytes);
 }
 
 TEST_F(CreatorCharacter, AnAnimatorThatCannotLoadEndsTheWaitWithAClearFailure) {
