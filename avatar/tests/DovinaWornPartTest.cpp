@@ -1,0 +1,151 @@
+// Worn parts on a live avatar context of the synthetic body: the context wears them through its
+// worn-item seam, so a garment follows the posed body.
+#include "AvatarKitFixture.h"
+#include "avatar/DovinaCloth.h"
+#include "avatar/DovinaContext.h"
+#include "avatar/DovinaContextParts.h"
+#include "avatar/DovinaExtraValue.h"
+#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/DovinaSpriteComponent.h"
+#include "avatar/DovinaWornPart.h"
+#include "engine/Mesh.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+#include "tools/dovina_body/SyntheticDovinaBody.h"
+
+namespace qv {
+namespace {
+
+using engine::BoneWeight;
+using engine::Matrix4x4;
+using engine::Vector3;
+
+class DovinaWornPartTest : public AvatarKitFixture {
+protected:
+    void SetUp() override {
+        AvatarKitFixture::SetUp();
+        DovinaAssetRequest::SetPreloadFactory([](engine::Object& object) {
+            auto preload = std::make_shared<DovinaPreloadAsset>(object);
+            preload->Initialize();
+            return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
+        });
+    }
+    void TearDown() override {
+        AvatarKitFixture::TearDown();
+        DovinaAssetRequest::SetPreloadFactory(nullptr);
+    }
+    DovinaContext* MakeContext() {
+        WriteInternalArchive();
+        ReadyInitializer();
+        engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+        EXPECT_NE(avatar, nullptr);
+        if (!avatar) return nullptr;
+        avatar->SetActive(true);
+        auto* context = avatar->AddComponent<DovinaContext>();
+        context->Initialize(DovinaMetadata::CreateDefault());
+        EXPECT_TRUE(StepUntil([&] { return context->IsInitialized() && !context->IsContentLoading() && !context->IsAssetPreparing(); }));
+        return context;
+    }
+    // A template part: a band mesh of the given vertices, and extra values naming the body vertex
+    // under each of them.
+    engine::Object* BandTemplate(const std::vector<Vector3>& vertices, const std::vector<std::int32_t>& onBody) {
+        engine::Object* part = scene_.CreateObject("band template");
+        part->SetActive(false);
+        DovinaExtraValue::SerializedValue extra;
+        extra.SecondIntValues = onBody;
+        textures_.push_back(DovinaExtraValue::EncodeToSprite(DovinaExtraValue::Serialize(extra)));
+        auto* sprite = part->AddComponent<DovinaSpriteComponent>();
+        sprite->spriteName = DovinaExtraValue::kSpriteName;
+        sprite->texture = engine::Ref<engine::Texture2D>(textures_.back().get());
+        meshes_.push_back(std::make_unique<engine::Mesh>("band"));
+        meshes_.back()->SetVertices(vertices);
+        part->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(meshes_.back().get());
+        return part;
+    }
+    std::vector<std::unique_ptr<engine::Texture2D>> textures_;
+    std::vector<std::unique_ptr<engine::Mesh>> meshes_;
+};
+
+// Linear blend skinning into the renderer's space, by the bones' current placements.
+Vector3 Skin(const Vector3& p, const engine::Transform& renderer, const std::vector<engine::Transform*>& bones,
+             const std::vector<Matrix4x4>& binds, const BoneWeight& w) {
+    const int idx[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
+    const float wt[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
+    float total = 0;
+    for (float x : wt) total += x;
+    Vector3 out{0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        if (wt[i] == 0) continue;
+        const auto k = static_cast<std::size_t>(idx[i]);
+        out = out + (renderer.WorldToLocalMatrix() * bones[k]->LocalToWorldMatrix() * binds[k]).MultiplyPoint3x4(p) * (wt[i] / total);
+    }
+    return out;
+}
+
+TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    engine::SkinnedMeshRenderer* body = context->Renderer();
+    ASSERT_TRUE(body && body->SharedMesh());
+    const engine::Mesh& bodyMesh = *body->SharedMesh();
+    // Every fifth body vertex around the waist, pushed out a little.
+    std::vector<Vector3> vertices;
+    std::vector<std::int32_t> onBody;
+    for (std::size_t i = 0; i < bodyMesh.Vertices().size(); i += 5) {
+        const Vector3& v = bodyMesh.Vertices()[i];
+        if (v.y < 0.6f || v.y > 1.2f) continue;
+        vertices.push_back({v.x * 1.05f, v.y, v.z * 1.05f});
+        onBody.push_back(static_cast<std::int32_t>(i));
+    }
+    ASSERT_GT(vertices.size(), 20u);
+    engine::Object* source = BandTemplate(vertices, onBody);
+    engine::Object* instance = scene_.CreateObject("band", &body->GetTransform());
+    instance->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(meshes_.back().get());
+    IDovinaDeformable* worn =
+        DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Cloth, *context, *instance, DovinaPropertyFlag::ClothesTop, "band", source, nullptr);
+    ASSERT_NE(worn, nullptr);
+    const auto live = context->Deformables();
+    EXPECT_NE(std::find(live.begin(), live.end(), worn), live.end()) << "the context wears it";
+
+    ASSERT_TRUE(context->UpdateContext(false, false, false));
+    auto* part = dynamic_cast<DovinaWornPart*>(worn);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(dynamic_cast<DovinaCloth*>(part->Wearable()), nullptr) << "clothes deform as cloth";
+    ASSERT_TRUE(part->Wearable()->Initialized());
+    auto* renderer = instance->GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_EQ(renderer->BoneCount(), body->BoneCount()) << "rigged with the body's bones";
+
+    const auto& bonesMap = context->BonesMap();
+    for (const auto& [name, euler] : std::vector<std::pair<std::string, Vector3>>{{"spine", {8, 25, -12}}, {"chest", {-5, 10, 6}}, {"neck", {-10, 0, 5}}}) {
+        ASSERT_TRUE(bonesMap.count(name)) << name;
+        bonesMap.at(name)->SetLocalEulerAngles(euler);
+    }
+    bonesMap.at("hips")->SetLocalPosition(bonesMap.at("hips")->LocalPosition() + Vector3{0.02f, -0.01f, 0.03f});
+
+    engine::Mesh baked;
+    renderer->BakeMesh(baked);
+    ASSERT_EQ(baked.Vertices().size(), vertices.size());
+    const std::vector<engine::Transform*> bodyBones = body->Bones();
+    double worst = 0, moved = 0;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const BoneWeight& w = bodyMesh.BoneWeights()[static_cast<std::size_t>(onBody[i])];
+        const Vector3 want = Skin(vertices[i], renderer->GetTransform(), bodyBones, bodyMesh.Bindposes(), w);
+        worst = std::max(worst, static_cast<double>((baked.Vertices()[i] - want).Magnitude()));
+        moved = std::max(moved, static_cast<double>((baked.Vertices()[i] - vertices[i]).Magnitude()));
+    }
+    EXPECT_LT(worst, 1e-4);
+    EXPECT_GT(moved, 1e-3) << "the pose moved the garment";
+
+    // Taking it off leaves the context without it and the instance gone.
+    engine::Ref<engine::Object> gone(instance);
+    worn->Dispose();
+    const auto after = context->Deformables();
+    EXPECT_EQ(std::find(after.begin(), after.end(), worn), after.end());
+    StepUntil([&] { return !gone.Get(); }, 5);
+    EXPECT_EQ(gone.Get(), nullptr);
+}
+
+} // namespace
+} // namespace qv
