@@ -10,6 +10,8 @@
 
 namespace qv {
 
+DovinaContextWearableOwner::DovinaContextWearableOwner(DovinaContext& context, IDovinaDeformable& part) : context_(&context), part_(&part) {}
+
 DovinaContext& DovinaContextWearableOwner::Live() const {
     DovinaContext* context = context_.Get();
     if (!context) throw std::runtime_error("the avatar context of a worn part is gone");
@@ -67,6 +69,21 @@ const DovinaMetadata& DovinaContextWearableOwner::Metadata() {
     const DovinaMetadata* metadata = Live().Metadata();
     if (!metadata) throw std::runtime_error("the avatar context has no metadata");
     return *metadata;
+}
+
+bool DovinaContextWearableOwner::UsesBodyMaskTexture() {
+    DovinaContext* context = context_.Get();
+    return context && context->useBodyMaskTexture;
+}
+
+void DovinaContextWearableOwner::AddColorDependency(DovinaPropertyFlag flag) {
+    DovinaContext* context = context_.Get();
+    if (context && part_.Get()) context->AddColorDependency(flag, part_.Get());
+}
+
+void DovinaContextWearableOwner::RemoveColorDependency(DovinaPropertyFlag flag) {
+    DovinaContext* context = context_.Get();
+    if (context && part_.Get()) context->RemoveColorDependency(flag, part_.Get());
 }
 
 } // namespace qv

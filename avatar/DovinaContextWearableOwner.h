@@ -10,10 +10,12 @@
 namespace qv {
 
 class DovinaContext;
+class IDovinaDeformable;
 
 class DovinaContextWearableOwner final : public IDovinaWearableContext {
 public:
-    explicit DovinaContextWearableOwner(DovinaContext& context) : context_(&context) {}
+    // part: the worn part the colour dependencies are registered for.
+    DovinaContextWearableOwner(DovinaContext& context, IDovinaDeformable& part);
     engine::SkinnedMeshRenderer* BodyRenderer() override;
     std::vector<engine::Transform*> Bones() override;
     engine::Transform* RootBone() override;
@@ -22,11 +24,15 @@ public:
     // Throws when the context or its body is gone.
     const DovinaBaseModelTables& BaseModelTables() override;
     const DovinaMetadata& Metadata() override;
+    bool UsesBodyMaskTexture() override;
+    void AddColorDependency(DovinaPropertyFlag flag) override;
+    void RemoveColorDependency(DovinaPropertyFlag flag) override;
 
 private:
     DovinaContext& Live() const;
 
     engine::Ref<DovinaContext> context_;
+    engine::Ref<IDovinaDeformable> part_;
     std::unordered_map<std::string, engine::Transform*> noBones_;
     std::optional<DovinaBaseModelTables> tables_;
     const void* tablesMesh_ = nullptr;

@@ -4,7 +4,10 @@
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/StringUtils.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Texture.h"
 #include "engine/Mesh.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
@@ -64,6 +67,7 @@ void DovinaWearable::InitializeDeformer() {
         InitializeTransformations();
         InitializeBones();
     }
+    InitializeMaterials();
     InitializeBlendShapes();
     initialized = true;
 }
@@ -272,6 +276,71 @@ void DovinaWearable::InitializeBlendShapes() {
     }
 }
 
+void DovinaWearable::InitializeMaterials() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer) return;
+    std::vector<engine::Material*> materials = renderer->SharedMaterials();
+    std::vector<engine::Material*> changeable(materials.size(), nullptr);
+    bool anyChangeable = false;
+    const bool clone = NeedClonedMaterials();
+    auto copyOf = [this](const engine::Material& material) {
+        materialCopies_.push_back(std::make_unique<engine::Material>(material));
+        materialCopies_.back()->SetName(StringUtils::ToLowerFast(material.Name()));
+        return materialCopies_.back().get();
+    };
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        if (!materials[i]) continue;
+        const std::string loaded = StringUtils::ToLowerFast(materials[i]->Name());
+        const bool skin = loaded == "skin";
+        if (skin) {
+            const engine::SkinnedMeshRenderer* body = context_->BodyRenderer();
+            engine::Material* bodyMaterial = body && !body->SharedMaterials().empty() ? body->SharedMaterials()[0] : nullptr;
+            if (bodyMaterial && context_->UsesBodyMaskTexture()) {
+                // Nothing of the body is masked under the item's own skin.
+                if (!_bodyMaskMaterial) {
+                    _bodyMaskMaterial = std::make_unique<engine::Material>(*bodyMaterial);
+                    _bodyMaskMaterial->SetTexture("_MaskTex", engine::Texture2D::WhiteTexture());
+                }
+                bodyMaterial = _bodyMaskMaterial.get();
+            }
+            if (bodyMaterial) materials[i] = bodyMaterial;
+        }
+        bool copied = false;
+        if (clone) {
+            materials[i] = copyOf(*materials[i]);
+            copied = true;
+            if (!skin && materials[i]->Name().find("nocolor") == std::string::npos) {
+                changeable[i] = materials[i];
+                anyChangeable = true;
+            }
+        }
+        if (propertyFlag != DovinaPropertyFlag::Hair && loaded == "hair") {
+            if (!copied) materials[i] = copyOf(*materials[i]);
+            colorDependency.emplace_back(DovinaPropertyFlag::Hair, materials[i]);
+            context_->AddColorDependency(DovinaPropertyFlag::Hair);
+            materials[i]->SetMainColor(context_->Metadata().GetColor(DovinaPropertyFlag::Hair));
+        }
+    }
+    if (clone) _clonedMaterials = materials;
+    if (anyChangeable) {
+        _changeableMaterials = std::move(changeable);
+        ChangeColor(context_->Metadata().GetColor(propertyFlag));
+    }
+    renderer->SetSharedMaterials(std::move(materials));
+}
+
+void DovinaWearable::ChangeColor(const engine::Color& color) {
+    for (engine::Material* material : _changeableMaterials) {
+        if (material) material->SetMainColor(color);
+    }
+}
+
+void DovinaWearable::ChangeDependencyColor(DovinaPropertyFlag flag, const engine::Color& color) {
+    for (const auto& [dependency, material] : colorDependency) {
+        if (dependency == flag && material) material->SetMainColor(color);
+    }
+}
+
 void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
     InitializeDeformer();
     if (!initialized) return;
@@ -359,6 +428,20 @@ void DovinaWearable::Dispose() {
         clonedMesh.reset();
         meshCloned = false;
     }
+    std::vector<DovinaPropertyFlag> flags;
+    for (const auto& entry : colorDependency) {
+        if (std::find(flags.begin(), flags.end(), entry.first) == flags.end()) flags.push_back(entry.first);
+    }
+    colorDependency.clear();
+    for (DovinaPropertyFlag flag : flags) context_->RemoveColorDependency(flag);
+    if (!materialCopies_.empty() || _bodyMaskMaterial) {
+        // The renderer may outlive the part: it must not keep the copies about to go.
+        if (engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get()) renderer->SetSharedMaterials({});
+    }
+    _clonedMaterials.clear();
+    _changeableMaterials.clear();
+    materialCopies_.clear();
+    _bodyMaskMaterial.reset();
 }
 
 } // namespace qv

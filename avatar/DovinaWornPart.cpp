@@ -24,7 +24,7 @@ void DovinaWornPart::InitializeContextBehaviour(DovinaContext& context, engine::
     if (owner_.WasSet()) return;
     owner_ = &owner;
     context_ = &context;
-    wearableContext_ = std::make_unique<DovinaContextWearableOwner>(context);
+    wearableContext_ = std::make_unique<DovinaContextWearableOwner>(context, *this);
     context.AddDeformable(this);
     if (engine::Object* source = TemplateInstance.Get()) {
         try {
@@ -67,9 +67,14 @@ DovinaWearable* DovinaWornPart::Wearable() {
     return wearable_.get();
 }
 
-void DovinaWornPart::ChangeColor(const engine::Color& newColor) { color = newColor; }
+void DovinaWornPart::ChangeColor(const engine::Color& newColor) {
+    color = newColor;
+    if (wearable_) wearable_->ChangeColor(newColor);
+}
 
-void DovinaWornPart::ChangeDependencyColor(DovinaPropertyFlag, const engine::Color&) {}
+void DovinaWornPart::ChangeDependencyColor(DovinaPropertyFlag flag, const engine::Color& newColor) {
+    if (wearable_) wearable_->ChangeDependencyColor(flag, newColor);
+}
 
 std::vector<DovinaMetadata::DeformationItem>* DovinaWornPart::Deformations() {
     DovinaWearable* wearable = Wearable();

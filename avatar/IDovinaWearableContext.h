@@ -1,5 +1,6 @@
 #pragma once
 // What a worn part reads of the avatar it is worn by; the avatar context implements it.
+#include "avatarclient/DovinaPropertyFlag.h"
 #include "engine/Vector3.h"
 
 #include <string>
@@ -28,6 +29,11 @@ public:
     virtual const DovinaBaseModelTables& BaseModelTables() = 0;
     // Translate, scale and bone deformations of the avatar description.
     virtual const DovinaMetadata& Metadata() = 0;
+    // The body material of a "skin" slot carries a mask texture.
+    virtual bool UsesBodyMaskTexture() = 0;
+    // The part's materials follow the colour of another property: the context tells it of changes.
+    virtual void AddColorDependency(DovinaPropertyFlag flag) = 0;
+    virtual void RemoveColorDependency(DovinaPropertyFlag flag) = 0;
 };
 
 } // namespace qv

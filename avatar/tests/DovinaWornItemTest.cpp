@@ -103,6 +103,9 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     const std::unordered_map<std::string, engine::Transform*>& BonesMap() override { return bonesMap; }
     const DovinaBaseModelTables& BaseModelTables() override { return tables; }
     const DovinaMetadata& Metadata() override { return *metadata; }
+    bool UsesBodyMaskTexture() override { return false; }
+    void AddColorDependency(DovinaPropertyFlag) override {}
+    void RemoveColorDependency(DovinaPropertyFlag) override {}
 
     engine::SkinnedMeshRenderer* ModifierBodyRenderer() override { return bodyRenderer; }
     engine::Transform* ModifierRootTransform() override { return &avatar->GetTransform(); }

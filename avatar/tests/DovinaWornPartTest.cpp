@@ -8,6 +8,7 @@
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatar/DovinaSpriteComponent.h"
 #include "avatar/DovinaWornPart.h"
+#include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -64,6 +65,26 @@ protected:
         part->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(meshes_.back().get());
         return part;
     }
+    // A part of one triangle with the named materials, worn by the context as kind for property.
+    engine::SkinnedMeshRenderer* WearMaterials(DovinaContext& context, IDovinaDeformable::Kind kind, DovinaPropertyFlag property,
+                                               const std::vector<std::string>& names, IDovinaDeformable** worn) {
+        meshes_.push_back(std::make_unique<engine::Mesh>("patch"));
+        meshes_.back()->SetVertices({{0, 1, 0.2f}, {0.1f, 1, 0.2f}, {0, 1.1f, 0.2f}});
+        std::vector<engine::Material*> slots;
+        for (const auto& name : names) {
+            materials_.push_back(std::make_unique<engine::Material>("Quorvane/QuorvaneMobile-SimpleColor-CG"));
+            materials_.back()->SetName(name);
+            materials_.back()->SetMainColor({0.5f, 0.5f, 0.5f, 1});
+            slots.push_back(materials_.back().get());
+        }
+        engine::Object* instance = scene_.CreateObject(names.front() + " part", &context.Renderer()->GetTransform());
+        auto* renderer = instance->AddComponent<engine::SkinnedMeshRenderer>();
+        renderer->SetSharedMesh(meshes_.back().get());
+        renderer->SetSharedMaterials(slots);
+        *worn = DovinaContextParts::CreateWornItem(kind, context, *instance, property, names.front(), nullptr, nullptr);
+        return renderer;
+    }
+    std::vector<std::unique_ptr<engine::Material>> materials_;
     std::vector<std::unique_ptr<engine::Texture2D>> textures_;
     std::vector<std::unique_ptr<engine::Mesh>> meshes_;
 };
@@ -145,6 +166,77 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     EXPECT_EQ(std::find(after.begin(), after.end(), worn), after.end());
     StepUntil([&] { return !gone.Get(); }, 5);
     EXPECT_EQ(gone.Get(), nullptr);
+}
+
+TEST_F(DovinaWornPartTest, SkinSlotsTakeTheBodyMaterialHairFollowsTheHairColourAndOnlyHairItsOwn) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
+    context->Metadata()->SetColor(DovinaPropertyFlag::Hair, "E6331A");
+    const engine::Color hairSet = context->Metadata()->GetColor(DovinaPropertyFlag::Hair);
+
+    IDovinaDeformable* top = nullptr;
+    engine::SkinnedMeshRenderer* topRenderer =
+        WearMaterials(*context, IDovinaDeformable::Kind::Cloth, DovinaPropertyFlag::ClothesTop, {"Skin", "HAIR", "cotton"}, &top);
+    IDovinaDeformable* hair = nullptr;
+    engine::SkinnedMeshRenderer* hairRenderer =
+        WearMaterials(*context, IDovinaDeformable::Kind::Hair, DovinaPropertyFlag::Hair, {"Strands", "tips NoColor", "Skin"}, &hair);
+    ASSERT_TRUE(top && hair);
+    const std::vector<engine::Material*> topLoaded = topRenderer->SharedMaterials(), hairLoaded = hairRenderer->SharedMaterials();
+    ASSERT_TRUE(context->UpdateContext(false, false, false));
+
+    engine::Material* bodyMaterial = context->GetMaterial(DovinaContext::MaterialType::Body);
+    ASSERT_NE(bodyMaterial, nullptr);
+    const auto& t = topRenderer->SharedMaterials();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0], bodyMaterial) << "a skin slot shows the body";
+    EXPECT_NE(t[1], topLoaded[1]) << "a hair slot of another item is its own copy";
+    EXPECT_EQ(t[1]->Name(), "hair");
+    EXPECT_EQ(t[1]->GetMainColor(), hairSet);
+    EXPECT_EQ(topLoaded[1]->GetMainColor(), grey) << "the template's material is untouched";
+    EXPECT_EQ(t[2], topLoaded[2]) << "other slots of a garment stay shared";
+    top->ChangeColor({0, 0, 1, 1});
+    EXPECT_EQ(t[2]->GetMainColor(), grey) << "garments keep their materials' colours";
+
+    const auto& h = hairRenderer->SharedMaterials();
+    ASSERT_EQ(h.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(h[i], hairLoaded[i]) << "hair copies every slot " << i;
+    EXPECT_EQ(h[0]->Name(), "strands");
+    EXPECT_EQ(h[0]->GetMainColor(), hairSet) << "coloured with its own property's colour";
+    EXPECT_EQ(h[1]->GetMainColor(), grey) << "a nocolor slot keeps its colour";
+    EXPECT_NE(h[2], bodyMaterial);
+    EXPECT_EQ(h[2]->Name(), "body") << "a copy of the body material, its name lower-cased";
+    EXPECT_NE(h[2]->GetMainColor(), hairSet);
+
+    // A new hair colour: the hair item and the other item's hair slot follow.
+    const engine::Color blue{0, 0, 1, 1};
+    hair->ChangeColor(blue);
+    context->ChangeDependencyColor(DovinaPropertyFlag::Hair, blue);
+    EXPECT_EQ(h[0]->GetMainColor(), blue);
+    EXPECT_EQ(h[1]->GetMainColor(), grey);
+    EXPECT_EQ(t[1]->GetMainColor(), blue);
+
+    // Taken off, the garment no longer follows the hair colour.
+    top->Dispose();
+    context->ChangeDependencyColor(DovinaPropertyFlag::Hair, {0, 1, 0, 1});
+    EXPECT_EQ(h[0]->GetMainColor(), blue) << "a dependency is not the item's own colour";
+}
+
+TEST_F(DovinaWornPartTest, WithABodyMaskASkinSlotTakesAnUnmaskedCopyOfTheBodyMaterial) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    context->useBodyMaskTexture = true;
+    IDovinaDeformable* top = nullptr;
+    engine::SkinnedMeshRenderer* renderer = WearMaterials(*context, IDovinaDeformable::Kind::Cloth, DovinaPropertyFlag::ClothesTop, {"SKIN"}, &top);
+    ASSERT_TRUE(context->UpdateContext(false, false, false));
+    engine::Material* bodyMaterial = context->GetMaterial(DovinaContext::MaterialType::Body);
+    ASSERT_EQ(renderer->SharedMaterials().size(), 1u);
+    engine::Material* shown = renderer->SharedMaterials()[0];
+    EXPECT_NE(shown, bodyMaterial);
+    EXPECT_EQ(shown->GetShader(), bodyMaterial->GetShader());
+    EXPECT_EQ(shown->GetTexture("_MaskTex"), engine::Texture2D::WhiteTexture());
+    top->Dispose();
+    EXPECT_TRUE(renderer->SharedMaterials().empty()) << "the renderer keeps no copy about to go";
 }
 
 } // namespace
