@@ -76,6 +76,8 @@ bool DovinaContextWearableOwner::UsesBodyMaskTexture() {
     return context && context->useBodyMaskTexture;
 }
 
+IDovinaLODContext* DovinaContextWearableOwner::SwingContext() { return context_.Get(); }
+
 void DovinaContextWearableOwner::AddColorDependency(DovinaPropertyFlag flag) {
     DovinaContext* context = context_.Get();
     if (context && part_.Get()) context->AddColorDependency(flag, part_.Get());

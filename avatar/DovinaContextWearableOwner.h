@@ -25,6 +25,7 @@ public:
     const DovinaBaseModelTables& BaseModelTables() override;
     const DovinaMetadata& Metadata() override;
     bool UsesBodyMaskTexture() override;
+    IDovinaLODContext* SwingContext() override;
     void AddColorDependency(DovinaPropertyFlag flag) override;
     void RemoveColorDependency(DovinaPropertyFlag flag) override;
 

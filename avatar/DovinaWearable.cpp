@@ -3,6 +3,7 @@
 #include "avatar/DovinaBaseModelTables.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/IDovinaWearableContext.h"
+#include "avatar/SwingBone.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Log.h"
@@ -184,6 +185,8 @@ void DovinaWearable::InitializeBones() {
     engine::Mesh* mesh = WearableMesh();
     if (!renderer || !mesh) return;
     const auto& bodyBones = context_->BonesMap();
+    // Before any of the part's bones is swapped for the body's.
+    SwingBone::Attach(context_->SwingContext(), renderer->Bones());
     std::vector<engine::Transform*> bones = renderer->Bones();
     engine::Transform* root = renderer->RootBone();
     const engine::Vector3 s = root ? root->LocalScale() : engine::Vector3{1, 1, 1};

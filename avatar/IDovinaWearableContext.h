@@ -16,6 +16,7 @@ namespace qv {
 
 class DovinaBaseModelTables;
 class DovinaMetadata;
+class IDovinaLODContext;
 
 class IDovinaWearableContext {
 public:
@@ -31,6 +32,8 @@ public:
     virtual const DovinaMetadata& Metadata() = 0;
     // The body material of a "skin" slot carries a mask texture.
     virtual bool UsesBodyMaskTexture() = 0;
+    // What the part's swing bones ask whether they may move; null for none.
+    virtual IDovinaLODContext* SwingContext() = 0;
     // The part's materials follow the colour of another property: the context tells it of changes.
     virtual void AddColorDependency(DovinaPropertyFlag flag) = 0;
     virtual void RemoveColorDependency(DovinaPropertyFlag flag) = 0;

@@ -104,6 +104,7 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     const DovinaBaseModelTables& BaseModelTables() override { return tables; }
     const DovinaMetadata& Metadata() override { return *metadata; }
     bool UsesBodyMaskTexture() override { return false; }
+    IDovinaLODContext* SwingContext() override { return nullptr; }
     void AddColorDependency(DovinaPropertyFlag) override {}
     void RemoveColorDependency(DovinaPropertyFlag) override {}
 

@@ -8,6 +8,7 @@
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatar/DovinaSpriteComponent.h"
 #include "avatar/DovinaWornPart.h"
+#include "avatar/SwingBone.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
@@ -237,6 +238,55 @@ TEST_F(DovinaWornPartTest, WithABodyMaskASkinSlotTakesAnUnmaskedCopyOfTheBodyMat
     EXPECT_EQ(shown->GetTexture("_MaskTex"), engine::Texture2D::WhiteTexture());
     top->Dispose();
     EXPECT_TRUE(renderer->SharedMaterials().empty()) << "the renderer keeps no copy about to go";
+}
+
+TEST_F(DovinaWornPartTest, APhysicsBoneOfAWornPartSwingsForTheContextUnderTheBodysBone) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    engine::SkinnedMeshRenderer* body = context->Renderer();
+    engine::Transform* bodySpine = context->BonesMap().at("spine");
+    // The part's own skeleton: its spine (the body's) and a tail below it that swings.
+    engine::Object* instance = scene_.CreateObject("tail", &body->GetTransform());
+    engine::Object* spine = scene_.CreateObject("spine", &instance->GetTransform());
+    spine->GetTransform().SetPosition(bodySpine->Position());
+    engine::Object* tail = scene_.CreateObject("tail_physics_d_a_r", &spine->GetTransform());
+    tail->GetTransform().SetLocalPosition({0, 0, -0.1f});
+    engine::Object* tip = scene_.CreateObject("tail_tip", &tail->GetTransform());
+    tip->GetTransform().SetLocalPosition({0, 0, -0.2f});
+    meshes_.push_back(std::make_unique<engine::Mesh>("tail"));
+    engine::Mesh& mesh = *meshes_.back();
+    mesh.SetVertices({tail->GetTransform().Position(), tip->GetTransform().Position(), spine->GetTransform().Position()});
+    BoneWeight onTail, onSpine;
+    onTail.boneIndex0 = 1, onTail.weight0 = 1;
+    onSpine.boneIndex0 = 0, onSpine.weight0 = 1;
+    mesh.SetBoneWeights({onTail, onTail, onSpine});
+    const std::vector<engine::Transform*> own = {&spine->GetTransform(), &tail->GetTransform()};
+    std::vector<Matrix4x4> poses;
+    for (engine::Transform* b : own) poses.push_back(b->WorldToLocalMatrix() * instance->GetTransform().LocalToWorldMatrix());
+    mesh.SetBindposes(poses);
+    auto* renderer = instance->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(&mesh);
+    renderer->SetBones(own);
+    renderer->SetRootBone(&spine->GetTransform());
+    IDovinaDeformable* worn =
+        DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Cloth, *context, *instance, DovinaPropertyFlag::ClothesTop, "tail", nullptr, nullptr);
+    ASSERT_TRUE(context->UpdateContext(false, false, false));
+
+    auto* swing = tail->GetComponent<SwingBone>();
+    ASSERT_NE(swing, nullptr) << "the physics bone swings";
+    EXPECT_EQ(spine->GetComponent<SwingBone>(), nullptr);
+    EXPECT_EQ(swing->context.Get(), static_cast<IDovinaLODContext*>(context)) << "it asks the avatar whether it may move";
+    EXPECT_EQ(renderer->Bones()[0], bodySpine) << "the body's spine in place of the part's";
+    EXPECT_EQ(tail->GetTransform().Parent(), bodySpine) << "moved under the body's bone, keeping its local pose";
+    EXPECT_EQ(tail->GetTransform().LocalPosition(), Vector3(0, 0, -0.1f));
+    StepUntil([&] { return swing->HasNodes(); }, 5);
+    EXPECT_TRUE(swing->HasNodes()) << "the tail and its tip";
+
+    // Taken off, the moved bone goes with the part.
+    engine::Ref<engine::Object> moved(tail);
+    worn->Dispose();
+    StepUntil([&] { return !moved.Get(); }, 5);
+    EXPECT_EQ(moved.Get(), nullptr);
 }
 
 } // namespace
