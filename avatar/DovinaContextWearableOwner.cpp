@@ -23,6 +23,13 @@ engine::SkinnedMeshRenderer* DovinaContextWearableOwner::BodyRenderer() {
     return context ? context->Renderer() : nullptr;
 }
 
+engine::SkinnedMeshRenderer* DovinaContextWearableOwner::ShownRenderer() {
+    DovinaContext* context = context_.Get();
+    if (!context) return nullptr;
+    engine::SkinnedMeshRenderer* combined = context->CombinedRenderer();
+    return combined ? combined : context->Renderer();
+}
+
 std::vector<engine::Transform*> DovinaContextWearableOwner::Bones() {
     DovinaContext* context = context_.Get();
     return context ? context->Bones() : std::vector<engine::Transform*>{};

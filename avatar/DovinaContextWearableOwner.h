@@ -17,6 +17,7 @@ public:
     // part: the worn part the colour dependencies are registered for.
     DovinaContextWearableOwner(DovinaContext& context, IDovinaDeformable& part);
     engine::SkinnedMeshRenderer* BodyRenderer() override;
+    engine::SkinnedMeshRenderer* ShownRenderer() override;
     std::vector<engine::Transform*> Bones() override;
     engine::Transform* RootBone() override;
     engine::Transform* ContextTransform() override;

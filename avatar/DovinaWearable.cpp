@@ -47,6 +47,14 @@ void DovinaWearable::InitializeDeformer() {
     if (initialized) return;
     engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
     if (!renderer || !renderer->SharedMesh()) return;
+    if (const engine::SkinnedMeshRenderer* body = context_->BodyRenderer()) {
+        renderer->SetQuality(body->Quality());
+        renderer->SetUpdateWhenOffscreen(body->UpdateWhenOffscreen());
+        renderer->SetLightProbes(body->LightProbes());
+        renderer->SetReflectionProbes(body->ReflectionProbes());
+        renderer->SetShadowCasting(body->ShadowCasting());
+        renderer->SetReceiveShadows(body->ReceiveShadows());
+    }
     isBoneIncluded = false;
     for (engine::Transform* bone : renderer->Bones()) {
         if (!bone) continue;
@@ -70,6 +78,7 @@ void DovinaWearable::InitializeDeformer() {
     }
     InitializeMaterials();
     InitializeBlendShapes();
+    UpdateBounds();
     initialized = true;
 }
 
@@ -330,6 +339,32 @@ void DovinaWearable::InitializeMaterials() {
         ChangeColor(context_->Metadata().GetColor(propertyFlag));
     }
     renderer->SetSharedMaterials(std::move(materials));
+}
+
+void DovinaWearable::UpdateBounds() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer) return;
+    renderer->SetUpdateWhenOffscreen(true);
+    const engine::SkinnedMeshRenderer* shown = context_->ShownRenderer();
+    boundsPending_ = !(shown && shown->UpdateWhenOffscreen());
+}
+
+void DovinaWearable::FixBounds() {
+    if (!boundsPending_) return;
+    boundsPending_ = false;
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer || !renderer->SharedMesh()) return;
+    // The skinned vertices as they are now, in the space of the root bone the fixed bounds follow.
+    engine::Mesh baked;
+    renderer->BakeMesh(baked);
+    const engine::Transform* root = renderer->RootBone();
+    const engine::Matrix4x4 toRoot = (root ? root->WorldToLocalMatrix() : renderer->GetTransform().WorldToLocalMatrix()) * renderer->GetTransform().LocalToWorldMatrix();
+    const auto& vertices = baked.Vertices();
+    renderer->SetUpdateWhenOffscreen(false);
+    if (vertices.empty()) return;
+    engine::Bounds bounds{toRoot.MultiplyPoint3x4(vertices.front()), {0, 0, 0}};
+    for (const auto& v : vertices) bounds.Encapsulate(toRoot.MultiplyPoint3x4(v));
+    renderer->SetLocalBounds(bounds);
 }
 
 void DovinaWearable::ChangeColor(const engine::Color& color) {

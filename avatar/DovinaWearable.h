@@ -60,6 +60,10 @@ public:
     void ApplyTransformModify(std::vector<engine::Vector3>& vertices, const engine::Vector3& translate, const engine::Vector3& scale,
                               const engine::Vector3& anchor) const;
 
+    // The part's bounds fixed after a frame of off-screen updates, unless the avatar updates its own
+    // off screen; called by the part's owner in the frame after initialisation.
+    bool BoundsPending() const { return boundsPending_; }
+    void FixBounds();
     // The main colour of the part's colourable copies (only parts that copy their materials).
     void ChangeColor(const engine::Color& color);
     // The main colour of the materials that follow the colour of the property flag.
@@ -92,6 +96,7 @@ protected:
     // "skin" slots take the body material; hair copies its materials; "hair" slots of other items
     // follow the hair colour.
     void InitializeMaterials();
+    void UpdateBounds();
     void CloneMeshIfNeeded();
 
     IDovinaWearableContext* context_;
@@ -104,6 +109,7 @@ protected:
     bool needRecalculatePoses = false;
     bool hasHeadTransform = false;
     bool ignoreTransform = false;
+    bool boundsPending_ = false;
     std::shared_ptr<const ExtraValue> extraValue;
     std::optional<std::vector<engine::Vector3>> morphOffsets;
     std::vector<engine::Vector3> wearableVertices;

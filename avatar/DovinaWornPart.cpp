@@ -94,6 +94,10 @@ void DovinaWornPart::ApplyBakedModifier(IDovinaModifierContext& modifierContext)
     if (modifier && wearable_ && wearable_->Initialized()) wearable_->ApplyBakedModifier(*modifier);
 }
 
+void DovinaWornPart::Update() {
+    if (wearable_ && wearable_->BoundsPending()) wearable_->FixBounds();
+}
+
 void DovinaWornPart::Release() {
     if (wearable_) wearable_->Dispose();
     wearable_.reset();

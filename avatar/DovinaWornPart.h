@@ -35,6 +35,8 @@ public:
     // Once: joins the context and reads the template part's extra values.
     void InitializeContextBehaviour(DovinaContext& context, engine::Object& owner);
     void OnDestroy() override;
+    // The frame after the part was initialised: its bounds are fixed.
+    void Update() override;
     // The deforming part, made once the owner has a renderer; null before.
     DovinaWearable* Wearable();
 

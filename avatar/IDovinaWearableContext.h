@@ -22,6 +22,8 @@ class IDovinaWearableContext {
 public:
     virtual ~IDovinaWearableContext() = default;
     virtual engine::SkinnedMeshRenderer* BodyRenderer() = 0;
+    // The renderer the avatar is drawn with: the combined one, else the body's.
+    virtual engine::SkinnedMeshRenderer* ShownRenderer() = 0;
     virtual std::vector<engine::Transform*> Bones() = 0;
     virtual engine::Transform* RootBone() = 0;
     // The avatar context's own transform ("_root" of an item's expressions).

@@ -97,6 +97,7 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     }
 
     engine::SkinnedMeshRenderer* BodyRenderer() override { return bodyRenderer; }
+    engine::SkinnedMeshRenderer* ShownRenderer() override { return bodyRenderer; }
     std::vector<engine::Transform*> Bones() override { return bones; }
     engine::Transform* RootBone() override { return bonesMap["body"]; }
     engine::Transform* ContextTransform() override { return &avatar->GetTransform(); }

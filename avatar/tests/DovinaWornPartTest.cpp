@@ -90,18 +90,20 @@ protected:
     std::vector<std::unique_ptr<engine::Mesh>> meshes_;
 };
 
-// Linear blend skinning into the renderer's space, by the bones' current placements.
+// Linear blend skinning into the renderer's space, by the bones' current placements, with the
+// heaviest bonesPerVertex weights scaled to a total of one.
 Vector3 Skin(const Vector3& p, const engine::Transform& renderer, const std::vector<engine::Transform*>& bones,
-             const std::vector<Matrix4x4>& binds, const BoneWeight& w) {
-    const int idx[4] = {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
-    const float wt[4] = {w.weight0, w.weight1, w.weight2, w.weight3};
+             const std::vector<Matrix4x4>& binds, const BoneWeight& w, int bonesPerVertex) {
+    std::vector<std::pair<float, int>> weights = {{w.weight0, w.boneIndex0}, {w.weight1, w.boneIndex1}, {w.weight2, w.boneIndex2}, {w.weight3, w.boneIndex3}};
+    std::stable_sort(weights.begin(), weights.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    weights.resize(static_cast<std::size_t>(bonesPerVertex));
     float total = 0;
-    for (float x : wt) total += x;
+    for (const auto& [x, k] : weights) total += x;
     Vector3 out{0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        if (wt[i] == 0) continue;
-        const auto k = static_cast<std::size_t>(idx[i]);
-        out = out + (renderer.WorldToLocalMatrix() * bones[k]->LocalToWorldMatrix() * binds[k]).MultiplyPoint3x4(p) * (wt[i] / total);
+    for (const auto& [x, index] : weights) {
+        if (x == 0) continue;
+        const auto k = static_cast<std::size_t>(index);
+        out = out + (renderer.WorldToLocalMatrix() * bones[k]->LocalToWorldMatrix() * binds[k]).MultiplyPoint3x4(p) * (x / total);
     }
     return out;
 }
@@ -138,6 +140,7 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     ASSERT_TRUE(part->Wearable()->Initialized());
     auto* renderer = instance->GetComponent<engine::SkinnedMeshRenderer>();
     ASSERT_EQ(renderer->BoneCount(), body->BoneCount()) << "rigged with the body's bones";
+    EXPECT_EQ(renderer->Quality(), body->Quality()) << "skinned like the body";
 
     const auto& bonesMap = context->BonesMap();
     for (const auto& [name, euler] : std::vector<std::pair<std::string, Vector3>>{{"spine", {8, 25, -12}}, {"chest", {-5, 10, 6}}, {"neck", {-10, 0, 5}}}) {
@@ -153,7 +156,7 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     double worst = 0, moved = 0;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const BoneWeight& w = bodyMesh.BoneWeights()[static_cast<std::size_t>(onBody[i])];
-        const Vector3 want = Skin(vertices[i], renderer->GetTransform(), bodyBones, bodyMesh.Bindposes(), w);
+        const Vector3 want = Skin(vertices[i], renderer->GetTransform(), bodyBones, bodyMesh.Bindposes(), w, renderer->BonesPerVertex());
         worst = std::max(worst, static_cast<double>((baked.Vertices()[i] - want).Magnitude()));
         moved = std::max(moved, static_cast<double>((baked.Vertices()[i] - vertices[i]).Magnitude()));
     }
@@ -238,6 +241,31 @@ TEST_F(DovinaWornPartTest, WithABodyMaskASkinSlotTakesAnUnmaskedCopyOfTheBodyMat
     EXPECT_EQ(shown->GetTexture("_MaskTex"), engine::Texture2D::WhiteTexture());
     top->Dispose();
     EXPECT_TRUE(renderer->SharedMaterials().empty()) << "the renderer keeps no copy about to go";
+}
+
+TEST_F(DovinaWornPartTest, APartsBoundsAreFixedAFrameLaterUnlessTheAvatarUpdatesOffScreen) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    for (const bool avatarOffScreen : {false, true}) {
+        SCOPED_TRACE(avatarOffScreen ? "the avatar updates off screen" : "the avatar does not");
+        context->Renderer()->SetUpdateWhenOffscreen(avatarOffScreen);
+        IDovinaDeformable* worn = nullptr;
+        engine::SkinnedMeshRenderer* renderer = WearMaterials(*context, IDovinaDeformable::Kind::Cloth, DovinaPropertyFlag::ClothesTop, {"cotton"}, &worn);
+        ASSERT_TRUE(context->UpdateContext(false, false, false));
+        EXPECT_TRUE(renderer->UpdateWhenOffscreen()) << "until the next frame";
+        EXPECT_FALSE(renderer->HasLocalBounds());
+        StepUntil([] { return false; }, 2);
+        EXPECT_EQ(renderer->UpdateWhenOffscreen(), avatarOffScreen) << "switched off once the bounds are fixed";
+        EXPECT_EQ(renderer->HasLocalBounds(), !avatarOffScreen);
+        if (!avatarOffScreen) {
+            const engine::Bounds world = renderer->WorldBounds();
+            for (const auto& v : renderer->SharedMesh()->Vertices()) {
+                const Vector3 p = renderer->GetTransform().LocalToWorldMatrix().MultiplyPoint3x4(v);
+                EXPECT_TRUE(world.Contains(p) || (world.ClosestPoint(p) - p).Magnitude() < 1e-5f);
+            }
+        }
+        worn->Dispose();
+    }
 }
 
 TEST_F(DovinaWornPartTest, APhysicsBoneOfAWornPartSwingsForTheContextUnderTheBodysBone) {
