@@ -58,7 +58,13 @@ DovinaWearable* DovinaWornPart::Wearable() {
     case Kind::Cloth: wearable_ = std::make_unique<DovinaCloth>(*wearableContext_, *renderer, extraValue_); break;
     case Kind::Headwear: wearable_ = std::make_unique<DovinaHeadwear>(*wearableContext_, *renderer, extraValue_); break;
     case Kind::Hair: wearable_ = std::make_unique<DovinaHair>(*wearableContext_, *renderer, extraValue_); break;
-    case Kind::Glasses: wearable_ = std::make_unique<DovinaGlasses>(*wearableContext_, *renderer, extraValue_); break;
+    case Kind::Glasses: {
+        auto glasses = std::make_unique<DovinaGlasses>(*wearableContext_, *renderer, extraValue_);
+        // The renderer may sit below the part's owner, beside the anchors.
+        if (&renderer->GetObject() != owner) glasses->FindAnchors(*owner);
+        wearable_ = std::move(glasses);
+        break;
+    }
     }
     wearable_->owner = engine::Ref<engine::Object>(owner);
     wearable_->propertyFlag = propertyFlag;
@@ -70,6 +76,11 @@ DovinaWearable* DovinaWornPart::Wearable() {
 void DovinaWornPart::ChangeColor(const engine::Color& newColor) {
     color = newColor;
     if (wearable_) wearable_->ChangeColor(newColor);
+    // The context colours the main part; its later parts are of the same item.
+    if (isChild) return;
+    for (auto& child : Children) {
+        if (auto* live = child.Get()) live->ChangeColor(newColor);
+    }
 }
 
 void DovinaWornPart::ChangeDependencyColor(DovinaPropertyFlag flag, const engine::Color& newColor) {

@@ -4,6 +4,7 @@
 #include "avatar/DovinaCloth.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextParts.h"
+#include "avatar/DovinaGlasses.h"
 #include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatar/DovinaSpriteComponent.h"
@@ -220,6 +221,26 @@ TEST_F(DovinaWornPartTest, SkinSlotsTakeTheBodyMaterialHairFollowsTheHairColourA
     EXPECT_EQ(h[1]->GetMainColor(), grey);
     EXPECT_EQ(t[1]->GetMainColor(), blue);
 
+    // A later part of the hair follows the colour given to the main part.
+    engine::SkinnedMeshRenderer* strandRenderer = nullptr;
+    {
+        IDovinaDeformable* unused = nullptr;
+        strandRenderer = WearMaterials(*context, IDovinaDeformable::Kind::Hair, DovinaPropertyFlag::Hair, {"fringe"}, &unused);
+        unused->Dispose();
+    }
+    engine::Object* strand = scene_.CreateObject("fringe part", &hair->Owner()->GetTransform());
+    auto* fringe = strand->AddComponent<engine::SkinnedMeshRenderer>();
+    fringe->SetSharedMesh(strandRenderer->SharedMesh());
+    fringe->SetSharedMaterials({materials_.back().get()});
+    DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Hair, *context, *strand, DovinaPropertyFlag::Hair, "Strands", nullptr, hair);
+    ASSERT_TRUE(context->UpdateContext(false, false, false));
+    hair->ChangeColor({1, 1, 0, 1});
+    ASSERT_EQ(fringe->SharedMaterials().size(), 1u);
+    EXPECT_NE(fringe->SharedMaterials()[0], materials_.back().get());
+    EXPECT_EQ(fringe->SharedMaterials()[0]->GetMainColor(), engine::Color(1, 1, 0, 1));
+    EXPECT_EQ(h[0]->GetMainColor(), engine::Color(1, 1, 0, 1));
+    hair->ChangeColor(blue);
+
     // Taken off, the garment no longer follows the hair colour.
     top->Dispose();
     context->ChangeDependencyColor(DovinaPropertyFlag::Hair, {0, 1, 0, 1});
@@ -266,6 +287,33 @@ TEST_F(DovinaWornPartTest, APartsBoundsAreFixedAFrameLaterUnlessTheAvatarUpdates
         }
         worn->Dispose();
     }
+}
+
+TEST_F(DovinaWornPartTest, GlassesFindTheirAnchorsUnderThePartBesideTheirRenderer) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    engine::Object* instance = scene_.CreateObject("glasses", &context->Renderer()->GetTransform());
+    engine::Object* bridge = scene_.CreateObject("bridge", &instance->GetTransform());
+    engine::Object* center = scene_.CreateObject("Glasses_Center", &bridge->GetTransform());
+    engine::Object* leftParent = scene_.CreateObject("temple_l", &bridge->GetTransform());
+    engine::Object* rightParent = scene_.CreateObject("temple_r", &bridge->GetTransform());
+    leftParent->GetTransform().SetLocalPosition({0.07f, 0, 0});
+    rightParent->GetTransform().SetLocalPosition({-0.05f, 0, 0});
+    scene_.CreateObject("g_LeftEar", &leftParent->GetTransform());
+    scene_.CreateObject("g_RightEar", &rightParent->GetTransform());
+    engine::Object* frame = scene_.CreateObject("frame", &instance->GetTransform());
+    meshes_.push_back(std::make_unique<engine::Mesh>("frame"));
+    meshes_.back()->SetVertices({{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}});
+    auto* renderer = frame->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(meshes_.back().get());
+    renderer->SetBones({&bridge->GetTransform()});
+    IDovinaDeformable* worn = DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Glasses, *context, *instance,
+                                                                 DovinaPropertyFlag::ClothesGlasses, "glasses", nullptr, nullptr);
+    auto* glasses = dynamic_cast<DovinaGlasses*>(dynamic_cast<DovinaWornPart*>(worn)->Wearable());
+    ASSERT_NE(glasses, nullptr) << "the renderer below the part is found";
+    EXPECT_EQ(glasses->CenterAnchor(), &center->GetTransform());
+    EXPECT_NEAR(glasses->GlassesWidth(), 0.12f, 1e-6f) << "between the ears' parents";
+    worn->Dispose();
 }
 
 TEST_F(DovinaWornPartTest, APhysicsBoneOfAWornPartSwingsForTheContextUnderTheBodysBone) {
