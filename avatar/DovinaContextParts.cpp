@@ -5,7 +5,7 @@
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
-#include "avatar/DovinaWornItem.h"
+#include "avatar/DovinaWornPart.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "engine/Object.h"
@@ -32,13 +32,13 @@ std::unique_ptr<IDovinaTextureCustomizer> DovinaContextParts::CreateTextureCusto
 IDovinaDeformable* DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind kind, DovinaContext& context, engine::Object& owner,
                                                       DovinaPropertyFlag property, const std::string& description, engine::Object* templatePart,
                                                       IDovinaDeformable* mainPart) {
-    auto* item = owner.AddComponent<DovinaWornItem>();
+    auto* item = owner.AddComponent<DovinaWornPart>();
     item->kind = kind;
     item->propertyFlag = property;
     item->description = description;
     item->TemplateInstance = templatePart;
     item->isChild = mainPart != nullptr;
-    if (auto* main = dynamic_cast<DovinaWornItem*>(mainPart)) main->Children.emplace_back(item);
+    if (auto* main = dynamic_cast<DovinaWornPart*>(mainPart)) main->Children.emplace_back(item);
     item->InitializeContextBehaviour(context, owner);
     return item;
 }

@@ -2,7 +2,7 @@
 // Where an avatar context gets its parts: the modifier context, the texture customizer and the worn
 // items of each kind. The one place that names their classes, so a context can be built and
 // tested before all of them exist: without a modifier context or texture customizer the context
-// skips what they do; worn items are DovinaWornItem until the deforming kinds replace them here.
+// skips what they do. Worn items are DovinaWornPart components driving the deforming kinds.
 #include "avatar/IDovinaDeformable.h"
 
 #include <memory>

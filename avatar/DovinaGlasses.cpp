@@ -21,9 +21,17 @@ bool EndsWith(std::string name, std::string_view suffix) {
 
 DovinaGlasses::DovinaGlasses(IDovinaWearableContext& context, engine::SkinnedMeshRenderer& renderer, std::shared_ptr<const ExtraValue> extra)
     : DovinaHeadwear(context, renderer, std::move(extra)) {
-    if (renderer.BoneCount() == 0) return;
-    std::vector<engine::Transform*> stack = {&renderer.GetObject().GetTransform()};
-    if (engine::Object* object = owner.Get()) stack = {&object->GetTransform()};
+    FindAnchors(renderer.GetObject());
+}
+
+void DovinaGlasses::FindAnchors(engine::Object& root) {
+    _centerAnchor = {};
+    _leftEarAnchor = {};
+    _rightEarAnchor = {};
+    _glassesWidth = 1.0f;
+    const engine::SkinnedMeshRenderer* renderer = WearableRenderer();
+    if (!renderer || renderer->BoneCount() == 0) return;
+    std::vector<engine::Transform*> stack = {&root.GetTransform()};
     while (!stack.empty()) {
         engine::Transform* t = stack.back();
         stack.pop_back();

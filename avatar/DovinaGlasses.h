@@ -14,6 +14,9 @@ public:
 
     DovinaGlasses(IDovinaWearableContext& context, engine::SkinnedMeshRenderer& renderer, std::shared_ptr<const ExtraValue> extraValue);
 
+    // The anchors at or under root (the part's owner, which may hold the renderer further down);
+    // the frame's width between the ears' parents. Nothing without bones.
+    void FindAnchors(engine::Object& root);
     bool NeedBakedModifier() const override { return true; }
     void ApplyBakedModifier(DovinaModifierContext& modifierContext) override;
     // The frame's scale for a head width d between the ear vertices, the parent's world scale p and

@@ -3,8 +3,12 @@
 #include "avatar/DovinaBaseModelTables.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/IDovinaWearableContext.h"
+#include "avatar/SwingBone.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/StringUtils.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Texture.h"
 #include "engine/Mesh.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
@@ -43,6 +47,14 @@ void DovinaWearable::InitializeDeformer() {
     if (initialized) return;
     engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
     if (!renderer || !renderer->SharedMesh()) return;
+    if (const engine::SkinnedMeshRenderer* body = context_->BodyRenderer()) {
+        renderer->SetQuality(body->Quality());
+        renderer->SetUpdateWhenOffscreen(body->UpdateWhenOffscreen());
+        renderer->SetLightProbes(body->LightProbes());
+        renderer->SetReflectionProbes(body->ReflectionProbes());
+        renderer->SetShadowCasting(body->ShadowCasting());
+        renderer->SetReceiveShadows(body->ReceiveShadows());
+    }
     isBoneIncluded = false;
     for (engine::Transform* bone : renderer->Bones()) {
         if (!bone) continue;
@@ -64,7 +76,9 @@ void DovinaWearable::InitializeDeformer() {
         InitializeTransformations();
         InitializeBones();
     }
+    InitializeMaterials();
     InitializeBlendShapes();
+    UpdateBounds();
     initialized = true;
 }
 
@@ -180,6 +194,8 @@ void DovinaWearable::InitializeBones() {
     engine::Mesh* mesh = WearableMesh();
     if (!renderer || !mesh) return;
     const auto& bodyBones = context_->BonesMap();
+    // Before any of the part's bones is swapped for the body's.
+    SwingBone::Attach(context_->SwingContext(), renderer->Bones());
     std::vector<engine::Transform*> bones = renderer->Bones();
     engine::Transform* root = renderer->RootBone();
     const engine::Vector3 s = root ? root->LocalScale() : engine::Vector3{1, 1, 1};
@@ -272,6 +288,97 @@ void DovinaWearable::InitializeBlendShapes() {
     }
 }
 
+void DovinaWearable::InitializeMaterials() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer) return;
+    std::vector<engine::Material*> materials = renderer->SharedMaterials();
+    std::vector<engine::Material*> changeable(materials.size(), nullptr);
+    bool anyChangeable = false;
+    const bool clone = NeedClonedMaterials();
+    auto copyOf = [this](const engine::Material& material) {
+        materialCopies_.push_back(std::make_unique<engine::Material>(material));
+        materialCopies_.back()->SetName(StringUtils::ToLowerFast(material.Name()));
+        return materialCopies_.back().get();
+    };
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        if (!materials[i]) continue;
+        const std::string loaded = StringUtils::ToLowerFast(materials[i]->Name());
+        const bool skin = loaded == "skin";
+        if (skin) {
+            const engine::SkinnedMeshRenderer* body = context_->BodyRenderer();
+            engine::Material* bodyMaterial = body && !body->SharedMaterials().empty() ? body->SharedMaterials()[0] : nullptr;
+            if (bodyMaterial && context_->UsesBodyMaskTexture()) {
+                // Nothing of the body is masked under the item's own skin.
+                if (!_bodyMaskMaterial) {
+                    _bodyMaskMaterial = std::make_unique<engine::Material>(*bodyMaterial);
+                    _bodyMaskMaterial->SetTexture("_MaskTex", engine::Texture2D::WhiteTexture());
+                }
+                bodyMaterial = _bodyMaskMaterial.get();
+            }
+            if (bodyMaterial) materials[i] = bodyMaterial;
+        }
+        bool copied = false;
+        if (clone) {
+            materials[i] = copyOf(*materials[i]);
+            copied = true;
+            if (!skin && materials[i]->Name().find("nocolor") == std::string::npos) {
+                changeable[i] = materials[i];
+                anyChangeable = true;
+            }
+        }
+        if (propertyFlag != DovinaPropertyFlag::Hair && loaded == "hair") {
+            if (!copied) materials[i] = copyOf(*materials[i]);
+            colorDependency.emplace_back(DovinaPropertyFlag::Hair, materials[i]);
+            context_->AddColorDependency(DovinaPropertyFlag::Hair);
+            materials[i]->SetMainColor(context_->Metadata().GetColor(DovinaPropertyFlag::Hair));
+        }
+    }
+    if (clone) _clonedMaterials = materials;
+    if (anyChangeable) {
+        _changeableMaterials = std::move(changeable);
+        ChangeColor(context_->Metadata().GetColor(propertyFlag));
+    }
+    renderer->SetSharedMaterials(std::move(materials));
+}
+
+void DovinaWearable::UpdateBounds() {
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer) return;
+    renderer->SetUpdateWhenOffscreen(true);
+    const engine::SkinnedMeshRenderer* shown = context_->ShownRenderer();
+    boundsPending_ = !(shown && shown->UpdateWhenOffscreen());
+}
+
+void DovinaWearable::FixBounds() {
+    if (!boundsPending_) return;
+    boundsPending_ = false;
+    engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get();
+    if (!renderer || !renderer->SharedMesh()) return;
+    // The skinned vertices as they are now, in the space of the root bone the fixed bounds follow.
+    engine::Mesh baked;
+    renderer->BakeMesh(baked);
+    const engine::Transform* root = renderer->RootBone();
+    const engine::Matrix4x4 toRoot = (root ? root->WorldToLocalMatrix() : renderer->GetTransform().WorldToLocalMatrix()) * renderer->GetTransform().LocalToWorldMatrix();
+    const auto& vertices = baked.Vertices();
+    renderer->SetUpdateWhenOffscreen(false);
+    if (vertices.empty()) return;
+    engine::Bounds bounds{toRoot.MultiplyPoint3x4(vertices.front()), {0, 0, 0}};
+    for (const auto& v : vertices) bounds.Encapsulate(toRoot.MultiplyPoint3x4(v));
+    renderer->SetLocalBounds(bounds);
+}
+
+void DovinaWearable::ChangeColor(const engine::Color& color) {
+    for (engine::Material* material : _changeableMaterials) {
+        if (material) material->SetMainColor(color);
+    }
+}
+
+void DovinaWearable::ChangeDependencyColor(DovinaPropertyFlag flag, const engine::Color& color) {
+    for (const auto& [dependency, material] : colorDependency) {
+        if (dependency == flag && material) material->SetMainColor(color);
+    }
+}
+
 void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
     InitializeDeformer();
     if (!initialized) return;
@@ -359,6 +466,20 @@ void DovinaWearable::Dispose() {
         clonedMesh.reset();
         meshCloned = false;
     }
+    std::vector<DovinaPropertyFlag> flags;
+    for (const auto& entry : colorDependency) {
+        if (std::find(flags.begin(), flags.end(), entry.first) == flags.end()) flags.push_back(entry.first);
+    }
+    colorDependency.clear();
+    for (DovinaPropertyFlag flag : flags) context_->RemoveColorDependency(flag);
+    if (!materialCopies_.empty() || _bodyMaskMaterial) {
+        // The renderer may outlive the part: it must not keep the copies about to go.
+        if (engine::SkinnedMeshRenderer* renderer = wearableRenderer.Get()) renderer->SetSharedMaterials({});
+    }
+    _clonedMaterials.clear();
+    _changeableMaterials.clear();
+    materialCopies_.clear();
+    _bodyMaskMaterial.reset();
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "avatar/DovinaExtraValue.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"
+#include "engine/Color.h"
 #include "engine/Vector3.h"
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 namespace engine {
+class Material;
 class Mesh;
 class SkinnedMeshRenderer;
 class Transform;
@@ -58,6 +60,16 @@ public:
     void ApplyTransformModify(std::vector<engine::Vector3>& vertices, const engine::Vector3& translate, const engine::Vector3& scale,
                               const engine::Vector3& anchor) const;
 
+    // The part's bounds fixed after a frame of off-screen updates, unless the avatar updates its own
+    // off screen; called by the part's owner in the frame after initialisation.
+    bool BoundsPending() const { return boundsPending_; }
+    void FixBounds();
+    // The main colour of the part's colourable copies (only parts that copy their materials).
+    void ChangeColor(const engine::Color& color);
+    // The main colour of the materials that follow the colour of the property flag.
+    void ChangeDependencyColor(DovinaPropertyFlag flag, const engine::Color& color);
+    const std::vector<engine::Material*>& ChangeableMaterials() const { return _changeableMaterials; }
+
     engine::SkinnedMeshRenderer* WearableRenderer() const;
     engine::Mesh* WearableMesh() const;
     bool IsVertexMorphable() const { return isVertexMorphable; }
@@ -81,6 +93,10 @@ protected:
     virtual void AutoRigging();
     virtual void InitializeBones();
     void InitializeBlendShapes();
+    // "skin" slots take the body material; hair copies its materials; "hair" slots of other items
+    // follow the hair colour.
+    void InitializeMaterials();
+    void UpdateBounds();
     void CloneMeshIfNeeded();
 
     IDovinaWearableContext* context_;
@@ -93,6 +109,7 @@ protected:
     bool needRecalculatePoses = false;
     bool hasHeadTransform = false;
     bool ignoreTransform = false;
+    bool boundsPending_ = false;
     std::shared_ptr<const ExtraValue> extraValue;
     std::optional<std::vector<engine::Vector3>> morphOffsets;
     std::vector<engine::Vector3> wearableVertices;
@@ -105,6 +122,12 @@ protected:
     std::vector<std::pair<engine::Ref<engine::Transform>, engine::Ref<engine::Transform>>> _jointMappings;
     // The part's own bones moved under body bones; destroyed with the part.
     std::vector<engine::Ref<engine::Transform>> extraTransforms;
+    std::unique_ptr<engine::Material> _bodyMaskMaterial;
+    // Every material copy the part made, owned here; the lists below point into it.
+    std::vector<std::unique_ptr<engine::Material>> materialCopies_;
+    std::vector<engine::Material*> _clonedMaterials;
+    std::vector<engine::Material*> _changeableMaterials;
+    std::vector<std::pair<DovinaPropertyFlag, engine::Material*>> colorDependency;
 };
 
 } // namespace qv

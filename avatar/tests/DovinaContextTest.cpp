@@ -9,7 +9,7 @@
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/DovinaWornItem.h"
+#include "avatar/DovinaWornPart.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
@@ -101,7 +101,7 @@ TEST_F(DovinaContextTest, ADescriptionFromThePeerBecomesALiveAvatarThatRebuildsO
     EXPECT_EQ(hair->Description(), Url("hair"));
     EXPECT_EQ(hair->Owner()->Name(), "assets/hair.prefab");
     EXPECT_EQ(hair->Owner()->GetTransform().Parent()->Name(), "head");
-    EXPECT_EQ(static_cast<DovinaWornItem*>(hair)->color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(static_cast<DovinaWornPart*>(hair)->color, engine::Color(1, 0, 0, 1));
     IDovinaDeformable* hat = context->GetWearable(Kind::Headwear, F::AccessoryHeadwear);
     ASSERT_NE(hat, nullptr);
     EXPECT_EQ(hat->Owner()->GetTransform().Parent()->Name(), "head");

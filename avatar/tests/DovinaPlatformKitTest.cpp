@@ -4,7 +4,6 @@
 #include "avatar/DovinaActorContext.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaPlatformKit.h"
-#include "avatar/DovinaWornItem.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"

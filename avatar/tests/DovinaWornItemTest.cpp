@@ -97,12 +97,17 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
     }
 
     engine::SkinnedMeshRenderer* BodyRenderer() override { return bodyRenderer; }
+    engine::SkinnedMeshRenderer* ShownRenderer() override { return bodyRenderer; }
     std::vector<engine::Transform*> Bones() override { return bones; }
     engine::Transform* RootBone() override { return bonesMap["body"]; }
     engine::Transform* ContextTransform() override { return &avatar->GetTransform(); }
     const std::unordered_map<std::string, engine::Transform*>& BonesMap() override { return bonesMap; }
     const DovinaBaseModelTables& BaseModelTables() override { return tables; }
     const DovinaMetadata& Metadata() override { return *metadata; }
+    bool UsesBodyMaskTexture() override { return false; }
+    IDovinaLODContext* SwingContext() override { return nullptr; }
+    void AddColorDependency(DovinaPropertyFlag) override {}
+    void RemoveColorDependency(DovinaPropertyFlag) override {}
 
     engine::SkinnedMeshRenderer* ModifierBodyRenderer() override { return bodyRenderer; }
     engine::Transform* ModifierRootTransform() override { return &avatar->GetTransform(); }
