@@ -16,7 +16,10 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
+#include "characters/data/CharacterSaveLoadHelp.h"
+#include "engine/JsonParse.h"
 #include "host/files/NormalFileHandle.h"
+#include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/AnimationContent.h"
 
 #include <algorithm>
@@ -260,6 +263,60 @@ TEST_F(LiveCharacterBake, TheBakedActorHasTheBoneHierarchyItWasBakedFromAndItsAn
     engine::SkinnedMeshRenderer* body = baked.BodyPart()->Renderer();
     ASSERT_TRUE(body);
     EXPECT_NE(std::find(body->Bones().begin(), body->Bones().end(), shoulder), body->Bones().end());
+}
+
+// The custom character the application ships ("Arvid", the male base template of the shipped
+// items, beard included) is the bake of the shipped items: a fresh bake gives the same meshes and
+// bones and an atlas within a small tolerance. QV_WRITE_GOLDEN writes it (and its thumbnail) again.
+TEST_F(LiveCharacterBake, TheShippedCustomCharacterIsTheBakeOfTheShippedItems) {
+    ExtendedJObject shippedTemplate = Template("male");
+    engine::Json json = shippedTemplate.Data();
+    json["id"] = tools::BuiltinContent::kShippedCharacterId;
+    json["name"] = tools::BuiltinContent::kShippedCharacterName;
+    auto character = Make("male", UpdateCharacterMode::BakeMode);
+    ASSERT_TRUE(character->IsAvatarReady());
+    Frames(1);
+    const std::shared_ptr<engine::Texture2D> thumbnail = Picture("shipped");
+    const std::shared_ptr<QCDFileFormat> fresh = Bake(*character);
+    ASSERT_TRUE(fresh);
+    fresh->AddItem(QCDdataParts::Template, std::make_shared<QCDFileFormat::DataBlock>(
+                                                std::make_shared<QCDFileFormat::DataElement>(QCDdataType::TmpL, json.dump())));
+    const fs::path folder = QV_SHIPPED_CHARACTERS;
+    const std::string base = CharacterSaveLoadHelp::BuildBasePath(ExtendedJObject(json));
+    const fs::path shippedFile = folder / (base + ".qcd");
+    if (std::getenv("QV_WRITE_GOLDEN")) {
+        test::WriteBytes(shippedFile, fresh->SerializeToBytes(QCDSaveSettings::ContainsBakedData));
+        test::WriteBytes(folder / (base + ".png"), thumbnail->EncodeToPNG());
+    }
+    ASSERT_TRUE(fs::exists(shippedFile)) << shippedFile;
+    ASSERT_TRUE(fs::exists(folder / (base + ".png")));
+    QCDFileFormat shipped(std::make_shared<NormalFileHandle>(shippedFile.string()));
+    ASSERT_TRUE(shipped.IsValid());
+    ASSERT_TRUE(shipped.LoadBakedCharacter());
+    EXPECT_EQ(shipped.GetFileHeader()->GetSaveSetting(), QCDSaveSettings::ContainsBakedData);
+    QCDFileFormat::ElementPtr tmpl = shipped.GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(engine::ParseJson(shipped.TextOf(tmpl->Data), false), json) << "the male base template, named";
+    for (auto [part, type] : {std::pair{QCDdataParts::CombinedGeo, QCDdataType::CGeo}, std::pair{QCDdataParts::CombinedGeo, QCDdataType::SBns},
+                              std::pair{QCDdataParts::Head, QCDdataType::Head}, std::pair{QCDdataParts::Head, QCDdataType::SBns},
+                              std::pair{QCDdataParts::Head, QCDdataType::HBPM}}) {
+        QCDFileFormat::ElementPtr a = shipped.GetItem(part).GetElement(type, 0), b = fresh->GetItem(part).GetElement(type, 0);
+        ASSERT_TRUE(a && b) << static_cast<int>(part);
+        EXPECT_EQ(a->Data, b->Data) << "part " << static_cast<int>(part) << " as the shipped items bake it";
+    }
+    EXPECT_EQ(shipped.GetItem(QCDdataParts::FacialHair).GetDataBlock()->Elements.size(),
+              fresh->GetItem(QCDdataParts::FacialHair).GetDataBlock()->Elements.size());
+    engine::Texture2D atlas(1, 1), expected(1, 1);
+    ASSERT_TRUE(atlas.LoadImage(fresh->GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+    ASSERT_TRUE(expected.LoadImage(shipped.GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+    ASSERT_EQ(atlas.Width(), expected.Width());
+    const auto got = atlas.GetPixels32(), want = expected.GetPixels32();
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const int d = std::max({std::abs(got[i].r - want[i].r), std::abs(got[i].g - want[i].g), std::abs(got[i].b - want[i].b)});
+        if (d > 8) ++off;
+    }
+    EXPECT_LT(off, got.size() / 1000) << "atlas pixels off by more than 8 of 255";
 }
 
 // The bake holds the character by handle, and the bakeable holds the character's objects by
