@@ -5,6 +5,7 @@
 
 #include "animation/actors/ActorAnimations.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaPlatformKit.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
@@ -16,6 +17,7 @@
 #include "characters/baking/FixOldCharacterHeadMesh.h"
 #include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/dovina/DovinaActor.h"
+#include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
@@ -124,7 +126,10 @@ void ProgramServices::Install() {
     // The avatar platform's hosts are settings; while they are empty its requests fail saying so.
     DovinaService::LoadSettingsFromEnvironment();
     if (DovinaService::APIHost().empty() || DovinaService::AssetHost().empty()) {
+        // Without its hosts the platform is not installed, and avatar characters say so.
         engine::Log::Info(std::string("quorvane: ") + DovinaService::kNotConfigured + " (QV_DOVINA_API_HOST, QV_DOVINA_ASSET_HOST)");
+    } else {
+        DovinaPlatform::Install(std::make_shared<DovinaPlatformKit>());
     }
     UserInterface::CreateAnimationManager = [](engine::Object& object) { object.AddComponent<AnimationManager>(); };
     UserInterface::CreateMicrophoneDevice = [] { return std::make_unique<StreamedMicrophone>(); };
@@ -346,6 +351,7 @@ void ProgramServices::Uninstall() {
     ActorContent::SetHeadMeshRepair({});
     BakedCharacterObject::SetSkeletonSource(nullptr);
     DovinaCCInstance::SetActorFactory({});
+    DovinaPlatform::Install(nullptr);
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
     LoadNativeTTSCommand::SetWrapperFactory(nullptr);

@@ -1,15 +1,28 @@
 #include "avatar/DovinaInitializer.h"
 
+#include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextBase.h"
 #include "avatar/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetBundleRequest.h"
 #include "avatarclient/DovinaStreamingAssets.h"
+#include "engine/Animator.h"
+#include "engine/Avatar.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Shader.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "avatarclient/DovinaPropertyFlagMap.h"
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -24,6 +37,28 @@ struct KitState {
     std::unique_ptr<FastKDTree> kdTree;
     std::shared_ptr<AssetBundleRef> internalBundle;
     engine::Ref<DovinaInitializer> singleton;
+    // Tables of the base model.
+    engine::Ref<engine::SkinnedMeshRenderer> baseRenderer;
+    std::optional<std::vector<engine::Ref<engine::Transform>>> bones;
+    std::vector<engine::Transform*> bonesScratch;
+    std::optional<std::vector<engine::BoneWeight>> boneWeights;
+    std::shared_ptr<const engine::Avatar> avatar;
+    std::optional<DovinaHumanPose> pose;
+    bool poseRead = false;
+    bool scaleTablesBuilt = false;
+    std::unordered_map<std::string, std::int32_t> boneIndexMap;
+    std::set<std::string> scaleBoneMap;
+    std::vector<std::int32_t> scaleBoneIndexes;
+    std::vector<std::string> scaleBoneNames, scaleBoneParentNames;
+    std::vector<std::shared_ptr<engine::Material>> internalMaterials;
+    // The internal archive's shaders for the base model's first three materials, by position.
+    std::vector<engine::Shader*> pairedShaders;
+    engine::Shader* textureMixer = nullptr;
+    bool uvMeshesBuilt = false, materialsBuilt = false, texturesBuilt = false;
+    DovinaPropertyFlagMap<engine::Mesh*> uvMeshes;
+    DovinaPropertyFlagMap<engine::Material*> defaultMaterials;
+    DovinaPropertyFlagMap<engine::Texture*> defaultTextures;
+    std::shared_ptr<engine::Mesh> skinUV;
 };
 
 KitState& Kit() {
@@ -101,7 +136,17 @@ const std::optional<DovinaBaseResources>& DovinaInitializer::CustomResources() {
 
 void DovinaInitializer::SetCustomResources(std::optional<DovinaBaseResources> resources) { Kit().customResources = std::move(resources); }
 
-engine::Object* DovinaInitializer::BaseModel() { return TemplateObject(Kit().baseModel, BASE_MODEL_RESOURCE()); }
+engine::Object* DovinaInitializer::BaseModel() {
+    auto& kit = Kit();
+    if (engine::Object* live = kit.baseModel.Get()) return live;
+    engine::Scene* scene = engine::Scene::Current();
+    if (scene == nullptr || !engine::Resources::Exists(BASE_MODEL_RESOURCE())) return nullptr;
+    std::string error;
+    engine::Object* made = DovinaBaseModelTemplate::Build(*scene, BASE_MODEL_RESOURCE(), nullptr, &error);
+    if (made == nullptr) engine::Log::Error(error);
+    kit.baseModel = made;
+    return made;
+}
 
 engine::Object* DovinaInitializer::DefaultClothTop() { return TemplateObject(Kit().defaultClothTop, DEFAULT_CLOTH_TOP_RESOURCE()); }
 
@@ -134,6 +179,229 @@ void DovinaInitializer::ResetForNewRun() {
     if (auto* top = kit.defaultClothTop.Get()) top->GetScene().DestroyImmediate(top);
     if (auto* bottom = kit.defaultClothBottom.Get()) bottom->GetScene().DestroyImmediate(bottom);
     kit = KitState{};
+}
+
+
+// ---- the base model's tables ----
+
+engine::Object* DovinaInitializer::InstantiateBaseModel(engine::Scene& scene, engine::Transform* parent) {
+    std::string error;
+    engine::Object* copy = DovinaBaseModelTemplate::Build(scene, BASE_MODEL_RESOURCE(), parent, &error);
+    if (copy == nullptr) {
+        engine::Log::Error(error);
+        return nullptr;
+    }
+    if (auto* owned = copy->GetComponent<DovinaBaseModelTemplate>()) {
+        const auto& shaders = Kit().pairedShaders;
+        for (std::size_t i = 0; i < shaders.size() && i < owned->materials.size(); ++i) {
+            if (shaders[i] != nullptr) owned->materials[i]->SetShader(shaders[i]);
+        }
+    }
+    return copy;
+}
+
+engine::SkinnedMeshRenderer* DovinaInitializer::BaseModelRenderer() {
+    auto& kit = Kit();
+    if (auto* live = kit.baseRenderer.Get()) return live;
+    engine::Object* model = BaseModel();
+    kit.baseRenderer = model ? model->GetComponentInChildren<engine::SkinnedMeshRenderer>(true) : nullptr;
+    return kit.baseRenderer.Get();
+}
+
+engine::Mesh* DovinaInitializer::BaseModelMesh() {
+    auto* renderer = BaseModelRenderer();
+    return renderer ? renderer->SharedMesh() : nullptr;
+}
+
+const std::vector<engine::Transform*>& DovinaInitializer::BaseModelBones() {
+    auto& kit = Kit();
+    const bool lost = kit.bones && std::any_of(kit.bones->begin(), kit.bones->end(), [](const auto& bone) { return bone.WasSet() && !bone.Get(); });
+    if (!kit.bones || lost) {
+        // The list handed out is only refilled here, so a caller's reference stays valid.
+        kit.bones.emplace();
+        kit.bonesScratch.clear();
+        if (auto* renderer = BaseModelRenderer()) {
+            for (auto* bone : renderer->Bones()) {
+                kit.bones->emplace_back(bone);
+                kit.bonesScratch.push_back(bone);
+            }
+        }
+    }
+    return kit.bonesScratch;
+}
+
+const std::vector<engine::BoneWeight>& DovinaInitializer::BaseModelBoneWeights() {
+    auto& kit = Kit();
+    if (!kit.boneWeights) {
+        kit.boneWeights.emplace();
+        if (auto* mesh = BaseModelMesh()) *kit.boneWeights = mesh->BoneWeights();
+    }
+    return *kit.boneWeights;
+}
+
+std::shared_ptr<const engine::Avatar> DovinaInitializer::BaseModelAvatar() {
+    auto& kit = Kit();
+    if (!kit.avatar) {
+        engine::Object* model = BaseModel();
+        if (model != nullptr && model->GetComponent<engine::Animator>() != nullptr) {
+            if (auto* owned = model->GetComponent<DovinaBaseModelTemplate>()) kit.avatar = owned->avatar;
+        }
+    }
+    return kit.avatar;
+}
+
+const std::optional<DovinaHumanPose>& DovinaInitializer::BaseModelPose() {
+    auto& kit = Kit();
+    if (!kit.poseRead) {
+        auto avatar = BaseModelAvatar();
+        engine::Object* model = BaseModel();
+        if (avatar && model) {
+            kit.poseRead = true;
+            kit.pose = DovinaHumanPose::GetHumanPose(*avatar, model->GetTransform());
+        }
+    }
+    return kit.pose;
+}
+
+namespace {
+
+void BuildScaleTables() {
+    auto& kit = Kit();
+    if (kit.scaleTablesBuilt) return;
+    kit.scaleTablesBuilt = true;
+    const auto& bones = DovinaInitializer::BaseModelBones();
+    kit.boneIndexMap.reserve(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i] != nullptr) kit.boneIndexMap.emplace(bones[i]->Name(), static_cast<std::int32_t>(i));
+    }
+    for (auto* bone : bones) {
+        if (bone == nullptr || !bone->Name().ends_with(DovinaInitializer::ScaleJointSuffix)) continue;
+        kit.scaleBoneNames.push_back(bone->Name());
+        kit.scaleBoneParentNames.push_back(bone->Parent() ? bone->Parent()->Name() : std::string());
+    }
+    for (const auto& name : kit.scaleBoneNames) {
+        kit.scaleBoneIndexes.push_back(kit.boneIndexMap.at(name));
+        kit.scaleBoneMap.insert(name);
+    }
+}
+
+DovinaBaseModelTemplate* BaseModelParts() {
+    engine::Object* model = DovinaInitializer::BaseModel();
+    return model ? model->GetComponent<DovinaBaseModelTemplate>() : nullptr;
+}
+
+} // namespace
+
+const std::unordered_map<std::string, std::int32_t>& DovinaInitializer::BaseModelBoneIndexMap() {
+    BuildScaleTables();
+    return Kit().boneIndexMap;
+}
+
+const std::set<std::string>& DovinaInitializer::BaseModelScaleBoneIndexMap() {
+    BuildScaleTables();
+    return Kit().scaleBoneMap;
+}
+
+const std::vector<std::int32_t>& DovinaInitializer::ScaledBoneIndexes() {
+    BuildScaleTables();
+    return Kit().scaleBoneIndexes;
+}
+
+const std::vector<std::string>& DovinaInitializer::ScaleBoneNames() {
+    BuildScaleTables();
+    return Kit().scaleBoneNames;
+}
+
+const std::vector<std::string>& DovinaInitializer::ScaleBoneParentNames() {
+    BuildScaleTables();
+    return Kit().scaleBoneParentNames;
+}
+
+const std::vector<std::shared_ptr<engine::Material>>& DovinaInitializer::InternalCharacterShaders() {
+    auto& kit = Kit();
+    if (kit.internalMaterials.empty() && kit.internalBundle && kit.internalBundle->IsLoaded()) {
+        for (const char* name : {"body", "eye", "eyelash"}) {
+            const std::string asset = std::string("assets/dovina-sdk/resources-internal/") + name + ".mat";
+            std::shared_ptr<engine::Material> material;
+            if (auto text = kit.internalBundle->AssetBundle->LoadText(asset)) {
+                const engine::Json json = engine::ParseJson(*text, false);
+                engine::Shader* shader = nullptr;
+                if (json.is_object() && json.contains("shader") && json["shader"].is_string()) shader = engine::Shader::Find(json["shader"].get<std::string>());
+                material = std::make_shared<engine::Material>(shader);
+                material->SetName(json.is_object() && json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>() : std::string(name));
+            }
+            kit.internalMaterials.push_back(std::move(material));
+        }
+    }
+    return kit.internalMaterials;
+}
+
+engine::Shader* DovinaInitializer::TextureMixerShader() {
+    auto& kit = Kit();
+    if (kit.textureMixer == nullptr) {
+        const std::string name = kit.customResources ? kit.customResources->TextureMixerShaderName() : std::string("DOVINA/TransparentTextureMixer");
+        kit.textureMixer = engine::Shader::Find(name);
+    }
+    return kit.textureMixer;
+}
+
+engine::Mesh* DovinaInitializer::GetUVMesh(DovinaPropertyFlag flag) {
+    auto& kit = Kit();
+    if (!kit.uvMeshesBuilt) {
+        kit.uvMeshesBuilt = true;
+        if (auto* parts = BaseModelParts()) {
+            for (const auto& mesh : parts->meshes) {
+                if (mesh->Name() == "eyebrow_uv") kit.uvMeshes[DovinaPropertyFlag::Eyebrow] = mesh.get();
+                else if (mesh->Name() == "eyemakeup_uv") kit.uvMeshes[DovinaPropertyFlag::EyeShadow] = mesh.get();
+                else if (mesh->Name() == "lips_uv") kit.uvMeshes[DovinaPropertyFlag::Lips] = mesh.get();
+            }
+        }
+        kit.skinUV = std::make_shared<engine::Mesh>("skin_uv");
+        kit.skinUV->SetVertices({{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+        kit.skinUV->SetUv({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        kit.skinUV->SetTriangles({0, 2, 1, 2, 3, 1});
+        kit.uvMeshes[DovinaPropertyFlag::Skin] = kit.skinUV.get();
+    }
+    engine::Mesh* mesh = nullptr;
+    kit.uvMeshes.TryGetValue(flag, mesh);
+    return mesh;
+}
+
+engine::Material* DovinaInitializer::GetDefaultMaterial(DovinaPropertyFlag flag) {
+    auto& kit = Kit();
+    if (!kit.materialsBuilt) {
+        kit.materialsBuilt = true;
+        if (auto* parts = BaseModelParts()) {
+            for (const auto& material : parts->materials) {
+                if (material->Name() == "eyelash") kit.defaultMaterials[DovinaPropertyFlag::EyeLash] = material.get();
+                else if (material->Name() == "eye") kit.defaultMaterials[DovinaPropertyFlag::EyeLens] = material.get();
+                else if (material->Name() == "body") kit.defaultMaterials[DovinaPropertyFlag::Skin] = material.get();
+            }
+        }
+    }
+    engine::Material* material = nullptr;
+    kit.defaultMaterials.TryGetValue(flag, material);
+    return material;
+}
+
+engine::Texture* DovinaInitializer::GetDefaultTexture(DovinaPropertyFlag flag) {
+    auto& kit = Kit();
+    if (!kit.texturesBuilt) {
+        kit.texturesBuilt = true;
+        if (auto* parts = BaseModelParts()) {
+            for (const auto& material : parts->materials) {
+                if (material->Name() == "eyelash") kit.defaultTextures[DovinaPropertyFlag::EyeLash] = material->MainTexture();
+                else if (material->Name() == "eye") kit.defaultTextures[DovinaPropertyFlag::EyeLens] = material->MainTexture();
+                else if (material->Name() == "body") {
+                    kit.defaultTextures[DovinaPropertyFlag::Skin] = material->GetTexture("_SkinTex");
+                    kit.defaultTextures[DovinaPropertyFlag::SkinDetail] = material->GetTexture("_DetailTex");
+                }
+            }
+        }
+    }
+    engine::Texture* texture = nullptr;
+    kit.defaultTextures.TryGetValue(flag, texture);
+    return texture;
 }
 
 // ---- the singleton and initialisation ----
@@ -210,8 +478,60 @@ engine::Routine DovinaInitializer::InitializeRoutine(engine::Ref<DovinaInitializ
         }
         Kit().internalBundle = request->assetBundleRef();
     }
+    if (self->IsSingletoneInstance()) {
+        GetUVMesh(DovinaPropertyFlag::None);
+        GetDefaultMaterial(DovinaPropertyFlag::None);
+        GetDefaultTexture(DovinaPropertyFlag::None);
+    }
+    if (BASE_MODEL_RESOURCE() == BASE_MODEL_RESOURCE_DEFAULT) self->PairInternalShaders();
+    BaseModelBoneWeights();
+    BaseModelBones();
+    ScaleBoneNames();
+    if (self->createContext) {
+        self->CreateOwnContext();
+        if (self->OnContextInitialized) self->OnContextInitialized();
+        co_await engine::NextFrame{};
+        if (!self) co_return;
+    }
     self->Finish(std::nullopt);
 }
+
+void DovinaInitializer::PairInternalShaders() {
+    auto& kit = Kit();
+    const auto& internal = InternalCharacterShaders();
+    auto* parts = BaseModelParts();
+    kit.pairedShaders.assign(3, nullptr);
+    for (std::size_t i = 0; i < 3 && i < internal.size(); ++i) {
+        // An internal material without a shader would leave the body undrawn: keep the body's own.
+        engine::Shader* shader = internal[i] ? internal[i]->GetShader() : nullptr;
+        if (shader == nullptr) continue;
+        if (parts == nullptr || i >= parts->materials.size()) continue;
+        engine::Material& base = *parts->materials[i];
+        if (base.GetShader() == nullptr || base.GetShader()->Name() != shader->Name()) {
+            base.SetShader(shader);
+            kit.pairedShaders[i] = shader;
+        }
+    }
+}
+
+void DovinaInitializer::CreateOwnContext() {
+    engine::Object* object = baseModel.Get();
+    if (object == nullptr) {
+        object = InstantiateBaseModel(GetScene(), &GetTransform());
+        if (object == nullptr) return;
+        object->SetName("DovinaContext");
+        object->GetTransform().SetLocalPosition(engine::Vector3::Zero());
+        object->GetTransform().SetLocalScale(engine::Vector3::One());
+        object->GetTransform().SetLocalRotation(engine::Quaternion::Identity());
+        object->SetActive(true);
+    }
+    contextInstance_ = object;
+    auto* context = object->AddComponent<DovinaContext>();
+    context_ = context;
+    context->Initialize(nullptr);
+}
+
+DovinaContext* DovinaInitializer::Context() const { return context_.Get(); }
 
 // ---- the two passes ----
 

@@ -5,7 +5,10 @@
 // late-frame pass. A failed internal archive ends initialisation with a failure that every waiting
 // loader receives. Main thread only.
 #include "avatar/DovinaBaseResources.h"
+#include "avatar/DovinaHumanPose.h"
+#include "avatarclient/DovinaPropertyFlag.h"
 #include "engine/Component.h"
+#include "engine/Mesh.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -13,17 +16,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
+class Avatar;
+class Material;
 class Object;
 class Scene;
+class Shader;
+class SkinnedMeshRenderer;
+class Texture;
+class Transform;
 }
 
 namespace qv {
 
 class AssetBundleRef;
+class DovinaContext;
 class DovinaContextBase;
 class FastKDTree;
 
@@ -65,13 +77,42 @@ public:
     static const FastKDTree* BaseModelVertexKDTree();
     // The loaded internal archive (never released: it stays for the process).
     static std::shared_ptr<AssetBundleRef> InternalAssetBundle();
+
+    // A fresh copy of the base model (inactive) under parent, with the internal archive's shaders
+    // paired onto its materials; null when the base model resource does not build (logged).
+    static engine::Object* InstantiateBaseModel(engine::Scene& scene, engine::Transform* parent);
+    // The base model's tables, each built once from the template and kept while it lives.
+    static engine::SkinnedMeshRenderer* BaseModelRenderer();
+    static engine::Mesh* BaseModelMesh();
+    static const std::vector<engine::Transform*>& BaseModelBones();
+    static const std::vector<engine::BoneWeight>& BaseModelBoneWeights();
+    static std::shared_ptr<const engine::Avatar> BaseModelAvatar();
+    static const std::optional<DovinaHumanPose>& BaseModelPose();
+    // The scale-bone tables, built together on the first read of any of them.
+    static const std::unordered_map<std::string, std::int32_t>& BaseModelBoneIndexMap();
+    static const std::set<std::string>& BaseModelScaleBoneIndexMap();
+    static const std::vector<std::int32_t>& ScaledBoneIndexes();
+    static const std::vector<std::string>& ScaleBoneNames();
+    static const std::vector<std::string>& ScaleBoneParentNames();
+    // The body, eye and eyelash materials of the internal archive, loaded once it is there.
+    static const std::vector<std::shared_ptr<engine::Material>>& InternalCharacterShaders();
+    static engine::Shader* TextureMixerShader();
+    // Per-property tables of the base model folder; null for a property without an entry.
+    static engine::Mesh* GetUVMesh(DovinaPropertyFlag flag);
+    static engine::Material* GetDefaultMaterial(DovinaPropertyFlag flag);
+    static engine::Texture* GetDefaultTexture(DovinaPropertyFlag flag);
     // Forgets every process-wide cache and the registry, as a new process would.
     static void ResetForNewRun();
 
     bool destroyOnLeave = true;
     bool createContext = false;
+    // The object to carry the context made with createContext; a base-model copy when empty.
+    engine::Ref<engine::Object> baseModel;
     std::function<void()> OnBeginInitialize;
     std::function<void()> OnEndInitialize;
+    std::function<void()> OnContextInitialized;
+    DovinaContext* Context() const;
+    engine::Object* contextInstance() const { return contextInstance_.Get(); }
 
     bool IsInitialized() const { return isInitialized_; }
     bool IsSingletoneInstance() const;
@@ -90,6 +131,11 @@ private:
     static engine::Routine InitializeRoutine(engine::Ref<DovinaInitializer> self);
     void Finish(std::optional<std::string> error);
 
+    void PairInternalShaders();
+    void CreateOwnContext();
+
+    engine::Ref<DovinaContext> context_;
+    engine::Ref<engine::Object> contextInstance_;
     bool isInitialized_ = false;
     bool isInitializing_ = false;
     std::optional<std::string> initializationError_;

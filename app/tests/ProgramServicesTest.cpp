@@ -2,7 +2,10 @@
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/DovinaService.h"
 #include "characters/baked/BakedCharacterObject.h"
+#include "characters/dovina/DovinaActor.h"
+#include "characters/dovina/DovinaPlatform.h"
 
 #include "content/ActorContent.h"
 #include "content/DovinaCCInstance.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -79,6 +83,43 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_EQ(TextPlateService::Instance(), nullptr);
     EXPECT_EQ(IMainActivity::Current(), nullptr);
     EXPECT_FALSE(LoadNativeTTSCommand::HasWrapperFactory());
+    loop.Quit();
+}
+
+TEST(ProgramServices, TheAvatarPlatformIsInstalledOnlyWithItsHosts) {
+    engine::Scene scene;
+    engine::Loop loop(scene);
+    const engine::Json avatarCharacter = {{"type", "Dovina"}, {"name", "Ada"}, {"definition", engine::Json::object()}};
+    for (bool hosts : {false, true}) {
+        SCOPED_TRACE(hosts ? "hosts set" : "no hosts");
+        if (hosts) {
+            setenv("QV_DOVINA_API_HOST", "http://127.0.0.1:9", 1);
+            setenv("QV_DOVINA_ASSET_HOST", "http://127.0.0.1:9", 1);
+        } else {
+            unsetenv("QV_DOVINA_API_HOST");
+            unsetenv("QV_DOVINA_ASSET_HOST");
+        }
+        {
+            ProgramServices services(scene);
+            services.Install();
+            EXPECT_EQ(DovinaPlatform::Get() != nullptr, hosts);
+            loop.RunFrame(1.0f / 30.0f); // the scene is the current one
+            std::string error;
+            auto actor = DovinaActor::Create(avatarCharacter, error);
+            if (hosts) {
+                EXPECT_NE(actor, nullptr) << error;
+                EXPECT_EQ(error.find("The avatar platform is not installed"), std::string::npos) << error;
+                if (actor) actor->Destroy();
+            } else {
+                EXPECT_EQ(actor, nullptr);
+                EXPECT_EQ(error.rfind("The avatar platform is not installed", 0), 0u) << error;
+            }
+        }
+        EXPECT_EQ(DovinaPlatform::Get(), nullptr) << "withdrawn with the root";
+    }
+    unsetenv("QV_DOVINA_API_HOST");
+    unsetenv("QV_DOVINA_ASSET_HOST");
+    DovinaService::ResetSettings();
     loop.Quit();
 }
 

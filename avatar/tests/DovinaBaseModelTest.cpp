@@ -10,12 +10,15 @@
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -122,7 +125,11 @@ TEST_F(DovinaBaseModelTest, ABodyThatCannotBeSharedGivesNothingWithTheReason) {
 
     // No result means the built-in body; without one in the resources there is none.
     error.clear();
+    const auto shipped = engine::Resources::Root();
+    engine::Resources::SetRoot(std::filesystem::temp_directory_path() / "qv-no-resources-here");
+    DovinaInitializer::ResetForNewRun();
     EXPECT_EQ(DovinaBaseModel::Create(false, nullptr, &error), nullptr);
+    engine::Resources::SetRoot(shipped);
     EXPECT_NE(error.find("no base model"), std::string::npos) << error;
     EXPECT_EQ(DovinaSharedBaseModel::AliveCount(), 0u);
 }

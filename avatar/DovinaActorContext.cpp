@@ -1,0 +1,55 @@
+#include "avatar/DovinaActorContext.h"
+
+#include "avatar/DovinaContext.h"
+#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/IDovinaModifierContext.h"
+#include "engine/Animator.h"
+
+
+namespace qv {
+
+void DovinaActorContext::Bind(DovinaContext& context) {
+    context_ = &context;
+    metadata_ = std::make_unique<DovinaPlatformMetadata>(context);
+}
+
+void DovinaActorContext::SetDisableParticleSystems(bool disable) {
+    if (auto* context = context_.Get()) context->SetDisableParticleSystems(disable);
+}
+
+bool DovinaActorContext::IsContentLoading() const {
+    auto* context = context_.Get();
+    return context != nullptr && context->IsContentLoading();
+}
+
+void DovinaActorContext::ForceUpdate() {
+    if (auto* context = context_.Get()) context->ForceUpdate();
+}
+
+void DovinaActorContext::SetExpressionManualUpdate(bool manual) {
+    if (auto* context = context_.Get()) context->SetExpressionManualUpdate(manual);
+}
+
+void DovinaActorContext::ClearModifiers() {
+    auto* context = context_.Get();
+    if (context && context->ModifierContext()) context->ModifierContext()->Clear();
+}
+
+IDovinaMetadata* DovinaActorContext::Metadata() const { return context_.Get() ? metadata_.get() : nullptr; }
+
+void DovinaActorContext::EnsureAvatar() {
+    auto* context = context_.Get();
+    if (context == nullptr || context->Metadata() == nullptr) return;
+    auto& deformations = context->Metadata()->Deformations;
+    DovinaCustomAvatarBuilder::EnsureAvatar(*context, deformations ? &*deformations : nullptr);
+}
+
+void DovinaActorContext::BeginDeformationSnapshot(bool) {
+    auto* context = context_.Get();
+    if (context == nullptr || snapshot_) return;
+    snapshot_.emplace(context->StoreRootBones());
+}
+
+void DovinaActorContext::EndDeformationSnapshot() { snapshot_.reset(); }
+
+} // namespace qv

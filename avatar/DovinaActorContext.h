@@ -1,0 +1,39 @@
+#pragma once
+// The live avatar as the characters subsystem's actor drives it: a component beside the avatar
+// context, forwarding to it.
+#include "avatar/DovinaDisposableScope.h"
+#include "avatar/DovinaPlatformMetadata.h"
+#include "characters/dovina/IDovinaContext.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+class DovinaContext;
+
+class DovinaActorContext : public engine::Component, public IDovinaContext {
+public:
+    void Bind(DovinaContext& context);
+    DovinaContext* Context() const { return context_.Get(); }
+
+    void SetDisableParticleSystems(bool disable) override;
+    bool IsContentLoading() const override;
+    void ForceUpdate() override;
+    void SetExpressionManualUpdate(bool manual) override;
+    void ClearModifiers() override;
+    IDovinaMetadata* Metadata() const override;
+    void EnsureAvatar() override;
+    // The body at the origin in its reference pose while measured.
+    void BeginDeformationSnapshot(bool withAnimation) override;
+    void EndDeformationSnapshot() override;
+
+private:
+    engine::Ref<DovinaContext> context_;
+    std::unique_ptr<DovinaPlatformMetadata> metadata_;
+    std::optional<DovinaDisposableScope> snapshot_;
+};
+
+} // namespace qv

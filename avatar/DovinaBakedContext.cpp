@@ -1,0 +1,77 @@
+#include "avatar/DovinaBakedContext.h"
+
+#include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaContextLODManager.h"
+#include "avatar/IDovinaModifierContext.h"
+#include "engine/Animator.h"
+#include "engine/Avatar.h"
+#include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Transform.h"
+
+namespace qv {
+
+DovinaBakedContext::~DovinaBakedContext() = default;
+
+void DovinaBakedContext::OnBeginContextUpdate() {
+    if (!_combiner) {
+        _combiner = std::make_unique<DovinaContextCombiner>(this);
+        DovinaContextLODManager::Add(this);
+    }
+    _combiner->Restore();
+}
+
+void DovinaBakedContext::OnEndContextUpdate() {
+    if (_combiner) _combiner->Execute();
+}
+
+void DovinaBakedContext::OnDestroy() {
+    DovinaContext::OnDestroy();
+    DovinaContextLODManager::Remove(this);
+    if (_combiner) _combiner->Dispose();
+}
+
+engine::Transform* DovinaBakedContext::ContextTransform() const { return &GetTransform(); }
+
+engine::SkinnedMeshRenderer* DovinaBakedContext::BodyRenderer() const { return const_cast<DovinaBakedContext*>(this)->Renderer(); }
+
+std::vector<engine::SkinnedMeshRenderer*> DovinaBakedContext::WornItemRenderers() const {
+    std::vector<engine::SkinnedMeshRenderer*> out;
+    for (IDovinaDeformable* deformable : Deformables()) {
+        engine::Object* owner = deformable ? deformable->Owner() : nullptr;
+        if (!owner) continue;
+        if (auto* r = owner->GetComponentInChildren<engine::SkinnedMeshRenderer>(true)) out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<engine::Transform*> DovinaBakedContext::BodyBones() const { return const_cast<DovinaBakedContext*>(this)->Bones(); }
+
+const std::vector<std::string>& DovinaBakedContext::BaseModelBlendShapeNames() const {
+    static const std::vector<std::string> none;
+    return BaseModel() ? BaseModel()->BlendShapeNames() : none;
+}
+
+bool DovinaBakedContext::IsFacialExpression(const std::string& blendShapeName) const {
+    return BaseModel() && BaseModel()->FacialBlendShapeIndexes().count(blendShapeName) > 0;
+}
+
+void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>&,
+                                              const std::vector<float>&) {
+    if (IDovinaModifierContext* modifiers = ModifierContext()) modifiers->RebuildBlendShapeExpressionCache(&renderer);
+}
+
+void DovinaBakedContext::RebuildBodyExpressionCache() {
+    if (IDovinaModifierContext* modifiers = ModifierContext()) modifiers->RebuildBlendShapeExpressionCache(BodyRenderer());
+}
+
+engine::Transform* DovinaBakedContext::LODHeadTransform() const {
+    engine::Animator* animator = AnimationComponent();
+    return animator ? animator->GetBoneTransform(engine::HumanBodyBones::Head) : nullptr;
+}
+
+engine::SkinnedMeshRenderer* DovinaBakedContext::CombinedRenderer() const {
+    return _combiner ? _combiner->CombinedRenderer() : nullptr;
+}
+
+} // namespace qv

@@ -1,0 +1,57 @@
+#include "avatar/DovinaCharacterHashLoader.h"
+
+#include "avatar/DovinaPlatformKit.h"
+#include "avatarclient/DovinaService.h"
+#include "avatarclient/DovinaServiceRequest.h"
+#include "engine/JsonParse.h"
+#include "engine/Log.h"
+
+#include <chrono>
+
+namespace qv {
+
+std::unique_ptr<DovinaMetadata> DovinaCharacterHashLoader::MetadataFromAnswer(std::string_view answer) {
+    if (answer.empty() || answer.size() > kMaxAnswerBytes) return nullptr;
+    // Parsed, not scanned: braces inside texts are text.
+    const engine::Json document = engine::ParseJson(answer, false);
+    if (!document.is_object()) return nullptr;
+    auto member = document.find("character");
+    if (member == document.end()) return nullptr;
+    std::string text;
+    if (member->is_object()) {
+        if (member->empty()) return nullptr;
+        text = member->dump();
+    } else if (member->is_string()) {
+        text = member->get<std::string>();
+    } else {
+        return nullptr;
+    }
+    if (text.empty()) return nullptr;
+    std::string error;
+    auto metadata = DovinaMetadata::Parse(text, &error);
+    if (!metadata) engine::Log::Warning("[DovinaCharacterHashLoader] " + error);
+    else DovinaPlatformKit::RefuseOutsidePaths(*metadata);
+    return metadata;
+}
+
+engine::Routine DovinaCharacterHashLoader::LoadMetadata(MetadataCallback callback) {
+    if (HashKey.empty()) {
+        callback(nullptr);
+        co_return;
+    }
+    std::unique_ptr<DovinaServiceRequest> request = DovinaService::GetMetadataFromHash(HashKey, false);
+    // The request has its own time-out; this bound only keeps a lost one from holding on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (request && request->keepWaiting()) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        co_await engine::NextFrame{};
+    }
+    if (!request || !request->isCompleted() || request->StatusCode() != 200) {
+        if (request) engine::Log::Warning("[DovinaCharacterHashLoader] " + request->ErrorMessage());
+        callback(nullptr);
+        co_return;
+    }
+    callback(MetadataFromAnswer(request->Text()));
+}
+
+} // namespace qv
