@@ -1,5 +1,6 @@
 #include "app/ProgramServices.h"
 
+#include "app/CharacterThumbnailCapture.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
 
@@ -19,6 +20,7 @@
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
+#include "characters/library/CharacterObjectManager.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -84,10 +86,39 @@
 #include "engine/AudioMixer.h"
 #include "engine/Preferences.h"
 #include "host/files/FilePaths.h"
+#include "host/files/NormalFileWrapper.h"
+#include "host/startup/ContentServiceProvider.h"
+#include "engine/Time.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
 namespace qv {
+
+namespace {
+
+// Until the creator lists the library itself, the saved characters of the local folder are listed
+// once the content catalogue has loaded: they become actors for films and their thumbnails are
+// served to the page.
+engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library) {
+    const double until = engine::Time::RealtimeSinceStartup() + 300.0;
+    for (;;) {
+        IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
+        if (content && content->DatabaseReady()) break;
+        if (engine::Time::RealtimeSinceStartup() > until) {
+            engine::Log::Warning("quorvane: the content catalogue did not load; the saved characters are listed without it");
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    CharacterObjectManager* manager = library.Get();
+    if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) co_return;
+    manager->ListCharacters(std::make_shared<NormalFileWrapper>(FilePaths::LocalCharacterCreatorFilesPath()),
+                            ContentServiceProvider::ContentDatabase(), nullptr, [](const engine::Json& characters) {
+                                engine::Log::Info("quorvane: " + std::to_string(characters.size()) + " saved characters listed");
+                            });
+}
+
+} // namespace
 
 ProgramServices::ProgramServices(engine::Scene& scene)
     : scene_(scene),
@@ -194,6 +225,15 @@ void ProgramServices::Install() {
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     CharacterItemManager::InstallStartupHook();
+    // The character library service; the creator controller takes it over when it starts.
+    engine::Object* characterLibrary = scene_.CreateObject("CharacterLibrary");
+    auto* characters = characterLibrary->AddComponent<CharacterObjectManager>();
+    CharacterCreatorService::ProvideCreatorObjectService(characters);
+    characterLibrary_ = characterLibrary;
+    characters->StartRoutine(ListSavedCharacters(engine::Ref<CharacterObjectManager>(characters)));
+    // Leaving the creator photographs the character through the capture renderer.
+    thumbnailCapture_ = std::make_unique<CharacterThumbnailCapture>();
+    ICharacterThumbnailCapture::Provide(thumbnailCapture_.get());
     InstallVoiceContentHooks();
     LoadFacialAnimationData::SetInstantiator([](engine::Scene& s, const engine::AssetArchive& archive) {
         return FacialAnimationDatabase::Instantiate(s, archive);
@@ -233,6 +273,9 @@ void ProgramServices::Configure(UserInterface& ui) {
     // Remote values through the Java bridge; without its class (on Linux) the defaults answer.
     ui.SetRemoteConfig(std::make_unique<AndroidRemoteConfig>());
     ui.resourceSources.captures = [] { return static_cast<ICaptureFileSource*>(CaptureRenderingService::GetCaptureStorage()); };
+    ui.resourceSources.characters = [] {
+        return dynamic_cast<ICharacterThumbnailLibrary*>(CharacterCreatorService::CreatorObjectService());
+    };
     ui.resourceSources.manuscripts = [] {
         return static_cast<IManuscriptThumbnailLibrary*>(ManuscriptService::GetManuscriptService());
     };
@@ -290,6 +333,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"remote configuration", [](const UserInterface& ui) { return ui.RemoteConfig() != nullptr; }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
+        {"character thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.characters); }},
+        {"character thumbnail capture", [](const UserInterface&) { return ICharacterThumbnailCapture::Current() != nullptr; }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
     };
     return checks;
@@ -382,6 +427,14 @@ void ProgramServices::Uninstall() {
     assetPump_ = nullptr;
     DovinaInitializer::ResetForNewRun();
     CharacterItemManager::UninstallStartupHook();
+    if (engine::Object* library = characterLibrary_.Get()) {
+        if (CharacterCreatorService::CreatorObjectService() == library->GetComponent<CharacterObjectManager>()) {
+            CharacterCreatorService::ProvideCreatorObjectService(nullptr);
+        }
+        scene_.DestroyImmediate(library);
+    }
+    characterLibrary_ = nullptr;
+    if (ICharacterThumbnailCapture::Current() == thumbnailCapture_.get()) ICharacterThumbnailCapture::Provide(nullptr);
     engine::AudioMixer::Shutdown();
 }
 

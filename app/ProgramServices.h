@@ -16,6 +16,7 @@ class Transform;
 
 namespace qv {
 
+class CharacterThumbnailCapture;
 class ContentAnimationMetaDataLookup;
 class ManuscriptExtensions;
 class ShaderLibrary;
@@ -66,6 +67,9 @@ private:
     TextPlateService* textPlates_ = nullptr;
     // The object whose component steps the avatar kit's asset routines.
     engine::Ref<engine::Object> assetPump_;
+    // The object of the character library service.
+    engine::Ref<engine::Object> characterLibrary_;
+    std::unique_ptr<CharacterThumbnailCapture> thumbnailCapture_;
 };
 
 } // namespace qv

@@ -9,6 +9,7 @@
 
 #include "content/ActorContent.h"
 #include "content/DovinaCCInstance.h"
+#include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
 #include "manuscript/IPreviewRenderer.h"
@@ -46,7 +47,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "store controller", "timeline action factory",
                                  "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
                                  "manuscript package service", "recording states",
-                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "content database", "creator item database", "character library service",
+                                 "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "character thumbnail source", "character thumbnail capture", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "head-mesh repair", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material", "file handler", "share controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
                                  "avatar preload information", "avatar asset routines", "avatar default clothes", "main activity",
@@ -57,7 +58,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 42u);
+        EXPECT_EQ(services.Installed(*ui).size(), 44u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -67,6 +68,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     }
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_EQ(ShaderService::ShaderLibraryService(), nullptr);
+    EXPECT_EQ(CharacterCreatorService::CreatorObjectService(), nullptr) << "the character library service is withdrawn";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(UserInterface::AddProductsController);

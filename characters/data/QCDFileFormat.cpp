@@ -440,10 +440,12 @@ bool QCDFileFormat::LoadBakedCharacter() {
 }
 
 bool QCDFileFormat::LoadBakedData() {
-    if (!currentFile_ || !currentFile_->Exists() || !fileHeader_ ||
-        fileHeader_->GetSaveSetting() != QCDSaveSettings::ContainsBakedData) {
-        return false;
-    }
+    if (!fileHeader_ || fileHeader_->GetSaveSetting() != QCDSaveSettings::ContainsBakedData) return false;
+    return LoadAllChunks();
+}
+
+bool QCDFileFormat::LoadAllChunks() {
+    if (!currentFile_ || !currentFile_->Exists() || !fileHeader_) return false;
     try {
         StreamGuard s(OpenOrThrow(*currentFile_, FileMode::Open));
         s->Seek(HeaderByteLength, SeekOrigin::Begin);

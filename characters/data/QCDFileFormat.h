@@ -139,6 +139,9 @@ public:
     void CopyFile(const FileHandlePtr& saveToFile, IFileWrapper* fileWrapper);
     // Every chunk of a baked file; false when the file is missing, not baked or unreadable.
     bool LoadBakedCharacter();
+    // Every chunk whatever the save setting (a pending file may still carry an earlier bake);
+    // false when the file is missing or unreadable.
+    bool LoadAllChunks();
     void LoadTemplate();
     // A text element of this file as text, by the file's version.
     std::string TextOf(std::span<const std::uint8_t> data) const;

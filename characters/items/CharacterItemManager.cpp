@@ -12,7 +12,6 @@
 #include "host/files/InternalFileHandle.h"
 #include "speech/TTSVoiceBase.h"
 #include "characters/items/CreatorItemTypes.h"
-#include "characters/items/CreatorObjectService.h"
 #include "characters/quicklz/QuickLZ.h"
 #include "content/PackedFileBytes.h"
 #include "contentfile/QCFFileLoader.h"
@@ -62,7 +61,6 @@ const std::vector<CategoryOrderItem>& CharacterItemManager::CategoryOrder() {
 
 void CharacterItemManager::InstallStartupHook() {
     RegisterCreatorItemTypes();
-    CharacterCreatorService::ProvideCreatorObjectService(&CreatorObjectService::Shared());
     UserInterface::CreateCreatorDatabase.create = [](engine::Object& object,
                                                      std::shared_ptr<const CachedAssetsPath> cachedPaths) {
         auto* catalogue = object.AddComponent<CharacterItemManager>();
@@ -89,9 +87,6 @@ void CharacterItemManager::InstallStartupHook() {
 
 void CharacterItemManager::UninstallStartupHook() {
     UserInterface::CreateCreatorDatabase = {};
-    if (CharacterCreatorService::CreatorObjectService() == &CreatorObjectService::Shared()) {
-        CharacterCreatorService::ProvideCreatorObjectService(nullptr);
-    }
 }
 
 void CharacterItemManager::Setup(std::shared_ptr<const CachedAssetsPath> cachedPaths, bool externalUpdate) {

@@ -5,6 +5,9 @@
 #include "characters/items/CharacterAvatarMeta.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/items/ItemVariation.h"
+#include "animation/actors/FacialAnimation.h"
+#include "characters/object/AnimationOperation.h"
+#include "characters/object/CreatorAnimationSystem.h"
 #include "characters/object/CreatorAvatarComponent.h"
 #include "characters/object/CreatorPartShader.h"
 #include "characters/object/CreatorMeshComponent.h"
@@ -12,6 +15,8 @@
 #include "characters/object/CreatorTextureComponent.h"
 #include "characters/object/CreatorVoiceComponent.h"
 #include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/Renderer.h"
 #include "host/helpers/MemHelp.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
@@ -251,9 +256,42 @@ void CharacterObject::AssignComponent(CharacterParts part, std::unique_ptr<Creat
     }
     // The skeleton is loaded on its own, outside any application.
     if (part == CharacterParts::Avatar && !isBeingUpdated_) return;
+    lastAssignedPart_ = part;
     const bool last = componentsToLoad_ == 1;
     --componentsToLoad_;
     if (!last) return;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) {
+        engine::SkinnedMeshRenderer* face = nullptr;
+        if (engine::Object* head = PartObject(CharacterParts::Head)) face = head->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+        system->UpdateFacialAnimationTarget(face);
+        if (updateMode_ == UpdateCharacterMode::CreatorMode) {
+            const CharacterParts reacting = firstStartup_ ? CharacterParts::Avatar : *lastAssignedPart_;
+            std::shared_ptr<AnimationOperation> reaction = CreatorAnimationSystem::GetAnimationMapping(reacting);
+            auto* voice = reacting == CharacterParts::Voice ? dynamic_cast<CreatorVoiceComponent*>(GetComponent(CharacterParts::Voice)) : nullptr;
+            if (reaction && voice && !firstStartup_) {
+                // The voice reaction waits for its spoken sample; the rest of the completion goes on.
+                engine::Ref<CreatorAnimationSystem> queue = animationSystem_;
+                voice->PrepareVoice([reaction, queue, voice](bool ready) {
+                    CreatorAnimationSystem* target = queue.Get();
+                    // Not ready: the part was unloaded meanwhile, and so is its reaction.
+                    if (!target || !ready) return;
+                    {
+                        if (AnimationChannelListPtr channels = voice->GetLipClip()) reaction->SetLipSyncChannels(*channels);
+                        // Played only if this character's voice part is still there when the run starts.
+                        reaction->SetAnimationAction([queue] {
+                            CreatorAnimationSystem* s = queue.Get();
+                            CharacterObject* character = s ? s->Character() : nullptr;
+                            auto* v = character ? dynamic_cast<CreatorVoiceComponent*>(character->GetComponent(CharacterParts::Voice)) : nullptr;
+                            if (v) v->PlayAudio();
+                        });
+                    }
+                    target->Enqueue(reaction);
+                });
+            } else {
+                AddCharacterAnimation(std::move(reaction));
+            }
+        }
+    }
     ItemsLoaded();
 }
 
@@ -309,6 +347,33 @@ std::vector<CharacterObject::ItemInfo> CharacterObject::GetComponentInfo(Charact
 
 engine::Texture2D* CharacterObject::GetSkinVariation() const { return skinTexture_.Get(); }
 
+void CharacterObject::InitializeAnimations(std::shared_ptr<const engine::AnimatorController> controller) {
+    animatorController_ = std::move(controller);
+    engine::Object* avatar = AvatarObject();
+    if (!avatar) return;
+    auto* animator = avatar->GetComponent<engine::Animator>();
+    if (!animator) animator = avatar->AddComponent<engine::Animator>();
+    if (animatorController_) animator->SetController(animatorController_);
+    animator->SetEnabled(false);
+    animator->SetApplyRootMotion(false);
+    auto* system = avatar->AddComponent<CreatorAnimationSystem>();
+    auto* face = avatar->GetComponent<FacialAnimation>();
+    if (!face) face = avatar->AddComponent<FacialAnimation>();
+    system->Initialize(this, animator, face);
+    animationSystem_ = system;
+}
+
+void CharacterObject::AddCharacterAnimation(std::shared_ptr<AnimationOperation> operation) {
+    if (!operation) return;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->Enqueue(std::move(operation));
+}
+
+void CharacterObject::ToggleAnimation(bool on) {
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->AnimationsEnabled(on);
+}
+
+CreatorAnimationSystem* CharacterObject::AnimationSystem() const { return animationSystem_.Get(); }
+
 void CharacterObject::UnloadComponentWithID(const std::string& id) {
     std::optional<CharacterParts> matched;
     for (auto& [part, component] : itemComponents_) {
@@ -323,6 +388,8 @@ void CharacterObject::UnloadComponentWithID(const std::string& id) {
 
 void CharacterObject::DestroyCharacter() {
     destroyed_ = true;
+    if (CreatorAnimationSystem* system = animationSystem_.Get()) system->Shutdown();
+    animationSystem_ = nullptr;
     itemObjects_.clear();
     savedDefinition_.reset();
     ReleaseSkin();

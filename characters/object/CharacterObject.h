@@ -21,13 +21,16 @@
 
 namespace engine {
 class Animator;
+class AnimatorController;
 class SkinnedMeshRenderer;
 class Texture2D;
 }
 
 namespace qv {
 
+class AnimationOperation;
 class CharacterItemManager;
+class CreatorAnimationSystem;
 class ItemVariation;
 
 enum class UpdateCharacterMode : int { CreatorMode = 0, BakeMode = 1, ManuscriptMode = 2 };
@@ -61,6 +64,14 @@ public:
     virtual void UpdateCharacterTemplate(const ExtendedJObject& characterTemplate, bool editorMode = false);
     virtual void DestroyCharacter();
     virtual void ItemsLoaded();
+
+    // Gives the skeleton's animator the controller and adds the creator's animation queue and
+    // facial animation to the skeleton object (creator characters).
+    void InitializeAnimations(std::shared_ptr<const engine::AnimatorController> controller);
+    // Queues an animation; a null one is ignored.
+    void AddCharacterAnimation(std::shared_ptr<AnimationOperation> operation);
+    void ToggleAnimation(bool on);
+    CreatorAnimationSystem* AnimationSystem() const;
 
     void UnloadComponentWithID(const std::string& id);
     void UnloadComponent(const std::string& itemId) override { UnloadComponentWithID(itemId); }
@@ -154,6 +165,10 @@ protected:
     std::function<void(const ExtendedJObject&)> updateCompletionHandler_;
     std::function<void(const std::string&)> animationChangedHandler_;
     std::map<CharacterParts, int> buildCounts_;
+    std::shared_ptr<const engine::AnimatorController> animatorController_;
+    engine::Ref<CreatorAnimationSystem> animationSystem_;
+    // The part of the last answer of an application, whose reaction plays when it completes.
+    std::optional<CharacterParts> lastAssignedPart_;
 };
 
 } // namespace qv

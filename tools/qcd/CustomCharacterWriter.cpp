@@ -51,13 +51,15 @@ ActorLook CustomCharacterLook() {
 engine::Json CustomCharacterTemplate(const CustomCharacterSpec& spec) {
     engine::Json definition = {{"skincolor", {{"id", "skin.default"}, {"variation", "skin.gradient.light"}}}};
     if (!spec.voiceId.empty()) definition["voice"] = {{"id", spec.voiceId}, {"variation", spec.voiceVariation}};
-    return {{"id", spec.id},
-            {"name", spec.name},
-            {"type", spec.type},
-            {"gender", spec.gender},
-            {"icon", ""},
-            {"definition", definition},
-            {"backgroundColor", {{"r", 0.5}, {"g", 0.5}, {"b", 0.5}, {"a", 1}}}};
+    engine::Json t = {{"id", spec.id},
+                      {"name", spec.name},
+                      {"type", spec.type},
+                      {"gender", spec.gender},
+                      {"icon", ""},
+                      {"definition", definition},
+                      {"backgroundColor", {{"r", 0.5}, {"g", 0.5}, {"b", 0.5}, {"a", 1}}}};
+    if (spec.templatePatch.is_object() && !spec.templatePatch.empty()) t.merge_patch(spec.templatePatch);
+    return t;
 }
 
 std::vector<std::uint8_t> CustomCharacterFile(const CustomCharacterSpec& spec) {

@@ -18,6 +18,9 @@ struct CustomCharacterSpec {
     bool baked = true;                            // false: the template chunk only
     std::string type = "Quorvane";                // "Dovina": an avatar-platform character
     ActorLook look;                               // the shapes and colours
+    // A JSON merge patch over the template (a null member removes the key): the templates of old
+    // files (a Base64 "icon", old voice entries, no "type").
+    engine::Json templatePatch = engine::Json::object();
 };
 
 // A look of the built-in female character's shapes.

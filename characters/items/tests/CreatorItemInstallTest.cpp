@@ -3,7 +3,7 @@
 #include "characters/items/tests/CreatorCatalogueFixture.h"
 
 #include "characters/items/ContentUpdateCCItem.h"
-#include "characters/items/CreatorObjectService.h"
+#include "characters/items/tests/FakeCreatorService.h"
 #include "characters/items/LoadCCContentCommand.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "engine/Log.h"
@@ -36,11 +36,10 @@ class CreatorItemInstall : public CreatorCatalogueFixture {
 protected:
     void SetUp() override {
         CreatorCatalogueFixture::SetUp();
-        CharacterCreatorService::ProvideCreatorObjectService(&CreatorObjectService::Shared());
-        CreatorObjectService::Shared().SetActiveCharacter(character);
+        library.character = character;
+        CharacterCreatorService::ProvideCreatorObjectService(&library);
     }
     void TearDown() override {
-        CreatorObjectService::Shared().SetActiveCharacter({});
         CharacterCreatorService::ProvideCreatorObjectService(nullptr);
         CreatorCatalogueFixture::TearDown();
     }
@@ -61,6 +60,7 @@ protected:
     }
 
     std::shared_ptr<OpenCharacter> character = std::make_shared<OpenCharacter>();
+    test::FakeCreatorService library;
 };
 
 TEST_F(CreatorItemInstall, ADownloadedItemIsInstalledAndReported) {

@@ -1,7 +1,7 @@
 // A creator item downloaded from the loopback server lands in its category folder and is
 // installed into the creator item catalogue.
-#include "characters/items/CreatorObjectService.h"
 #include "characters/items/tests/CreatorCatalogueFixture.h"
+#include "characters/items/tests/FakeCreatorService.h"
 #include "host/helpers/CRC32.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "platform/download/DefaultDownloadAPI.h"
@@ -20,7 +20,7 @@ class CreatorItemDownload : public CreatorCatalogueFixture {
 protected:
     void SetUp() override {
         CreatorCatalogueFixture::SetUp();
-        CharacterCreatorService::ProvideCreatorObjectService(&CreatorObjectService::Shared());
+        CharacterCreatorService::ProvideCreatorObjectService(&library);
         page = scene.CreateObject("MainView")->AddComponent<PageEvents>();
     }
     void TearDown() override {
@@ -44,6 +44,7 @@ protected:
 
     LoopbackServer server;
     PageEvents* page = nullptr;
+    FakeCreatorService library;
     std::unique_ptr<DefaultDownloadAPI> api;
 };
 
