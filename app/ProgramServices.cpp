@@ -5,9 +5,12 @@
 #include "app/ExtraFacialClips.h"
 
 #include "animation/actors/ActorAnimations.h"
+#include "avatar/DovinaBodyMaskShader.h"
+#include "avatar/DovinaDisposableAssetDecoder.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "avatar/DovinaPreloadAsset.h"
+#include "avatar/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"
@@ -147,6 +150,11 @@ void ProgramServices::Install() {
         preload->Initialize();
         return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
     });
+    // Makeup sets and eyes are decoded by avatar assembly; an eye's lens copies the base model's "eye".
+    DovinaDisposableAssetDecoder::Install([] { return DovinaDisposableAssetDecoder::FindEyeMaterial(DovinaInitializer::BaseModel()); });
+    // The skin mixer's programs are in the library before the shaders are warmed up.
+    DovinaTextureMixerShader::Register();
+    DovinaBodyMaskShader::Register();
     // An avatar wearing neither dress nor top or bottom wears the initializer's default clothes.
     DovinaMetadata::SetDefaultClothes(&DovinaInitializer::DefaultClothTop, &DovinaInitializer::DefaultClothBottom);
     // The avatar kit's asset requests outlive the objects that ask for them: their loaders run on
@@ -310,6 +318,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
              return UserInterface::AddAdController && AdController::CreateAdNetwork && AdController::CreateAdIdWrapper;
          }},
         {"avatar preload information", [](const UserInterface&) { return DovinaAssetRequest::HasPreloadFactory(); }},
+        {"avatar makeup and eye decoder", [](const UserInterface&) { return DovinaAssetRequest::HasDisposableAssetDecoder(); }},
         {"avatar asset routines", [](const UserInterface&) { return DovinaAssetPump::Installed(); }},
         {"avatar default clothes", [](const UserInterface&) { return DovinaMetadata::HasDefaultClothes(); }},
         {"timeline action factory", [](const UserInterface&) { return ITimelineActionFactory::Current() != nullptr; }},
@@ -420,6 +429,7 @@ void ProgramServices::Uninstall() {
     AdController::CreateAdIdWrapper = nullptr;
     UserInterface::CreateContentDatabase = {};
     DovinaAssetRequest::SetPreloadFactory(nullptr);
+    DovinaAssetRequest::SetDisposableAssetDecoder(nullptr);
     DovinaMetadata::SetDefaultClothes({}, {});
     // Requests still loading are dropped and their transfers stopped before the program ends.
     DovinaAssetRequest::ResetForNewRun();

@@ -1,6 +1,10 @@
 #include "avatar/DovinaContextParts.h"
 
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaContextModifierOwner.h"
+#include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaModifierContext.h"
+#include "avatar/DovinaTextureCustomizer.h"
 #include "avatar/DovinaWornItem.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
@@ -8,9 +12,22 @@
 
 namespace qv {
 
-std::unique_ptr<IDovinaModifierContext> DovinaContextParts::CreateModifierContext(DovinaContext&) { return nullptr; }
+std::unique_ptr<IDovinaModifierContext> DovinaContextParts::CreateModifierContext(DovinaContext& context) {
+    return std::make_unique<DovinaModifierContext>(std::make_unique<DovinaContextModifierOwner>(context));
+}
 
-std::unique_ptr<IDovinaTextureCustomizer> DovinaContextParts::CreateTextureCustomizer(DovinaContext&) { return nullptr; }
+std::unique_ptr<IDovinaTextureCustomizer> DovinaContextParts::CreateTextureCustomizer(DovinaContext& context) {
+    DovinaTextureCustomizer::Setup setup;
+    setup.metadata = context.Metadata();
+    setup.bodyMaterial = context.GetMaterial(DovinaContext::MaterialType::Body);
+    setup.textureQuality = static_cast<std::int32_t>(context.textureQuality);
+    setup.useBodyMask = context.useBodyMaskTexture;
+    setup.eyebrowMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::Eyebrow);
+    setup.lipsMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::Lips);
+    setup.eyeMakeupMesh = DovinaInitializer::GetUVMesh(DovinaPropertyFlag::EyeShadow);
+    if (const auto& resources = DovinaInitializer::CustomResources()) setup.mixerShaderName = resources->TextureMixerShaderName();
+    return std::make_unique<DovinaTextureCustomizer>(std::move(setup));
+}
 
 IDovinaDeformable* DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind kind, DovinaContext& context, engine::Object& owner,
                                                       DovinaPropertyFlag property, const std::string& description, engine::Object* templatePart,

@@ -120,6 +120,11 @@ std::unique_ptr<engine::Texture2D> Downscale(engine::Texture2D& source, int divi
     return scaled;
 }
 
+DovinaAssetRequest::DisposableAssetDecoder& DisposableDecoder() {
+    static DovinaAssetRequest::DisposableAssetDecoder decoder;
+    return decoder;
+}
+
 } // namespace
 
 bool DovinaAssetRequest::ForceAsyncRequest = false;
@@ -160,8 +165,11 @@ std::shared_ptr<DovinaRequestResult> DovinaRequestResult::FromTexture(std::uniqu
 std::shared_ptr<DovinaRequestResult> DovinaRequestResult::FromBytes(std::vector<std::uint8_t> bytes, AssetType type, bool canRelease) {
     if (bytes.empty()) return std::make_shared<RequestResult>(Asset{}, canRelease);
     if (type == AssetType::MakeupSet || type == AssetType::Eye) {
-        // Their decoders come with the texture customizer; until then these bytes give no asset.
-        return std::make_shared<RequestResult>(Asset{}, canRelease);
+        auto result = std::make_shared<RequestResult>(Asset{}, canRelease);
+        if (const auto& decoder = DisposableDecoder()) {
+            if (auto decoded = decoder(type, bytes)) result->asset = std::move(decoded);
+        }
+        return result;
     }
     if (!IsTextureType(type)) return std::make_shared<RequestResult>(Asset{std::move(bytes)}, canRelease);
 
@@ -397,6 +405,10 @@ void DovinaAssetRequest::SetPreloadFactory(PreloadFactory factory) {
 }
 
 bool DovinaAssetRequest::HasPreloadFactory() { return static_cast<bool>(Factory()); }
+
+void DovinaAssetRequest::SetDisposableAssetDecoder(DisposableAssetDecoder decoder) { DisposableDecoder() = std::move(decoder); }
+
+bool DovinaAssetRequest::HasDisposableAssetDecoder() { return static_cast<bool>(DisposableDecoder()); }
 
 // ---- disk cache ----
 

@@ -135,6 +135,11 @@ public:
     static void RemovePreloadAsset(engine::Object& object);
     static void SetPreloadFactory(PreloadFactory factory);
     static bool HasPreloadFactory();
+    // Makeup sets and eyes are decoded by the avatar assembly, installed by the program; the
+    // decoder answers null for bytes it refuses (the result then holds no asset).
+    using DisposableAssetDecoder = std::function<std::shared_ptr<IDovinaDisposableAsset>(AssetType, std::span<const std::uint8_t>)>;
+    static void SetDisposableAssetDecoder(DisposableAssetDecoder decoder);
+    static bool HasDisposableAssetDecoder();
 
     // The disk cache: one file per key under AssetCachePath. Keys that are not plain file names
     // ("..", separators, control characters, over-long) are hashed, so nothing lands outside.

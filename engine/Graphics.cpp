@@ -331,6 +331,9 @@ bool Graphics::WarmUpShadersFor(double budgetSeconds) {
 std::uint64_t Graphics::ProgramsBuilt() { return detail::Device().ProgramsBuilt(); }
 
 bool Graphics::SupportsTextureFormat(TextureFormat format) { return detail::Device().SupportsTextureFormat(format); }
+bool Graphics::SupportsFilteredRenderTexture(RenderTextureFormat format) {
+    return detail::Device().SupportsFilteredRenderTexture(format);
+}
 
 void Graphics::SetRecording(bool on) {
     S().recording = on;

@@ -24,6 +24,7 @@ class Texture;
 
 enum class GraphicsBackend { Auto, OpenGL, Null };
 enum class TextureFormat;
+enum class RenderTextureFormat;
 
 struct DrawRecord {
     enum class Kind { Clear, Mesh };
@@ -83,6 +84,8 @@ public:
     static std::uint64_t ProgramsBuilt();
     // Whether textures of the format draw as themselves here (else in the fallback colour).
     static bool SupportsTextureFormat(TextureFormat format);
+    // Whether render targets of the format can be drawn into and sampled with linear filtering.
+    static bool SupportsFilteredRenderTexture(RenderTextureFormat format);
 
     static void SetRecording(bool on);
     static bool Recording();

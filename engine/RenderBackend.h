@@ -26,6 +26,7 @@ class Texture;
 class Texture2D;
 enum class GraphicsBackend;
 enum class TextureFormat;
+enum class RenderTextureFormat;
 
 namespace detail {
 
@@ -99,6 +100,8 @@ public:
     virtual void Finish() = 0;
     // Whether textures of the format draw as themselves (else in the fallback colour).
     virtual bool SupportsTextureFormat(TextureFormat) const { return true; }
+    // Whether render targets of the format can be drawn into and sampled with linear filtering.
+    virtual bool SupportsFilteredRenderTexture(RenderTextureFormat) const { return true; }
     // Builds the program of a shader pass for a variant key (Shader::VariantKeyOf) unless it exists.
     virtual void PrepareProgram(const Shader&, int /*pass*/, const std::string& /*variantKey*/) {}
     // Called once every program of the warm-up is prepared.

@@ -162,8 +162,9 @@ private:
     std::uint64_t appliedVersion_ = 0;
 };
 
-// ARGB32: 8 bits per channel; ARGBHalf and ARGBFloat: 16 and 32-bit float channels.
-enum class RenderTextureFormat { ARGB32, ARGBHalf, ARGBFloat, Default = ARGB32, DefaultHDR = ARGBHalf };
+// ARGB32: 8 bits per channel; ARGBHalf and ARGBFloat: 16 and 32-bit float channels; RGB565: 16-bit
+// colour without alpha (alpha reads 1); R8: one 8-bit channel (green and blue read 0, alpha 1).
+enum class RenderTextureFormat { ARGB32, ARGBHalf, ARGBFloat, RGB565, R8, Default = ARGB32, DefaultHDR = ARGBHalf };
 
 class RenderTexture : public Texture {
 public:

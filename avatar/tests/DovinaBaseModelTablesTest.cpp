@@ -5,6 +5,7 @@
 #include "avatar/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/DovinaTextureMixerShader.h"
 #include "AvatarKitFixture.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
@@ -102,7 +103,9 @@ TEST_F(DovinaBaseModelTablesTest, TheTablesMatchTheSyntheticBody) {
     EXPECT_EQ(DovinaInitializer::GetDefaultTexture(DovinaPropertyFlag::SkinDetail)->Name(), "skin_detail");
     EXPECT_EQ(DovinaInitializer::GetDefaultTexture(DovinaPropertyFlag::EyeLens)->Name(), "eye");
     EXPECT_EQ(DovinaInitializer::GetDefaultTexture(DovinaPropertyFlag::EyeLash)->Name(), "eyelash");
-    EXPECT_EQ(DovinaInitializer::TextureMixerShader(), nullptr) << "no mixer shader in this build: looked up again later";
+    DovinaTextureMixerShader::Register();
+    ASSERT_NE(DovinaInitializer::TextureMixerShader(), nullptr);
+    EXPECT_EQ(DovinaInitializer::TextureMixerShader()->Name(), DovinaTextureMixerShader::NAME) << "the kit's own mixer";
 }
 
 TEST_F(DovinaBaseModelTablesTest, TheInternalArchivesShadersArePairedOntoTheBodyAndItsCopies) {

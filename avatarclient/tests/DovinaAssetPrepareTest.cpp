@@ -212,7 +212,7 @@ TEST_F(DovinaAssetPrepareTest, ResultsAreStoredInListOrderAndAChangedValueReleas
     DovinaPlatformPeer slow, fast;
     ASSERT_TRUE(slow.Start());
     ASSERT_TRUE(fast.Start());
-    slow.SetAssetDelay(400ms);
+    slow.HoldAssets(true);
     slow.AddAsset("skin", Png());
     fast.AddAsset("detail", Png());
     const std::string skin = slow.Address() + "/assets/skin";
@@ -227,6 +227,7 @@ TEST_F(DovinaAssetPrepareTest, ResultsAreStoredInListOrderAndAChangedValueReleas
     DovinaRoutineRunner::Tick();
     EXPECT_TRUE(prepare->keepWaiting());
     EXPECT_EQ(metadata_->GetAssetState(F::SkinDetail), S::Progressing) << "stored only after the first";
+    slow.HoldAssets(false);
     ASSERT_TRUE(PumpUntil([&] { return !prepare->keepWaiting(); }));
     EXPECT_EQ(metadata_->GetAssetState(F::Skin), S::Ready);
     EXPECT_EQ(metadata_->GetAssetState(F::SkinDetail), S::Ready);
@@ -236,8 +237,10 @@ TEST_F(DovinaAssetPrepareTest, ResultsAreStoredInListOrderAndAChangedValueReleas
     // The value changes while its request runs: the result is released, the slot left alone.
     slow.AddAsset("skin2", Png());
     metadata_->Set(F::Skin, slow.Address() + "/assets/skin2");
+    slow.HoldAssets(true);
     auto changed = metadata_->PrepareAssets({});
     metadata_->Set(F::Skin, "");
+    slow.HoldAssets(false);
     ASSERT_TRUE(PumpUntil([&] { return !changed->keepWaiting(); }));
     EXPECT_EQ(metadata_->GetAssetResult(F::Skin), nullptr);
     EXPECT_EQ(metadata_->GetAssetState(F::Skin), S::NotYet) << "left for the preparation of the new value";

@@ -270,9 +270,12 @@ TEST_F(DovinaAssetRequestTest, ASecondRunIsServedFromTheDiskCacheWithoutATransfe
     ASSERT_TRUE(second->GetResult() && second->GetResult()->GetTexture());
     EXPECT_EQ(second->GetResult()->GetTexture()->Width(), 6);
     EXPECT_EQ(peer_.AssetTransfers("cached"), 1);
-    // A base model makes no synchronous attempt, whatever the cache holds.
+    // A base model makes no synchronous attempt, whatever the cache holds: it is never handed the
+    // cached picture on return. (Its first routine step may already have ended it, when the
+    // bundle's worker was quicker than the step.)
     auto model = DovinaAssetRequest::Create("cached#", T::BaseModel);
-    EXPECT_FALSE(model->isComplete());
+    EXPECT_TRUE(!model->isComplete() || model->exception().has_value());
+    EXPECT_EQ(model->GetResult(), nullptr);
     ASSERT_TRUE(PumpAll({model}));
     EXPECT_EQ(model->exception().value_or(""), "invalid asset bundle file") << "the cached picture is no bundle";
 }

@@ -20,6 +20,8 @@ GLenum InternalFormat(RenderTextureFormat f) {
     switch (f) {
     case RenderTextureFormat::ARGBHalf: return GL_RGBA16F;
     case RenderTextureFormat::ARGBFloat: return GL_RGBA32F;
+    case RenderTextureFormat::RGB565: return GL_RGB565;
+    case RenderTextureFormat::R8: return GL_R8;
     default: return GL_RGBA8;
     }
 }
@@ -200,8 +202,9 @@ GlTarget& GlBackend::TargetOf(const RenderTexture& t) {
     GLenum internal = InternalFormat(t.Format());
     gl.GenTextures(1, &made->color);
     gl.BindTexture(GL_TEXTURE_2D, made->color);
+    const bool bytes = internal == GL_RGBA8 || internal == GL_RGB565 || internal == GL_R8;
     gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), t.Width(), t.Height(), 0, GL_RGBA,
-                  internal == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+                  bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
     // One level: complete whatever the filter, as copies between textures need.
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl.CreateFramebuffers(1, &made->fbo);

@@ -26,6 +26,7 @@ struct DovinaPlatformPeer::State {
     std::vector<Request> requests;
     std::chrono::milliseconds assetDelay{0};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> assetsHeld{false};
     int assetTransfers = 0;
     int inFlight = 0;
     int maxInFlight = 0;
@@ -124,7 +125,7 @@ DovinaPlatformPeer::DovinaPlatformPeer() : state_(std::make_shared<State>()) {
         }
         // Sliced, so that stopping the peer never waits a whole delay.
         const auto until = std::chrono::steady_clock::now() + delay;
-        while (!state->stopping.load() && std::chrono::steady_clock::now() < until) {
+        while (!state->stopping.load() && (state->assetsHeld.load() || std::chrono::steady_clock::now() < until)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         {
@@ -212,6 +213,8 @@ void DovinaPlatformPeer::SetAssetDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(state_->mutex);
     state_->assetDelay = delay;
 }
+
+void DovinaPlatformPeer::HoldAssets(bool held) { state_->assetsHeld = held; }
 
 int DovinaPlatformPeer::AssetTransfers() const {
     std::lock_guard lock(state_->mutex);

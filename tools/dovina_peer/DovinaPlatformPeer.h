@@ -52,6 +52,9 @@ public:
     void AddBundle(const std::string& name, std::vector<std::uint8_t> bytes);
     // Asset answers wait this long first (a slow server); zero answers at once.
     void SetAssetDelay(std::chrono::milliseconds delay);
+    // While held, asset answers wait until released (or the peer stops), whatever the delay: a
+    // slow server whose answer comes when the test says, not after a time a loaded machine can pass.
+    void HoldAssets(bool held);
     // Asset transfers served so far, the most served at the same moment, and those of one id.
     int AssetTransfers() const;
     int MaxConcurrentAssetTransfers() const;

@@ -1,0 +1,141 @@
+// The demo platform over the loopback peer: each character's description is a document the
+// client reads, naming only hosted ids the peer serves; the outfits are avatar bundles, the
+// textures plain pictures of their colour and the makeup set a zip the kit takes entry by entry.
+#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/DovinaMetadata.h"
+#include "engine/AssetArchive.h"
+#include "engine/Json.h"
+#include "engine/Texture.h"
+#include "tools/dovina_peer/DovinaDemoPlatform.h"
+#include "tools/dovina_peer/DovinaPlatformPeer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <zip.h>
+
+#include <set>
+
+namespace qv {
+namespace {
+
+using F = DovinaPropertyFlag;
+
+class DovinaDemoPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DovinaDemoPlatform::Serve(peer_);
+        ASSERT_TRUE(peer_.Start());
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", peer_.Port());
+        client_->set_read_timeout(5, 0);
+        client_->set_connection_timeout(5, 0);
+    }
+    httplib::Result Get(const std::string& path) { return client_->Get(path); }
+    std::vector<std::uint8_t> Asset(const std::string& id) {
+        auto answer = Get("/assets/" + id + "?language=en");
+        EXPECT_TRUE(answer) << id;
+        if (!answer) return {};
+        EXPECT_EQ(answer->status, 200) << id;
+        return {answer->body.begin(), answer->body.end()};
+    }
+
+    DovinaPlatformPeer peer_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(DovinaDemoPlatformTest, EachCharacterIsADescriptionOfHostedAssetsThePeerServes) {
+    ASSERT_EQ(DovinaDemoPlatform::Characters().size(), 2u);
+    std::set<std::string> outfits, colours;
+    for (const auto& character : DovinaDemoPlatform::Characters()) {
+        auto answer = Get("/user/" + character.hash + "?platform=p&language=en&version=1&resolve=false");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200);
+        const engine::Json body = engine::Json::parse(answer->body);
+        EXPECT_EQ(body.value("isSuccess", false), true);
+        ASSERT_TRUE(body.contains("character"));
+        EXPECT_EQ(body["character"].value("characterId", ""), character.hash) << "the import keeps the platform's id";
+        EXPECT_EQ(body["character"].value("name", ""), character.name);
+
+        std::string error;
+        auto metadata = DovinaMetadata::Parse(body["character"].dump(), &error);
+        ASSERT_NE(metadata, nullptr) << error;
+        EXPECT_EQ(metadata->IsMale, character.male);
+        const engine::Color top = metadata->GetColor(F::ClothesTop);
+        EXPECT_NEAR(top.r, std::stoi(character.topColor.substr(0, 2), nullptr, 16) / 255.0f, 0.01f);
+        EXPECT_NEAR(top.b, std::stoi(character.topColor.substr(4, 2), nullptr, 16) / 255.0f, 0.01f);
+        colours.insert(character.topColor);
+        for (F flag : {F::ClothesTop, F::Lips, F::Eyebrow, F::MakeupSet}) {
+            const std::string value = metadata->Get(flag);
+            auto path = DovinaAssetPath::CreateFromOutside(value, {}, error);
+            ASSERT_TRUE(path.has_value()) << value << ": " << error;
+            const auto kind = flag == F::ClothesTop ? DovinaAssetPathType::HostedAssetBundleAsset : DovinaAssetPathType::HostedAsset;
+            EXPECT_EQ(path->Type(), kind) << value;
+            ASSERT_TRUE(path->AssetBundle().has_value()) << value;
+            EXPECT_FALSE(Asset(*path->AssetBundle()).empty()) << "the peer serves " << *path->AssetBundle();
+        }
+        outfits.insert(metadata->Get(F::ClothesTop));
+    }
+    EXPECT_EQ(outfits.size(), 2u) << "two outfits";
+    EXPECT_EQ(colours.size(), 2u) << "of two colours";
+    auto unknown = Get("/user/nobody");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+}
+
+TEST_F(DovinaDemoPlatformTest, AnOutfitIsAnAvatarBundleWhosePrimaryAssetItsDescriptionNames) {
+    for (const auto& character : DovinaDemoPlatform::Characters()) {
+        const auto bytes = Asset(character.outfit);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        auto archive = engine::AssetArchive::TryLoadFromMemory(bytes, character.outfit, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        EXPECT_TRUE(archive->Contains("assets/" + character.outfit + ".prefab"));
+        // The trailer names the same asset, after the archive proper.
+        const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(character.outfit.size() + 16), bytes.end());
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("META"), std::string::npos);
+        EXPECT_NE(tail.find(character.outfit + ".prefab"), std::string::npos);
+    }
+}
+
+TEST_F(DovinaDemoPlatformTest, TexturesArePicturesOfTheirColourAndTheMakeupSetAZipOfFlagNamedPictures) {
+    engine::Texture2D lips(1, 1);
+    ASSERT_TRUE(lips.LoadImage(Asset(DovinaDemoPlatform::kLipsTexture)));
+    EXPECT_EQ(lips.Width(), 8);
+    const engine::Color c = lips.GetPixel(3, 3);
+    EXPECT_NEAR(c.r, 200 / 255.0f, 0.01f);
+    EXPECT_NEAR(c.g, 60 / 255.0f, 0.01f);
+
+    auto set = Asset(DovinaDemoPlatform::kMakeupSet);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(set.data(), set.size(), 0, &zipError);
+    ASSERT_NE(source, nullptr);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &zipError);
+    ASSERT_NE(zip, nullptr);
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) names.push_back(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
+    EXPECT_EQ(names, (std::vector<std::string>{"EyeShadow_01.png", "Blusher_01.png"}));
+    for (const auto& name : names) {
+        const std::string flag = name.substr(0, name.find('_'));
+        EXPECT_NE(DovinaMetadata::ParsePropertyFlag(flag), F::None) << name << " names a property";
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat(zip, name.c_str(), 0, &stat), 0);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stat.size));
+        zip_file_t* file = zip_fopen(zip, name.c_str(), 0);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(zip_fread(file, bytes.data(), bytes.size()), static_cast<zip_int64_t>(bytes.size()));
+        zip_fclose(file);
+        engine::Texture2D picture(1, 1);
+        EXPECT_TRUE(picture.LoadImage(bytes)) << name;
+    }
+    zip_close(zip);
+}
+
+TEST_F(DovinaDemoPlatformTest, TheSameBytesEveryTime) {
+    const auto& character = DovinaDemoPlatform::Characters().front();
+    EXPECT_EQ(DovinaDemoPlatform::Outfit(character.outfit), DovinaDemoPlatform::Outfit(character.outfit));
+    EXPECT_EQ(DovinaDemoPlatform::Description(character), DovinaDemoPlatform::Description(character));
+    EXPECT_EQ(DovinaDemoPlatform::Texture(1, 2, 3), DovinaDemoPlatform::Texture(1, 2, 3));
+}
+
+} // namespace
+} // namespace qv
