@@ -24,6 +24,7 @@
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
+#include "creator/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
 #include "animation/actors/FacialAnimationDatabase.h"
@@ -194,6 +195,9 @@ void ProgramServices::Install() {
     UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<ShareController>();
     };
+    UserInterface::AddCharacterCreatorController = [](engine::Object& object) -> InterfaceControllerBase* {
+        return object.AddComponent<CharacterCreatorController>();
+    };
     UserInterface::AddFileDialogController = [](engine::Object& object) -> InterfaceControllerBase* {
         return object.AddComponent<FileDialogController>();
     };
@@ -308,6 +312,8 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
+        {"character creator controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddCharacterCreatorController); }},
+        {"character thumbnail capture", [](const UserInterface&) { return ICharacterThumbnailCapture::Current() != nullptr; }},
         {"file dialog controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddFileDialogController); }},
         {"store controller", [](const UserInterface&) { return UserInterface::InitializeStoreController && UserInterface::AddProductsController; }},
         {"sign-in page controller", [](const UserInterface&) {
@@ -343,7 +349,6 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
         {"character thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.characters); }},
-        {"character thumbnail capture", [](const UserInterface&) { return ICharacterThumbnailCapture::Current() != nullptr; }},
         {"creator icon source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.creatorIcons); }},
     };
     return checks;
@@ -416,6 +421,7 @@ void ProgramServices::Uninstall() {
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
     UserInterface::AddShareController = nullptr;
+    UserInterface::AddCharacterCreatorController = nullptr;
     UserInterface::AddFileDialogController = nullptr;
     if (IFileHandler::Current() == fileHandler_.get()) IFileHandler::Provide(nullptr);
     UserInterface::InitializeStoreController = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/AnimationPose.h"
 
+#include "engine/HumanoidRetargeter.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 
@@ -39,6 +40,20 @@ int PoseLayout::TransformSlotFor(Transform& transform) {
     return static_cast<int>(transforms.size() - 1);
 }
 
+int PoseLayout::SourceBoneSlotFor(const HumanoidRetargeter& retargeter, int sourceBone) {
+    for (std::size_t i = 0; i < transforms.size(); ++i) {
+        if (transforms[i].sourceBone == sourceBone) return static_cast<int>(i);
+    }
+    const auto& bone = retargeter.SourceBones()[static_cast<std::size_t>(sourceBone)];
+    TransformSlot slot;
+    slot.sourceBone = sourceBone;
+    slot.position = bone.position;
+    slot.rotation = bone.rotation;
+    slot.scale = bone.scale;
+    transforms.push_back(slot);
+    return static_cast<int>(transforms.size() - 1);
+}
+
 int PoseLayout::FloatSlotFor(Object& object, AnimatedFloatTarget& target, int handle) {
     for (std::size_t i = 0; i < floats.size(); ++i) {
         if (floats[i].target == &target && floats[i].handle == handle) return static_cast<int>(i);
@@ -49,7 +64,7 @@ int PoseLayout::FloatSlotFor(Object& object, AnimatedFloatTarget& target, int ha
 
 bool PoseLayout::HasDestroyedTargets() const {
     for (const auto& s : transforms) {
-        if (!s.transform) return true;
+        if (s.sourceBone < 0 && !s.transform) return true;
     }
     for (const auto& s : floats) {
         if (!s.object) return true;
@@ -101,7 +116,7 @@ void Pose::CopyFrom(const Pose& o) {
     wFloat.assign(o.wFloat.begin(), o.wFloat.end());
 }
 
-void ClipBinding::Bind(const AnimationClip& c, Transform& root, PoseLayout& layout) {
+void ClipBinding::Bind(const AnimationClip& c, Transform& root, PoseLayout& layout, const HumanoidRetargeter* retargeter) {
     clip = &c;
     curves.clear();
     rotationSlots.clear();
@@ -109,7 +124,17 @@ void ClipBinding::Bind(const AnimationClip& c, Transform& root, PoseLayout& layo
         CurveBinding b;
         b.target = curve.target;
         Transform* t = curve.path.empty() ? &root : root.Find(curve.path);
-        if (t) {
+        const int sourceBone = retargeter && curve.target != CurveTarget::Float ? retargeter->FindSourceBone(curve.path) : -1;
+        if (retargeter && curve.target != CurveTarget::Float) {
+            if (sourceBone >= 0) {
+                b.slot = layout.SourceBoneSlotFor(*retargeter, sourceBone);
+                layout.transforms[static_cast<std::size_t>(b.slot)].channels |= ChannelOf(curve.target);
+                if (ChannelOf(curve.target) == kRotation &&
+                    std::find(rotationSlots.begin(), rotationSlots.end(), b.slot) == rotationSlots.end()) {
+                    rotationSlots.push_back(b.slot);
+                }
+            }
+        } else if (t) {
             if (curve.target == CurveTarget::Float) {
                 int handle = -1;
                 if (AnimatedFloatTarget* target = FindAnimatedFloatTarget(t->GetObject(), curve.property, handle)) {

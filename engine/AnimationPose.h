@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class HumanoidRetargeter;
+
 namespace anim {
 
 enum Channel : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
@@ -26,6 +28,8 @@ struct TransformSlot {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::One();
+    // A bone of a retargeter's source skeleton rather than a transform; -1 for a transform.
+    int sourceBone = -1;
 };
 
 struct FloatSlot {
@@ -41,6 +45,7 @@ public:
     std::vector<FloatSlot> floats;
 
     int TransformSlotFor(Transform& transform);
+    int SourceBoneSlotFor(const HumanoidRetargeter& retargeter, int sourceBone);
     int FloatSlotFor(Object& object, AnimatedFloatTarget& target, int handle);
     void Clear() {
         transforms.clear();
@@ -75,7 +80,9 @@ struct ClipBinding {
     std::vector<CurveBinding> curves;
     std::vector<int> rotationSlots;
 
-    void Bind(const AnimationClip& clip, Transform& root, PoseLayout& layout);
+    // With a retargeter, transform curves bind to its source skeleton's bones by path; float
+    // curves always bind below root.
+    void Bind(const AnimationClip& clip, Transform& root, PoseLayout& layout, const HumanoidRetargeter* retargeter = nullptr);
     // Writes the clip's values at clipTime (already wrapped) into pose, with weight 1.
     void Sample(float clipTime, Pose& pose) const;
 };

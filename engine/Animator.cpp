@@ -53,6 +53,18 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     }
 }
 
+void Animator::SetAvatar(std::shared_ptr<const Avatar> avatar) {
+    if (avatar == avatar_) return;
+    if (sourceAvatar_) RestoreDefaults();
+    avatar_ = std::move(avatar);
+}
+
+void Animator::SetSourceAvatar(std::shared_ptr<const Avatar> source) {
+    if (source == sourceAvatar_) return;
+    RestoreDefaults();
+    sourceAvatar_ = std::move(source);
+}
+
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
     if (!IsHuman()) return nullptr;
     const std::string& name = avatar_->BoneName(bone);
@@ -77,6 +89,7 @@ void Animator::RestoreDefaults() {
     for (const auto& s : layout_.floats) {
         if (s.object) s.target->SetAnimatedFloat(s.handle, s.value);
     }
+    if (retargeting_) retargeter_.Restore();
     bound_ = false;
 }
 
@@ -88,10 +101,13 @@ void Animator::EnsureBound() {
     bindings_.clear();
     bindingIndex_.clear();
     Transform& root = GetTransform();
+    retargeting_ = sourceAvatar_ && avatar_ && sourceAvatar_ != avatar_ && avatar_->IsHuman() &&
+                   retargeter_.Bind(*sourceAvatar_, *avatar_, root);
+    const HumanoidRetargeter* through = retargeting_ ? &retargeter_ : nullptr;
     auto bind = [&](const AnimationClip* clip) {
         if (!clip || bindingIndex_.count(clip)) return;
         bindingIndex_[clip] = bindings_.size();
-        bindings_.emplace_back().Bind(*clip, root, layout_);
+        bindings_.emplace_back().Bind(*clip, root, layout_, through);
     };
     for (const auto& layer : controller_->layers) {
         for (const auto& s : layer.states) {
@@ -112,7 +128,18 @@ void Animator::EnsureBound() {
             auto inside = [&](const Transform& t) {
                 return std::any_of(roots.begin(), roots.end(), [&](Transform* r) { return t.IsChildOf(r); });
             };
-            for (const auto& s : layout_.transforms) run.transformMask.push_back(inside(*s.transform) ? 1 : 0);
+            // A source bone is inside when its path lies under a masked path.
+            auto insidePath = [&](const std::string& path) {
+                return std::any_of(mask.begin(), mask.end(), [&](const std::string& m) {
+                    return m.empty() || path == m || (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/');
+                });
+            };
+            for (const auto& s : layout_.transforms) {
+                const bool in = s.sourceBone >= 0
+                                    ? insidePath(retargeter_.SourceBones()[static_cast<std::size_t>(s.sourceBone)].path)
+                                    : inside(*s.transform);
+                run.transformMask.push_back(in ? 1 : 0);
+            }
             for (const auto& s : layout_.floats) run.floatMask.push_back(inside(s.object->GetTransform()) ? 1 : 0);
         }
         run.snapshot.Reset(layout_);
@@ -460,6 +487,23 @@ void Animator::Evaluate() {
             anim::ApplyOverride(result_, layerPose_, w, tm, fm);
     }
     layout_.Write(result_);
+    if (retargeting_) {
+        const auto& bones = retargeter_.SourceBones();
+        sourcePositions_.resize(bones.size());
+        sourceRotations_.resize(bones.size());
+        for (std::size_t i = 0; i < bones.size(); ++i) {
+            sourcePositions_[i] = bones[i].position;
+            sourceRotations_[i] = bones[i].rotation;
+        }
+        for (std::size_t i = 0; i < layout_.transforms.size(); ++i) {
+            const auto& slot = layout_.transforms[i];
+            if (slot.sourceBone < 0) continue;
+            const auto b = static_cast<std::size_t>(slot.sourceBone);
+            if (slot.channels & anim::kPosition) sourcePositions_[b] = result_.position[i];
+            if (slot.channels & anim::kRotation) sourceRotations_[b] = result_.rotation[i];
+        }
+        retargeter_.Apply(sourcePositions_, sourceRotations_);
+    }
     // The object's constraints correct the pose just written.
     if (RigBuilder* rigs = GetObject().GetComponent<RigBuilder>(); rigs && rigs->IsActiveAndEnabled()) rigs->Evaluate();
 }

@@ -13,6 +13,7 @@
 #include "engine/AnimatorController.h"
 #include "engine/Avatar.h"
 #include "engine/Component.h"
+#include "engine/HumanoidRetargeter.h"
 
 #include <limits>
 #include <memory>
@@ -66,8 +67,18 @@ public:
     const AnimatorController* Controller() const { return controller_.get(); }
     // The attached controller itself, for putting it back later.
     std::shared_ptr<const AnimatorController> SharedController() const { return controller_; }
-    void SetAvatar(std::shared_ptr<const Avatar> avatar) { avatar_ = std::move(avatar); }
+    // A new rig of a retargeting animator takes effect with a new binding (the old pose put back).
+    void SetAvatar(std::shared_ptr<const Avatar> avatar);
     const Avatar* GetAvatar() const { return avatar_.get(); }
+    std::shared_ptr<const Avatar> SharedAvatar() const { return avatar_; }
+    // The rig the controller's clips were made for. When this animator's own avatar is another
+    // valid human rig, the clips' transform curves drive the source rig's skeleton and that pose is
+    // played on this hierarchy through the human bones (HumanoidRetargeter); otherwise, or when
+    // the source cannot be bound, clips bind by their paths as usual.
+    void SetSourceAvatar(std::shared_ptr<const Avatar> source);
+    const Avatar* SourceAvatar() const { return sourceAvatar_.get(); }
+    // True once bound through the human bones.
+    bool IsRetargeting() const { return bound_ && retargeting_; }
     bool IsHuman() const { return avatar_ && avatar_->IsHuman(); }
     bool HasBoundPlayables() const { return controller_ != nullptr; }
 
@@ -198,6 +209,11 @@ private:
 
     std::shared_ptr<const AnimatorController> controller_;
     std::shared_ptr<const Avatar> avatar_;
+    std::shared_ptr<const Avatar> sourceAvatar_;
+    HumanoidRetargeter retargeter_;
+    bool retargeting_ = false;
+    std::vector<Vector3> sourcePositions_;
+    std::vector<Quaternion> sourceRotations_;
     std::vector<LayerRun> layers_;
     std::vector<Value> params_;
     anim::PoseLayout layout_;

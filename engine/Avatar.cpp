@@ -91,6 +91,7 @@ std::shared_ptr<Avatar> Avatar::FromJson(const Json& json) {
             for (const Json& s : json.at("skeleton")) {
                 SkeletonBone b;
                 b.name = s.value("name", std::string());
+                b.parentName = s.value("parentName", std::string());
                 b.position = Vec3(s.value("position", Json()), Vector3::Zero());
                 if (s.contains("rotation")) {
                     const Json& r = s.at("rotation");

@@ -51,6 +51,9 @@ struct SkeletonBone {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::One();
+    // The bone this one hangs under; empty for a bone right below the animated object. Only a rig
+    // whose clips are played on another rig needs it.
+    std::string parentName;
 };
 
 struct HumanDescription {
@@ -72,7 +75,7 @@ public:
     // replaces an earlier one.
     static std::shared_ptr<Avatar> BuildHumanAvatar(std::string name, HumanDescription description);
     // {"name", "human": [{"humanName", "boneName"}], "skeleton": [{"name", "position": [x,y,z],
-    //  "rotation": [x,y,z,w], "scale": [x,y,z]}], "upperArmTwist", ..., "hasTranslationDoF"}.
+    //  "parentName", "rotation": [x,y,z,w], "scale": [x,y,z]}], "upperArmTwist", ..., "hasTranslationDoF"}.
     // Null (logged) when malformed.
     static std::shared_ptr<Avatar> FromJson(const Json& json);
     static std::shared_ptr<Avatar> Load(std::string_view resourcePath);

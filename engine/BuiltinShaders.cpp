@@ -165,6 +165,19 @@ uniform vec4 _Color;
 void main() { qv_Target = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_Color; }
 )";
 
+// The backdrop's screen mode: the colour screened over the texture, so dark colours keep its shading.
+const char* kScreenTexture = R"(
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST;
+uniform vec4 _Color;
+void main() {
+    vec4 t = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw) * v_Color;
+    qv_Target = vec4(1.0 - (1.0 - t.rgb) * (1.0 - _Color.rgb), t.a * _Color.a);
+}
+)";
+
 const char* kPremultUnlit = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
@@ -266,6 +279,7 @@ std::vector<ShaderSource> BuiltinShaders() {
 
     all.push_back(Surface("Quorvane/QuorvaneMobile-SimpleColor-CG", kUnlitColor, {Col("_Color")}));
     all.push_back(Surface("Quorvane/QuorvaneMobile-SimpleTexture-CG", kUnlitTexture, {Tex("_MainTex"), Col("_Color")}));
+    all.push_back(Surface("Quorvane/QuorvaneMobile-GlintSimpleTexture-CG", kScreenTexture, {Tex("_MainTex"), Col("_Color")}));
     all.push_back(Surface("Quorvane/QuorvaneMobile-Character-CG", kLitTexture, {Tex("_MainTex"), Col("_Color")}));
 
     ShaderSource premult = Surface("Quorvane/FX/PremultUnlit-CG", kPremultUnlit, {Tex("_MainTex"), Col("_Color")});

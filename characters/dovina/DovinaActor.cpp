@@ -12,6 +12,7 @@
 #include "characters/dovina/IDovinaMetadata.h"
 #include "characters/shadow/DovinaContactShadow.h"
 #include "engine/Animator.h"
+#include "engine/Avatar.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
@@ -189,6 +190,8 @@ void DovinaActor::RebuildMaskedAvatar(engine::Object& avatar) {
     description = DovinaAvatarMasking::GetMaskedHumanDescription(maskedHumanBones, description, *kit);
     description = DovinaAvatarMasking::GenerateTPoseFromRig(*animator, description, *kit);
     animator->SetAvatar(DovinaAvatarMasking::BuildAvatar(description));
+    // The film's clips name the built-in characters' bones: they reach the avatar through that rig.
+    animator->SetSourceAvatar(engine::Avatar::Load("Avatars/QuorvaneHumanoid"));
 }
 
 void DovinaActor::MeasureHeight(engine::Object& avatar) {

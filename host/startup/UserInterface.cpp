@@ -2,10 +2,10 @@
 
 #include "host/events/AppLifecycleBridge.h"
 #include "host/startup/ApplicationEventServiceProvider.h"
-#include "host/startup/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/platform/CrashHelp.h"
+#include "host/startup/InterfaceControllerBase.h"
 #include "host/platform/CrashReporter.h"
 #include "host/resources/FileProcessor.h"
 #include "host/resources/StaticUIAssetsProcessor.h"
@@ -344,7 +344,11 @@ void UserInterface::WireUp() {
         manuscriptController = added.controller;
         manuscriptControllerBase = added.base;
     }
-    characterCreatorController = object.AddComponent<CharacterCreatorController>();
+    if (AddCharacterCreatorController) {
+        characterCreatorController = AddCharacterCreatorController(object);
+    } else {
+        engine::Log::Error("UserInterface: no character creator controller is installed");
+    }
     if (AddAuthController) {
         authController = AddAuthController(object);
     } else {
@@ -357,7 +361,7 @@ void UserInterface::WireUp() {
     }
     if (shareController) shareController->previewController = previewController;
     if (manuscriptControllerBase) manuscriptControllerBase->previewController = previewController;
-    characterCreatorController->previewController = previewController;
+    if (characterCreatorController) characterCreatorController->previewController = previewController;
 
     StaticUIAssetsProcessor::Settings page;
     page.buildSetting = *activeSetting_;

@@ -37,7 +37,6 @@ class Texture2D;
 
 namespace qv {
 
-class CharacterCreatorController;
 class ContentBase;
 class CCItem;
 class IUIEventInputHandler;
@@ -131,6 +130,9 @@ public:
     };
     static inline std::function<AddedController<PreviewController>(engine::Object&)> AddPreviewController;
     static inline std::function<AddedController<ManuscriptController>(engine::Object&)> AddManuscriptController;
+    // The character creator's controller sits above the characters and the manuscript subsystem;
+    // without it start-up adds none and says so.
+    static inline std::function<InterfaceControllerBase*(engine::Object&)> AddCharacterCreatorController;
     // The sharing controller and the desktop file dialogs' page calls belong to the platform
     // services above the host; without them start-up adds neither.
     static inline std::function<InterfaceControllerBase*(engine::Object&)> AddShareController;
@@ -240,7 +242,7 @@ public:
     InterfaceControllerBase* fileDialogController = nullptr;
     ManuscriptController* manuscriptController = nullptr;
     InterfaceControllerBase* manuscriptControllerBase = nullptr;
-    CharacterCreatorController* characterCreatorController = nullptr;
+    InterfaceControllerBase* characterCreatorController = nullptr;
     InterfaceControllerBase* authController = nullptr;
     InterfaceControllerBase* adController = nullptr;
 

@@ -42,6 +42,11 @@ class ShareController : public InterfaceControllerBase {
 public:
     void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
 };
+// The creator has the real creator controller.
+class CharacterCreatorController : public InterfaceControllerBase {
+public:
+    void OnReadyForBindings(std::int64_t, const std::string&, bool) override {}
+};
 // The platform services have the real store controller.
 class ProductsController : public InterfaceControllerBase {
 public:
@@ -163,6 +168,9 @@ protected:
         };
         UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
             return object.AddComponent<ShareController>();
+        };
+        UserInterface::AddCharacterCreatorController = [](engine::Object& object) -> InterfaceControllerBase* {
+            return object.AddComponent<CharacterCreatorController>();
         };
         UserInterface::InitializeStoreController = [] { ++ProductsController::initialized; };
         UserInterface::AddProductsController = [](engine::Object& object) {

@@ -7,7 +7,6 @@
 #include "platform/android/MainActivityBridge.h"
 
 #include "host/startup/ApplicationEventServiceProvider.h"
-#include "host/startup/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ContentServiceProvider.h"
 #include "host/startup/MicrophoneService.h"

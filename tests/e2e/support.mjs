@@ -102,7 +102,7 @@ export const TEST_DEADLINE_MS = Number(process.env.QV_E2E_TEST_TIMEOUT) || 30000
 const programs = new Set();
 
 // The last lines the program wrote to its log (stderr), for a failure's message.
-export function lastLogLines(program, count = 40) {
+export function lastLogLines(program, count = 80) {
   const lines = program.stderr().split('\n').filter((line) => line.length > 0);
   return lines.slice(-count).join('\n');
 }

@@ -286,8 +286,17 @@ Json ExtrasControllerJson(const std::string& name) {
     return controller;
 }
 
+// The creator's controller: the character's, with the pose its thumbnails are taken in.
+Json CreatorControllerJson(const std::string& name) {
+    Json controller = CharacterControllerJson(name);
+    controller["layers"][0]["states"].push_back(State("thumbnail_pose", "still"));
+    return controller;
+}
+
 Bytes ControllerArchive(const std::string& name) {
-    const Json controller = name == "ExtrasAnimatorController" ? ExtrasControllerJson(name) : CharacterControllerJson(name);
+    const Json controller = name == "ExtrasAnimatorController" ? ExtrasControllerJson(name)
+                            : name == "CCAnimatorController"   ? CreatorControllerJson(name)
+                                                               : CharacterControllerJson(name);
     return AssetArchiveWriter().AddText(name, "controller", controller.dump()).Build();
 }
 

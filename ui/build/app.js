@@ -4,20 +4,28 @@ import { $, say } from './ui.js';
 import * as library from './library.js';
 import * as editor from './editor.js';
 import * as content from './content.js';
+import * as creator from './creator.js';
 import * as settings from './settings.js';
 import './store.js';
 
 function show(screen) {
   const inEditor = screen === 'editor';
-  $('library').hidden = inEditor;
+  const inCreator = screen === 'creator';
+  const wasCreator = document.documentElement.dataset.screen === 'creator';
+  $('library').hidden = screen !== 'library';
   $('editor').hidden = !inEditor;
-  $('nav-library').toggleAttribute('aria-current', !inEditor);
-  $('nav-editor').toggleAttribute('aria-current', inEditor);
-  if (inEditor) $('nav-library').removeAttribute('aria-current');
-  else $('nav-editor').removeAttribute('aria-current');
+  $('creator').hidden = !inCreator;
+  for (const [id, name] of [['nav-library', 'library'], ['nav-editor', 'editor'], ['nav-creator', 'creator']]) {
+    if (name === screen) $(id).setAttribute('aria-current', 'page');
+    else $(id).removeAttribute('aria-current');
+  }
   $('nav-editor').disabled = !editor.isOpen();
+  // The creator takes the stage: a manuscript open in the editor keeps it until then.
+  $('nav-creator').disabled = editor.isOpen();
   document.documentElement.dataset.screen = screen;
   if (inEditor) editor.placePreview();
+  if (inCreator && !wasCreator) creator.enter();
+  if (!inCreator && wasCreator) creator.leave();
 }
 
 async function openManuscript(id, name) {
@@ -51,6 +59,8 @@ $('nav-library').addEventListener('click', () => {
   if (editor.isRecording()) say('library-state', 'A film is being recorded in the editor; it goes on while you are here.', 'loading');
 });
 $('nav-editor').addEventListener('click', () => show('editor'));
+$('nav-creator').addEventListener('click', () => show('creator'));
+creator.init();
 window.addEventListener('keydown', (event) => {
   if (event.key === 'Escape' && !document.querySelector('dialog[open]') && editor.isOpen() && !$('editor').hidden) {
     $('stop').disabled || $('stop').click();
@@ -70,4 +80,4 @@ qv.ready.then(() => qv.call('UIInitialized')).then(() => {
 });
 
 // For the program's browser tests and for debugging from the console.
-window.quorvanePage = { call, library, editor };
+window.quorvanePage = { call, library, editor, creator };

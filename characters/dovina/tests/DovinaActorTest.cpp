@@ -237,6 +237,8 @@ TEST_F(DovinaActorTest, ABuiltAvatarBecomesAFilmActor) {
     std::vector<std::string> human;
     for (const engine::HumanBone& b : animator->GetAvatar()->Description().human) human.push_back(b.humanName);
     EXPECT_EQ(human, (std::vector<std::string>{"Hips", "Head"}));
+    ASSERT_TRUE(animator->SourceAvatar()) << "the film's clips are played through the built-in characters' rig";
+    EXPECT_EQ(animator->SourceAvatar()->Name(), "QuorvaneHumanoid");
     for (const engine::SkeletonBone& b : animator->GetAvatar()->Description().skeleton) {
         // The rig's bones as the animator found them before the rebuild, eyes included.
         if (b.name != "BaseModel") {

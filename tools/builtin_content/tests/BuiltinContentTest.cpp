@@ -183,7 +183,8 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     Request request;
     request.SetHandlerFactory(std::make_shared<ContentLoaderFactory>());
     for (const char* path : {"Animation/Android/animationmetadata.animationdata", "AnimatorBundle/Android/ManuscriptAnimatorController.animator",
-                             "AnimatorBundle/Android/ExtrasAnimatorController.animator"}) {
+                             "AnimatorBundle/Android/ExtrasAnimatorController.animator",
+                             "AnimatorBundle/Android/CCAnimatorController.animator"}) {
         request.PushPath(ContentLocation::BuiltinPath, std::make_shared<InternalFileHandle>(path), 1);
     }
     engine::Routine listing = request.Execute();
@@ -208,7 +209,8 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     EXPECT_EQ(entry["actions"].size(), 1u) << entry.dump();
     EXPECT_EQ(entry["expressions"].size(), 3u) << entry.dump();
     // The characters' layers; the extras' idle on two and turn their heads on the next two.
-    for (const auto& [id, layers] : {std::pair{"ManuscriptAnimatorController", 8u}, std::pair{"ExtrasAnimatorController", 4u}}) {
+    for (const auto& [id, layers] : {std::pair{"ManuscriptAnimatorController", 8u}, std::pair{"ExtrasAnimatorController", 4u},
+                                     std::pair{"CCAnimatorController", 8u}}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(records[id]);
         ContentInstancePtr instance = Instantiate(*records[id]);
@@ -216,6 +218,12 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
         ASSERT_TRUE(animator);
         ASSERT_TRUE(animator->AnimatorController);
         EXPECT_EQ(animator->AnimatorController->layers.size(), layers);
+        // The creator's thumbnails are taken in its pose.
+        if (std::string(id) == "CCAnimatorController") {
+            bool pose = false;
+            for (const auto& state : animator->AnimatorController->layers[0].states) pose = pose || state.name == "thumbnail_pose";
+            EXPECT_TRUE(pose);
+        }
         animator->Destroy();
     }
 }
@@ -345,12 +353,13 @@ TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
     }
     for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
                            BuiltinContent::kWalkingExtra, "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
-                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController"}) {
+                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController",
+                           "CCAnimatorController"}) {
         ASSERT_TRUE(records[id]) << id;
         EXPECT_TRUE(records[id]->Validate()) << id;
         EXPECT_EQ(records[id]->LoadLocation, ContentLocation::BuiltinPath) << id;
     }
-    EXPECT_EQ(records.size(), 14u);
+    EXPECT_EQ(records.size(), 15u);
     auto plot = std::dynamic_pointer_cast<PlotContent>(records[BuiltinContent::kTemplate]);
     ASSERT_TRUE(plot);
     EXPECT_TRUE(plot->thumbnailFile) << "the template's picture is found beside it";
