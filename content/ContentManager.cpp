@@ -120,6 +120,13 @@ void ContentManager::Initialize(const BuildSetting& setting, std::function<void(
                                                                         MaxJobs(), true));
 }
 
+void ContentManager::InitializeNewCustomCharacter(const std::string& id, std::shared_ptr<CharacterReference> character,
+                                                  std::optional<VoiceEffect> voiceEffect, IFileWrapper* fileWrapper) {
+    auto record = std::make_shared<ActorContent>(id, std::move(character), std::move(voiceEffect), fileWrapper, false);
+    RemoveContentData(id);
+    AvailableContent[id] = std::move(record);
+}
+
 void ContentManager::DeleteOldContent() {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -3,16 +3,20 @@
 // load request at start-up, the rule of which of two records with one id stays, the default
 // voices, and the catalogue the screens list. Main thread only.
 #include "content/ContentLoaderBase.h"
+#include "characters/data/CharacterReference.h"
 #include "content/VoiceContent.h"
 #include "host/platform/BuildSetting.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
 namespace qv {
+
+class IFileWrapper;
 
 class ContentManager : public ContentLoaderBase<ContentBase> {
 public:
@@ -45,6 +49,11 @@ public:
     // default voice is missing or only a sample.
     bool IsDefaultVoicesInstalled(engine::Json& missing) const;
     VoiceContent* GetDefaultVoice(const std::string& gender, const std::string& userLanguage) const;
+    // The actor record of a saved character in its store (none for one that ships), replacing
+    // whatever the id held (its unreferenced instance destroyed); stored without a version check
+    // or a content-added event.
+    void InitializeNewCustomCharacter(const std::string& id, std::shared_ptr<CharacterReference> character,
+                                      std::optional<VoiceEffect> voiceEffect, IFileWrapper* fileWrapper);
     // The catalogue for the screens: scenes, characters, extras, music, sounds and voices.
     void GetContentAsJSON(const std::string& gender, std::function<void(const engine::Json&)> callback) override;
 

@@ -45,6 +45,8 @@
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 
+#include "tools/builtin_content/BuiltinContent.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +107,8 @@ TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
     };
     const Kind kinds[] = {
         {"scenes", {"scene.livingroom"}, "scene"},
-        {"characters", {"actor.mira", "actor.tomas"}, "character"},
+        // The shipped custom character is listed as the user's copy the library made of it.
+        {"characters", {"actor.mira", "actor.tomas", tools::BuiltinContent::kShippedCharacterId}, "character"},
         {"extras", {"extra.neighbour", "extra.passerby"}, "extra"},
         {"music", {"music.morninglight", "music.quietevening"}, "music"},
         {"sounds", {"sound.doorbell", "sound.doorknock", "sound.phonering"}, "sound"},
@@ -121,7 +124,8 @@ TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
         EXPECT_EQ(ids, kind.ids) << list.dump();
         for (const auto& entry : list) {
             if (entry.value("id", "") == "music.stopmusic") continue;
-            EXPECT_TRUE(entry.value("preInstalled", false)) << entry.dump();
+            const bool usersCopy = entry.value("id", "") == tools::BuiltinContent::kShippedCharacterId;
+            EXPECT_EQ(entry.value("preInstalled", false), !usersCopy) << entry.dump();
             EXPECT_EQ(entry.value("type", ""), kind.type) << entry.dump();
             EXPECT_FALSE(entry.value("name", "").empty()) << entry.dump();
         }

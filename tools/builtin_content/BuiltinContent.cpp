@@ -1,7 +1,9 @@
 #include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/CreatorItemSet.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -236,6 +238,12 @@ std::vector<BuiltinFile> BuiltinContent::Files() {
     files.push_back({"Content/voices/owen.voicemeta", JsonBytes(VoiceMeta(kMaleVoice, "Owen", "male", "en-GB", -100))});
     files.push_back({"Content/voices/owen/icon.png", Badge(Color(0.3f, 0.55f, 0.4f), 64)});
 
+    for (const char* extension : {".qcd", ".png"}) {
+        const std::string name = std::string(kShippedCharacterName) + "_" + kShippedCharacterId + extension;
+        std::ifstream in(std::filesystem::path(QV_SHIPPED_CHARACTERS) / name, std::ios::binary);
+        if (!in) throw std::runtime_error("the shipped character's file is missing: " + name);
+        files.push_back({"Content/customcharacters/" + name, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    }
     files.push_back({"Content/plots/" + std::string(kTemplate) + ".quordoc", JsonBytes(TemplateManuscript())});
     files.push_back({"Content/plots/" + std::string(kTemplate) + ".png", Thumbnail()});
 

@@ -29,6 +29,10 @@ public:
     static constexpr const char* kFemaleVoice = "voice.calyra.en-us";
     static constexpr const char* kMaleVoice = "voice.calyra.en-gb";
     static constexpr const char* kTemplate = "template.welcome";
+    // The custom character that ships, baked from the shipped creator items (its file and
+    // thumbnail are committed beside this writer, made by the baking tests).
+    static constexpr const char* kShippedCharacterId = "5f2c8f36-3d4e-4b8a-9a51-6c0e2d7b1a01";
+    static constexpr const char* kShippedCharacterName = "Arvid";
     // The shipped microphone calibration, where the program looks for it.
     static constexpr const char* kMicrophoneCalibration = "MicrophoneCalibrationData/Android/calibration.json";
 

@@ -12,11 +12,17 @@
 #include "engine/AnimatorController.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
+#include "engine/LayerMask.h"
 #include "engine/Light.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
+#include "characters/data/CharacterSaveLoadHelp.h"
+#include "engine/JsonParse.h"
 #include "host/files/NormalFileHandle.h"
+#include "tools/builtin_content/BuiltinContent.h"
 #include "tools/builtin_content/AnimationContent.h"
 
 #include <algorithm>
@@ -260,6 +266,139 @@ TEST_F(LiveCharacterBake, TheBakedActorHasTheBoneHierarchyItWasBakedFromAndItsAn
     engine::SkinnedMeshRenderer* body = baked.BodyPart()->Renderer();
     ASSERT_TRUE(body);
     EXPECT_NE(std::find(body->Bones().begin(), body->Bones().end(), shoulder), body->Bones().end());
+}
+
+// The custom character the application ships ("Arvid", the male base template of the shipped
+// items, beard included) is the bake of the shipped items: a fresh bake gives the same meshes and
+// bones and an atlas within a small tolerance. QV_WRITE_GOLDEN writes it (and its thumbnail) again.
+TEST_F(LiveCharacterBake, TheShippedCustomCharacterIsTheBakeOfTheShippedItems) {
+    ExtendedJObject shippedTemplate = Template("male");
+    engine::Json json = shippedTemplate.Data();
+    json["id"] = tools::BuiltinContent::kShippedCharacterId;
+    json["name"] = tools::BuiltinContent::kShippedCharacterName;
+    auto character = Make("male", UpdateCharacterMode::BakeMode);
+    ASSERT_TRUE(character->IsAvatarReady());
+    Frames(1);
+    const std::shared_ptr<engine::Texture2D> thumbnail = Picture("shipped");
+    const std::shared_ptr<QCDFileFormat> fresh = Bake(*character);
+    ASSERT_TRUE(fresh);
+    fresh->AddItem(QCDdataParts::Template, std::make_shared<QCDFileFormat::DataBlock>(
+                                                std::make_shared<QCDFileFormat::DataElement>(QCDdataType::TmpL, json.dump())));
+    const fs::path folder = QV_SHIPPED_CHARACTERS;
+    const std::string base = CharacterSaveLoadHelp::BuildBasePath(ExtendedJObject(json));
+    const fs::path shippedFile = folder / (base + ".qcd");
+    if (std::getenv("QV_WRITE_GOLDEN")) {
+        test::WriteBytes(shippedFile, fresh->SerializeToBytes(QCDSaveSettings::ContainsBakedData));
+        test::WriteBytes(folder / (base + ".png"), thumbnail->EncodeToPNG());
+    }
+    ASSERT_TRUE(fs::exists(shippedFile)) << shippedFile;
+    ASSERT_TRUE(fs::exists(folder / (base + ".png")));
+    QCDFileFormat shipped(std::make_shared<NormalFileHandle>(shippedFile.string()));
+    ASSERT_TRUE(shipped.IsValid());
+    ASSERT_TRUE(shipped.LoadBakedCharacter());
+    EXPECT_EQ(shipped.GetFileHeader()->GetSaveSetting(), QCDSaveSettings::ContainsBakedData);
+    QCDFileFormat::ElementPtr tmpl = shipped.GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(engine::ParseJson(shipped.TextOf(tmpl->Data), false), json) << "the male base template, named";
+    for (auto [part, type] : {std::pair{QCDdataParts::CombinedGeo, QCDdataType::CGeo}, std::pair{QCDdataParts::CombinedGeo, QCDdataType::SBns},
+                              std::pair{QCDdataParts::Head, QCDdataType::Head}, std::pair{QCDdataParts::Head, QCDdataType::SBns},
+                              std::pair{QCDdataParts::Head, QCDdataType::HBPM}}) {
+        QCDFileFormat::ElementPtr a = shipped.GetItem(part).GetElement(type, 0), b = fresh->GetItem(part).GetElement(type, 0);
+        ASSERT_TRUE(a && b) << static_cast<int>(part);
+        EXPECT_EQ(a->Data, b->Data) << "part " << static_cast<int>(part) << " as the shipped items bake it";
+    }
+    EXPECT_EQ(shipped.GetItem(QCDdataParts::FacialHair).GetDataBlock()->Elements.size(),
+              fresh->GetItem(QCDdataParts::FacialHair).GetDataBlock()->Elements.size());
+    engine::Texture2D atlas(1, 1), expected(1, 1);
+    ASSERT_TRUE(atlas.LoadImage(fresh->GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+    ASSERT_TRUE(expected.LoadImage(shipped.GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+    ASSERT_EQ(atlas.Width(), expected.Width());
+    const auto got = atlas.GetPixels32(), want = expected.GetPixels32();
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const int d = std::max({std::abs(got[i].r - want[i].r), std::abs(got[i].g - want[i].g), std::abs(got[i].b - want[i].b)});
+        if (d > 8) ++off;
+    }
+    EXPECT_LT(off, got.size() / 1000) << "atlas pixels off by more than 8 of 255";
+}
+
+// The shipped character as a film shows it: on a floor of the contact shadows' layer it stands on
+// its shadow, and its mouth opens with the jaw that lip sync turns.
+TEST_F(LiveCharacterBake, TheShippedCharacterStandsOnItsShadowAndOpensItsMouth) {
+    const std::string base = std::string(tools::BuiltinContent::kShippedCharacterName) + "_" + tools::BuiltinContent::kShippedCharacterId;
+    auto file = std::make_shared<QCDFileFormat>(std::make_shared<NormalFileHandle>((fs::path(QV_SHIPPED_CHARACTERS) / (base + ".qcd")).string()));
+    ASSERT_TRUE(file->LoadBakedCharacter());
+    QCDFileFormat::ElementPtr tmpl = file->GetItem(QCDdataParts::Template).GetElement(QCDdataType::TmpL, 0);
+    ASSERT_TRUE(tmpl);
+    auto characterTemplate = std::make_shared<ExtendedJObject>(engine::ParseJson(file->TextOf(tmpl->Data), false));
+
+    engine::Mesh floorMesh{"Floor"};
+    floorMesh.SetVertices({{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}});
+    floorMesh.SetNormals({engine::Vector3::Up(), engine::Vector3::Up(), engine::Vector3::Up(), engine::Vector3::Up()});
+    floorMesh.SetTriangles({0, 2, 1, 0, 3, 2});
+    floorMesh.RecalculateBounds();
+    engine::Material floorMaterial("Quorvane/QuorvaneMobile-SimpleColor-CG");
+    floorMaterial.SetMainColor({0.8f, 0.8f, 0.8f, 1.0f});
+    engine::Object* floor = scene.CreateObject("Floor");
+    floor->SetLayer(engine::LayerMask::NameToLayer("Water"));
+    floor->AddComponent<engine::MeshFilter>()->SetSharedMesh(&floorMesh);
+    floor->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&floorMaterial);
+
+    CatalogueSkeletons skeletons(*catalogue);
+    BakedCharacterObject actor(scene, BakedCharacterObject::SkeletonID(*characterTemplate), characterTemplate, file);
+    ASSERT_TRUE(actor.avatarGO());
+    engine::Object* cam = scene.CreateObject("Camera");
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->SetBackgroundColor({0.2f, 0.3f, 0.5f, 1});
+    constexpr int W = 320, H = 240;
+    auto shoot = [&](const std::string& name) {
+        engine::RenderTexture target(W, H, 24, engine::RenderTextureFormat::ARGB32, 1);
+        camera->SetTargetTexture(&target);
+        camera->Render();
+        camera->SetTargetTexture(nullptr);
+        auto picture = std::make_shared<engine::Texture2D>(W, H, engine::TextureFormat::RGBA32, false);
+        engine::RenderTexture* previous = engine::RenderTexture::Active();
+        engine::RenderTexture::SetActive(&target);
+        picture->ReadPixels(engine::Rect(0, 0, static_cast<float>(W), static_cast<float>(H)), 0, 0);
+        engine::RenderTexture::SetActive(previous);
+        if (const char* out = std::getenv("QV_PICTURE_OUT")) test::WriteBytes(std::string(out) + "." + name + ".png", picture->EncodeToPNG());
+        return picture->GetPixels();
+    };
+    // The feet from the front and low, before the shadow's projectors exist and after.
+    cam->GetTransform().SetPosition({0.45f, 0.45f, 0.75f});
+    cam->GetTransform().LookAt(engine::Vector3{0, 0.02f, 0.04f});
+    const auto bare = shoot("feet-bare");
+    Frames(2);
+    const auto shaded = shoot("feet-shadow");
+    int darker = 0, lighter = 0;
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        const float b = bare[i].r + bare[i].g + bare[i].b, d = shaded[i].r + shaded[i].g + shaded[i].b;
+        if (d < b * 0.9f) ++darker;
+        if (d > b + 0.05f) ++lighter;
+    }
+    EXPECT_GT(darker, 60) << "the floor darkens around the shoes";
+    EXPECT_LT(darker, W * H / 20) << "and only there";
+    EXPECT_EQ(lighter, 0);
+
+    // The face close up, the jaw shut and open.
+    engine::Transform* jaw = actor.avatarGO()->GetTransform().Find("Transform/Mid_Root_Jnt_00/Mid_Spine_Jnt_00/Mid_Spine_Jnt_01/Mid_Spine_Jnt_02/Mid_Neck_Jnt_00/Mid_Head_Jnt_00/Mid_Head_Jnt_03");
+    ASSERT_TRUE(jaw) << "the jaw of the skeleton item";
+    cam->GetTransform().SetPosition({0, 1.62f, 0.6f});
+    cam->GetTransform().LookAt(engine::Vector3{0, 1.62f, 0});
+    camera->SetFieldOfView(30);
+    Frames(1);
+    const auto shut = shoot("mouth-shut");
+    const engine::Quaternion rest = jaw->LocalRotation();
+    jaw->SetLocalRotation(rest * engine::Quaternion::Euler(0, 0, 14));
+    Frames(1);
+    const auto open = shoot("mouth-open");
+    jaw->SetLocalRotation(rest);
+    int changed = 0;
+    for (std::size_t i = 0; i < shut.size(); ++i) {
+        if (std::fabs(shut[i].r - open[i].r) + std::fabs(shut[i].g - open[i].g) + std::fabs(shut[i].b - open[i].b) > 0.2f) ++changed;
+    }
+    EXPECT_GT(changed, 30) << "the mouth region changes as the jaw opens";
+    scene.DestroyImmediate(cam);
 }
 
 // The bake holds the character by handle, and the bakeable holds the character's objects by
