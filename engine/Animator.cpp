@@ -5,24 +5,13 @@
 #include "engine/RigBuilder.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/TransformSearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace engine {
-
-namespace {
-
-Transform* FindDepthFirst(Transform& t, std::string_view name) {
-    if (t.Name() == name) return &t;
-    for (Transform* child : t.Children()) {
-        if (Transform* found = FindDepthFirst(*child, name)) return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     if (controller && !controller->IsResolved()) {

@@ -2,24 +2,13 @@
 
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/TransformSearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 namespace engine {
-
-namespace {
-
-Transform* FindDepthFirst(Transform& t, std::string_view name) {
-    if (t.Name() == name) return &t;
-    for (Transform* child : t.Children()) {
-        if (Transform* found = FindDepthFirst(*child, name)) return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 bool HumanoidRetargeter::Bind(const Avatar& source, const Avatar& target, Transform& targetRoot) {
     bound_ = false;

@@ -7,6 +7,7 @@
 #include "characters/dovina/DovinaEvents.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/dovina/DovinaResourceLoader.h"
+#include "characters/dovina/DovinaShaderLoader.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "characters/dovina/IDovinaContext.h"
 #include "characters/dovina/IDovinaMetadata.h"
@@ -159,13 +160,7 @@ void DovinaActor::ApplyQuorvaneSettings() {
     const std::vector<engine::SkinnedMeshRenderer*> renderers = avatar->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true);
     engine::SkinnedMeshRenderer* faceMesh = renderers.empty() ? nullptr : renderers.front();
     face->SetTargetMesh(faceMesh, QCDCharacterType::Dovina);
-    for (engine::SkinnedMeshRenderer* r : renderers) {
-        r->SetLightProbes(engine::LightProbeUsage::BlendProbes);
-        r->SetReflectionProbes(engine::ReflectionProbeUsage::BlendProbes);
-        r->SetReceiveShadows(true);
-        r->SetShadowCasting(engine::ShadowCastingMode::On);
-        r->SetUpdateWhenOffscreen(true);
-    }
+    DovinaShaderLoader::ApplyFilmRendererSettings(renderers);
     context->EnsureAvatar();
     context->BeginDeformationSnapshot(true);
     RebuildMaskedAvatar(*avatar);

@@ -52,6 +52,10 @@ void DovinaShaderLoader::ApplyLighting(engine::Object& object) {
             material->SetTexture("_LightRamp", LIGHTRAMP_TEXTURE);
         }
     }
+    ApplyFilmRendererSettings(renderers);
+}
+
+void DovinaShaderLoader::ApplyFilmRendererSettings(const std::vector<engine::SkinnedMeshRenderer*>& renderers) {
     for (engine::SkinnedMeshRenderer* r : renderers) {
         r->SetLightProbes(engine::LightProbeUsage::BlendProbes);
         r->SetReflectionProbes(engine::ReflectionProbeUsage::BlendProbes);

@@ -3,8 +3,11 @@
 // skin materials, and the film's renderer settings. Nothing in the application calls it yet.
 #include "engine/Component.h"
 
+#include <vector>
+
 namespace engine {
 class Object;
+class SkinnedMeshRenderer;
 class Texture2D;
 } // namespace engine
 
@@ -20,6 +23,8 @@ public:
     // eye, eyelash, hair or glasses mesh gets the film shader and the light ramp on those of its
     // materials that are none of these either; every renderer under it gets the film settings.
     static void ApplyLighting(engine::Object& object);
+    // The film's settings of a renderer: blended probes, shadows cast and received, updated off screen.
+    static void ApplyFilmRendererSettings(const std::vector<engine::SkinnedMeshRenderer*>& renderers);
 };
 
 } // namespace qv
