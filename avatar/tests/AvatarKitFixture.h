@@ -1,6 +1,7 @@
 #pragma once
 // A scene with the avatar kit ready to start: the synthetic body's base-model resources and an
 // internal archive in a scratch folder, the kit's routine pump, and a frame stepper.
+#include "avatar/DovinaContext.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaSharedBaseModel.h"
 #include "avatarclient/AssetBundleRef.h"
@@ -84,6 +85,21 @@ protected:
         EXPECT_TRUE(StepUntil([&] { return initializer->IsInitialized() || initializer->InitializationError(); }));
         EXPECT_TRUE(initializer->IsInitialized()) << initializer->InitializationError().value_or("");
         return initializer;
+    }
+
+    // A live avatar of the built-in base model wearing the description (none: the kit's default),
+    // once its content has loaded; with assetsToo, also once it is initialised and its assets ready.
+    DovinaContext* LiveAvatar(std::unique_ptr<DovinaMetadata> metadata = nullptr, bool assetsToo = false) {
+        engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+        EXPECT_NE(avatar, nullptr);
+        if (!avatar) return nullptr;
+        avatar->SetActive(true);
+        auto* context = avatar->AddComponent<DovinaContext>();
+        context->Initialize(std::move(metadata));
+        EXPECT_TRUE(StepUntil([&] {
+            return !context->IsContentLoading() && (!assetsToo || (context->IsInitialized() && !context->IsAssetPreparing()));
+        }));
+        return context;
     }
 
     std::filesystem::path root_;

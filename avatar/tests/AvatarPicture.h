@@ -2,6 +2,8 @@
 // Drawing a camera into a picture for the avatar tests, and comparing pictures.
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
 #include "engine/Texture.h"
 
 #include <cmath>
@@ -14,6 +16,17 @@ namespace qv::test {
 
 class AvatarPicture {
 public:
+    // A camera a few metres in front of a standing avatar, looking at it, on black.
+    static engine::Camera* FrontCamera(engine::Scene& scene) {
+        engine::Object* cam = scene.CreateObject("Camera");
+        cam->GetTransform().SetPosition({0, 0.85f, 3.0f});
+        cam->GetTransform().SetEulerAngles({0, 180, 0});
+        auto* camera = cam->AddComponent<engine::Camera>();
+        camera->SetFieldOfView(40);
+        camera->SetBackgroundColor({0, 0, 0, 1});
+        return camera;
+    }
+
     static std::unique_ptr<engine::Texture2D> Draw(engine::Camera& camera, int w, int h) {
         engine::RenderTexture target(w, h, 24, engine::RenderTextureFormat::ARGB32, 1);
         engine::RenderTexture* own = camera.TargetTexture();

@@ -125,12 +125,7 @@ TEST_F(DovinaContextCombinerTest, AFailedMergeStillPutsTheContextBack) {
 TEST_F(DovinaContextCombinerTest, TheCombinedMeshDrawsThePictureOfItsParts) {
     engine::Graphics::Initialize();
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
-    engine::Object* cam = scene_.CreateObject("Camera");
-    cam->GetTransform().SetPosition({0, 0.85f, 3.0f});
-    cam->GetTransform().SetEulerAngles({0, 180, 0});
-    auto* camera = cam->AddComponent<engine::Camera>();
-    camera->SetFieldOfView(40);
-    camera->SetBackgroundColor({0, 0, 0, 1});
+    engine::Camera* camera = AvatarPicture::FrontCamera(scene_);
     const int w = 160, h = 220;
 
     const auto parts = AvatarPicture::Draw(*camera, w, h);

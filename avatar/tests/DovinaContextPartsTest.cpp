@@ -20,16 +20,9 @@ protected:
     DovinaContext* MakeContext() {
         WriteInternalArchive();
         ReadyInitializer();
-        engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
-        EXPECT_NE(avatar, nullptr);
-        if (!avatar) return nullptr;
-        avatar->SetActive(true);
-        auto* context = avatar->AddComponent<DovinaContext>();
         auto metadata = DovinaMetadata::CreateDefault();
         metadata->SetColor(DovinaPropertyFlag::Skin, "FFFFFF");
-        context->Initialize(std::move(metadata));
-        EXPECT_TRUE(StepUntil([&] { return context->IsInitialized() && !context->IsContentLoading() && !context->IsAssetPreparing(); }));
-        return context;
+        return LiveAvatar(std::move(metadata), true);
     }
 };
 

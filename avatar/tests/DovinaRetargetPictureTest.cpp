@@ -44,11 +44,9 @@ TEST_F(DovinaRetargetPictureTest, TheFilmsAnimationsPoseTheSyntheticAvatar) {
     engine::Graphics::Initialize();
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     ReadyInitializer();
-    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
-    avatar->SetActive(true);
-    auto* context = avatar->AddComponent<DovinaContext>();
-    context->Initialize(nullptr);
-    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading(); }));
+    DovinaContext* context = LiveAvatar();
+    ASSERT_NE(context, nullptr);
+    engine::Object* avatar = &context->GetObject();
     auto* animator = avatar->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
     ASSERT_TRUE(animator->GetAvatar() && animator->GetAvatar()->IsValid()) << "the humanoid description";
@@ -56,12 +54,7 @@ TEST_F(DovinaRetargetPictureTest, TheFilmsAnimationsPoseTheSyntheticAvatar) {
     ASSERT_NE(rightArm, nullptr);
     const engine::Quaternion armRest = rightArm->Rotation();
 
-    engine::Object* cam = scene_.CreateObject("Camera");
-    cam->GetTransform().SetPosition({0, 0.85f, 3.0f});
-    cam->GetTransform().SetEulerAngles({0, 180, 0});
-    auto* camera = cam->AddComponent<engine::Camera>();
-    camera->SetFieldOfView(40);
-    camera->SetBackgroundColor({0, 0, 0, 1});
+    engine::Camera* camera = AvatarPicture::FrontCamera(scene_);
     const int w = 160, h = 220;
     const auto rest = AvatarPicture::Draw(*camera, w, h);
     AvatarPicture::Keep(rest->EncodeToPNG(), "retarget-rest.png");

@@ -42,11 +42,9 @@ TEST_F(DovinaStickerLiveTest, ALiveAvatarIsPhotographedAtItsHeadBoneAndPutBack) 
     engine::Graphics::Initialize();
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     ReadyInitializer();
-    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
-    avatar->SetActive(true);
-    auto* context = avatar->AddComponent<DovinaContext>();
-    context->Initialize(nullptr);
-    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading(); }));
+    DovinaContext* context = LiveAvatar();
+    ASSERT_NE(context, nullptr);
+    engine::Object* avatar = &context->GetObject();
     auto* adapter = avatar->AddComponent<DovinaStickerContextAdapter>();
     ASSERT_EQ(adapter->Context(), context);
     ASSERT_TRUE(adapter->SnapshotHeadPosition());

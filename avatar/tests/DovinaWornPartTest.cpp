@@ -42,14 +42,7 @@ protected:
     DovinaContext* MakeContext() {
         WriteInternalArchive();
         ReadyInitializer();
-        engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
-        EXPECT_NE(avatar, nullptr);
-        if (!avatar) return nullptr;
-        avatar->SetActive(true);
-        auto* context = avatar->AddComponent<DovinaContext>();
-        context->Initialize(DovinaMetadata::CreateDefault());
-        EXPECT_TRUE(StepUntil([&] { return context->IsInitialized() && !context->IsContentLoading() && !context->IsAssetPreparing(); }));
-        return context;
+        return LiveAvatar(DovinaMetadata::CreateDefault(), true);
     }
     // A template part: a band mesh of the given vertices, and extra values naming the body vertex
     // under each of them.
