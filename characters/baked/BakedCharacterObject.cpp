@@ -54,7 +54,8 @@ BakedCharacterObject::BakedCharacterObject(engine::Scene& scene, const std::stri
 BakedCharacterObject::~BakedCharacterObject() { DestroyCharacter(); }
 
 void BakedCharacterObject::CreateSkeleton(engine::Scene& scene, const std::string& skeletonId) {
-    const std::shared_ptr<IBakedSkeletonSource>& source = Source();
+    // A copy: the skeleton's release may need its source after another source is installed.
+    const std::shared_ptr<IBakedSkeletonSource> source = Source();
     if (!source) throw BakedCharacterError("no skeleton source is installed");
     std::optional<IBakedSkeletonSource::Skeleton> skeleton = source->CreateSkeleton(scene, skeletonId);
     if (!skeleton || !skeleton->object) {
@@ -62,7 +63,9 @@ void BakedCharacterObject::CreateSkeleton(engine::Scene& scene, const std::strin
         throw BakedCharacterError("the skeleton item " + skeletonId + " cannot be had");
     }
     avatarGO_ = skeleton->object;
-    releaseSkeleton_ = std::move(skeleton->release);
+    releaseSkeleton_ = [source, release = std::move(skeleton->release)] {
+        if (release) release();
+    };
     skeletonBones_ = std::move(skeleton->bones);
 }
 
