@@ -8,6 +8,7 @@
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "avatarclient/tests/KitPump.h"
 #include "engine/Assets.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -31,16 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 using T = DovinaAssetRequest::AssetType;
 namespace fs = std::filesystem;
 
-template <class F>
-bool PumpUntil(F done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        DovinaRoutineRunner::Tick();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 Bytes ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

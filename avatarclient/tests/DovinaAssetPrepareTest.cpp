@@ -5,6 +5,7 @@
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
+#include "avatarclient/tests/KitPump.h"
 #include "engine/Image.h"
 #include "engine/Object.h"
 #include "engine/PngCodec.h"
@@ -29,16 +30,7 @@ using S = DovinaMetadata::AssetPrepareState;
 using T = DovinaAssetRequest::AssetType;
 namespace fs = std::filesystem;
 
-template <class P>
-bool PumpUntil(P done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        DovinaRoutineRunner::Tick();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 std::vector<std::uint8_t> Png() {
     engine::Image image(4, 4);

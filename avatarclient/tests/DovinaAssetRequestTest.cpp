@@ -10,6 +10,7 @@
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaStreamingAssets.h"
 #include "avatarclient/DovinaTextureWithChunk.h"
+#include "avatarclient/tests/KitPump.h"
 #include "engine/HttpRequest.h"
 #include "engine/Image.h"
 #include "engine/JpegCodec.h"
@@ -35,17 +36,7 @@ using namespace std::chrono_literals;
 using T = DovinaAssetRequest::AssetType;
 namespace fs = std::filesystem;
 
-// Frames as the program runs them: one tick of the kit's routines, a little real time between.
-template <class F>
-bool PumpUntil(F done, std::chrono::milliseconds limit = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        DovinaRoutineRunner::Tick();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 bool PumpAll(const std::vector<std::shared_ptr<DovinaAssetRequest>>& requests, std::chrono::milliseconds limit = 15s) {
     return PumpUntil([&] {
