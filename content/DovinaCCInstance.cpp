@@ -1,6 +1,7 @@
 #include "content/DovinaCCInstance.h"
 
 #include "content/ContentBase.h"
+#include "content/ManuscriptLoadState.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -40,6 +41,7 @@ engine::Routine DovinaCCInstance::Instantiate(engine::Json characterTemplate, Ma
     const std::string name = NameOf(characterTemplate);
     auto fail = [&](const std::string& error, const std::shared_ptr<IDovinaActor>& actor) {
         engine::Log::Error(error);
+        if (loadState && !ContentBase::AbortContentLoad(loadState)) loadState->ReportLoadWarning(error);
         if (actor) actor->Destroy();
         if (onFailed) onFailed(error);
     };

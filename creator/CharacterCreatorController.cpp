@@ -8,6 +8,9 @@
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
 #include "characters/object/CharacterObject.h"
+#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/DovinaService.h"
+#include "avatarclient/DovinaServiceRequest.h"
 #include "content/ActorContent.h"
 #include "content/ContentManager.h"
 #include "content/VoiceContent.h"
@@ -197,6 +200,7 @@ void CharacterCreatorController::OnReadyForBindings(std::int64_t, const std::str
     view.BindFunc("ImportDovinaCharacter", [this](const std::string& key, const std::string& json, const std::string& url) {
         return ImportDovinaCharacter(key, json, url);
     });
+    view.BindFunc("GetDovinaCharacter", [this](const std::string& key) { return GetDovinaCharacter(key); });
     // The platform's answer may be null.
     view.BindRawFunc("CheckDovinaTemplateForUpdates", [this](const engine::Json& args) {
         if (!args.is_array() || args.size() != 2 || !args[0].is_string() || !(args[1].is_string() || args[1].is_null())) {
@@ -754,6 +758,87 @@ std::string CharacterCreatorController::ImportDovinaCharacter(const std::string&
         }
     });
     return promise.ToJsonString();
+}
+
+engine::Json CharacterCreatorController::DovinaCharacterOfAnswer(const std::string& hashKey, std::string_view answer,
+                                                                 std::string& error) {
+    const std::string bad = "The avatar platform's answer for \"" + hashKey + "\" is not a character";
+    if (answer.empty() || answer.size() > DovinaMetadata::kMaxDocumentBytes * 4) {
+        error = bad + (answer.empty() ? " (it is empty)" : " (it is too long)");
+        return {};
+    }
+    const engine::Json document = engine::ParseJson(answer, false);
+    const auto member = document.is_object() ? document.find("character") : document.end();
+    if (!document.is_object() || member == document.end()) {
+        error = bad + " (no \"character\")";
+        return {};
+    }
+    // The platform sends the description as an object or as its text.
+    engine::Json character = member->is_string() ? engine::ParseJson(member->get<std::string>(), false) : *member;
+    std::string why;
+    if (!character.is_object() || character.empty() || !DovinaMetadata::Parse(character.dump(), &why)) {
+        error = bad + (why.empty() ? std::string() : " (" + why + ")");
+        return {};
+    }
+    const auto id = character.find("characterId");
+    const auto male = character.find("IsMale");
+    if (id == character.end() || !id->is_string() || id->get<std::string>().empty() || male == character.end() ||
+        !male->is_boolean()) {
+        error = bad + " (it lacks its characterId or IsMale)";
+        return {};
+    }
+    return character;
+}
+
+std::string CharacterCreatorController::GetDovinaCharacter(const std::string& hashKey) {
+    JSPromise promise = NewPromise();
+    if (hashKey.empty() || hashKey.size() > MAX_DOVINA_CODE_LENGTH) {
+        promise.Reject(Refusal(hashKey.empty() ? "Give the character's code on the avatar platform"
+                                               : "The avatar platform code is too long"));
+        return promise.ToJsonString();
+    }
+    StartRoutine(FetchDovinaCharacter(hashKey, promise));
+    return promise.ToJsonString();
+}
+
+engine::Routine CharacterCreatorController::FetchDovinaCharacter(std::string hashKey, JSPromise promise) {
+    std::unique_ptr<DovinaServiceRequest> request = DovinaService::GetMetadataFromHash(hashKey, false);
+    // The request has its own time-out; this bound only keeps a lost one from holding the page.
+    const double start = engine::Time::RealtimeSinceStartup();
+    bool late = false;
+    while (request->keepWaiting()) {
+        if (engine::Time::RealtimeSinceStartup() - start > DOVINA_ANSWER_TIMEOUT_SECONDS) {
+            late = true;
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
+    const long status = request->StatusCode();
+    if (late || (status == 0 && !request->ErrorMessage().empty())) {
+        const std::string why = late ? "it did not answer in time" : request->ErrorMessage();
+        if (!late && why == DovinaService::kNotConfigured) {
+            promise.Reject(Refusal(why));
+        } else {
+            promise.Reject(Refusal("The avatar platform could not be reached: " + why));
+        }
+        co_return;
+    }
+    if (status == 404) {
+        promise.Reject(Refusal("The avatar platform knows no character \"" + hashKey + "\""));
+        co_return;
+    }
+    if (status != 200) {
+        promise.Reject(Refusal("The avatar platform refused the code \"" + hashKey + "\" (" + std::to_string(status) + ")"));
+        co_return;
+    }
+    std::string error;
+    engine::Json character = DovinaCharacterOfAnswer(hashKey, request->Text(), error);
+    if (!character.is_object()) {
+        engine::Log::Warning("[CharacterCreatorController] " + error);
+        promise.Reject(Refusal(error));
+        co_return;
+    }
+    promise.Resolve(engine::Json{{"character", std::move(character)}});
 }
 
 std::string CharacterCreatorController::CheckDovinaTemplateForUpdates(const std::string& characterId,

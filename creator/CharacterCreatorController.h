@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -70,6 +71,17 @@ public:
     std::string ImportDovinaCharacter(const std::string& hashKey, const std::string& characterJson,
                                       const std::string& thumbnailUrl);
     std::string CheckDovinaTemplateForUpdates(const std::string& characterId, const std::optional<std::string>& answer);
+    // The platform's character for a code ("GetDovinaCharacter"): resolves with {"character": the
+    // description}; refused with a message for an unknown code, a platform that does not answer in
+    // time or an answer that is no character description.
+    std::string GetDovinaCharacter(const std::string& hashKey);
+
+    // The longest platform code taken, and the longest wait for the platform's answer.
+    static constexpr std::size_t MAX_DOVINA_CODE_LENGTH = 256;
+    static constexpr double DOVINA_ANSWER_TIMEOUT_SECONDS = 40.0;
+    // The character text of the platform's answer to the user endpoint, checked: the description
+    // as an object, or the message that says what is wrong with the answer.
+    static engine::Json DovinaCharacterOfAnswer(const std::string& hashKey, std::string_view answer, std::string& error);
 
     // ---- from the preview controller ----
     void SetAspectRatio(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
@@ -111,6 +123,7 @@ private:
     void FinishExit();
     engine::Routine LoadCharacterRoutine(std::string templateText, JSPromise promise);
     engine::Routine UpdateActiveCharacterRoutine(std::string templateText, JSPromise promise);
+    engine::Routine FetchDovinaCharacter(std::string hashKey, JSPromise promise);
     engine::Routine ValidateRoutine(std::string id, std::shared_ptr<engine::Json> definition, JSPromise promise);
     static void AnswerValidation(JSPromise& promise, const engine::Json& missing);
 

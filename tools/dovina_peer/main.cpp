@@ -1,6 +1,8 @@
 // Serves the loopback avatar platform with the demo characters until interrupted, for the
 // program's QV_DOVINA_*_HOST settings. Prints "Dovina peer: <address>" once listening. With
 // --parent PID it also stops once that process is gone, so it never outlives whoever started it.
+// With --hold-assets asset answers wait until the peer stops, and each asked asset is printed as
+// "Dovina peer: asked <path>": a test can stop the platform while an avatar's assets load.
 #include "tools/dovina_peer/DovinaDemoPlatform.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t stop = 0;
@@ -20,19 +23,23 @@ volatile std::sig_atomic_t stop = 0;
 
 int main(int argc, char** argv) {
     long parent = 0;
-    if (argc == 3 && std::string(argv[1]) == "--parent") {
+    bool hold = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--hold-assets") {
+            hold = true;
+            continue;
+        }
         char* end = nullptr;
-        parent = std::strtol(argv[2], &end, 10);
-        if (!end || *end || parent <= 1) {
-            std::fprintf(stderr, "usage: dovinapeer [--parent PID]\n");
+        if (option == "--parent" && i + 1 < argc) parent = std::strtol(argv[++i], &end, 10);
+        if (option != "--parent" || !end || *end || parent <= 1) {
+            std::fprintf(stderr, "usage: dovinapeer [--parent PID] [--hold-assets]\n");
             return 2;
         }
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: dovinapeer [--parent PID]\n");
-        return 2;
     }
     qv::DovinaPlatformPeer peer;
     qv::DovinaDemoPlatform::Serve(peer);
+    peer.HoldAssets(hold);
     if (!peer.Start()) {
         std::fprintf(stderr, "no port on 127.0.0.1\n");
         return 1;
@@ -41,8 +48,16 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, [](int) { stop = 1; });
     std::printf("Dovina peer: %s\n", peer.Address().c_str());
     std::fflush(stdout);
+    std::size_t told = 0;
     while (!stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (hold) {
+            const std::vector<qv::DovinaPlatformPeer::Request> requests = peer.Requests();
+            for (; told < requests.size(); ++told) {
+                if (requests[told].path.rfind("/assets/", 0) == 0) std::printf("Dovina peer: asked %s\n", requests[told].path.c_str());
+            }
+            std::fflush(stdout);
+        }
         if (parent > 0 && ::kill(static_cast<pid_t>(parent), 0) != 0 && errno == ESRCH) break;
     }
     peer.Stop();

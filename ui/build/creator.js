@@ -1,6 +1,7 @@
 // The creator screen: the saved characters with their thumbnails, a new character by gender or at
 // random, the item views with their icons and colours, the stage (dragged to turn the character),
-// name and voice, and saving on the way out. Every refused call shows the program's message.
+// name and voice, and saving on the way out; a character imported from the avatar platform by its
+// code. Every refused call shows the program's message.
 import { call, describe, send } from './api.js';
 import { $, el, run, say, askName } from './ui.js';
 
@@ -23,6 +24,10 @@ export function init() {
   for (const [id, gender] of [['new-female', 'female'], ['new-male', 'male'], ['new-random', 'random']]) {
     $(id).addEventListener('click', (event) => newCharacter(event.currentTarget, gender));
   }
+  $('dovina-import').addEventListener('submit', (event) => {
+    event.preventDefault();
+    importFromPlatform($('dovina-import-button'));
+  });
   $('creator-save').addEventListener('click', (event) => saveAndLeave(event.currentTarget));
   $('creator-name').addEventListener('change', () => {
     if (!current) return;
@@ -97,8 +102,33 @@ function renderList() {
   if (!characters.length) host.append(el('li', { className: 'state' }, 'No characters yet.'));
 }
 
+// The program fetches the platform's description for the code, then saves it as a character.
+function importFromPlatform(button) {
+  const code = $('dovina-code').value.trim();
+  if (!code) {
+    say('creator-state', 'Give the character\'s code on the avatar platform', 'failure');
+    return undefined;
+  }
+  let name = code;
+  return run(button, 'creator-state', async () => {
+    const answer = await call('GetDovinaCharacter', code);
+    const character = answer && answer.character;
+    const thumbnail = character && typeof character.thumbnail === 'string' ? character.thumbnail : '';
+    const saved = await call('ImportDovinaCharacter', code, JSON.stringify(character), thumbnail);
+    if (saved && typeof saved.name === 'string' && saved.name) name = saved.name;
+    $('dovina-code').value = '';
+    await refresh();
+  }).then((result) => {
+    if ($('creator-state').dataset.kind !== 'failure') say('creator-state', `Imported ${name} from the avatar platform`, 'success');
+    return result;
+  });
+}
+
+const isPlatformCharacter = (c) => c && c.type === 'Dovina';
+
 function characterCard(c) {
   const state = el('p', { className: 'state', 'aria-live': 'polite' });
+  const platform = isPlatformCharacter(c);
   const img = el('img', { alt: '', dataset: { id: c.id } });
   if (typeof c.icon === 'string' && c.icon) img.src = thumbnailAddress(c.icon);
   img.addEventListener('error', () => img.removeAttribute('src'), { once: true });
@@ -106,10 +136,12 @@ function characterCard(c) {
     img,
     el('div', { className: 'body' },
       el('strong', { className: 'name' }, c.name || c.id),
+      platform && el('span', { className: 'tag' }, 'avatar platform'),
       el('div', { className: 'actions' },
-        el('button', { type: 'button', onclick: (e) => edit(e.currentTarget, state, c) }, 'Edit'),
+        // The creator's items do not dress a platform avatar: it is edited on the platform.
+        !platform && el('button', { type: 'button', onclick: (e) => edit(e.currentTarget, state, c) }, 'Edit'),
         el('button', { type: 'button', onclick: (e) => rename(e.currentTarget, state, c) }, 'Rename'),
-        el('button', { type: 'button', onclick: (e) => copy(e.currentTarget, state, c) }, 'Copy'),
+        !platform && el('button', { type: 'button', onclick: (e) => copy(e.currentTarget, state, c) }, 'Copy'),
         el('button', { type: 'button', onclick: (e) => remove(e.currentTarget, state, c) }, 'Delete')),
       state));
 }

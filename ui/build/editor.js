@@ -141,8 +141,19 @@ export function instructionsOf(prepared) {
   return form && Array.isArray(form.instructions) ? form.instructions : [];
 }
 
+// What of the manuscript being opened could not be loaded (an actor given up, say): the rest goes on.
+let loadWarnings = [];
+qv.on('ManuscriptLoadWarning', (message) => {
+  const text = String(message || '');
+  if (!text || loadWarnings.includes(text)) return;
+  loadWarnings.push(text);
+  say('editor-state', loadWarnings.join(' '), 'failure');
+  if (!$('library').hidden) say('library-state', text, 'failure');
+});
+
 // Checks the manuscript, opens it and shows it.
 export async function open(id, name) {
+  loadWarnings = [];
   say('editor-state', 'Opening…', 'loading');
   let prepared;
   try {
@@ -179,7 +190,8 @@ export async function open(id, name) {
   await applySubtitles($('subtitles').value).catch(() => {});
   applyWatermark().catch(() => {});
   render();
-  say('editor-state', '');
+  // What could not be loaded stays said once the manuscript is open.
+  say('editor-state', loadWarnings.join(' '), loadWarnings.length ? 'failure' : '');
   say('export-state', '');
   say('transport-state', '');
   $('export-result').replaceChildren();
