@@ -3,6 +3,7 @@
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/IDovinaModifierContext.h"
+#include "avatarclient/DovinaMetadata.h"
 #include "engine/Animator.h"
 
 
@@ -51,5 +52,14 @@ void DovinaActorContext::BeginDeformationSnapshot(bool) {
 }
 
 void DovinaActorContext::EndDeformationSnapshot() { snapshot_.reset(); }
+
+bool DovinaActorContext::PartLoaded(const std::string& propertyName) const {
+    auto* context = context_.Get();
+    DovinaMetadata* metadata = context ? context->Metadata() : nullptr;
+    if (metadata == nullptr) return false;
+    const DovinaPropertyFlag flag = DovinaMetadata::ParsePropertyFlag(propertyName);
+    if (flag == DovinaPropertyFlag::None || metadata->Get(flag).empty()) return true;
+    return context->Delivered(flag).value_or(true);
+}
 
 } // namespace qv

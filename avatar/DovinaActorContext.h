@@ -29,6 +29,7 @@ public:
     // The body at the origin in its reference pose while measured.
     void BeginDeformationSnapshot(bool withAnimation) override;
     void EndDeformationSnapshot() override;
+    bool PartLoaded(const std::string& propertyName) const override;
 
 private:
     engine::Ref<DovinaContext> context_;

@@ -126,6 +126,7 @@ void DovinaContext::UpdateContext(bool isForceUpdate) {
         if (_modifierContext) _modifierContext->Execute(true);
         return;
     }
+    if (customizerIsDirty) NoteDelivered();
     if (engine::Animator* animator = Animator()) {
         if (isForceUpdate) {
             if (animator->CullingMode() != engine::AnimatorCullingMode::AlwaysAnimate) {
@@ -429,6 +430,25 @@ void DovinaContext::RemoveDeformable(IDovinaDeformable* deformable) {
 
 std::int32_t DovinaContext::BuildCount(DovinaPropertyFlag flag) const {
     return ToIndex(flag) < kDovinaPropertyFlagCount ? buildCounts_[ToIndex(flag)] : 0;
+}
+
+std::optional<bool> DovinaContext::Delivered(DovinaPropertyFlag flag) const {
+    return ToIndex(flag) < kDovinaPropertyFlagCount ? delivered_[ToIndex(flag)] : std::nullopt;
+}
+
+void DovinaContext::NoteDelivered() {
+    for (std::size_t i = 0; i < kDovinaPropertyFlagCount; ++i) {
+        const DovinaPropertyFlag flag = DovinaPropertyFlagAt(i);
+        if (!metadata_->IsDirty(flag)) continue;
+        const std::string value = metadata_->Get(flag);
+        if (value.empty()) continue;
+        const auto result = metadata_->GetAssetResult(flag);
+        engine::Object* object = result ? result->LiveObject() : nullptr;
+        const bool standIn = object != nullptr &&
+                             ((object == DovinaInitializer::DefaultClothTop() && value != DovinaInitializer::DEFAULT_CLOTH_TOP_RESOURCE()) ||
+                              (object == DovinaInitializer::DefaultClothBottom() && value != DovinaInitializer::DEFAULT_CLOTH_BOTTOM_RESOURCE()));
+        delivered_[i] = result && result->HasAsset() && !standIn;
+    }
 }
 
 const std::optional<std::string>& DovinaContext::LastReport(DovinaPropertyFlag flag) const {

@@ -159,6 +159,9 @@ public:
     // set, a body changed), and the last problem a property's customizer reported.
     std::int32_t BuildCount(DovinaPropertyFlag flag) const;
     const std::optional<std::string>& LastReport(DovinaPropertyFlag flag) const;
+    // Whether the last preparation of a property that names an asset got that asset (a stand-in,
+    // such as the default clothes, does not count); none before it was prepared.
+    std::optional<bool> Delivered(DovinaPropertyFlag flag) const;
     // Called with the property and the text of each problem a customizer reports.
     std::function<void(DovinaPropertyFlag, const std::string&)> OnCustomizeReport;
 
@@ -179,6 +182,8 @@ private:
     void InitializeCustomize();
     void UpdateCustomize();
     bool PrepareAssets(bool customizerIsDirty);
+    // After a preparation: which dirty properties got their assets (the customizers release them).
+    void NoteDelivered();
     void UpdateDeformations(IDovinaModifierContext& modifierContext, std::vector<DovinaMetadata::DeformationItem>* deformations);
     void Report(DovinaPropertyFlag flag, const std::string& text);
     void Built(DovinaPropertyFlag flag);
@@ -215,6 +220,7 @@ private:
     engine::Ref<IDovinaDeformable> _lastDeformOverrideWearable;
     std::array<std::int32_t, kDovinaPropertyFlagCount> buildCounts_{};
     std::array<std::optional<std::string>, kDovinaPropertyFlagCount> reports_{};
+    std::array<std::optional<bool>, kDovinaPropertyFlagCount> delivered_{};
 };
 
 template <class T>

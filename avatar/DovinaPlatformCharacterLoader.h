@@ -14,6 +14,7 @@ public:
     IDovinaContext* Context() const override;
     void SetContextCreated(Event event) override { ContextCreated = std::move(event); }
     void SetOnInitialized(Event event) override { OnInitialized = std::move(event); }
+    const std::optional<std::string>& LoadError() const override { return DovinaCharacterLoaderBase::LoadError(); }
 
 protected:
     void OnContextCreated(DovinaContext& context) override;

@@ -1,7 +1,7 @@
 #include "content/DovinaCCInstance.h"
 
 #include "content/ContentBase.h"
-#include "content/ManuscriptLoadState.h"
+#include "content/ContentLoadWarnings.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -40,8 +40,7 @@ engine::Routine DovinaCCInstance::Instantiate(engine::Json characterTemplate, Ma
                                               LoadedCallback onLoaded, FailedCallback onFailed, double timeoutSeconds) {
     const std::string name = NameOf(characterTemplate);
     auto fail = [&](const std::string& error, const std::shared_ptr<IDovinaActor>& actor) {
-        engine::Log::Error(error);
-        if (loadState && !ContentBase::AbortContentLoad(loadState)) loadState->ReportLoadWarning(error);
+        ContentLoadWarnings::Report(error);
         if (actor) actor->Destroy();
         if (onFailed) onFailed(error);
     };
@@ -57,7 +56,11 @@ engine::Routine DovinaCCInstance::Instantiate(engine::Json characterTemplate, Ma
         co_return;
     }
     const double start = engine::Time::UnscaledTimeSinceStart();
-    while (!actor->IsInitialized()) {
+    while (!actor->IsInitialized() || !actor->LoadError().empty()) {
+        if (const std::string why = actor->LoadError(); !why.empty()) {
+            fail(why, actor);
+            co_return;
+        }
         if (ContentBase::AbortContentLoad(loadState)) {
             fail("Loading avatar character \"" + name + "\" was given up: the manuscript was unloaded", actor);
             co_return;

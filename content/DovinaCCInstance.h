@@ -31,9 +31,10 @@ public:
     static bool HasActorFactory();
 
     // Makes the actor, checks once per frame (from now) whether it is initialised, then applies
-    // the film settings and hands over the instance. Without a factory or an actor, on a time-out
-    // or when the manuscript is unloaded meanwhile, the actor is destroyed and `onFailed` hears
-    // why (also logged as an error), so later loads do not wait behind it.
+    // the film settings and hands over the instance. Without a factory or an actor, when the actor
+    // reports a load error, on a time-out or when the manuscript is unloaded meanwhile, the actor
+    // is destroyed and `onFailed` hears why (also told to ContentLoadWarnings), so later loads do
+    // not wait behind it.
     static engine::Routine Instantiate(engine::Json characterTemplate, ManuscriptLoadState* loadState,
                                        LoadedCallback onLoaded, FailedCallback onFailed,
                                        double timeoutSeconds = INITIALIZE_TIMEOUT_SECONDS);

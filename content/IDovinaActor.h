@@ -1,5 +1,7 @@
 #pragma once
 // What a live avatar-platform character instance needs of the platform's actor glue.
+#include <string>
+
 namespace engine {
 class Object;
 } // namespace engine
@@ -19,6 +21,9 @@ public:
     virtual void ApplyQuorvaneSettings() {}
     virtual float HeightScalar() const = 0;
     virtual float FootHeight() const = 0;
+    // Why the avatar could not be built as described (the kit gave up, or parts of the description
+    // did not come from the platform); empty while nothing failed.
+    virtual std::string LoadError() const { return {}; }
     virtual void Destroy() = 0;
 };
 

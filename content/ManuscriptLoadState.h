@@ -45,14 +45,6 @@ public:
         if (Progress) Progress(done, total);
     }
 
-    // Something of the manuscript could not be loaded (an actor given up, say): the page is told,
-    // and the rest of the manuscript goes on loading.
-    using WarningCallback = std::function<void(const std::string& message)>;
-    void SetLoadWarningCallback(WarningCallback callback) { Warning = std::move(callback); }
-    void ReportLoadWarning(const std::string& message) const {
-        if (Warning) Warning(message);
-    }
-
     ManuscriptLoadingState GetState() const { return state; }
     const std::string& GetManuscriptID() const { return manuscriptID; }
     bool IsManuscriptLoaded() const { return isLoaded; }
@@ -62,7 +54,6 @@ private:
     Callback ManuscriptActivated;
     Callback ManuscriptUnloaded;
     ProgressCallback Progress;
-    WarningCallback Warning;
 };
 
 } // namespace qv

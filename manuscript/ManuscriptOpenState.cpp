@@ -49,11 +49,6 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
         if (*stateAlive) owner->RaisePageEvent("ManuscriptOpenProgress", engine::Json::array({done, total, id}));
     });
 
-    // {message, id}: what could not be loaded is said on the page while the rest opens.
-    record->SetLoadWarningCallback([owner, stateAlive, id](const std::string& message) {
-        if (*stateAlive) owner->RaisePageEvent("ManuscriptLoadWarning", engine::Json::array({message, id}));
-    });
-
     engine::Routine unload = host->UnloadUnusedAssets();
     co_await unload;
     if (!*stateAlive) {

@@ -46,6 +46,25 @@ IDovinaCharacterLoader* LoaderOn(engine::Object* object) {
     return nullptr;
 }
 
+// The properties the template's description names with a value: what the platform must deliver.
+std::vector<std::string> NamedParts(const engine::Json& characterTemplate) {
+    std::vector<std::string> names;
+    if (!characterTemplate.is_object()) return names;
+    const auto definition = characterTemplate.find("definition");
+    if (definition == characterTemplate.end() || !definition->is_object()) return names;
+    const auto properties = definition->find("Properties");
+    if (properties == definition->end() || !properties->is_array()) return names;
+    for (const engine::Json& property : *properties) {
+        if (!property.is_object()) continue;
+        const auto name = property.find("name");
+        const auto value = property.find("value");
+        if (name == property.end() || !name->is_string() || value == property.end() || !value->is_string()) continue;
+        if (value->get<std::string>().empty() || value->get<std::string>() == "#") continue;
+        names.push_back(name->get<std::string>());
+    }
+    return names;
+}
+
 } // namespace
 
 std::shared_ptr<IDovinaActor> DovinaActor::Create(const engine::Json& characterTemplate, std::string& error) {
@@ -99,6 +118,13 @@ engine::Object* DovinaActor::GetDovinaContextGO() const {
     return events ? events->DovinaContextGO() : nullptr;
 }
 
+std::string DovinaActor::LoadError() const {
+    const std::string name = "Avatar character \"" + TemplateName(characterTemplate) + "\" could not be loaded: ";
+    if (IDovinaCharacterLoader* loader = LoaderOn(loaderObject_.Get()); loader && loader->LoadError()) return name + *loader->LoadError();
+    if (!missingParts_.empty()) return name + "the avatar platform did not deliver " + missingParts_;
+    return {};
+}
+
 void DovinaActor::LogForActor(const std::string& text) const {
     engine::Log::Info("(" + TemplateName(characterTemplate) + "): " + text);
 }
@@ -122,6 +148,13 @@ engine::Routine DovinaActor::WaitForAvatar() {
     engine::Routine prep = PrepForRigSetup(avatar, std::move(keep));
     co_await prep;
     if (alive.expired()) co_return;
+    // The kit stands in for parts that did not come; an avatar without them is not the one described.
+    if (IDovinaContext* context = Context()) {
+        for (const std::string& part : NamedParts(characterTemplate)) {
+            if (context->PartLoaded(part)) continue;
+            missingParts_ += (missingParts_.empty() ? "" : ", ") + part;
+        }
+    }
     initialized_ = true;
 }
 

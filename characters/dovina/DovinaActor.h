@@ -47,6 +47,9 @@ public:
     bool IsInitialized() const override { return initialized_; }
     float HeightScalar() const override { return heightScalar_; }
     float FootHeight() const override { return footHeight_; }
+    // The kit's reason when its loader gave up; once built, the description's parts that did not
+    // come from the platform.
+    std::string LoadError() const override;
     engine::Object* HostObject() const override { return host.Get(); }
     engine::Object* AvatarObject() const override { return GetDovinaContextGO(); }
     // Film settings on the loaded avatar: probes and shadows, the face, gaze, contact shadow and
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool initialized_ = false;
     bool settingsApplied_ = false;
+    std::string missingParts_;
     float heightScalar_ = 1.0f;
     float footHeight_ = 0.0f;
 };

@@ -3,6 +3,8 @@
 // host: started by the engine, it initialises the kit, creates the live avatar on a child
 // "Dovina Context" of the host and applies the metadata.
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace qv {
 
@@ -17,6 +19,8 @@ public:
     // Replaces the listeners of the kit's "context created" and "initialised" events.
     virtual void SetContextCreated(Event event) = 0;
     virtual void SetOnInitialized(Event event) = 0;
+    // Why the loader gave up (no description, no initializer, a time-out); empty until then.
+    virtual const std::optional<std::string>& LoadError() const = 0;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // What the actor uses of the platform assembly's live avatar, a component on the "Dovina Context"
 // object the kit makes under the host.
+#include <string>
 
 namespace qv {
 
@@ -26,6 +27,9 @@ public:
     // actor rebuilds the animator's humanoid avatar meanwhile (DovinaAvatarMasking).
     virtual void BeginDeformationSnapshot(bool withAnimation) = 0;
     virtual void EndDeformationSnapshot() = 0;
+    // Whether the asset of a description's property (by its name, "ClothesTop") came; true for a
+    // name the kit does not know and for a property left empty.
+    virtual bool PartLoaded(const std::string& propertyName) const = 0;
 };
 
 } // namespace qv

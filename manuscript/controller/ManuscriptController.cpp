@@ -6,6 +6,7 @@
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/ManuscriptStateMachine.h"
+#include "content/ContentLoadWarnings.h"
 #include "content/ContentManager.h"
 #include "content/PlotContent.h"
 #include "engine/Assets.h"
@@ -78,6 +79,14 @@ void ManuscriptController::Start() {
     });
 
     FindDrawersAndWatermark();
+
+    // What the open manuscript could not load is said on the page ({message}).
+    {
+        engine::Ref<ManuscriptController> self(this);
+        ContentLoadWarnings::SetListener([self](const std::string& message) {
+            if (ManuscriptController* controller = self.Get()) controller->RaisePageEvent("ManuscriptLoadWarning", engine::Json::array({message}));
+        });
+    }
 
     if (IApplicationEvent* hub = ApplicationEventServiceProvider::ApplicationEventService()) {
         subscribedHub = hub;
@@ -186,6 +195,7 @@ void ManuscriptController::OnDestroy() {
         subscribedHub->RecievedUIRestarted().Unsubscribe(uiRestartedSubscription);
     }
     subscribedHub = nullptr;
+    ContentLoadWarnings::SetListener({});
     if (ManuscriptService::GetManuscriptService() == manuscriptManager.Get()) ManuscriptService::ProvideManuscriptService(nullptr);
     machine.reset();
 }

@@ -141,19 +141,24 @@ export function instructionsOf(prepared) {
   return form && Array.isArray(form.instructions) ? form.instructions : [];
 }
 
-// What of the manuscript being opened could not be loaded (an actor given up, say): the rest goes on.
+// What the open manuscript could not load (an actor given up, say): said until the next opening.
 let loadWarnings = [];
+function showLoadWarnings(list) {
+  loadWarnings = list;
+  const node = $('load-warnings');
+  node.hidden = !list.length;
+  say(node, list.join(' '), list.length ? 'failure' : '');
+}
 qv.on('ManuscriptLoadWarning', (message) => {
   const text = String(message || '');
   if (!text || loadWarnings.includes(text)) return;
-  loadWarnings.push(text);
-  say('editor-state', loadWarnings.join(' '), 'failure');
+  showLoadWarnings([...loadWarnings, text]);
   if (!$('library').hidden) say('library-state', text, 'failure');
 });
 
 // Checks the manuscript, opens it and shows it.
 export async function open(id, name) {
-  loadWarnings = [];
+  showLoadWarnings([]);
   say('editor-state', 'Opening…', 'loading');
   let prepared;
   try {
@@ -190,8 +195,7 @@ export async function open(id, name) {
   await applySubtitles($('subtitles').value).catch(() => {});
   applyWatermark().catch(() => {});
   render();
-  // What could not be loaded stays said once the manuscript is open.
-  say('editor-state', loadWarnings.join(' '), loadWarnings.length ? 'failure' : '');
+  say('editor-state', '');
   say('export-state', '');
   say('transport-state', '');
   $('export-result').replaceChildren();
