@@ -1,4 +1,4 @@
-// The creator controller through a page: its 21 calls, the open and exit flags, the stage while
+// The creator controller through a page: its 22 calls, the open and exit flags, the stage while
 // the creator shows and after it is left, and the answers of the mended calls.
 #include "FakeLibraryService.h"
 
@@ -12,6 +12,9 @@
 #include "host/files/FilePaths.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/MainView.h"
+
+#include "avatarclient/DovinaService.h"
+#include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 #include "engine/Camera.h"
 #include "engine/FrameStepper.h"
@@ -156,14 +159,14 @@ const engine::Json kTemplate = {
     {"definition", {{"head", {{"id", "model.female.head.oval"}}}, {"voice", {{"id", "voice.calyra.en-us"}}}}},
 };
 
-TEST_F(CreatorControllerTest, BindsTheTwentyOneCalls) {
+TEST_F(CreatorControllerTest, BindsTheTwentyTwoCalls) {
     const char* names[] = {"GetCharacterCreatorData", "ContentReady", "ValidateCharacter", "ValidateCharacterTemplate",
                            "LoadCharacter", "CreateNewCharacter", "DeleteCharacter", "RenameCharacter",
                            "UpdateActiveCharacter", "CopyCharacter", "ChangeCharacterCreatorView",
                            "ChangeCharacterCreatorCameraPosition", "GetCharacterCreatorViewData", "GetCharacters",
                            "ShowCharacterCreatorWindow", "HideCharacterCreatorWindow", "PrepareCustomCharacter",
                            "SetCharacterAnimation", "SetBackgroundColor", "ImportDovinaCharacter",
-                           "CheckDovinaTemplateForUpdates"};
+                           "CheckDovinaTemplateForUpdates", "GetDovinaCharacter"};
     for (const char* name : names) EXPECT_TRUE(view->GetView()->HasCall(name)) << name;
     // Wrong arguments are refused by the bridge, before the controller.
     EXPECT_FALSE(Call("DeleteCharacter", {1}).error.empty());
@@ -403,6 +406,80 @@ TEST_F(CreatorControllerOwnLibraryTest, AddsTheLibraryAndListsCharacters) {
     // No catalogue is installed here.
     EXPECT_EQ(Settle(Call("GetCharacterCreatorData")).kind, "rejected");
     EXPECT_EQ(Settle(Call("CreateNewCharacter", {"female"})).kind, "rejected");
+}
+
+// The platform's answers for a code, as the page gets them: the description, or a message saying
+// what went wrong (unknown code, platform failure, a code that is no path, no platform at all).
+TEST_F(CreatorControllerTest, ThePlatformsCharacterForACode) {
+    DovinaPlatformPeer peer;
+    ASSERT_TRUE(peer.Start());
+    const engine::Json ruby = {{"characterId", "demo ruby?1"}, {"name", "Ruby"}, {"IsMale", false},
+                               {"Properties", engine::Json::array({{{"name", "ClothesTop"}, {"value", "TOP#assets/TOP.prefab"}}})}};
+    peer.SetCharacter("demo ruby?1", ruby.dump());
+    peer.SetCharacter("no-sex", engine::Json{{"characterId", "no-sex"}, {"Properties", engine::Json::array()}}.dump());
+    DovinaService::SetAPIHost(peer.Address());
+    struct Case {
+        std::string code;
+        std::string message;  // empty: resolved with the character
+    };
+    const std::vector<Case> cases = {
+        // Found only when the code is sent as one path segment.
+        {"demo ruby?1", ""},
+        {"nobody", "The avatar platform knows no character \"nobody\""},
+        {"fail", "is not a character (no \"character\")"},
+        {"expired", "refused the code \"expired\" (401)"},
+        {"no-sex", "lacks its characterId or IsMale"},
+        {"", "Give the character's code"},
+        {std::string(CharacterCreatorController::MAX_DOVINA_CODE_LENGTH + 1, 'a'), "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.substr(0, 20));
+        const Outcome out = Settle(Call("GetDovinaCharacter", {c.code}));
+        if (c.message.empty()) {
+            ASSERT_EQ(out.kind, "resolved") << out.data.dump();
+            EXPECT_EQ(out.data["character"], ruby);
+        } else {
+            ASSERT_EQ(out.kind, "rejected") << out.data.dump();
+            EXPECT_NE(out.data.value("message", "").find(c.message), std::string::npos) << out.data.dump();
+        }
+    }
+
+    // A platform that is gone, and none configured.
+    const std::string address = peer.Address();
+    peer.Stop();
+    Outcome gone = Settle(Call("GetDovinaCharacter", {"demo ruby?1"}), 20000);
+    EXPECT_EQ(gone.kind, "rejected");
+    EXPECT_NE(gone.data.value("message", "").find("The avatar platform could not be reached"), std::string::npos) << gone.data.dump();
+    DovinaService::SetAPIHost("");
+    Outcome none = Settle(Call("GetDovinaCharacter", {"demo-ruby"}));
+    EXPECT_EQ(none.data.value("message", ""), DovinaService::kNotConfigured);
+}
+
+TEST(CreatorDovinaAnswer, AnswersThatAreNoCharacterAreRefusedWithAReason) {
+    const std::string ok = R"({"isSuccess":true,"character":{"characterId":"c","IsMale":true,"Properties":[]}})";
+    const std::string asText = R"({"character":"{\"characterId\":\"c\",\"IsMale\":false,\"Properties\":[]}"})";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty"},
+        {std::string(4u << 20 | 1, ' '), "too long"},
+        {"not json", "no \"character\""},
+        {"[1,2]", "no \"character\""},
+        {R"({"character":null})", "is not a character"},
+        {R"({"character":7})", "is not a character"},
+        {R"({"character":{}})", "is not a character"},
+        {R"({"character":"{broken"})", "is not a character"},
+        {R"({"character":{"characterId":"c","IsMale":"yes","Properties":[]}})", "IsMale"},
+        {R"({"character":{"characterId":"","IsMale":true,"Properties":[]}})", "characterId"},
+    };
+    for (const auto& [answer, why] : cases) {
+        SCOPED_TRACE(answer.substr(0, 40));
+        std::string error;
+        EXPECT_FALSE(CharacterCreatorController::DovinaCharacterOfAnswer("h", answer, error).is_object());
+        EXPECT_NE(error.find("The avatar platform's answer for \"h\""), std::string::npos) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(CharacterCreatorController::DovinaCharacterOfAnswer("h", ok, error).value("characterId", ""), "c") << error;
+    EXPECT_EQ(CharacterCreatorController::DovinaCharacterOfAnswer("h", asText, error).value("IsMale", true), false) << error;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "animation/actors/LookAtAnimation.h"
 #include "characters/shadow/DovinaContactShadow.h"
 #include "content/DovinaCCInstance.h"
+#include "content/ContentLoadWarnings.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Material.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 namespace qv {
 namespace {
@@ -66,6 +68,8 @@ public:
     void EnsureAvatar() override { ++log->ensures; }
     void BeginDeformationSnapshot(bool) override { ++log->snapshotDepth; }
     void EndDeformationSnapshot() override { --log->snapshotDepth; }
+    std::set<std::string> missing;
+    bool PartLoaded(const std::string& name) const override { return !missing.contains(name); }
 };
 
 // Makes the avatar when started: "Dovina Context" with a body 1.8 * 0.9 high whose lowest point is
@@ -78,6 +82,8 @@ public:
     engine::Mesh* body = nullptr;
     engine::Ref<FakeContext> context;
     Event created;
+    std::optional<std::string> loadError;
+    std::set<std::string> missing;
 
     void Start() override {
         Object* avatar = GetScene().CreateObject(DovinaEvents::CONTEXT_OBJECT_NAME, &GetTransform());
@@ -97,6 +103,7 @@ public:
         c->log = log;
         c->metadata = metadata;
         c->framesOfLoading = framesOfLoading;
+        c->missing = missing;
         context = c;
         Object* skin = GetScene().CreateObject("Body", &avatar->GetTransform());
         skin->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(body);
@@ -109,12 +116,15 @@ public:
     IDovinaContext* Context() const override { return context.Get(); }
     void SetContextCreated(Event event) override { created = std::move(event); }
     void SetOnInitialized(Event) override {}
+    const std::optional<std::string>& LoadError() const override { return loadError; }
 };
 
 class FakePlatform : public IDovinaPlatform {
 public:
     KitLog log;
     int framesOfLoading = 3;
+    std::set<std::string> missing;                 // parts the platform did not deliver
+    std::optional<std::string> loaderError;        // the loader gives up with this at once
     engine::Mesh body{"AvatarBody"};
     FakePlatform() {
         body.SetVertices({{0, 0.05f, 0}, {0.2f, 0.05f, 0}, {0, 0.05f + 1.8f * 0.9f, 0}});
@@ -148,6 +158,8 @@ public:
         loader->metadata = std::static_pointer_cast<FakeMetadata>(metadata);
         loader->framesOfLoading = framesOfLoading;
         loader->body = &body;
+        loader->loadError = loaderError;
+        loader->missing = missing;
         return loader;
     }
 };
@@ -176,10 +188,10 @@ protected:
         int frames = 0;
     };
     // Steps the instantiation once per frame, as the catalogue does, until it calls back.
-    Outcome Instantiate(double timeout, int maxFrames) {
+    Outcome Instantiate(double timeout, int maxFrames, const engine::Json& characterTemplate = kTemplate) {
         Outcome out;
         engine::Routine routine = DovinaCCInstance::Instantiate(
-            kTemplate, nullptr, [&](std::unique_ptr<DovinaCCInstance> i) { out.instance = std::move(i); },
+            characterTemplate, nullptr, [&](std::unique_ptr<DovinaCCInstance> i) { out.instance = std::move(i); },
             [&](const std::string& e) { out.error = e; }, timeout);
         while (routine.Advance() && out.frames < maxFrames) {
             Frames();
@@ -307,6 +319,68 @@ TEST_F(DovinaActorTest, ADefinitionThatIsNoObjectGivesTheKitNoMetadata) {
         EXPECT_LE(platform->log.parsed.size(), 1u) << t.dump();
         actor.Destroy();
     }
+}
+
+// A description naming its parts, as the platform sends it; an empty value names nothing.
+const engine::Json kDescribed = {{"type", "Dovina"},
+                                 {"name", "Ruby"},
+                                 {"definition",
+                                  {{"IsMale", false},
+                                   {"Properties", engine::Json::array({{{"name", "ClothesTop"}, {"value", "TOP_RED#assets/TOP_RED.prefab"}},
+                                                                       {{"name", "Lips"}, {"value", "TEX_LIPS#"}},
+                                                                       {{"name", "Hair"}, {"value", ""}},
+                                                                       {{"name", "Eyebrow"}, {"value", "#"}}})}}}};
+
+TEST_F(DovinaActorTest, PartsThePlatformDidNotDeliverFailTheLoadNamingThem) {
+    struct Case {
+        std::set<std::string> missing;
+        std::string named;  // empty: the actor is made
+    };
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{"ClothesTop"}, "did not deliver ClothesTop"},
+        {{"ClothesTop", "Lips"}, "did not deliver ClothesTop, Lips"},
+        // Parts the description leaves empty are not asked of the platform.
+        {{"Hair", "Eyebrow"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.empty() ? "made" : c.named);
+        platform->missing = c.missing;
+        std::vector<std::string> told;
+        ContentLoadWarnings::SetListener([&](const std::string& message) { told.push_back(message); });
+        Outcome out = Instantiate(5.0, 100, kDescribed);
+        ContentLoadWarnings::SetListener({});
+        if (c.named.empty()) {
+            ASSERT_TRUE(out.instance) << out.error.value_or("");
+            EXPECT_TRUE(told.empty());
+            out.instance->Destroy();
+        } else {
+            EXPECT_FALSE(out.instance);
+            ASSERT_TRUE(out.error);
+            EXPECT_NE(out.error->find("Avatar character \"Ruby\" could not be loaded"), std::string::npos) << *out.error;
+            EXPECT_NE(out.error->find(c.named), std::string::npos) << *out.error;
+            EXPECT_EQ(out.error->find("Hair"), std::string::npos) << *out.error;
+            ASSERT_EQ(told.size(), 1u) << "the page is told";
+            EXPECT_EQ(told[0], *out.error);
+            EXPECT_LT(out.frames, 30) << "as soon as the kit is done, not at the time-out";
+        }
+        Frames();
+        EXPECT_EQ(scene.Find("DovinaCharacterHost", true), nullptr);
+    }
+}
+
+TEST_F(DovinaActorTest, ALoaderThatGivesUpFailsTheLoadAtOnceWithItsReason) {
+    platform->loaderError = "the avatar description did not come in time";
+    platform->framesOfLoading = -1;  // the avatar would never finish
+    Outcome out = Instantiate(120.0, 200);
+    EXPECT_FALSE(out.instance);
+    ASSERT_TRUE(out.error);
+    EXPECT_NE(out.error->find("Avatar character \"Ada\" could not be loaded: the avatar description did not come in time"),
+              std::string::npos)
+        << *out.error;
+    EXPECT_LT(out.frames, 10);
+    Frames();
+    EXPECT_EQ(scene.Find("DovinaCharacterHost", true), nullptr);
 }
 
 } // namespace
