@@ -1,7 +1,7 @@
 #include "avatar/DovinaBaseModelTemplate.h"
 
 #include "avatar/DovinaExtraValue.h"
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Material.h"

@@ -18,6 +18,7 @@
 #include "engine/Transform.h"
 
 #include <functional>
+#include <unordered_map>
 
 namespace qv {
 namespace {
@@ -26,15 +27,20 @@ using Kind = IDovinaDeformable::Kind;
 
 bool IsWearableTemplate(const DovinaAssetRequest::Result& result) { return result && result->LiveObject() != nullptr; }
 
-// The template's hierarchy as a new, inactive object under parent: names, local poses and layers.
+// The template's hierarchy as a new, inactive object under parent: names, local poses, layers and
+// skinned renderers (their bones inside the template become the copy's own, others stay).
 engine::Object* CopyHierarchy(engine::Scene& scene, const engine::Object& source, engine::Transform* parent) {
     engine::Object* copy = scene.CreateObject(source.Name(), parent);
     copy->SetActive(false);
+    std::unordered_map<const engine::Transform*, engine::Transform*> copies;
+    std::vector<std::pair<const engine::SkinnedMeshRenderer*, engine::Object*>> renderers;
     std::function<void(const engine::Transform&, engine::Transform&)> copyChildren = [&](const engine::Transform& from, engine::Transform& to) {
+        copies[&from] = &to;
         to.SetLocalPosition(from.LocalPosition());
         to.SetLocalRotation(from.LocalRotation());
         to.SetLocalScale(from.LocalScale());
         to.GetObject().SetLayer(from.GetObject().Layer());
+        if (const auto* renderer = from.GetObject().GetComponent<engine::SkinnedMeshRenderer>()) renderers.emplace_back(renderer, &to.GetObject());
         for (auto* child : from.Children()) {
             engine::Object* made = scene.CreateObject(child->Name(), &to);
             made->SetActive(child->GetObject().ActiveSelf());
@@ -42,6 +48,19 @@ engine::Object* CopyHierarchy(engine::Scene& scene, const engine::Object& source
         }
     };
     copyChildren(source.GetTransform(), copy->GetTransform());
+    auto mapped = [&](engine::Transform* bone) -> engine::Transform* {
+        auto it = copies.find(bone);
+        return it == copies.end() ? bone : it->second;
+    };
+    for (const auto& [from, to] : renderers) {
+        auto* renderer = to->AddComponent<engine::SkinnedMeshRenderer>();
+        renderer->SetSharedMesh(from->SharedMesh());
+        renderer->SetSharedMaterials(from->SharedMaterials());
+        std::vector<engine::Transform*> bones = from->Bones();
+        for (auto*& bone : bones) bone = bone ? mapped(bone) : nullptr;
+        if (!bones.empty()) renderer->SetBones(bones);
+        if (engine::Transform* root = from->RootBone()) renderer->SetRootBone(mapped(root));
+    }
     return copy;
 }
 

@@ -1,6 +1,6 @@
 #include "avatar/DovinaPreloadAsset.h"
 
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Object.h"

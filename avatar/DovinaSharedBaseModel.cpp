@@ -3,7 +3,7 @@
 #include "avatar/DovinaBlendShape.h"
 #include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaInitializer.h"
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaBlendShapeNames.h"
 #include "avatarclient/MeshExtensions.h"

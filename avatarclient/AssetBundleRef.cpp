@@ -2,7 +2,10 @@
 
 #include "avatarclient/AssetBundleHashComparer.h"
 #include "avatarclient/DovinaAssetRequestLoaderBase.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "engine/ArchiveObjects.h"
+#include "engine/Texture.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -34,6 +37,12 @@ std::shared_ptr<AssetBundleRef> LiveEntry(const AssetBundleHash& key) {
     if (it == table.end() || !it->second) return nullptr;
     auto ref = it->second->AssetBundleReference();
     return ref && ref->IsLoaded() ? ref : nullptr;
+}
+
+// A text member, or empty when absent or not a text.
+std::string TextOf(const engine::Json& json, const char* key) {
+    auto it = json.find(key);
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace
@@ -113,16 +122,50 @@ std::string AssetBundleRef::GetAssetPath(const std::string& name) const {
 engine::Object* AssetBundleRef::LoadAsset(const std::string& name) {
     if (!IsLoaded()) return nullptr;
     const std::string chosen = GetAssetPath(name);
-    if (!AssetBundle->Contains(chosen)) return nullptr;
+    const engine::ArchiveAsset* asset = AssetBundle->FindAsset(chosen);
+    if (asset == nullptr) return nullptr;
     if (auto made = AssetBundle->GetLoadedObject<engine::Ref<engine::Object>>(chosen)) {
         if (auto* object = made->Get()) return object;
     }
     engine::Scene* scene = engine::Scene::Current();
     if (scene == nullptr) return nullptr;
-    engine::Object* object = scene->CreateObject(chosen);
+    engine::Object* object = nullptr;
+    std::vector<std::shared_ptr<void>> held;
+    if (asset->type == "object") {
+        // A damaged object (or one naming what the bundle lacks) is no asset: the loader reports it.
+        try {
+            auto stored = engine::ArchiveObjects::LoadObject(*AssetBundle, chosen);
+            held.push_back(stored);
+            // The data sprites' textures first: nothing is made from an object that names a bad one.
+            std::unordered_map<std::string, engine::Texture2D*> textures;
+            for (const auto& node : stored->nodes) {
+                for (const auto& component : node.components) {
+                    if (TextOf(component, "type") != "DovinaSpriteComponent" || !component.contains("texture")) continue;
+                    if (!component["texture"].is_string()) throw std::runtime_error("a sprite names its texture by a non-text");
+                    const std::string textureName = component["texture"].get<std::string>();
+                    auto texture = engine::ArchiveObjects::LoadTexture(*AssetBundle, textureName);
+                    textures[textureName] = texture.get();
+                    held.push_back(std::move(texture));
+                }
+            }
+            object = engine::ArchiveObjects::Instantiate(*scene, *stored, nullptr, [&](engine::Object& owner, const engine::Json& component) {
+                if (TextOf(component, "type") != "DovinaSpriteComponent") return;
+                auto* sprite = owner.AddComponent<DovinaSpriteComponent>();
+                sprite->spriteName = TextOf(component, "spriteName");
+                if (auto it = textures.find(TextOf(component, "texture")); it != textures.end()) sprite->texture = it->second;
+                sprite->SetEnabled(false);
+            });
+        } catch (const std::exception& e) {
+            engine::Log::Error("asset bundle asset '" + chosen + "' can't be made: " + e.what());
+            return nullptr;
+        }
+    } else {
+        object = scene->CreateObject(chosen);
+    }
     object->SetActive(false);
     auto handle = std::make_shared<engine::Ref<engine::Object>>(object);
     heldObjects_.push_back(handle);
+    heldObjects_.insert(heldObjects_.end(), held.begin(), held.end());
     AssetBundle->RegisterObject(chosen, handle, [handle] {
         if (auto* live = handle->Get()) live->GetScene().DestroyImmediate(live);
     });

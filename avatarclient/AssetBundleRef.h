@@ -52,7 +52,9 @@ public:
     // The name an empty name stands for: the trailer's primary asset, else the first asset.
     std::string GetAssetPath(const std::string& name) const;
     // The template object made from the asset (once per asset, inactive, destroyed with the
-    // bundle); null when the bundle is not loaded, lacks the asset or there is no scene.
+    // bundle): an "object" asset's hierarchy with its skinned renderers and data sprites, a plain
+    // object for other assets; null when the bundle is not loaded, lacks the asset, the object is
+    // damaged (logged) or there is no scene.
     engine::Object* LoadAsset(const std::string& name);
 
     // The content table: bundles loaded from bytes, dead entries included until replaced.

@@ -5,7 +5,7 @@
 #include "avatar/DovinaBlendShape.h"
 #include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaInitializer.h"
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaPreloadAsset.h"
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"

@@ -7,7 +7,7 @@
 #include "avatar/DovinaGlasses.h"
 #include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaPreloadAsset.h"
-#include "avatar/DovinaSpriteComponent.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatar/SwingBone.h"
 #include "engine/Material.h"

@@ -202,7 +202,7 @@ TEST_F(DovinaAssetBundleRequestTest, TheSameBytesUnderTwoAddressesLoadOnceAndUnl
     engine::Ref<engine::Object> top(a->GetResult()->LiveObject());
     engine::Ref<engine::Object> readme(b->GetResult()->LiveObject());
     ASSERT_NE(top.Get(), nullptr);
-    EXPECT_EQ(top->Name(), "assets/top.prefab");
+    EXPECT_EQ(top->Name(), "top") << "an object asset is made under its own name";
     EXPECT_EQ(readme->Name(), "assets/readme.txt");
     EXPECT_FALSE(top->ActiveSelf()) << "template objects stay inactive";
 

@@ -1,6 +1,8 @@
 // archivewrite OUT [--primary NAME] NAME=TYPE:FILE...   writes an asset archive of the given files,
 //                                      with a trailer naming its primary asset when asked;
-// archivewrite --list ARCHIVE          lists an archive's assets (name, type, size).
+// archivewrite --list ARCHIVE          lists an archive's assets (name, type, size);
+// archivewrite --golden-object OUT     writes the object format's fixture.
+#include "tools/archive/ArchiveObjectWriter.h"
 #include "tools/archive/AssetArchiveWriter.h"
 
 #include "engine/AssetArchive.h"
@@ -29,6 +31,13 @@ int main(int argc, char** argv) {
                 std::printf("%s\t%s\t%zu\n", a->name.c_str(), a->type.c_str(), a->bytes.size());
             }
             return 0;
+        }
+        if (first == "--golden-object") {
+            const auto bytes = qv::tools::ArchiveObjectWriter::GoldenObject();
+            std::FILE* out = std::fopen(argv[2], "wb");
+            if (!out) return 1;
+            const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+            return std::fclose(out) == 0 && ok ? 0 : 1;
         }
         qv::tools::AssetArchiveWriter writer;
         for (int i = 2; i < argc; ++i) {

@@ -3,7 +3,7 @@
 #include "engine/Color.h"
 #include "engine/Json.h"
 #include "engine/Texture.h"
-#include "tools/archive/AssetArchiveWriter.h"
+#include "tools/dovina_body/SyntheticDovinaTop.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 #include <zip.h>
@@ -81,10 +81,14 @@ std::string DovinaDemoPlatform::Description(const Character& character) {
 }
 
 std::vector<std::uint8_t> DovinaDemoPlatform::Outfit(const std::string& id) {
-    const std::string primary = "assets/" + id + ".prefab";
-    tools::AssetArchiveWriter writer;
-    writer.AddText(primary, "object", engine::Json{{"name", id}}.dump()).SetPrimaryAsset(primary);
-    return writer.Build();
+    // The top in the colour of the character who wears it; white for an id no character wears.
+    engine::Color colour(1, 1, 1, 1);
+    for (const Character& character : Characters()) {
+        if (character.outfit != id) continue;
+        const auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(character.topColor.substr(at, 2), nullptr, 16)) / 255.0f; };
+        colour = engine::Color(channel(0), channel(2), channel(4), 1);
+    }
+    return SyntheticDovinaTop::Bundle(id, colour);
 }
 
 std::vector<std::uint8_t> DovinaDemoPlatform::Texture(std::uint8_t r, std::uint8_t g, std::uint8_t b, int size) {

@@ -24,7 +24,8 @@ public:
 
     // The character's avatar description (the platform's metadata document).
     static std::string Description(const Character& character);
-    // A hosted avatar bundle whose primary asset is "assets/<id>.prefab".
+    // A hosted avatar bundle whose primary asset is "assets/<id>.prefab": the synthetic body's top
+    // in its wearer's colour.
     static std::vector<std::uint8_t> Outfit(const std::string& id);
     // A plain PNG of one colour.
     static std::vector<std::uint8_t> Texture(std::uint8_t r, std::uint8_t g, std::uint8_t b, int size = 8);

@@ -3,7 +3,9 @@
 // textures plain pictures of their colour and the makeup set a zip the kit takes entry by entry.
 #include "avatarclient/DovinaAssetPath.h"
 #include "avatarclient/DovinaMetadata.h"
+#include "engine/ArchiveObjects.h"
 #include "engine/AssetArchive.h"
+#include "engine/Material.h"
 #include "engine/Json.h"
 #include "engine/Texture.h"
 #include "tools/dovina_peer/DovinaDemoPlatform.h"
@@ -93,6 +95,17 @@ TEST_F(DovinaDemoPlatformTest, AnOutfitIsAnAvatarBundleWhosePrimaryAssetItsDescr
         const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(character.outfit.size() + 16), bytes.end());
         EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("META"), std::string::npos);
         EXPECT_NE(tail.find(character.outfit + ".prefab"), std::string::npos);
+        // A garment: one skinned part without bones of its own, in the character's colour.
+        auto object = engine::ArchiveObjects::LoadObject(*archive, "assets/" + character.outfit + ".prefab");
+        ASSERT_EQ(object->nodes.size(), 2u);
+        const engine::ArchiveNode& top = object->nodes[1];
+        ASSERT_TRUE(top.mesh);
+        EXPECT_GT(top.mesh->mesh->VertexCount(), 0);
+        EXPECT_TRUE(top.mesh->boneNames.empty());
+        ASSERT_EQ(top.materials.size(), 1u);
+        EXPECT_NEAR(top.materials[0]->GetColor("_Color").r, std::stoi(character.topColor.substr(0, 2), nullptr, 16) / 255.0f, 0.01f);
+        EXPECT_NEAR(top.materials[0]->GetColor("_Color").b, std::stoi(character.topColor.substr(4, 2), nullptr, 16) / 255.0f, 0.01f);
+        ASSERT_EQ(top.components.size(), 1u) << "its extra values";
     }
 }
 

@@ -1,0 +1,186 @@
+// The demo platform's characters through the real loopback peer: each one's description becomes a
+// live avatar wearing its top, a skinned garment of the bundle that takes the body's rig, shows its
+// colour over the torso and follows the body's pose.
+#include "AvatarKitFixture.h"
+#include "avatar/DovinaCharacterHashLoader.h"
+#include "avatar/DovinaContext.h"
+#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/DovinaWearable.h"
+#include "avatar/DovinaWornPart.h"
+#include "avatar/tests/AvatarPicture.h"
+#include "avatarclient/DovinaService.h"
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/Transform.h"
+#include "tools/dovina_body/SyntheticDovinaTop.h"
+#include "tools/dovina_peer/DovinaDemoPlatform.h"
+#include "tools/dovina_peer/DovinaPlatformPeer.h"
+
+namespace qv {
+namespace {
+
+using F = DovinaPropertyFlag;
+using Kind = IDovinaDeformable::Kind;
+using test::AvatarPicture;
+
+class DovinaDemoOutfitTest : public AvatarKitFixture {
+protected:
+    void SetUp() override {
+        AvatarKitFixture::SetUp();
+        WriteInternalArchive();
+        // As the program does: the templates' extra values are read by avatar assembly.
+        DovinaAssetRequest::SetPreloadFactory([](engine::Object& object) {
+            auto preload = std::make_shared<DovinaPreloadAsset>(object);
+            preload->Initialize();
+            return std::shared_ptr<IDovinaPreloadAsset>(std::move(preload));
+        });
+        DovinaDemoPlatform::Serve(peer_);
+        ASSERT_TRUE(peer_.Start());
+        for (auto set : {&DovinaService::SetAPIHost, &DovinaService::SetCDNHost, &DovinaService::SetAssetHost, &DovinaService::SetWebHost,
+                         &DovinaService::SetContentsHost}) {
+            set(peer_.Address());
+        }
+    }
+    void TearDown() override {
+        peer_.Stop();
+        DovinaService::ResetSettings();
+        AvatarKitFixture::TearDown();
+        DovinaAssetRequest::SetPreloadFactory(nullptr);
+    }
+    DovinaContext* Load(const std::string& hash) {
+        engine::Object* host = scene_.CreateObject("host " + hash);
+        auto* loader = host->AddComponent<DovinaCharacterHashLoader>();
+        loader->HashKey = hash;
+        EXPECT_TRUE(StepUntil([&] { return loader->IsInitialized() || loader->LoadError(); }));
+        EXPECT_FALSE(loader->LoadError()) << loader->LoadError().value_or("");
+        DovinaContext* context = loader->Context();
+        if (context) {
+            EXPECT_TRUE(StepUntil([&] { return !context->IsContentLoading(); }));
+        }
+        return context;
+    }
+    // The top's deforming part: the child part of the worn item that carries the renderer.
+    static DovinaWearable* TopOf(DovinaContext& context) {
+        auto* main = dynamic_cast<DovinaWornPart*>(context.GetWearable(Kind::Cloth, F::ClothesTop));
+        if (!main) return nullptr;
+        for (auto& child : main->Children) {
+            if (auto* part = child.Get(); part && part->Wearable()) return part->Wearable();
+        }
+        return nullptr;
+    }
+
+    DovinaPlatformPeer peer_;
+};
+
+TEST_F(DovinaDemoOutfitTest, EachCharactersTopIsASkinnedGarmentRiggedFromTheBodyThatFollowsItsPose) {
+    ReadyInitializer();
+    for (const auto& character : DovinaDemoPlatform::Characters()) {
+        SCOPED_TRACE(character.name);
+        DovinaContext* context = Load(character.hash);
+        ASSERT_NE(context, nullptr);
+        DovinaWearable* top = TopOf(*context);
+        ASSERT_NE(top, nullptr) << "the worn top has a skinned renderer";
+        ASSERT_TRUE(top->Initialized());
+        EXPECT_FALSE(top->IsBoneIncluded()) << "the garment brings no rig of its own";
+        engine::SkinnedMeshRenderer* renderer = top->WearableRenderer();
+        ASSERT_NE(renderer, nullptr);
+        const auto garment = SyntheticDovinaTop::Make();
+        ASSERT_EQ(renderer->SharedMesh()->VertexCount(), static_cast<int>(garment.vertices.size()));
+        EXPECT_EQ(renderer->Bones(), context->Renderer()->Bones()) << "rigged with the body's bones";
+        const auto& bodyWeights = context->Renderer()->SharedMesh()->BoneWeights();
+        const auto& topWeights = renderer->SharedMesh()->BoneWeights();
+        ASSERT_EQ(topWeights.size(), garment.vertices.size());
+        for (std::size_t i = 0; i < topWeights.size(); ++i) {
+            ASSERT_EQ(topWeights[i], bodyWeights[static_cast<std::size_t>(garment.bodyVertices[i])]) << "vertex " << i;
+        }
+        ASSERT_NE(renderer->SharedMaterial(), nullptr);
+        const engine::Color colour = renderer->SharedMaterial()->GetColor("_Color");
+        EXPECT_NEAR(colour.r, std::stoi(character.topColor.substr(0, 2), nullptr, 16) / 255.0f, 0.01f);
+        EXPECT_NEAR(colour.b, std::stoi(character.topColor.substr(4, 2), nullptr, 16) / 255.0f, 0.01f);
+
+        // Posed, each garment vertex stays where its body vertex went, pushed out as it was.
+        engine::Animator* animator = context->Animator();
+        ASSERT_NE(animator, nullptr);
+        engine::Transform* spine = animator->GetBoneTransform(engine::HumanBodyBones::Spine);
+        ASSERT_NE(spine, nullptr);
+        const engine::Quaternion rest = spine->LocalRotation();
+        engine::Mesh before, after, bodyAfter;
+        renderer->BakeMesh(before);
+        spine->SetLocalRotation(rest * engine::Quaternion::Euler({25, 30, 0}));
+        renderer->BakeMesh(after);
+        context->Renderer()->BakeMesh(bodyAfter);
+        double moved = 0, apart = 0;
+        for (std::size_t i = 0; i < garment.vertices.size(); ++i) {
+            moved = std::max(moved, static_cast<double>((after.Vertices()[i] - before.Vertices()[i]).Magnitude()));
+            const engine::Vector3 body = bodyAfter.Vertices()[static_cast<std::size_t>(garment.bodyVertices[i])];
+            apart = std::max(apart, static_cast<double>((after.Vertices()[i] - body).Magnitude()));
+        }
+        EXPECT_GT(moved, 0.05) << "the spine's turn moved the top";
+        EXPECT_LT(apart, 0.05) << "and the top stayed on the body";
+        spine->SetLocalRotation(rest);
+        context->GetObject().SetActive(false);
+    }
+}
+
+TEST_F(DovinaDemoOutfitTest, TheTopsColourIsDrawnOverTheTorsoAndMovesWithThePose) {
+    engine::Graphics::Initialize();
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ReadyInitializer();
+    engine::Camera* camera = AvatarPicture::FrontCamera(scene_);
+    const int w = 160, h = 220;
+    struct Want {
+        const char* hash;
+        bool (*isTop)(const engine::Color&);
+    };
+    const Want wants[] = {
+        // The scene has no lights: the colours are dim, their hue plain (the skin is a warm grey).
+        {"demo-ruby", [](const engine::Color& c) { return c.r > 0.08f && c.r > 3.0f * c.g && c.r > 3.0f * c.b; }},
+        {"demo-bo", [](const engine::Color& c) { return c.b > 0.08f && c.b > 3.0f * c.r && c.b > 2.0f * c.g; }},
+    };
+    for (const Want& want : wants) {
+        SCOPED_TRACE(want.hash);
+        DovinaContext* context = Load(want.hash);
+        ASSERT_NE(context, nullptr);
+        ASSERT_NE(TopOf(*context), nullptr);
+        stepper_.Step();
+        const auto picture = AvatarPicture::Draw(*camera, w, h);
+        AvatarPicture::Keep(picture->EncodeToPNG(), std::string("outfit-") + want.hash + ".png");
+        // The torso's rows: from the waist to the chest of a body 1.6 high, seen from the front camera.
+        int torso = 0, elsewhere = 0, top = h, bottom = -1;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (!want.isTop(picture->GetPixel(x, y))) continue;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                const bool inTorso = x > w / 3 && x < 2 * w / 3;
+                (inTorso ? torso : elsewhere)++;
+            }
+        }
+        EXPECT_GT(torso, w * h / 40) << "the top's colour covers the torso";
+        EXPECT_LT(elsewhere, torso / 4) << "and stays there";
+        RecordProperty(std::string("top-rows-") + want.hash, std::to_string(top) + "-" + std::to_string(bottom));
+
+        engine::Transform* spine = context->Animator()->GetBoneTransform(engine::HumanBodyBones::Spine);
+        ASSERT_NE(spine, nullptr);
+        const engine::Quaternion rest = spine->LocalRotation();
+        spine->SetLocalRotation(rest * engine::Quaternion::Euler({0, 0, 30}));
+        const auto posed = AvatarPicture::Draw(*camera, w, h);
+        AvatarPicture::Keep(posed->EncodeToPNG(), std::string("outfit-posed-") + want.hash + ".png");
+        int changed = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) changed += want.isTop(picture->GetPixel(x, y)) != want.isTop(posed->GetPixel(x, y)) ? 1 : 0;
+        }
+        EXPECT_GT(changed, w * h / 200) << "the top moved with the bent spine";
+        EXPECT_GT(AvatarPicture::Count(*posed, want.isTop), w * h / 60) << "and is still drawn";
+        spine->SetLocalRotation(rest);
+        context->GetObject().SetActive(false);
+    }
+}
+
+} // namespace
+} // namespace qv
