@@ -3,34 +3,16 @@
 // answers the character descriptions the client asks for; the peer never outlives the process
 // that started it.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after } from 'node:test';
-import { launchBrowser, programBinary, startProgram, stopProgram, test, track, within } from './support.mjs';
+import { launchBrowser, peerBinary, platformHosts, programBinary, startPeer, startProgram, stopProgram, test, within } from './support.mjs';
 
-const peerBinary = join(dirname(programBinary), '..', 'tools', 'dovina_peer', 'dovinapeer');
 const NOT_CONFIGURED = 'The avatar platform is not configured';
 
 const work = mkdtempSync(join(tmpdir(), 'qv-avatar-'));
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
-
-// Runs a command whose output carries the peer's line; resolves with the child and the address
-// (bounded wait).
-function startPeer(command, args) {
-  return new Promise((resolve, reject) => {
-    const child = track(spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }));
-    let out = '';
-    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error('the peer printed no address within 10 s')); }, 10000);
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/^Dovina peer: (\S+)$/m);
-      if (m) { clearTimeout(timer); resolve({ child, address: m[1] }); }
-    });
-    child.on('exit', (code) => { clearTimeout(timer); if (!out.includes('Dovina peer: ')) reject(new Error(`the peer ended (${code})`)); });
-  });
-}
 
 const answers = async (address) => {
   try {
@@ -55,7 +37,7 @@ after(async () => {
 test('beside the peer the program starts with the platform configured and the peer describes its characters', { timeout: 120000 },
   async () => {
     peer = await startPeer(peerBinary, ['--parent', String(process.pid)]);
-    const env = Object.fromEntries(['API', 'CDN', 'ASSET', 'WEB', 'CONTENTS'].map((h) => [`QV_DOVINA_${h}_HOST`, peer.address]));
+    const env = platformHosts(peer.address);
     const dataDir = mkdtempSync(join(work, 'data-'));
     program = await startProgram(dataDir, [], programBinary, 30000, env);
     ({ browser, userDir } = await launchBrowser('qv-avatar-e2e-'));

@@ -94,6 +94,26 @@ export function track(child) {
   return child;
 }
 
+// The loopback avatar platform (dovinapeer) beside the program's build, and a command whose output
+// carries its line: resolves with { child, address, out() } once it listens (bounded wait).
+export const peerBinary = join(dirname(programBinary), '..', 'tools', 'dovina_peer', 'dovinapeer');
+export function startPeer(command = peerBinary, args = ['--parent', String(process.pid)]) {
+  return new Promise((resolve, reject) => {
+    const child = track(spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }));
+    let out = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error('the peer printed no address within 10 s')); }, 10000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/^Dovina peer: (http\S+)$/m);
+      if (m && timer) { clearTimeout(timer); resolve({ child, address: m[1], out: () => out }); }
+    });
+    child.on('exit', (code) => { clearTimeout(timer); if (!out.includes('Dovina peer: ')) reject(new Error(`the peer ended (${code})`)); });
+  });
+}
+// The program's five platform hosts pointed at a peer.
+export const platformHosts = (address) =>
+  Object.fromEntries(['API', 'CDN', 'ASSET', 'WEB', 'CONTENTS'].map((h) => [`QV_DOVINA_${h}_HOST`, address]));
+
 // How long a program may take to quit after SIGTERM before it is killed, and how long one browser
 // test may run before it fails with the program's log (QV_E2E_TEST_TIMEOUT, in ms).
 export const QUIT_GRACE_MS = 10000;

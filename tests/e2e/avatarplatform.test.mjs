@@ -1,0 +1,189 @@
+// An avatar-platform character as a user meets it, beside the loopback platform (dovinapeer): her
+// code typed on the characters screen and imported with the mouse, listed among the characters,
+// cast in a copy of the template in place of its first actor and recorded into a film in which
+// her outfit shows where she stands. With the platform stopped while her assets load, the page
+// says why she is missing and the rest of the film still records.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after } from 'node:test';
+import { launchBrowser, peerBinary, platformHosts, programBinary, startPeer, startProgram, stopProgram, test, within }
+  from './support.mjs';
+
+const assets = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets');
+const template = JSON.parse(readFileSync(join(assets, 'Content', 'plots', 'template.welcome.quordoc'), 'utf8'));
+// The demo platform dresses Ruby in this red (DovinaDemoPlatform).
+const OUTFIT = [0xd0, 0x18, 0x18];
+const WIDTH = 640;
+const HEIGHT = 360;
+
+const work = mkdtempSync(join(tmpdir(), 'qv-avatarplatform-'));
+const running = [];
+after(async () => {
+  for (const { browser, program, peer } of running) {
+    if (browser) await within(browser.close(), 30000, 'the browser did not close').catch(() => {});
+    if (program) await stopProgram(program).catch(() => {});
+    if (peer && peer.child.exitCode === null) peer.child.kill('SIGTERM');
+  }
+  rmSync(work, { recursive: true, force: true });
+});
+
+// A peer, the program pointed at it on a data folder of its own, and a page at 1280 x 800.
+async function session(peerArgs = []) {
+  const peer = await startPeer(peerBinary, ['--parent', String(process.pid), ...peerArgs]);
+  const entry = { peer };
+  running.push(entry);
+  entry.dataDir = mkdtempSync(join(work, 'data-'));
+  entry.program = await startProgram(entry.dataDir, [], programBinary, 30000, platformHosts(peer.address));
+  const { browser } = await launchBrowser('qv-avatarplatform-e2e-');
+  entry.browser = browser;
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(entry.program.address);
+  await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
+  entry.page = page;
+  return entry;
+}
+
+const pageCall = (page, name, ...args) => page.evaluate(async ([n, a]) => window.quorvanePage.call(n, ...a), [name, args]);
+
+// Types a code on the characters screen and presses Import; resolves with what the state line says.
+async function importCode(page, code) {
+  await page.locator('#dovina-code').click();
+  await page.locator('#dovina-code').fill(code);
+  await page.locator('#dovina-import-button').click();
+  await page.waitForFunction(() => {
+    const state = document.getElementById('creator-state');
+    return state.dataset.kind && state.dataset.kind !== 'loading';
+  }, null, { timeout: 60000 });
+  return page.evaluate(() => ({ text: document.getElementById('creator-state').textContent,
+    kind: document.getElementById('creator-state').dataset.kind }));
+}
+
+// Imports Ruby, makes the template with her in place of its first actor and opens it with the mouse
+// (the editor shows once the open is answered); resolves with the manuscript's name.
+async function castRubyAndOpen({ page }, name, beforeOpened = async () => {}) {
+  await page.locator('#nav-creator').click();
+  const imported = await importCode(page, 'demo-ruby');
+  assert.deepEqual(imported, { text: 'Imported Ruby from the avatar platform', kind: 'success' });
+  const card = page.locator('#characters .card', { hasText: 'Ruby' });
+  await card.waitFor({ timeout: 10000 });
+  assert.match(await card.textContent(), /avatar platform/);
+  // Listed among the characters a manuscript can cast, beside the built-in ones.
+  let ruby;
+  const until = Date.now() + 30000;
+  while (!ruby && Date.now() < until) {
+    const listed = await pageCall(page, 'GetContent');
+    assert.ok(listed.characters.some((c) => c.id === 'actor.mira'), 'the built-in characters stay listed');
+    ruby = listed.characters.find((c) => c.name === 'Ruby');
+    if (!ruby) await page.waitForTimeout(300);
+  }
+  assert.ok(ruby, 'Ruby is listed among the characters');
+
+  const first = template.contents.instructions[0].parameters.actor1.id;
+  const instructions = JSON.parse(JSON.stringify(template.contents.instructions).replaceAll(`"${first}"`, `"${ruby.id}"`));
+  const made = await pageCall(page, 'AddManuscriptFromTemplate', name, '{}', JSON.stringify(instructions));
+  await page.locator('#nav-library').click();
+  await page.evaluate(() => window.quorvanePage.library.refresh());
+  await page.locator(`.card[data-id="${made.id}"] button`, { hasText: 'Open' }).click();
+  await beforeOpened();
+  await page.locator('#editor').waitFor({ state: 'visible', timeout: 200000 });
+  await page.waitForFunction(() => !document.getElementById('play').disabled, null, { timeout: 60000 });
+  await pageCall(page, 'SetRecordingResolution', WIDTH, HEIGHT);
+  return name;
+}
+
+// Records with the mouse, saves into the films folder and resolves with the film's path.
+async function recordFilm({ page, dataDir }, name) {
+  await page.locator('#record-film').click();
+  await page.waitForFunction(() => {
+    const node = document.getElementById('export-state');
+    return node.dataset.kind && node.dataset.kind !== 'loading';
+  }, null, { timeout: 240000 });
+  const state = await page.evaluate(() => document.getElementById('export-state').textContent);
+  assert.match(state, /^Film recorded/, state);
+  await page.locator('#export-result button', { hasText: 'Save to the films folder' }).click();
+  await page.waitForFunction(() => /Saved as /.test(document.querySelector('#export-result .state')?.textContent || ''), null,
+    { timeout: 60000 });
+  const films = join(dataDir, 'quorvane', 'Films');
+  const film = readdirSync(films).find((n) => n.startsWith(name) && n.endsWith('.mp4'));
+  assert.ok(film, readdirSync(films).join(', '));
+  return join(films, film);
+}
+
+function frameAt(file, seconds) {
+  return execFileSync('ffmpeg', ['-v', 'error', '-ss', String(seconds), '-i', file, '-frames:v', '1', '-f', 'rawvideo',
+    '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 * 1024 * 1024 });
+}
+
+// Pixels of the outfit's red in the upper half of the frame (the red rug lies below) and where they are.
+function outfitPixels(frame) {
+  let count = 0;
+  let sumX = 0;
+  for (let y = 0; y < HEIGHT / 2; y++) {
+    for (let x = 0; x < WIDTH; x++) {
+      const i = (y * WIDTH + x) * 3;
+      const d = Math.abs(frame[i] - OUTFIT[0]) + Math.abs(frame[i + 1] - OUTFIT[1]) + Math.abs(frame[i + 2] - OUTFIT[2]);
+      if (d < 60) { count++; sumX += x; }
+    }
+  }
+  return { count, meanX: count ? sumX / count : -1 };
+}
+
+test('a platform character imported by her code on the page acts in a film in her outfit', { timeout: 420000 }, async () => {
+  const s = await session();
+  const { page } = s;
+  await page.locator('#nav-creator').click();
+  // An unknown code says so and imports nothing.
+  assert.deepEqual(await importCode(page, 'nobody'), { text: 'The avatar platform knows no character "nobody"', kind: 'failure' });
+  const name = await castRubyAndOpen(s, 'Ruby visits');
+  assert.equal(await page.locator('#load-warnings').isHidden(), true, await page.locator('#load-warnings').textContent());
+  const film = await recordFilm(s, name);
+  const seconds = Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', film],
+    { encoding: 'utf8' }).trim());
+  assert.ok(seconds > 3, `the film lasts ${seconds} s`);
+  if (process.env.QV_E2E_FRAMES) {
+    for (const t of [1.0, 2.0, 2.6]) {
+      execFileSync('ffmpeg', ['-v', 'error', '-y', '-ss', String(t), '-i', film, '-frames:v', '1',
+        join(process.env.QV_E2E_FRAMES, `ruby-${t}.png`)]);
+    }
+  }
+  // The opening wide shot: her red top where she stands, on the left of the pair.
+  const wide = outfitPixels(frameAt(film, 1.0));
+  assert.ok(wide.count > 500, `outfit-red pixels above the floor: ${wide.count}`);
+  assert.ok(wide.meanX < WIDTH / 2, `the red is where she stands, left of the middle: ${wide.meanX}`);
+  const log = s.program.stderr();
+  assert.doesNotMatch(log, /could not be loaded|has no controller to play/, log.slice(-3000));
+});
+
+test('with the platform stopped while her assets load, the page says why and the rest of the film records',
+  { timeout: 420000 }, async () => {
+    const s = await session(['--hold-assets']);
+    const { page, peer } = s;
+    const name = await castRubyAndOpen(s, 'Ruby stays away', async () => {
+      // The peer holds her assets; once the program has asked for them the platform goes away.
+      const until = Date.now() + 60000;
+      while (!/^Dovina peer: asked \/assets\//m.test(peer.out()) && Date.now() < until) await page.waitForTimeout(100);
+      assert.match(peer.out(), /^Dovina peer: asked \/assets\//m, 'the avatar\'s assets were asked for');
+      peer.child.kill('SIGKILL');
+    });
+    const warning = page.locator('#load-warnings');
+    await warning.waitFor({ state: 'visible', timeout: 150000 });
+    assert.match(await warning.textContent(),
+      /Avatar character "Ruby" could not be loaded: the avatar platform did not deliver ClothesTop/);
+    if (process.env.QV_E2E_FRAMES) await page.screenshot({ path: join(process.env.QV_E2E_FRAMES, 'ruby-missing.png') });
+    const film = await recordFilm(s, name);
+    const seconds = Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', film],
+      { encoding: 'utf8' }).trim());
+    assert.ok(seconds > 3, `the rest of the film is there: ${seconds} s`);
+    assert.equal(outfitPixels(frameAt(film, 1.0)).count, 0, 'she is not in it');
+    // A platform that does not answer is said on the characters screen too.
+    await page.locator('#close-manuscript').click();
+    await page.locator('#library').waitFor({ state: 'visible', timeout: 30000 });
+    await page.locator('#nav-creator').click();
+    const refused = await importCode(page, 'demo-bo');
+    assert.equal(refused.kind, 'failure');
+    assert.match(refused.text, /^The avatar platform could not be reached: /);
+  });
