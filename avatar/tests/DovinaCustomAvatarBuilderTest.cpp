@@ -164,6 +164,55 @@ TEST(DovinaCustomAvatarBuilder, TheDefaultDescriptionPairsTheBonesAndHoldsTheRef
     ExpectVector(Builder::CreateDefaultHumanDescription().skeleton[2].position, {0, 0.5318578f, 0.004101729f});
 }
 
+TEST(DovinaCustomAvatarBuilder, TheReferencePoseStandsTheSkeletonInsideTheSyntheticBody) {
+    // The reference pose placed on the synthetic body's hierarchy, as its base model is made.
+    const engine::HumanDescription d = Builder::CreateDefaultHumanDescription();
+    const SyntheticDovinaBody body = SyntheticDovinaBody::Make();
+    engine::Scene scene;
+    engine::Object* root = scene.CreateObject("root");
+    std::unordered_map<std::string, engine::Transform*> bones;
+    std::vector<engine::Transform*> ordered;
+    for (std::size_t i = 0; i < body.boneNames.size(); ++i) {
+        const int parent = body.boneParents[i];
+        engine::Object* bone = scene.CreateObject(body.boneNames[i], parent < 0 ? &root->GetTransform() : ordered[static_cast<std::size_t>(parent)]);
+        bone->GetTransform().SetLocalPosition(d.skeleton[i + 1].position);
+        bone->GetTransform().SetLocalRotation(d.skeleton[i + 1].rotation);
+        ordered.push_back(&bone->GetTransform());
+        bones[body.boneNames[i]] = &bone->GetTransform();
+    }
+    auto at = [&](const char* name) { return bones.at(name)->Position(); };
+    // The body's mesh: legs to 0.5, the trunk to 1.28, the neck to 1.38, the head to its crown at 1.6.
+    const struct {
+        const char* bone;
+        float low, high;
+    } heights[] = {
+        {"hips", 0.45f, 0.6f},   {"spine", 0.6f, 0.85f}, {"chest", 0.8f, 1.05f}, {"chestUpper", 1.0f, 1.25f}, {"neck", 1.25f, 1.36f},
+        {"head", 1.36f, 1.45f},  {"eye_L", 1.42f, 1.56f}, {"eye_R", 1.42f, 1.56f}, {"mouth", 1.38f, 1.47f},   {"hand_L", 1.1f, 1.3f},
+        {"hand_R", 1.1f, 1.3f},  {"lowerLeg_L", 0.2f, 0.35f}, {"lowerReg_R", 0.2f, 0.35f}, {"foot_L", 0.0f, 0.12f}, {"foot_R", 0.0f, 0.12f},
+        {"toes_L", -0.01f, 0.05f}, {"toes_R", -0.01f, 0.05f},
+    };
+    for (const auto& h : heights) {
+        SCOPED_TRACE(h.bone);
+        EXPECT_GT(at(h.bone).y, h.low);
+        EXPECT_LT(at(h.bone).y, h.high);
+    }
+    // Straight up the middle, the face in front (+z), the left side at -x as on the built-in characters.
+    for (const char* trunk : {"spine", "chest", "chestUpper", "neck", "head"}) {
+        EXPECT_NEAR(at(trunk).x, 0.0f, 1e-4f) << trunk;
+        EXPECT_NEAR(at(trunk).z, 0.0f, 0.01f) << trunk;
+    }
+    EXPECT_GT(at("eye_L").z, at("head").z + 0.02f);
+    EXPECT_GT(at("nose").z, at("head").z + 0.05f);
+    EXPECT_LT(at("eye_L").x, 0.0f);
+    EXPECT_GT(at("eye_R").x, 0.0f);
+    EXPECT_LT(at("hand_L").x, -0.4f);
+    EXPECT_GT(at("hand_R").x, 0.4f);
+    EXPECT_LT(at("foot_L").x, 0.0f);
+    EXPECT_GT(at("foot_R").x, 0.0f);
+    EXPECT_GT(at("toes_L").z, at("foot_L").z);
+    EXPECT_GT(at("toes_R").z, at("foot_R").z);
+}
+
 TEST(DovinaCustomAvatarBuilder, WithoutDeformationsTheBaseModelsRigIsUsed) {
     Context c;
     EXPECT_FALSE(Builder::EnsureAvatar(c, nullptr)) << "it has the base model's rig already";

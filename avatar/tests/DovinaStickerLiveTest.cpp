@@ -1,11 +1,12 @@
 // A sticker of a live avatar context on the synthetic base model, through the context's adapter:
-// the avatar photographed where its head bone is, and put back as it stood. (The synthetic base
-// model's head bone stands near its feet, so the picture frames the bottom of the body.)
+// the avatar photographed where its head bone is, at the top of the synthetic body: the picture
+// shows the head over the neck and the shoulders, and the avatar is put back as it stood.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaSticker.h"
 #include "avatar/DovinaStickerContextAdapter.h"
 #include "avatar/DovinaStickerImage.h"
+#include "avatar/DovinaStickerPose.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -58,18 +59,48 @@ TEST_F(DovinaStickerLiveTest, ALiveAvatarIsPhotographedAtItsHeadBoneAndPutBack) 
     DovinaSticker sticker;
     sticker.id = "live";
     sticker.blendShapes = {{"jawopen", 0.5f}};
+    // Standing as it stands now: the sticker's body placement is the avatar's own.
+    DovinaStickerPose standing;
+    ASSERT_TRUE(adapter->GetHumanPose(standing));
+    sticker.bodyPosition = standing.bodyPosition;
+    sticker.bodyRotation = standing.bodyRotation;
     auto result = DovinaStickerImage::Render(*adapter, sticker, nullptr, 128);
     ASSERT_TRUE(result);
     AvatarPicture::Keep(DovinaSticker::EncodeWithDPTSChunk(*result, sticker.ToJson()), "sticker-live.png");
-    // Without artwork the photograph lies on white: the avatar is whatever is not white.
-    int figure = 0;
-    for (int y = 0; y < 128; ++y) {
+    // Without artwork the photograph lies on white: the avatar is whatever is not white. The
+    // camera stands a little above the head bone, so the crown is near the middle, the head below
+    // it and the neck and the shoulders under the head, down to the bottom.
+    auto figureWidth = [&](int y) {
+        int width = 0;
         for (int x = 0; x < 128; ++x) {
             const engine::Color c = result->GetPixel(x, y);
-            figure += c.r + c.g + c.b < 2.9f ? 1 : 0;
+            width += c.r + c.g + c.b < 2.9f ? 1 : 0;
         }
+        return width;
+    };
+    int figure = 0, top = -1;
+    for (int y = 0; y < 128; ++y) {
+        const int width = figureWidth(y);
+        figure += width;
+        if (width > 0) top = y;
     }
     EXPECT_GT(figure, 128 * 128 / 20) << "the avatar is in the picture";
+    EXPECT_GT(top, 64) << "the crown stands above the middle";
+    EXPECT_LT(top, 115) << "clear above the crown";
+    // The rows go bottom-up: the neck is the narrowest run between the head and the shoulders.
+    int head = 0, neck = 128;
+    for (int y = 10; y < top; ++y) head = std::max(head, figureWidth(y));
+    int neckRow = -1;
+    for (int y = 10; y < top - 5; ++y) {
+        if (figureWidth(y) < neck) {
+            neck = figureWidth(y);
+            neckRow = y;
+        }
+    }
+    EXPECT_GT(head, 20) << "the head is wide";
+    EXPECT_LT(neck, head / 2) << "the neck is narrower than the head";
+    EXPECT_GT(figureWidth(0), neck) << "the shoulders below the neck are wider again";
+    RecordProperty("neck-row", neckRow);
     EXPECT_TRUE(DovinaStickerImage::HasCache(*adapter, "live"));
     EXPECT_EQ(avatar->GetTransform().Position(), placed) << "the avatar stands where it stood";
 }

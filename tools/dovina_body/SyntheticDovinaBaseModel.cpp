@@ -9,6 +9,7 @@
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,7 +85,14 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
         boneList.push_back({{"name", body.boneNames[i]}, {"parent", parent}, {"position", Vec(position)}, {"rotation", Quat(rotation)}});
     }
 
-    // The ring mesh stands a person's height from the root; each vertex follows its nearest bone.
+    // The ring mesh stands a person's height from the root; each vertex follows its nearest bone,
+    // the trunk's among the trunk's, legs' and head's bones, the arms' among the arms' bones.
+    auto isArm = [](const std::string& name) {
+        for (const char* part : {"shoulder", "Arm", "hand", "thumb", "index", "middle", "ring", "little"}) {
+            if (name.find(part) != std::string::npos) return true;
+        }
+        return false;
+    };
     auto mesh = SyntheticDovinaBody::MakeMesh();
     const auto& vertices = mesh->Vertices();
     std::vector<engine::Vector2> uv;
@@ -92,10 +100,11 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
     const int rings = 24, segments = 16;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         const int r = static_cast<int>(v) / segments, s = static_cast<int>(v) % segments;
-        uv.push_back({static_cast<float>(s) / segments, static_cast<float>(r) / (rings - 1)});
+        uv.push_back({static_cast<float>(s) / segments, std::min(1.0f, static_cast<float>(r) / (rings - 1))});
         std::size_t nearest = 0;
         float best = std::numeric_limits<float>::max();
         for (std::size_t b = 0; b < bones.size(); ++b) {
+            if (isArm(body.boneNames[b]) != (static_cast<int>(v) >= SyntheticDovinaBody::kTrunkVertexCount)) continue;
             const float d = (bones[b]->Position() - vertices[v]).SqrMagnitude();
             if (d < best - 1e-9f) {
                 best = d;

@@ -17,6 +17,9 @@ namespace {
 constexpr int kRings = 24;
 constexpr int kSegments = 16;
 constexpr float kHeight = 1.6f;
+constexpr int kArmRings = 8;
+constexpr int kArmSegments = 8;
+constexpr float kArmStart = 0.06f, kArmEnd = 0.58f, kArmHeight = 1.19f, kArmRadius = 0.035f;
 
 // The base body's bones in its skeleton's order.
 const char* const kBones[] = {
@@ -74,6 +77,27 @@ std::shared_ptr<engine::Mesh> SyntheticDovinaBody::MakeMesh() {
         for (int s = 0; s < kSegments; ++s) {
             const auto a = static_cast<std::uint32_t>(r * kSegments + s), b = static_cast<std::uint32_t>(r * kSegments + (s + 1) % kSegments);
             triangles.insert(triangles.end(), {a, a + kSegments, b, b, a + kSegments, b + kSegments});
+        }
+    }
+    // The arms after the trunk: a tube each, reaching out sideways at the shoulders' height (the
+    // rig's reference pose), the left one towards -x.
+    for (const float side : {-1.0f, 1.0f}) {
+        const auto first = static_cast<std::uint32_t>(vertices.size());
+        for (int r = 0; r < kArmRings; ++r) {
+            const float x = side * (kArmStart + (kArmEnd - kArmStart) * static_cast<float>(r) / (kArmRings - 1));
+            for (int s = 0; s < kArmSegments; ++s) {
+                const float a = static_cast<float>(s) / kArmSegments * 6.2831853f;
+                const float c = std::cos(a), n = std::sin(a);
+                vertices.push_back({x, kArmHeight + kArmRadius * (side > 0 ? n : c), kArmRadius * (side > 0 ? c : n)});
+                normals.push_back({0.0f, side > 0 ? n : c, side > 0 ? c : n});
+            }
+        }
+        for (int r = 0; r + 1 < kArmRings; ++r) {
+            for (int s = 0; s < kArmSegments; ++s) {
+                const auto a = first + static_cast<std::uint32_t>(r * kArmSegments + s);
+                const auto b = first + static_cast<std::uint32_t>(r * kArmSegments + (s + 1) % kArmSegments);
+                triangles.insert(triangles.end(), {a, a + kArmSegments, b, b, a + kArmSegments, b + kArmSegments});
+            }
         }
     }
     mesh->SetVertices(std::move(vertices));

@@ -1,6 +1,6 @@
 #pragma once
 // A synthetic avatar body: the base body's bone names (scale bones included) with a plausible
-// hierarchy, a closed mesh of rings a person's height, a handful of face shapes, and the files the
+// hierarchy, a mesh of rings a person's height with two arms, a handful of face shapes, and the files the
 // kit reads (blend shapes, vertex KD tree), written with the kit's own writers. The same bytes
 // every time.
 #include "engine/Vector3.h"
@@ -26,6 +26,9 @@ public:
     // A garment band around the waist: the body vertices it hides, the body vertex under each of
     // its vertices and their offsets, as an extra-value payload.
     std::vector<std::uint8_t> extraValuePayload;
+
+    // The trunk's rings (feet to crown) come first, then the two arms.
+    static constexpr int kTrunkVertexCount = 24 * 16;
 
     static SyntheticDovinaBody Make();
     // The body mesh without blend shapes.
