@@ -5,7 +5,7 @@
 // says why she is missing and the rest of the film still records.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after } from 'node:test';
@@ -22,10 +22,11 @@ const HEIGHT = 360;
 const work = mkdtempSync(join(tmpdir(), 'qv-avatarplatform-'));
 const running = [];
 after(async () => {
-  for (const { browser, program, peer } of running) {
+  for (const { browser, program, peer, userDir } of running) {
     if (browser) await within(browser.close(), 30000, 'the browser did not close').catch(() => {});
     if (program) await stopProgram(program).catch(() => {});
     if (peer && peer.child.exitCode === null) peer.child.kill('SIGTERM');
+    if (userDir) rmSync(userDir, { recursive: true, force: true });
   }
   rmSync(work, { recursive: true, force: true });
 });
@@ -37,8 +38,8 @@ async function session(peerArgs = []) {
   running.push(entry);
   entry.dataDir = mkdtempSync(join(work, 'data-'));
   entry.program = await startProgram(entry.dataDir, [], programBinary, 30000, platformHosts(peer.address));
-  const { browser } = await launchBrowser('qv-avatarplatform-e2e-');
-  entry.browser = browser;
+  Object.assign(entry, await launchBrowser('qv-avatarplatform-e2e-'));
+  const { browser } = entry;
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.goto(entry.program.address);
@@ -51,6 +52,8 @@ const pageCall = (page, name, ...args) => page.evaluate(async ([n, a]) => window
 
 // Types a code on the characters screen and presses Import; resolves with what the state line says.
 async function importCode(page, code) {
+  // The screen has opened (its own line said) before the code goes in.
+  await page.waitForFunction(() => document.getElementById('creator-state').dataset.kind !== 'loading', null, { timeout: 60000 });
   await page.locator('#dovina-code').click();
   await page.locator('#dovina-code').fill(code);
   await page.locator('#dovina-import-button').click();
@@ -84,6 +87,12 @@ async function castRubyAndOpen({ page }, name, beforeOpened = async () => {}) {
 
   const first = template.contents.instructions[0].parameters.actor1.id;
   const instructions = JSON.parse(JSON.stringify(template.contents.instructions).replaceAll(`"${first}"`, `"${ruby.id}"`));
+  // After her first line she holds the shot for three seconds without a word.
+  const line = instructions.findIndex((i) => i.type === 'dialogue' && i.parameters.character.id === ruby.id);
+  const silent = JSON.parse(JSON.stringify(instructions[line]));
+  silent.parameters.text.text = '/settime 3';
+  delete silent.parameters.GUID;
+  instructions.splice(line + 1, 0, silent);
   const made = await pageCall(page, 'AddManuscriptFromTemplate', name, '{}', JSON.stringify(instructions));
   await page.locator('#nav-library').click();
   await page.evaluate(() => window.quorvanePage.library.refresh());
@@ -145,7 +154,8 @@ test('a platform character imported by her code on the page acts in a film in he
     { encoding: 'utf8' }).trim());
   assert.ok(seconds > 3, `the film lasts ${seconds} s`);
   if (process.env.QV_E2E_FRAMES) {
-    for (const t of [1.0, 2.0, 2.6]) {
+    copyFileSync(film, join(process.env.QV_E2E_FRAMES, 'ruby.mp4'));
+    for (let t = 0.5; t < 10; t += 0.25) {
       execFileSync('ffmpeg', ['-v', 'error', '-y', '-ss', String(t), '-i', film, '-frames:v', '1',
         join(process.env.QV_E2E_FRAMES, `ruby-${t}.png`)]);
     }
