@@ -118,6 +118,10 @@ TEST_F(DovinaContextTest, ADescriptionFromThePeerBecomesALiveAvatarThatRebuildsO
         for (auto flag : {F::Hair, F::ClothesTop, F::AccessoryHeadwear, F::ClothesBottom, F::EyeLash, F::EyeLens, F::BaseModel}) c.push_back(context->BuildCount(flag));
         return c;
     };
+    // What the platform delivered, which the film actor checks once the kit is done.
+    EXPECT_EQ(context->Delivered(F::Hair), std::optional<bool>(true));
+    EXPECT_EQ(context->Delivered(F::ClothesTop), std::optional<bool>(true));
+    EXPECT_EQ(context->Delivered(F::AccessoryWing), std::nullopt) << "named nothing";
     const auto before = counts();
     EXPECT_EQ(before[0], 1);
     EXPECT_EQ(before[1], 1);
@@ -148,6 +152,8 @@ TEST_F(DovinaContextTest, ADescriptionFromThePeerBecomesALiveAvatarThatRebuildsO
     ASSERT_TRUE(context->LastReport(F::AccessoryHeadwear).has_value());
     EXPECT_NE(context->LastReport(F::AccessoryHeadwear)->find("did not load"), std::string::npos) << *context->LastReport(F::AccessoryHeadwear);
     ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(context->Delivered(F::AccessoryHeadwear), std::optional<bool>(false)) << "the worn hat is a stand-in";
+    EXPECT_EQ(context->Delivered(F::Hair), std::optional<bool>(true));
 
     // A body that cannot be worn: reported once, the built-in body stays.
     reports.clear();
