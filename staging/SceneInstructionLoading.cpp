@@ -227,7 +227,10 @@ void SceneInstruction::OnActorInstantiated(ContentInstance* instance, const Pend
                                                      std::make_shared<ContentActorInstance>(instance), object,
                                                      dovina ? QCDCharacterType::Dovina : QCDCharacterType::Quorvane);
             actor->FacialAnim = object->GetComponent<IFacialAnimation>();
-            AnimatorInstance* controller = dovina ? dovinaAnimator : animator;
+            // Without an animator of their own, avatar actors play the characters' controller: its
+            // clips reach the avatar through the humanoid rig it is given (DovinaActor).
+            const bool ownAnimator = dovinaAnimator && dovinaAnimator->AnimatorController;
+            AnimatorInstance* controller = dovina && ownAnimator ? dovinaAnimator : animator;
             if (controller && controller->AnimatorController) {
                 if (auto* body = object->GetComponent<engine::Animator>()) body->SetController(controller->AnimatorController);
             }

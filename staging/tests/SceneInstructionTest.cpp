@@ -18,6 +18,7 @@
 #include "content/ContentLoaderBase.h"
 #include "content/ContentLoaderFactory.h"
 #include "content/ContentMeta.h"
+#include "content/AnimatorInstance.h"
 #include "content/DovinaCCInstance.h"
 #include "content/IDovinaActor.h"
 #include "content/ExtraCharacterDatabase.h"
@@ -33,6 +34,8 @@
 #include "render/tests/PreviewStage.h"
 #include "render/tests/RenderStage.h"
 
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
 #include "engine/FrameStepper.h"
@@ -83,6 +86,7 @@ public:
         host = scene.CreateObject(name + " host");
         avatar = scene.CreateObject(name, &host->GetTransform());
         avatar->AddComponent<DovinaContactShadow>();
+        avatar->AddComponent<engine::Animator>();
     }
     engine::Object* HostObject() const override { return host.Get(); }
     engine::Object* AvatarObject() const override { return avatar.Get(); }
@@ -263,6 +267,10 @@ protected:
     }
 
     // Writes the document, opens, prepares and activates it; the manuscript is active on return.
+    // The animators the manuscript gets; none unless a test gives them.
+    AnimatorInstance* charactersAnimator = nullptr;
+    AnimatorInstance* avatarAnimator = nullptr;
+
     Manuscript* Open(const std::vector<Json>& instructions, std::string id = {}) {
         if (id.empty()) id = engine::Guid::NewGuid().ToString('D');
         Json document = {{"id", id}, {"name", "Yard"}, {"dateCreated", "01/02/2024 10:00:00"}, {"thumbnail", ""},
@@ -278,8 +286,8 @@ protected:
         stepper.Step(1);
         m->Initialize(std::make_shared<Json>(header), store->FindFile("", id + ".quordoc"), nullptr, {}, {}, store.get(),
                       nullptr, nullptr);
-        m->OnQuorvaneAnimatorLoaded(nullptr);
-        m->OnDovinaAnimatorLoaded(nullptr);
+        m->OnQuorvaneAnimatorLoaded(charactersAnimator);
+        m->OnDovinaAnimatorLoaded(avatarAnimator);
         auto extras = std::make_shared<ExtraCharacterDatabase>([this] { return catalogue->GetContentOfType<ActorContent>(); });
         m->OnExtrasLoaded(nullptr, extras);
 
@@ -681,6 +689,38 @@ TEST_F(SceneStage, AvatarPlatformActorsStandOnTheirFeetAndSitByTheirHeight) {
         m->Unload(&loadState);
         stepper.Step(2);
     }
+}
+
+TEST_F(SceneStage, AvatarActorsPlayTheirOwnAnimatorOrElseTheCharacters) {
+    catalogue->AddContentToDatabase("dovina.bo", std::make_shared<DovinaRecord>(scene, "dovina.bo", 1.0f, 0.1f));
+    auto controller = [](const char* name) {
+        auto c = std::make_shared<engine::AnimatorController>();
+        c->name = name;
+        EXPECT_TRUE(c->Resolve());
+        return c;
+    };
+    AnimatorInstance characters(nullptr, controller("characters"), ResourceType::Animator);
+    AnimatorInstance avatars(nullptr, controller("avatars"), ResourceType::Animator);
+    charactersAnimator = &characters;
+    for (AnimatorInstance* own : {static_cast<AnimatorInstance*>(nullptr), &avatars}) {
+        avatarAnimator = own;
+        Json entry = SceneEntry();
+        entry["parameters"]["actor1"]["id"] = "dovina.bo";
+        entry["parameters"]["location1"]["id"] = "A";
+        entry["parameters"].erase("actor2");
+        Manuscript* m = Open({entry});
+        SceneInstruction* s = SceneAt(*m, 0);
+        ASSERT_NE(s, nullptr);
+        ActorData* actor = s->GetActor("dovina.bo");
+        ASSERT_NE(actor, nullptr);
+        const auto* animator = actor->ActorObject->GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(animator->Controller(), nullptr) << "an avatar actor is never left without a controller";
+        EXPECT_EQ(animator->Controller()->name, own ? "avatars" : "characters");
+        m->Unload(&loadState);
+        stepper.Step(2);
+    }
+    charactersAnimator = avatarAnimator = nullptr;
 }
 
 TEST_F(SceneStage, TheAmbienceFadesAtTheHandOverOnlyToAnotherScene) {

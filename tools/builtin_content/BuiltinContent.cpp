@@ -251,9 +251,6 @@ std::vector<BuiltinFile> BuiltinContent::Files() {
     files.push_back({"Animation/Android/facialanimations.facialanimation", FacialAnimationArchive()});
     files.push_back({"AnimatorBundle/Android/ManuscriptAnimatorController.animator", ControllerArchive("ManuscriptAnimatorController")});
     files.push_back({"AnimatorBundle/Android/ExtrasAnimatorController.animator", ControllerArchive("ExtrasAnimatorController")});
-    // Avatar-platform actors play the characters' clips, retargeted through the humanoid rig.
-    files.push_back({"AnimatorBundle/Android/DovinaManuscriptAnimatorController.animator",
-                     ControllerArchive("DovinaManuscriptAnimatorController")});
     files.push_back({"AnimatorBundle/Android/CCAnimatorController.animator", ControllerArchive("CCAnimatorController")});
     files.push_back({kMicrophoneCalibration, JsonBytes(MicrophoneCalibration())});
     for (BuiltinFile& file : CreatorItemSet::Files()) files.push_back(std::move(file));

@@ -184,7 +184,6 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     request.SetHandlerFactory(std::make_shared<ContentLoaderFactory>());
     for (const char* path : {"Animation/Android/animationmetadata.animationdata", "AnimatorBundle/Android/ManuscriptAnimatorController.animator",
                              "AnimatorBundle/Android/ExtrasAnimatorController.animator",
-                             "AnimatorBundle/Android/DovinaManuscriptAnimatorController.animator",
                              "AnimatorBundle/Android/CCAnimatorController.animator"}) {
         request.PushPath(ContentLocation::BuiltinPath, std::make_shared<InternalFileHandle>(path), 1);
     }
@@ -211,7 +210,7 @@ TEST_F(BuiltinContentTest, AnimationArchivesGiveTheDatabaseAndControllers) {
     EXPECT_EQ(entry["expressions"].size(), 3u) << entry.dump();
     // The characters' layers; the extras' idle on two and turn their heads on the next two.
     for (const auto& [id, layers] : {std::pair{"ManuscriptAnimatorController", 8u}, std::pair{"ExtrasAnimatorController", 4u},
-                                     std::pair{"DovinaManuscriptAnimatorController", 8u}, std::pair{"CCAnimatorController", 8u}}) {
+                                     std::pair{"CCAnimatorController", 8u}}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(records[id]);
         ContentInstancePtr instance = Instantiate(*records[id]);
@@ -354,7 +353,7 @@ TEST_F(BuiltinContentTest, PackedFoldersLoadThroughTheCatalogueRequest) {
     }
     for (const char* id : {BuiltinContent::kScene, BuiltinContent::kFemaleActor, BuiltinContent::kMaleActor, BuiltinContent::kExtra,
                            BuiltinContent::kWalkingExtra, "music.morninglight", "music.quietevening", "sound.doorbell", "sound.doorknock", "sound.phonering",
-                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController", "DovinaManuscriptAnimatorController",
+                           BuiltinContent::kTemplate, "AnimationDatabase", "ManuscriptAnimatorController", "ExtrasAnimatorController",
                            "CCAnimatorController"}) {
         ASSERT_TRUE(records[id]) << id;
         EXPECT_TRUE(records[id]->Validate()) << id;
