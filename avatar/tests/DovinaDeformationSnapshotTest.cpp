@@ -8,6 +8,7 @@
 #include "avatar/DovinaDeformationSnapshot.h"
 #include "avatar/DovinaHumanPose.h"
 #include "avatar/DovinaModifierContext.h"
+#include "avatar/DovinaStickerContextAdapter.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Json.h"
@@ -249,6 +250,27 @@ TEST_F(DovinaDeformationSnapshotTest, NoSnapshotBeforeInitialisationAndTheActors
     EXPECT_NEAR(context_->GetTransform().Position().Magnitude(), 0.0f, 1e-6f);
     EXPECT_EQ(animator_->CullingMode(), engine::AnimatorCullingMode::AlwaysAnimate);
     actor->EndDeformationSnapshot();
+    ExpectBack(before);
+}
+
+TEST_F(DovinaDeformationSnapshotTest, TheStickerAdapterReadsTheHeadInASnapshotWithoutAnimation) {
+    PoseAFrame();
+    const State before = Capture();
+    engine::Transform* head = animator_->GetBoneTransform(engine::HumanBodyBones::Head);
+    ASSERT_NE(head, nullptr);
+    const Vector3 placed = head->Position();
+    Vector3 want;
+    {
+        auto snapshot = context_->SnapshotDeformation(false);
+        want = snapshot->GetTransform(engine::HumanBodyBones::Head)->Position();
+    }
+    ExpectBack(before);
+
+    auto* adapter = context_->GetObject().AddComponent<DovinaStickerContextAdapter>();
+    const std::optional<Vector3> read = adapter->SnapshotHeadPosition();
+    ASSERT_TRUE(read);
+    EXPECT_NEAR((*read - want).Magnitude(), 0.0f, 1e-6f);
+    EXPECT_GT((*read - placed).Magnitude(), 0.5f) << "measured at the origin, not where the avatar stands";
     ExpectBack(before);
 }
 
