@@ -61,8 +61,7 @@ constexpr const char* kLongLine =
     "He had come here every evening for forty years, first with his wife, then with his children, and now alone. "
     "The birds settled in the reeds, a dog barked somewhere in the village, and the first stars came out "
     "one by one above the dark line of the trees. When the boat touched the shore at last, he stood up, "
-    "folded his newspaper under his arm, and walked slowly home along the narrow path between the fields, "
-    "thinking of nothing in particular and everything at once.";
+    "folded his newspaper under his arm, and walked slowly home along the narrow path between the fields.";
 
 // The program's frame loop: frames at 60 per second, paced by sleeping, as app/main.cpp runs them.
 constexpr double kProgramFramesPerSecond = 60.0;

@@ -93,7 +93,7 @@ struct ChainState {
     sox_signalinfo_t interm{};
     sox_signalinfo_t outSignal{};
     std::string outPath;
-    std::vector<std::int16_t>* memoryOut = nullptr; // instead of an output file
+    std::vector<float>* memoryOut = nullptr; // instead of an output file
 };
 
 // Guards the library's reference count and the chain of the plain calls; a stream's own chain is
@@ -348,18 +348,23 @@ int OpenOutputAndChain(ChainState& state, const char* out_path, const sox_signal
     return SOX_WRAPPER_OK;
 }
 
-// The end of a chain kept in memory: each sample as the WAV writer stores it in 16 bits.
+// The end of a chain kept in memory: each sample as the WAV writer stores it in 16 bits, read back.
 struct MemoryOutputPriv {
-    std::vector<std::int16_t>* samples;
+    std::vector<float>* samples;
 };
+
+constexpr float kInt16Rescale = 32767.0f;
 
 int MemoryOutputFlow(sox_effect_t* effp, const sox_sample_t* ibuf, sox_sample_t* /*obuf*/, size_t* isamp,
                      size_t* osamp) {
     auto& out = *static_cast<MemoryOutputPriv*>(effp->priv)->samples;
     SOX_SAMPLE_LOCALS;
     const std::size_t at = out.size();
+    if (out.capacity() < at + *isamp) out.reserve(std::max<std::size_t>(2 * out.capacity(), 1 << 18));
     out.resize(at + *isamp);
-    for (std::size_t i = 0; i < *isamp; ++i) out[at + i] = SOX_SAMPLE_TO_SIGNED_16BIT(ibuf[i], effp->clips);
+    for (std::size_t i = 0; i < *isamp; ++i) {
+        out[at + i] = static_cast<float>(SOX_SAMPLE_TO_SIGNED_16BIT(ibuf[i], effp->clips)) / kInt16Rescale;
+    }
     *osamp = 0;
     return SOX_SUCCESS;
 }
@@ -374,7 +379,7 @@ const sox_effect_handler_t* MemoryOutputEffect() {
 
 // The chain of a stream kept in memory: 32-bit floats in, 16-bit samples out.
 int OpenMemoryChain(ChainState& state, const sox_signalinfo_t& input, const sox_encodinginfo_t& inputEncoding,
-                    std::int32_t dest_sample_rate, std::vector<std::int16_t>* output) {
+                    std::int32_t dest_sample_rate, std::vector<float>* output) {
     sox_encodinginfo_t outEncoding{};
     sox_init_encodinginfo(&outEncoding);
     outEncoding.encoding = SOX_ENCODING_SIGN2;
@@ -488,6 +493,8 @@ constexpr std::chrono::microseconds kStreamEndSpin{2000};
 // complete input is removed.
 void RunStream(sox_wrapper_stream* stream) {
     int result = FlowAndClose(stream->state);
+    // The clip made of it keeps it exactly as long: shrinking is done here, off the caller's way.
+    if (stream->state.memoryOut != nullptr) stream->state.memoryOut->shrink_to_fit();
     if (result == SOX_WRAPPER_OK && (stream->input->Broken() || stream->input->Cancelled())) {
         RemoveFile(stream->outPath);
         if (stream->state.memoryOut != nullptr) stream->state.memoryOut->clear();
@@ -684,7 +691,7 @@ extern "C" int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char*
 
 extern "C" int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std::int32_t frequency,
                                                 std::int32_t channels, std::int32_t dest_sample_rate,
-                                                std::vector<std::int16_t>* output) {
+                                                std::vector<float>* output) {
     if (stream == nullptr) return SOX_WRAPPER_INVALID;
     *stream = nullptr;
     if (output == nullptr) return SOX_WRAPPER_INVALID;

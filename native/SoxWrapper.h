@@ -59,12 +59,12 @@ int sox_wrapper_stream_end(sox_wrapper_stream* stream);
 void sox_wrapper_stream_cancel(sox_wrapper_stream* stream);
 
 // A stream whose input and output stay in memory: 32-bit float samples handed over by write (from
-// any thread, before or after run) pass through the chain into *output as the 16-bit samples the
-// WAV output would hold, the same to the bit. complete says the input is whole (from any thread);
+// any thread, before or after run) pass through the chain into *output, each the 16-bit sample the
+// WAV output would hold (the same to the bit) divided by 32767, as a WAV reader gives it back. complete says the input is whole (from any thread);
 // end (which completes it too) waits for the chain, after which *output is read; on cancel or a
 // failed chain *output is left empty. The output vector must outlive the stream.
 int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std::int32_t frequency, std::int32_t channels,
-                                     std::int32_t dest_sample_rate, std::vector<std::int16_t>* output);
+                                     std::int32_t dest_sample_rate, std::vector<float>* output);
 int sox_wrapper_stream_write(sox_wrapper_stream* stream, const float* samples, std::size_t count);
 int sox_wrapper_stream_complete(sox_wrapper_stream* stream);
 

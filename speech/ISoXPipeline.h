@@ -42,11 +42,11 @@ public:
     virtual bool BeginWhileInputGrows() { return false; }
     // After Initialize (without an input file), for a line spoken into memory: runs the effect on
     // its samples as they come, the output staying in memory; FinishInMemory then waits (bounded)
-    // for the rest and answers the output's 16-bit samples at the output rate, or nothing when the
-    // chain failed. Neither reports through onComplete. False when the pipeline cannot: nothing has
+    // for the rest and answers the output's samples at the output rate, as a WAV reader reads the
+    // output file (16-bit, / 32767), or nothing when the chain failed. Neither reports through onComplete. False when the pipeline cannot: nothing has
     // happened. Destroy stops it.
     virtual bool BeginInMemory(const std::shared_ptr<LineAudio>& /*audio*/) { return false; }
-    virtual std::optional<std::vector<std::int16_t>> FinishInMemory() { return std::nullopt; }
+    virtual std::optional<std::vector<float>> FinishInMemory() { return std::nullopt; }
 };
 
 } // namespace qv

@@ -63,7 +63,7 @@ bool MobileSoXPipeline::BeginInMemory(const std::shared_ptr<LineAudio>& audio) {
         calls_.quit();
         return false;
     }
-    auto output = std::make_unique<std::vector<std::int16_t>>();
+    auto output = std::make_unique<std::vector<float>>();
     sox_wrapper_stream* stream = nullptr;
     if (calls_.streamBeginSamples(&stream, sampleRate_, channels_, OUTPUT_SAMPLE_RATE, output.get()) != SOX_WRAPPER_OK ||
         stream == nullptr) {
@@ -88,7 +88,7 @@ bool MobileSoXPipeline::BeginInMemory(const std::shared_ptr<LineAudio>& audio) {
     return true;
 }
 
-std::optional<std::vector<std::int16_t>> MobileSoXPipeline::FinishInMemory() {
+std::optional<std::vector<float>> MobileSoXPipeline::FinishInMemory() {
     if (stream_ == nullptr || memoryOutput_ == nullptr) return std::nullopt;
     std::exchange(memoryInput_, nullptr)->StopFollowing();
     const int rc = calls_.streamEnd(std::exchange(stream_, nullptr));

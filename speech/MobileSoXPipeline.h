@@ -38,7 +38,7 @@ struct SoxCalls {
     std::function<void(sox_wrapper_stream* stream)> streamCancel;
     // The stream calls of a chain kept in memory; a pipeline without them never runs in memory.
     std::function<int(sox_wrapper_stream** stream, int rate, int channels, int destRate,
-                      std::vector<std::int16_t>* output)>
+                      std::vector<float>* output)>
         streamBeginSamples;
     std::function<int(sox_wrapper_stream* stream, const float* samples, std::size_t count)> streamWrite;
     std::function<int(sox_wrapper_stream* stream)> streamComplete;
@@ -68,7 +68,7 @@ public:
     // The library's stream follows the line's pieces on a thread of its own; the output is the
     // same, sample for sample, as the WAV file the chain writes otherwise.
     bool BeginInMemory(const std::shared_ptr<LineAudio>& audio) override;
-    std::optional<std::vector<std::int16_t>> FinishInMemory() override;
+    std::optional<std::vector<float>> FinishInMemory() override;
 
     int Precision() const { return precision_; }
 
@@ -94,7 +94,7 @@ private:
     sox_wrapper_stream* stream_ = nullptr; // a chain following the growing input
     std::string streamOutput_;
     std::shared_ptr<LineAudio> memoryInput_; // followed by stream_, when it runs in memory
-    std::unique_ptr<std::vector<std::int16_t>> memoryOutput_;
+    std::unique_ptr<std::vector<float>> memoryOutput_;
 };
 
 } // namespace qv

@@ -98,13 +98,11 @@ bool StepOnce(engine::Routine& routine, const char* what) {
     return false;
 }
 
-// The effect's 16-bit output as the clip's samples, as a WAV file of them reads.
-engine::AudioClipPtr ClipOf(const std::vector<std::int16_t>& samples, int channels) {
+// The effect's output as a clip, named by a fresh GUID as the effect's output files are.
+engine::AudioClipPtr ClipOf(std::vector<float> samples, int channels) {
     if (channels <= 0 || samples.size() < static_cast<std::size_t>(channels)) return nullptr;
-    std::vector<float> data(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) data[i] = static_cast<float>(samples[i]) / WavObject::INT16_RESCALE_FACTOR;
     return engine::AudioClip::CreateWithData(engine::Guid::NewGuid().ToString(), channels, MobileSoXPipeline::OUTPUT_SAMPLE_RATE,
-                                             std::move(data));
+                                             std::move(samples));
 }
 
 // Writes a line spoken into memory as the float file a voice would have written; empty on failure.
@@ -238,7 +236,7 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
             job->Fail();
             co_return;
         }
-        const std::optional<std::vector<std::int16_t>> output = job->pipeline->FinishInMemory();
+        std::optional<std::vector<float>> output = job->pipeline->FinishInMemory();
         job->StopPipeline();
         if (!output || output->empty()) {
             engine::Log::Info(std::string(kTag) + " no outsoxfile found: ");
@@ -246,7 +244,7 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
             job->Fail();
             co_return;
         }
-        job->audioClip = ClipOf(*output, job->line->channels);
+        job->audioClip = ClipOf(std::move(*output), job->line->channels);
         if (job->audioClip == nullptr) {
             engine::Log::Info("Error getting audio clip: the voice effect gave no whole sample frame");
             engine::Log::Info(std::string(kTag) + "/JobStatus.Failure");
