@@ -164,7 +164,6 @@ struct CalyraAndroidTTS::SpokenChannels {
 
 engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
                                               GenerateCallback onFinished) {
-    sampleDataPath_.clear();
     animationData_ = nullptr;
     if (line != nullptr) *line = TTSLine{};
     const auto finish = [&](TTSGenerateStatus status) {

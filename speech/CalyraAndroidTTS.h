@@ -37,7 +37,7 @@ public:
     void Shutdown() override;
     AnimationChannelListPtr GetAnimationData() const override { return animationData_; }
     // Empty: the lines' samples stay in memory (TTSLine::audio).
-    std::string GetSampleDataPath() const override { return sampleDataPath_; }
+    std::string GetSampleDataPath() const override { return {}; }
     std::string GetSoxOutputPath() const override;
     // A packed voice is complete; an installed one needs its icon and every variation's icon.
     bool Validate() override;
@@ -64,7 +64,6 @@ private:
     static void LoadCalyraPlugin();
 
     std::string calyraVoiceID_;
-    std::string sampleDataPath_;
     AnimationChannelListPtr animationData_;
     // Channels of spoken lines not yet collected; a line that is gone takes its entry with it.
     std::vector<std::pair<std::weak_ptr<TTSLine>, AnimationChannelListPtr>> pendingChannels_;
