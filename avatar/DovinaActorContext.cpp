@@ -2,12 +2,17 @@
 
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/DovinaDeformationSnapshot.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Animator.h"
 
 
 namespace qv {
+
+DovinaActorContext::DovinaActorContext() = default;
+
+DovinaActorContext::~DovinaActorContext() = default;
 
 void DovinaActorContext::Bind(DovinaContext& context) {
     context_ = &context;
@@ -45,10 +50,10 @@ void DovinaActorContext::EnsureAvatar() {
     DovinaCustomAvatarBuilder::EnsureAvatar(*context, deformations ? &*deformations : nullptr);
 }
 
-void DovinaActorContext::BeginDeformationSnapshot(bool) {
+void DovinaActorContext::BeginDeformationSnapshot(bool withAnimation) {
     auto* context = context_.Get();
     if (context == nullptr || snapshot_) return;
-    snapshot_.emplace(context->StoreRootBones());
+    snapshot_ = context->SnapshotDeformation(withAnimation);
 }
 
 void DovinaActorContext::EndDeformationSnapshot() { snapshot_.reset(); }

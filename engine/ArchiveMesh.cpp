@@ -87,6 +87,7 @@ ArchiveMesh ArchiveMesh::Read(std::span<const std::uint8_t> bytes, const std::st
     const std::uint32_t subMeshCount = in.Count("sub-mesh count", kMaxSubMeshes, 4);
     const std::uint32_t boneCount = in.Count("bone count", kMaxBones, 2 + 64);
     const std::uint32_t shapeCount = in.Count("blend-shape count", kMaxBlendShapes, 2 + 4);
+    if (vertexCount == 0 && channels != 0) in.Fail("has channels but no vertices");
 
     ArchiveMesh out;
     out.mesh = std::make_shared<Mesh>(name);
@@ -116,7 +117,7 @@ ArchiveMesh ArchiveMesh::Read(std::span<const std::uint8_t> bytes, const std::st
             index = static_cast<std::uint32_t>(in.U(4, "indexes"));
             if (index >= vertexCount) in.Fail("sub-mesh " + std::to_string(s) + " names vertex " + std::to_string(index) + " of " + std::to_string(vertexCount));
         }
-        out.mesh->SetTriangles(std::move(indexes), static_cast<int>(s));
+        if (!out.mesh->SetTriangles(std::move(indexes), static_cast<int>(s))) in.Fail("sub-mesh " + std::to_string(s) + " does not fit the mesh");
     }
     std::vector<Matrix4x4> poses;
     for (std::uint32_t b = 0; b < boneCount; ++b) {
@@ -135,15 +136,20 @@ ArchiveMesh ArchiveMesh::Read(std::span<const std::uint8_t> bytes, const std::st
             for (int i = 0; i < 4; ++i) {
                 const auto bone = in.U(2, "bone weights");
                 *values[i] = in.F("bone weights");
-                if (bone >= boneCount && *values[i] != 0.0f) in.Fail("a bone weight names bone " + std::to_string(bone) + " of " + std::to_string(boneCount));
-                *indexes[i] = bone < boneCount ? static_cast<int>(bone) : 0;
+                // An unused slot names bone 0, as the writer leaves it.
+                if (bone >= boneCount && !(bone == 0 && *values[i] == 0.0f)) {
+                    in.Fail("a bone weight names bone " + std::to_string(bone) + " of " + std::to_string(boneCount));
+                }
+                *indexes[i] = static_cast<int>(bone);
             }
         }
         out.mesh->SetBoneWeights(std::move(weights));
     }
     for (std::uint32_t k = 0; k < shapeCount; ++k) {
         const std::string shape = in.Name("blend-shape name");
+        if (out.mesh->GetBlendShapeIndex(shape) >= 0) in.Fail("blend shape '" + shape + "' appears twice");
         const std::uint32_t frames = in.Count("frame count", kMaxFrames, 4 + static_cast<std::uint64_t>(vertexCount) * 24);
+        if (frames == 0) in.Fail("blend shape '" + shape + "' has no frames");
         float previous = -1e30f;
         for (std::uint32_t f = 0; f < frames; ++f) {
             const float weight = in.F("frame weight");
@@ -151,7 +157,7 @@ ArchiveMesh ArchiveMesh::Read(std::span<const std::uint8_t> bytes, const std::st
             previous = weight;
             auto deltas = readVectors("blend-shape offsets");
             auto normals = readVectors("blend-shape normals");
-            out.mesh->AddBlendShapeFrame(shape, weight, std::move(deltas), std::move(normals));
+            if (!out.mesh->AddBlendShapeFrame(shape, weight, std::move(deltas), std::move(normals))) in.Fail("blend shape '" + shape + "' does not fit the mesh");
         }
     }
     if (in.Left() != 0) in.Fail(std::to_string(in.Left()) + " stray bytes after the mesh");
@@ -208,7 +214,7 @@ std::vector<std::uint8_t> ArchiveMesh::Write(const Mesh& mesh, const std::vector
         }
     }
     for (const auto& shape : mesh.BlendShapes()) {
-        if (shape.frames.size() > kMaxFrames) throw std::invalid_argument("too many frames in " + shape.name);
+        if (shape.frames.empty() || shape.frames.size() > kMaxFrames) throw std::invalid_argument("no or too many frames in " + shape.name);
         out.Name(shape.name);
         out.U(shape.frames.size(), 4);
         for (const auto& frame : shape.frames) {

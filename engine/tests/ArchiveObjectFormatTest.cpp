@@ -117,6 +117,7 @@ TEST(ArchiveMesh, EveryTruncationAndEveryLieIsRefusedWithItsReason) {
     } lies[] = {
         {12, 0xffffffffu, "vertex count 4294967295 is too large"},
         {12, 100000, "runs past the end"},
+        {12, 0, "has channels but no vertices"},
         {16, 65, "sub-mesh count 65 is too large"},
         {20, 1000, "bone count 1000 runs past the end"},
         {24, 5000, "blend-shape count 5000 is too large"},

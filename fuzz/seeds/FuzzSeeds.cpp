@@ -4,6 +4,7 @@
 #include "contentfile/PhonemeContainer.h"
 #include "contentfile/ProtocolBufferHelp.h"
 #include "contentfile/ProtocolBufferSerializer.h"
+#include "engine/AssetArchive.h"
 #include "engine/Image.h"
 #include "engine/JpegCodec.h"
 #include "engine/Json.h"
@@ -11,6 +12,7 @@
 #include "host/files/NormalFileHandle.h"
 #include "manuscript/ManuscriptPackageArchive.h"
 #include "speech/WavObject.h"
+#include "tools/archive/ArchiveObjectWriter.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/ogg/OggWriter.h"
 #include "tools/qcf/QcfContentBuilder.h"
@@ -123,6 +125,12 @@ void Archives() {
     writer.AddText("config", "json", R"({"a": 1})");
     writer.AddAsset("pixels", "png", engine::PngCodec::Encode(engine::Image(2, 2, engine::Color32(10, 20, 30, 255))));
     Put("asset_archive", "archive", Prefixed(0, writer.Build()));
+    {
+        const auto golden = engine::AssetArchive::LoadFromMemory(qv::tools::ArchiveObjectWriter::GoldenObject(), "golden");
+        Put("archive_objects", "mesh", Prefixed(0, golden->FindAsset("assets/golden.mesh")->bytes));
+        Put("archive_objects", "object", Prefixed(1, golden->FindAsset("assets/golden.prefab")->bytes));
+        golden->Unload(true);
+    }
     Put("bundle_trailer", "plain", writer.Build());
     writer.SetPrimaryAsset("config");
     Put("bundle_trailer", "trailer", writer.Build());

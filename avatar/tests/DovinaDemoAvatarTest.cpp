@@ -1,9 +1,17 @@
 // The demo platform's characters through the real loopback peer: each one's description becomes a
 // live avatar wearing its top, a skinned garment of the bundle that takes the body's rig, shows its
-// colour over the torso and follows the body's pose.
+// colour over the torso and follows the body's pose; as a film actor its lip sync opens its mouth
+// through the body's face shapes, which the picture of its face shows.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaCharacterHashLoader.h"
+#include "animation/RotationChannel.h"
+#include "animation/actors/FacialAnimation.h"
+#include "animation/actors/FacialAnimationClip.h"
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaPlatformKit.h"
+#include "characters/dovina/DovinaActor.h"
+#include "characters/dovina/DovinaPlatform.h"
+#include "manuscript/RenderTime.h"
 #include "avatar/DovinaPreloadAsset.h"
 #include "avatar/DovinaWearable.h"
 #include "avatar/DovinaWornPart.h"
@@ -12,6 +20,7 @@
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
+#include "engine/Light.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Renderer.h"
@@ -28,7 +37,7 @@ using F = DovinaPropertyFlag;
 using Kind = IDovinaDeformable::Kind;
 using test::AvatarPicture;
 
-class DovinaDemoOutfitTest : public AvatarKitFixture {
+class DovinaDemoAvatarTest : public AvatarKitFixture {
 protected:
     void SetUp() override {
         AvatarKitFixture::SetUp();
@@ -47,6 +56,7 @@ protected:
         }
     }
     void TearDown() override {
+        DovinaPlatform::Install(nullptr);
         peer_.Stop();
         DovinaService::ResetSettings();
         AvatarKitFixture::TearDown();
@@ -77,7 +87,7 @@ protected:
     DovinaPlatformPeer peer_;
 };
 
-TEST_F(DovinaDemoOutfitTest, EachCharactersTopIsASkinnedGarmentRiggedFromTheBodyThatFollowsItsPose) {
+TEST_F(DovinaDemoAvatarTest, EachCharactersTopIsASkinnedGarmentRiggedFromTheBodyThatFollowsItsPose) {
     ReadyInitializer();
     for (const auto& character : DovinaDemoPlatform::Characters()) {
         SCOPED_TRACE(character.name);
@@ -127,7 +137,7 @@ TEST_F(DovinaDemoOutfitTest, EachCharactersTopIsASkinnedGarmentRiggedFromTheBody
     }
 }
 
-TEST_F(DovinaDemoOutfitTest, TheTopsColourIsDrawnOverTheTorsoAndMovesWithThePose) {
+TEST_F(DovinaDemoAvatarTest, TheTopsColourIsDrawnOverTheTorsoAndMovesWithThePose) {
     engine::Graphics::Initialize();
     if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     ReadyInitializer();
@@ -180,6 +190,91 @@ TEST_F(DovinaDemoOutfitTest, TheTopsColourIsDrawnOverTheTorsoAndMovesWithThePose
         spine->SetLocalRotation(rest);
         context->GetObject().SetActive(false);
     }
+}
+
+TEST_F(DovinaDemoAvatarTest, AnActorsLipSyncOpensTheMouthInThePictureOfItsFace) {
+    engine::Graphics::Initialize();
+    if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
+    ReadyInitializer();
+    DovinaPlatform::Install(std::make_shared<DovinaPlatformKit>());
+    const auto& ruby = DovinaDemoPlatform::Characters().front();
+    const engine::Json characterTemplate = {{"type", "Dovina"}, {"name", ruby.name}, {"definition", engine::Json::parse(DovinaDemoPlatform::Description(ruby))}};
+    stepper_.Step();
+    std::string error;
+    auto actor = DovinaActor::Create(characterTemplate, error);
+    ASSERT_NE(actor, nullptr) << error;
+    ASSERT_TRUE(StepUntil([&] { return actor->IsInitialized(); }));
+    actor->ApplyQuorvaneSettings();
+    engine::Object* avatar = actor->AvatarObject();
+    ASSERT_NE(avatar, nullptr);
+    auto* context = avatar->GetComponent<DovinaContext>();
+    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading(); }));
+    ASSERT_NE(TopOf(*context), nullptr) << "the actor wears its top";
+    auto* face = avatar->GetComponent<FacialAnimation>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->TargetMesh(), context->Renderer()) << "the face is the body's mesh";
+    bool jaw = false;
+    for (const auto& [name, handle] : face->AnimationTransforms()) jaw = jaw || name == "jawOpen";
+    ASSERT_TRUE(jaw) << "the body's jaw shape is bound";
+
+    // A camera in front of the head bone, which is where the body's head is.
+    engine::Transform* head = context->Animator()->GetBoneTransform(engine::HumanBodyBones::Head);
+    ASSERT_NE(head, nullptr);
+    const engine::Vector3 at = head->Position();
+    engine::Object* cam = scene_.CreateObject("Face camera");
+    cam->GetTransform().SetPosition(at + engine::Vector3{0, 0.1f, 0.9f});
+    cam->GetTransform().SetEulerAngles({0, 180, 0});
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->SetFieldOfView(30);
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    // A key light from the front and above, as a film's stage has, so the face shows its shape.
+    engine::Object* sun = scene_.CreateObject("Key light");
+    sun->GetTransform().SetEulerAngles({30, 160, 0});
+    auto* light = sun->AddComponent<engine::Light>();
+    light->SetType(engine::LightType::Directional);
+    light->SetIntensity(1.2f);
+    const int side = 160;
+    stepper_.Step();
+    const auto closed = AvatarPicture::Draw(*camera, side, side);
+    AvatarPicture::Keep(closed->EncodeToPNG(), "face-closed.png");
+    const auto figure = [](const engine::Color& c) { return c.r + c.g + c.b > 0.05f; };
+    ASSERT_GT(AvatarPicture::Count(*closed, figure), side * side / 20) << "the head is in the picture";
+    EXPECT_EQ(AvatarPicture::Differing(*closed, *AvatarPicture::Draw(*camera, side, side), 0.02f), 0) << "a still face draws the same";
+
+    // The lip sync's jaw channel (the jaw turned open by 10 degrees) on the actor's face, a few
+    // frames in: lip sync starts from the rest pose.
+    auto clip = std::make_shared<FacialAnimationClip>("speech", face->BaseChannels(), FacialAnimation::FRAMERATE, QCDCharacterType::Dovina);
+    auto keys = std::make_shared<RotationChannel::KeyList>(RotationChannel::KeyList(8, engine::Vector3{0, 0, -10}));
+    clip->AddAnimationChannel(std::make_shared<RotationChannel>("Mid_Head_Jnt_03", keys, false, false, false, true, FacialAnimation::FRAMERATE));
+    RenderTime::SetCurrentTimeMS(0);
+    face->PlayFacialAnimation(clip, false, 0, 100);
+    const int jawIndex = context->Renderer()->SharedMesh()->GetBlendShapeIndex("dovina.jawOpen");
+    ASSERT_GE(jawIndex, 0);
+    EXPECT_GT(context->Renderer()->GetBlendShapeWeight(jawIndex), 50.0f) << "the jaw opens at once";
+    stepper_.Step();
+    EXPECT_GT(context->Renderer()->GetBlendShapeWeight(jawIndex), 50.0f) << "the face held the open jaw through a frame";
+    const auto open = AvatarPicture::Draw(*camera, side, side);
+    AvatarPicture::Keep(open->EncodeToPNG(), "face-open.png");
+    // The jaw shape moves the front of the lower head down: the chin's pixels change, the brow's
+    // hardly (its normals turn the light a little).
+    int lower = 0, upper = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const engine::Color p = closed->GetPixel(x, y), q = open->GetPixel(x, y);
+            if (std::fmax(std::fabs(p.r - q.r), std::fmax(std::fabs(p.g - q.g), std::fabs(p.b - q.b))) <= 0.02f) continue;
+            (y < side / 2 ? lower : upper)++;
+        }
+    }
+    EXPECT_GT(lower, side * side / 40) << "the mouth opened in the picture";
+    EXPECT_GT(lower, 3 * upper) << "the change is at the mouth";
+    RecordProperty("changed-lower", lower);
+    RecordProperty("changed-upper", upper);
+
+    face->StopFacialAnimation();
+    face->PlayFacialAnimation(std::make_shared<FacialAnimationClip>("silence", face->BaseChannels(), FacialAnimation::FRAMERATE, QCDCharacterType::Dovina),
+                              false, 0, 0);
+    stepper_.Step();
+    EXPECT_LT(AvatarPicture::Differing(*closed, *AvatarPicture::Draw(*camera, side, side), 0.02f), 5) << "silent again, the mouth closes";
 }
 
 } // namespace
