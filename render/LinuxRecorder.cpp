@@ -18,6 +18,7 @@
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/RenderTime.h"
 
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -146,8 +147,8 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
     engine::Object* markObject = m->GetScene().Find(Watermark::OBJECT_NAME);
     const Watermark* mark = markObject ? markObject->GetComponent<Watermark>() : nullptr;
     const bool watermark = mark && mark->IsActive();
-    engine::Log::Info("Recording the film in " + std::to_string(segmentCount) + " segments, " + std::to_string(threads) +
-                      " render threads each");
+    engine::Log::Info("Recording the film in " + (segmentCount == 1 ? std::string("1 piece") : std::to_string(segmentCount) + " segments") +
+                      " by workers, " + std::to_string(threads) + " render threads each");
 
     std::vector<FilmSegmentWorkers::Job> jobs;
     std::error_code ec;
@@ -234,6 +235,9 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         SetIsRecording(false);
         co_return;
     }
+    // The film does not depend on how long the stage stood in the editor before: every animation
+    // starts over, and from here on the engine steps exactly one film frame per frame.
+    for (engine::Animator* animator : m->GetScene().FindObjectsOfType<engine::Animator>(true)) animator->RestartStates();
 
     // The whole sound track, before the first frame; silence when no instruction sounds.
     {
@@ -277,11 +281,16 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
     // recorded in one piece.
     auto* burned = dynamic_cast<HardcodedSubtitleDrawer*>(subtitleDrawer.Get());
     const bool subtitleFile = subtitleDrawer.Get() && !burned;
-    segmentCount = !job && !workerProgram.empty() && !subtitleFile ? SegmentsFor(frameBudget) : 1;
+    // The film is made by worker processes, one or more: what it shows then depends on the
+    // manuscript alone, not on what the editor did before (a worker starts afresh).
+    const bool byWorkers = !job && !workerProgram.empty() && !subtitleFile;
+    segmentCount = byWorkers ? SegmentsFor(frameBudget) : 1;
     std::vector<std::string> videoFiles;
     std::function<void()> teardown;
 
-    if (segmentCount > 1) {
+    if (byWorkers) {
+        // From now on the page hears of the workers' frames, not of this process's clock.
+        segmentFramesFilmed = 0;
         {
             engine::Routine prepare = PrepareManuscript(manuscript);
             co_await prepare;
@@ -420,7 +429,7 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
 
     if (teardown) teardown();
     capturer.reset();
-    if (segmentCount > 1) {
+    if (byWorkers) {
         for (const std::string& file : videoFiles) fs::remove(file, ec);
     }
     if (!failureReason.empty()) {

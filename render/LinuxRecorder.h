@@ -5,10 +5,12 @@
 // renderer. Whatever the native side reports is checked: a film is complete only when the
 // encoder and the muxer succeeded and the film file is there.
 //
-// A film long enough is recorded in segments by processes of the same program (FilmSegment):
-// this process mixes the sound and takes the thumbnail as always, the workers film their frames
-// side by side and the muxer joins their videos without re-encoding. In a segment worker the
-// recorder films only its segment into the job's file, without sound or muxing.
+// With the worker program installed, the frames are filmed by processes of the same program
+// (FilmSegment), a long film in segments side by side, a short one in one piece: this process
+// mixes the sound and takes the thumbnail as always and the muxer joins the workers' videos
+// without re-encoding. A worker starts afresh, so the film depends on the manuscript alone. In a
+// segment worker the recorder films only its segment into the job's file, without sound or
+// muxing. A film whose subtitles are written out as a file is filmed here, in one piece.
 #include "render/RecorderBase.h"
 
 #include "render/FilmSegment.h"
