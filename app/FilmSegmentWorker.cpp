@@ -24,7 +24,11 @@
 #include "viewkit/FakePage.h"
 #include "viewkit/ViewKit.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -137,9 +141,10 @@ private:
             return Fail("nobody installed the service " + missing.front());
         }
         FilmSegment::SetWorkerJob(options.segment);
-        // The frames before the segment are stepped, not drawn.
+        // Nothing is drawn before the recording (no page sees it), and the frames before the
+        // segment are stepped, not drawn.
         loop.SetRenderCallback([] {
-            if (!FilmSegment::RunPreRollFrame()) engine::Camera::RenderAll();
+            if (engine::Time::CaptureDeltaTime() > 0.0f && !FilmSegment::RunPreRollFrame()) engine::Camera::RenderAll();
         });
         MainView* mainView = nullptr;
         if (!Until([&] {
@@ -270,6 +275,10 @@ std::optional<FilmSegmentWorker::Options> FilmSegmentWorker::Parse(const std::ve
 int FilmSegmentWorker::Run(const Options& options) {
     engine::Log::Info("quorvane: recording frames " + std::to_string(options.segment.first) + " to " +
                       std::to_string(options.segment.first + options.segment.count - 1) + " of " + options.manuscript);
+    // The worker ends with the recording that started it: a program that dies leaves none behind.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 1;
     Worker worker(options);
     return worker.Run();
 }

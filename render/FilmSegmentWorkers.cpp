@@ -115,7 +115,7 @@ void FilmSegmentWorkers::Read(Worker& w) {
                 w.pending.erase(0, end + 1);
                 if (line.rfind("frames ", 0) == 0) {
                     const int frames = std::atoi(line.c_str() + 7);
-                    if (frames > w.filmed && frames <= w.job.frames) {
+                    if (frames > w.filmed && (frames <= w.job.frames || w.job.toTheEnd)) {
                         w.filmed = frames;
                         w.lastNews = std::chrono::steady_clock::now();
                     }
@@ -159,7 +159,7 @@ FilmSegmentWorkers::State FilmSegmentWorkers::Poll(std::string& error) {
                 what = "was ended by signal " + std::to_string(WTERMSIG(w.status)) + ".";
             } else if (!WIFEXITED(w.status) || WEXITSTATUS(w.status) != 0) {
                 what = "failed.";
-            } else if (w.filmed != w.job.frames) {
+            } else if (w.job.toTheEnd ? w.filmed == 0 : w.filmed != w.job.frames) {
                 what = "made " + std::to_string(w.filmed) + " of its " + std::to_string(w.job.frames) + " frames.";
             }
             if (!what.empty()) {
@@ -182,7 +182,7 @@ FilmSegmentWorkers::State FilmSegmentWorkers::Poll(std::string& error) {
 
 int FilmSegmentWorkers::FramesFilmed() const {
     int total = 0;
-    for (const Worker& w : workers) total += w.filmed;
+    for (const Worker& w : workers) total += std::min(w.filmed, w.job.frames);
     return total;
 }
 

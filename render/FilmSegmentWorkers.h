@@ -25,6 +25,9 @@ public:
         std::vector<std::string> environment; // "NAME=value" set on top of this process's
         std::string logPath;
         int frames = 0; // what the worker must film
+        // The last segment's worker films to the end of the film as it times it, which may be a
+        // few frames off what this process reckoned: any number of frames will do.
+        bool toTheEnd = false;
     };
 
     enum class State { Running, Done, Failed };

@@ -170,6 +170,7 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
         job.environment = {"LP_NUM_THREADS=" + std::to_string(threads)};
         job.logPath = (cache / "worker.log").string();
         job.frames = segment.count;
+        job.toTheEnd = segment.last;
         jobs.push_back(std::move(job));
     }
 
@@ -247,7 +248,8 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         const int durationMS = m->GetPlayTimeMS();
         frameBudget = static_cast<int>((static_cast<std::int64_t>(durationMS) * FRAMERATE + 999) / 1000);
         segmentStart = job ? std::min(job->first, frameBudget) : 0;
-        segmentEnd = job ? std::min(job->first + job->count, frameBudget) : frameBudget;
+        // The last segment runs to the end of the film as this process times it.
+        segmentEnd = job && !job->last ? std::min(job->first + job->count, frameBudget) : frameBudget;
         std::vector<std::shared_ptr<AudioCurve>> curves = m->GatherAudioCurves();
         std::error_code ec;
         // A segment worker films pictures only: the recording that started it has the sound.

@@ -168,6 +168,22 @@ TEST_F(Workers, AWorkerThatFailsOrFallsShortFailsTheRecordingAndTheOthersAreKill
     }
 }
 
+TEST_F(Workers, TheLastSegmentMayEndAFewFramesOffButNotEmpty) {
+    for (const int made : {3, 5, 7, 0}) {
+        SCOPED_TRACE(made);
+        FilmSegmentWorkers workers;
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("first", "echo 'frames 1'; echo 'frames 2'", 2));
+        FilmSegmentWorkers::Job last = Job("last", "i=1; while [ $i -le " + std::to_string(made) + " ]; do echo \"frames $i\"; i=$((i+1)); done", 5);
+        last.toTheEnd = true;
+        jobs.push_back(last);
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        EXPECT_EQ(PollUntilOver(workers, error), made > 0 ? State::Done : State::Failed) << error;
+        EXPECT_EQ(workers.FramesFilmed(), 2 + std::min(made, 5)) << "progress counts no more than the film has";
+    }
+}
+
 TEST_F(Workers, AWorkerThatStopsMakingFramesIsKilledAfterItsTimeOut) {
     FilmSegmentWorkers workers;
     workers.SetTimeouts(0.5, 0.3);
