@@ -2,8 +2,8 @@
 // template played on the film's clock through the capture renderer, every frame read back), encode
 // only (frames of it through the encoder with the film's settings), whole in one piece (the
 // recording state from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer)
-// and whole in segments (the same, the frames filmed by worker processes of the built program,
-// as many as the recorder chooses on this machine, and joined by the muxer). The program's
+// and whole in segments (the same, as many as the recorder chooses on this machine, joined by the
+// muxer). Both wholes film in worker processes of the built program, as the program does. The program's
 // services, page and screen presenter are there as in the program; the page draws every picture
 // at once.
 // Counters: seconds of each, whole / max(render, encode) for both wholes, how many times faster
@@ -274,14 +274,14 @@ void BM_RecordTemplate(benchmark::State& state) {
         const double encodeCpu = ProcessCpu() - cpu;
         kept.clear();
 
-        cpu = ProcessCpu();
+        cpu = ProcessCpu() + ChildrenCpu();
         start = Clock::now();
         if (!program.Whole(1)) {
             state.SkipWithError("the template was not recorded");
             break;
         }
         const double whole = Since(start);
-        const double wholeCpu = ProcessCpu() - cpu;
+        const double wholeCpu = ProcessCpu() + ChildrenCpu() - cpu;
 
         cpu = ProcessCpu() + ChildrenCpu();
         start = Clock::now();
