@@ -1,5 +1,7 @@
 #include "app/ProgramServices.h"
 
+#include "app/ProgramFolders.h"
+
 #include "app/CharacterThumbnailCapture.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
@@ -49,6 +51,7 @@
 #include "platform/store/ProductsController.h"
 #include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
+#include "render/LinuxRecorder.h"
 #include "render/ManuscriptExtensions.h"
 #include "render/ManuscriptMedia.h"
 #include "render/PostProcessingController.h"
@@ -190,6 +193,8 @@ void ProgramServices::Install() {
         auto* controller = object.AddComponent<ManuscriptController>();
         return UserInterface::AddedController<ManuscriptController>{controller, controller};
     };
+    // A long film is recorded in segments by processes of this program.
+    LinuxRecorder::SetWorkerProgram(ProgramFolders::ProgramFile().string());
     // Linux takes the desktop road: the desktop file handler, its dialogs on the page.
     IFileHandler::Provide(fileHandler_.get());
     UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
@@ -310,6 +315,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
+        {"film segment worker", [](const UserInterface&) { return !LinuxRecorder::WorkerProgram().empty(); }},
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
         {"character creator controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddCharacterCreatorController); }},
@@ -420,6 +426,7 @@ void ProgramServices::Uninstall() {
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
+    LinuxRecorder::SetWorkerProgram("");
     UserInterface::AddShareController = nullptr;
     UserInterface::AddCharacterCreatorController = nullptr;
     UserInterface::AddFileDialogController = nullptr;
