@@ -69,6 +69,7 @@ struct State {
     std::unique_ptr<RenderBackend> device;
     std::uint64_t serial = 0;
     bool recording = false;
+    bool timed = false;
     std::vector<DrawRecord> draws;
     RenderTexture* bound = nullptr;
     PixelRect viewport{};
@@ -81,6 +82,23 @@ struct State {
 State& S() {
     static State* s = new State();
     return *s;
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs one device call, timed when the recording is.
+template <class F>
+double Timed(F&& call) {
+    State& s = S();
+    if (!s.recording || !s.timed) {
+        call();
+        return 0.0;
+    }
+    Device().Finish();
+    const double start = Now();
+    call();
+    Device().Finish();
+    return Now() - start;
 }
 
 void Make(GraphicsBackend want, bool& ok) {
@@ -136,7 +154,8 @@ void ClearTarget(bool color, bool depth, const Color& value) {
         r.clearsDepth = depth;
         s.draws.push_back(r);
     }
-    Device().Clear(color, depth, value);
+    const double t = Timed([&] { Device().Clear(color, depth, value); });
+    if (s.recording) s.draws.back().seconds = t;
 }
 
 void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, const Matrix4x4& model,
@@ -155,7 +174,8 @@ void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, con
         r.model = model;
         s.draws.push_back(r);
     }
-    Device().DrawMesh(mesh, subMesh, material, pass, model, frame);
+    const double t = Timed([&] { Device().DrawMesh(mesh, subMesh, material, pass, model, frame); });
+    if (s.recording) s.draws.back().seconds = t;
 }
 
 bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass) {
@@ -164,7 +184,9 @@ bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& 
     if (!s.bound || !shader || pass < 0 || pass >= shader->PassCount() || !shader->Pass(pass).copiesMainTex) return false;
     const PixelRect& v = s.viewport;
     if (v.x != 0 || v.y != 0 || v.width != s.bound->Width() || v.height != s.bound->Height()) return false;
-    if (!Device().CopyPicture(source, *s.bound)) return false;
+    bool copied = false;
+    const double t = Timed([&] { copied = Device().CopyPicture(source, *s.bound); });
+    if (!copied) return false;
     if (s.recording) {
         DrawRecord r;
         r.target = s.bound;
@@ -172,6 +194,7 @@ bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& 
         r.material = &material;
         r.shader = shader->Name();
         r.pass = pass;
+        r.seconds = t;
         s.draws.push_back(r);
     }
     return true;
@@ -335,8 +358,14 @@ bool Graphics::SupportsFilteredRenderTexture(RenderTextureFormat format) {
     return detail::Device().SupportsFilteredRenderTexture(format);
 }
 
+void Graphics::SetTimedRecording(bool on) {
+    SetRecording(on);
+    S().timed = on;
+}
+
 void Graphics::SetRecording(bool on) {
     S().recording = on;
+    if (!on) S().timed = false;
     if (!on) S().draws.clear();
 }
 bool Graphics::Recording() { return S().recording; }

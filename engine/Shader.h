@@ -55,6 +55,10 @@ struct ShaderPass {
     // The pass writes each texel of _MainTex unchanged (a full-screen copy): a blit between
     // pictures of one size and format may copy the memory instead of drawing.
     bool copiesMainTex = false;
+    // The fragment stage lights with QV_LIGHTS and QV_LIGHTn (0 directional, 1 point, 2 spot) when
+    // they are defined: each draw then runs a program built for its lights, with no per-pixel loop
+    // or test of the light's kind.
+    bool specialisesLights = false;
 };
 
 struct ShaderSource {
