@@ -247,7 +247,9 @@ Difference Compare(const engine::Image& a, const engine::Image& b) {
 // Writes or compares the reference pictures as the environment asks.
 class Pictures {
 public:
-    Pictures() : out_(Env("QV_TEMPLATE_FRAMES_OUT")), ref_(Env("QV_TEMPLATE_FRAMES_REF")) {
+    // Only the first run in a process: a film is made by a fresh program, and a second playback
+    // in the same process does not repeat the first one exactly.
+    explicit Pictures(bool first) : out_(first ? Env("QV_TEMPLATE_FRAMES_OUT") : ""), ref_(first ? Env("QV_TEMPLATE_FRAMES_REF") : "") {
         if (!out_.empty()) std::filesystem::create_directories(out_);
     }
 
@@ -280,7 +282,8 @@ void BM_TemplateFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        Pictures pictures;
+        static int runs = 0;
+        Pictures pictures(runs++ == 0);
         double cpu = 0.0, wall = 0.0;
         int frames = 0;
         program.Play([](int) {}, [&](int, double s, double c) { wall += s, cpu += c, ++frames; }, std::ref(pictures));
@@ -328,6 +331,12 @@ void BM_TemplatePasses(benchmark::State& state) {
             [](int frame) { engine::Graphics::SetTimedRecording(IsPicture(frame)); },
             [&](int frame, double seconds, double) {
                 if (!IsPicture(frame)) return;
+                if (frame == PICTURES[3]) {
+                    std::printf("\ndraw order of frame %d\n", frame);
+                    for (const engine::DrawRecord& d : engine::Graphics::Draws()) {
+                        std::printf("  %8.2f ms  %s | %s\n", 1000.0 * d.seconds, d.shader.c_str(), d.material ? d.material->Name().c_str() : "");
+                    }
+                }
                 for (const engine::DrawRecord& d : engine::Graphics::Draws()) {
                     const std::string shader = d.kind == engine::DrawRecord::Kind::Clear ? "(clear)" : d.shader;
                     const std::string mesh = d.mesh ? d.mesh->Name() : "";
