@@ -206,10 +206,9 @@ vec3 LightFrom(int i, float kind, vec3 n) {
     float amount = 1.0;
     if (kind > 0.5) {
         vec3 d = qv_LightPosition[i].xyz - v_WorldPos;
-        float dist = length(d);
-        towards = dist > 0.0 ? d / dist : n;
-        float r = max(qv_LightParams[i].x, 1e-4);
-        float f = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
+        float dd = dot(d, d);
+        towards = dd > 0.0 ? d * inversesqrt(dd) : n;
+        float f = clamp(1.0 - dd * qv_LightParams[i].w, 0.0, 1.0);
         amount = f * f;
         if (kind > 1.5) {
             float c = dot(-towards, normalize(qv_LightDirection[i]));

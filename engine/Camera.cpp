@@ -258,7 +258,8 @@ void Camera::Render() {
             frame.lightPositions[i] = {p.x, p.y, p.z, kind};
             const float outer = std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad);
             const float inner = std::cos(std::min(l->InnerSpotAngle(), l->SpotAngle()) * 0.5f * Mathf::Deg2Rad);
-            frame.lightParams[i] = {l->Range(), outer, std::max(inner, outer + 1e-4f), 0.0f};
+            const float range = std::max(l->Range(), 1e-4f);
+            frame.lightParams[i] = {l->Range(), outer, std::max(inner, outer + 1e-4f), 1.0f / (range * range)};
         };
         // Directional lights first, then the point and spot lights nearest to the renderer.
         local.clear();

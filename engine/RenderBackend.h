@@ -47,7 +47,8 @@ struct FrameConstants {
     Color lightColors[MAX_LIGHTS]{};
     // xyz the world position of point and spot lights; w the kind: 0 directional, 1 point, 2 spot.
     Vector4 lightPositions[MAX_LIGHTS]{};
-    // x range, y cosine of half the spot angle (outer edge), z cosine where the spot is full.
+    // x range, y cosine of half the spot angle (outer edge), z cosine where the spot is full,
+    // w 1 / range squared (the shaders multiply rather than divide per pixel).
     Vector4 lightParams[MAX_LIGHTS]{};
     int lightCount = 0;
     Color ambient{};

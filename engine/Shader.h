@@ -12,7 +12,7 @@
 //                   qv_WorldSpaceCameraPos (vec3), qv_LightCount (int), qv_LightDirection[4] (vec3,
 //                   the way the light travels), qv_LightColor[4] (vec4), qv_LightPosition[4] (vec4:
 //                   position, w 0 directional, 1 point, 2 spot), qv_LightParams[4] (vec4: range,
-//                   cosine of the spot's outer and inner half angle), qv_Ambient (vec4),
+//                   cosine of the spot's outer and inner half angle, 1 / range squared), qv_Ambient (vec4),
 //                   qv_Time (vec4: t/20, t, 2t, 3t), qv_ScreenParams (vec4: width, height, 1/w, 1/h)
 // An empty vertex source takes the standard one, which writes v_Uv, v_Uv2, v_Color, v_Normal
 // (world) and v_WorldPos. Material properties are uniforms of the same name; a texture property
