@@ -120,6 +120,17 @@ void Make(GraphicsBackend want, bool& ok) {
 
 } // namespace
 
+std::string ProgramKey(const ShaderPass& pass, const std::string& keywords, const FrameConstants& frame) {
+    if (!pass.specialisesLights) return keywords;
+    static const char* const KINDS[] = {"=0.0", "=1.0", "=2.0"};
+    std::string key = keywords + "QV_LIGHTS=" + std::to_string(frame.lightCount) + ' ';
+    for (int i = 0; i < frame.lightCount && i < FrameConstants::MAX_LIGHTS; ++i) {
+        const float w = frame.lightPositions[i].w;
+        key += "QV_LIGHT" + std::to_string(i) + KINDS[w > 1.5f ? 2 : w > 0.5f ? 1 : 0] + ' ';
+    }
+    return key;
+}
+
 std::unique_ptr<RenderBackend> MakeNullBackend(std::uint64_t serial) { return std::make_unique<NullBackend>(serial); }
 
 RenderBackend& Device() {
@@ -309,7 +320,20 @@ std::vector<WarmUpItem> WarmUpList() {
         std::vector<std::string> keys{std::string()};
         for (const auto& variant : shader->Variants()) keys.push_back(shader->VariantKeyOf(variant));
         for (int pass = 0; pass < shader->PassCount(); ++pass) {
-            for (const std::string& key : keys) items.push_back({name, pass, key});
+            const ShaderPass& sp = shader->Pass(pass);
+            for (const std::string& key : keys) {
+                if (!sp.specialisesLights) {
+                    items.push_back({name, pass, key});
+                    continue;
+                }
+                // The usual lights of a scene: no light, or a directional one and point lights.
+                detail::FrameConstants frame;
+                for (int n = 0; n <= detail::FrameConstants::MAX_LIGHTS; ++n) {
+                    frame.lightCount = n;
+                    if (n > 0) frame.lightPositions[n - 1].w = n == 1 ? 0.0f : 1.0f;
+                    items.push_back({name, pass, detail::ProgramKey(sp, key, frame)});
+                }
+            }
         }
     }
     return items;

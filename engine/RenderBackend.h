@@ -24,6 +24,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class Texture2D;
+struct ShaderPass;
 enum class GraphicsBackend;
 enum class TextureFormat;
 enum class RenderTextureFormat;
@@ -132,6 +133,10 @@ void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, con
 // A full-screen copying pass of material from source into the bound target, as a memory copy;
 // false when the device has to draw it. Recorded as the draw it stands for.
 bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass);
+
+// The key of the program a draw of the pass runs: the material's keywords and, for a pass that
+// specialises on its lights, their count and each one's kind ("QV_LIGHTS=2 QV_LIGHT0=0.0 ...").
+std::string ProgramKey(const ShaderPass& pass, const std::string& keywords, const FrameConstants& frame);
 
 // Factories; the GL one answers null when EGL or GL 4.5 is not available (the reason in error).
 std::unique_ptr<RenderBackend> MakeGlBackend(std::uint64_t serial, std::string& error);

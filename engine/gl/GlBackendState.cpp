@@ -16,19 +16,6 @@ float Determinant3x3(const Matrix4x4& m) {
            m.m(0, 2) * (m.m(1, 0) * m.m(2, 1) - m.m(1, 1) * m.m(2, 0));
 }
 
-// The material's keywords, and for a pass that specialises on its lights the count and kind of
-// each light this draw has.
-std::string LightLayoutKey(const ShaderPass& pass, const std::string& keywords, const FrameConstants& frame) {
-    if (!pass.specialisesLights) return keywords;
-    static const char* const KINDS[] = {"=0.0", "=1.0", "=2.0"};
-    std::string key = keywords + "QV_LIGHTS=" + std::to_string(frame.lightCount) + ' ';
-    for (int i = 0; i < frame.lightCount && i < FrameConstants::MAX_LIGHTS; ++i) {
-        const float w = frame.lightPositions[i].w;
-        key += "QV_LIGHT" + std::to_string(i) + KINDS[w > 1.5f ? 2 : w > 0.5f ? 1 : 0] + ' ';
-    }
-    return key;
-}
-
 } // namespace
 
 void GlBackend::SetTarget(RenderTexture* target, const PixelRect& viewport) {
@@ -152,7 +139,7 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, const Material& material
     const Shader* shader = material.GetShader();
     if (!bound_ || !shader || pass < 0 || pass >= shader->PassCount()) return;
     if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.IndexCount(subMesh) == 0) return;
-    Program* p = ProgramFor(*shader, pass, LightLayoutKey(shader->Pass(pass), material.VariantKey(), frame));
+    Program* p = ProgramFor(*shader, pass, ProgramKey(shader->Pass(pass), material.VariantKey(), frame));
     if (!p) return;
     GlMesh* g = MeshOf(mesh);
     if (!g) return;

@@ -217,6 +217,12 @@ TEST(RenderAssets, WarmedUpVariantsLeaveNothingToCompileInAFrame) {
     Graphics::Blit(&source, &destination, post);
     QuadScene s({1, 1, 1, 1});
     s.Centre();
+    // A lit surface under the sun and two lamps.
+    DarkQuadScene lit;
+    lit.AddLight("Sun", LightType::Directional, {0, 0, 0});
+    lit.AddLight("Lamp", LightType::Point, {-2, 0, -1});
+    lit.AddLight("Lamp2", LightType::Point, {2, 0, -1});
+    lit.Render();
     EXPECT_EQ(Graphics::ProgramsBuilt(), before) << "every variant was built at start-up";
 }
 
