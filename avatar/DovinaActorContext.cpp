@@ -2,11 +2,16 @@
 
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/DovinaDeformationSnapshot.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "engine/Animator.h"
 
 
 namespace qv {
+
+DovinaActorContext::DovinaActorContext() = default;
+
+DovinaActorContext::~DovinaActorContext() = default;
 
 void DovinaActorContext::Bind(DovinaContext& context) {
     context_ = &context;
@@ -44,10 +49,10 @@ void DovinaActorContext::EnsureAvatar() {
     DovinaCustomAvatarBuilder::EnsureAvatar(*context, deformations ? &*deformations : nullptr);
 }
 
-void DovinaActorContext::BeginDeformationSnapshot(bool) {
+void DovinaActorContext::BeginDeformationSnapshot(bool withAnimation) {
     auto* context = context_.Get();
     if (context == nullptr || snapshot_) return;
-    snapshot_.emplace(context->StoreRootBones());
+    snapshot_ = context->SnapshotDeformation(withAnimation);
 }
 
 void DovinaActorContext::EndDeformationSnapshot() { snapshot_.reset(); }

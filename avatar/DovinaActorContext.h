@@ -1,21 +1,22 @@
 #pragma once
 // The live avatar as the characters subsystem's actor drives it: a component beside the avatar
 // context, forwarding to it.
-#include "avatar/DovinaDisposableScope.h"
 #include "avatar/DovinaPlatformMetadata.h"
 #include "characters/dovina/IDovinaContext.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
 #include <memory>
-#include <optional>
 
 namespace qv {
 
 class DovinaContext;
+class DovinaDeformationSnapshot;
 
 class DovinaActorContext : public engine::Component, public IDovinaContext {
 public:
+    DovinaActorContext();
+    ~DovinaActorContext() override;
     void Bind(DovinaContext& context);
     DovinaContext* Context() const { return context_.Get(); }
 
@@ -26,14 +27,14 @@ public:
     void ClearModifiers() override;
     IDovinaMetadata* Metadata() const override;
     void EnsureAvatar() override;
-    // The body at the origin in its reference pose while measured.
+    // The body posed for measuring (the context's deformation snapshot) until the end.
     void BeginDeformationSnapshot(bool withAnimation) override;
     void EndDeformationSnapshot() override;
 
 private:
     engine::Ref<DovinaContext> context_;
     std::unique_ptr<DovinaPlatformMetadata> metadata_;
-    std::optional<DovinaDisposableScope> snapshot_;
+    std::unique_ptr<DovinaDeformationSnapshot> snapshot_;
 };
 
 } // namespace qv

@@ -53,7 +53,14 @@ const std::vector<std::string>& DovinaBakedContext::BaseModelBlendShapeNames() c
 }
 
 bool DovinaBakedContext::IsFacialExpression(const std::string& blendShapeName) const {
-    return BaseModel() && BaseModel()->FacialBlendShapeIndexes().count(blendShapeName) > 0;
+    if (!BaseModel()) return false;
+    // The combiner asks by the mesh's full shape name; the facial table is keyed by short names.
+    const auto& names = BaseModel()->BlendShapeNames();
+    for (const auto& [shortName, index] : BaseModel()->FacialBlendShapeIndexes()) {
+        if (shortName == blendShapeName) return true;
+        if (index >= 0 && static_cast<std::size_t>(index) < names.size() && names[static_cast<std::size_t>(index)] == blendShapeName) return true;
+    }
+    return false;
 }
 
 void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>&,

@@ -164,8 +164,20 @@ bool DovinaContext::UpdateContext(bool customizerIsDirty, bool blendShapeIsDirty
             // ClothesDeform list is used only when no other item has one.
             std::vector<DovinaMetadata::DeformationItem>* deformations = nullptr;
             IDovinaDeformable* overrider = nullptr;
+            // A part that fails is left out of the rest of this update; the others go on.
+            std::vector<IDovinaDeformable*> failed;
+            auto guarded = [&](IDovinaDeformable* deformable, const auto& step) {
+                if (std::find(failed.begin(), failed.end(), deformable) != failed.end()) return;
+                try {
+                    step();
+                } catch (const std::exception& e) {
+                    failed.push_back(deformable);
+                    PartFailed(*deformable, e.what());
+                }
+            };
             for (auto* deformable : Deformables()) {
-                auto* list = deformable->Deformations();
+                std::vector<DovinaMetadata::DeformationItem>* list = nullptr;
+                guarded(deformable, [&] { list = deformable->Deformations(); });
                 if (list == nullptr) continue;
                 deformations = list;
                 overrider = deformable;
@@ -176,13 +188,13 @@ bool DovinaContext::UpdateContext(bool customizerIsDirty, bool blendShapeIsDirty
             UpdateDeformations(*_modifierContext, deformations);
             bool needBaked = false;
             for (auto* deformable : Deformables()) {
-                deformable->ApplyModifier(*_modifierContext);
-                needBaked = needBaked || deformable->NeedBakedModifier();
+                guarded(deformable, [&] { deformable->ApplyModifier(*_modifierContext); });
+                if (std::find(failed.begin(), failed.end(), deformable) == failed.end()) needBaked = needBaked || deformable->NeedBakedModifier();
             }
             _modifierContext->Execute(false);
             if (needBaked) {
                 _modifierContext->ClearBaked();
-                for (auto* deformable : Deformables()) deformable->ApplyBakedModifier(*_modifierContext);
+                for (auto* deformable : Deformables()) guarded(deformable, [&] { deformable->ApplyBakedModifier(*_modifierContext); });
             }
             _lastDeformOverrideWearable = overrider;
         } else {
@@ -317,10 +329,23 @@ void DovinaContext::ApplyFacialExpressions(const std::vector<DovinaMetadata::Ble
     engine::SkinnedMeshRenderer* renderer = CombinedRenderer();
     if (renderer == nullptr || !_baseModel) return;
     const auto& facial = _baseModel->FacialBlendShapeIndexes();
-    for (const auto& [name, index] : facial) renderer->SetBlendShapeWeight(index, 0.0f);
+    // A merged renderer numbers the shapes it carried over its own way: find them by name there.
+    const bool merged = renderer != Renderer();
+    const engine::Mesh* mesh = renderer->SharedMesh();
+    const auto& names = _baseModel->BlendShapeNames();
+    auto indexOn = [&](std::int32_t bodyIndex) -> int {
+        if (!merged) return bodyIndex;
+        if (mesh == nullptr || bodyIndex < 0 || static_cast<std::size_t>(bodyIndex) >= names.size()) return -1;
+        return mesh->GetBlendShapeIndex(names[static_cast<std::size_t>(bodyIndex)]);
+    };
+    for (const auto& [name, index] : facial) {
+        if (const int at = indexOn(index); at >= 0) renderer->SetBlendShapeWeight(at, 0.0f);
+    }
     if (blendShapes == nullptr) return;
     for (const auto& item : *blendShapes) {
-        if (auto it = facial.find(item.name); it != facial.end()) renderer->SetBlendShapeWeight(it->second, item.value * 100.0f);
+        auto it = facial.find(item.name);
+        if (it == facial.end()) continue;
+        if (const int at = indexOn(it->second); at >= 0) renderer->SetBlendShapeWeight(at, item.value * 100.0f);
     }
 }
 
@@ -440,6 +465,17 @@ void DovinaContext::Report(DovinaPropertyFlag flag, const std::string& text) {
     engine::Log::Warning("[DovinaContext] " + text);
     if (ToIndex(flag) < kDovinaPropertyFlagCount) reports_[ToIndex(flag)] = text;
     if (OnCustomizeReport) OnCustomizeReport(flag, text);
+}
+
+void DovinaContext::PartFailed(IDovinaDeformable& deformable, const std::string& error) {
+    std::erase_if(_failedParts, [](const auto& ref) { return !ref.Get(); });
+    for (const auto& ref : _failedParts) {
+        if (ref.Get() == &deformable) return;
+    }
+    _failedParts.emplace_back(&deformable);
+    const engine::Object* owner = deformable.Owner();
+    const DovinaPropertyFlag flag = deformable.PropertyFlag();
+    Report(flag, "The worn part " + (owner ? owner->Name() : std::string("?")) + " of " + std::string(DovinaPropertyFlagName(flag)) + " is left out: " + error);
 }
 
 void DovinaContext::Built(DovinaPropertyFlag flag) {

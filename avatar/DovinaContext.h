@@ -40,6 +40,7 @@ namespace qv {
 class DovinaAssetDependency;
 class DovinaAssetPrepareRequests;
 class DovinaBaseModel;
+class DovinaDeformationSnapshot;
 class IDovinaModifierContext;
 class IDovinaTextureCustomizer;
 
@@ -114,6 +115,9 @@ public:
     // Over the active components of the kind on the avatar and its descendants, as found now.
     template <class T>
     DovinaDisposableScope CreateComponentsScope(std::function<void(T&)> begin, std::function<void(T&)> end);
+    // The body posed for measuring until the snapshot is disposed, in the same frame; null before
+    // initialisation or without a modifier context.
+    std::unique_ptr<DovinaDeformationSnapshot> SnapshotDeformation(bool withAnimation);
 
     // ---- accessors ----
     engine::SkinnedMeshRenderer* Renderer();
@@ -182,6 +186,8 @@ private:
     void UpdateDeformations(IDovinaModifierContext& modifierContext, std::vector<DovinaMetadata::DeformationItem>* deformations);
     void Report(DovinaPropertyFlag flag, const std::string& text);
     void Built(DovinaPropertyFlag flag);
+    // A worn part whose update threw: reported once for as long as the part lives.
+    void PartFailed(IDovinaDeformable& deformable, const std::string& error);
     void HoldDependency(engine::Ref<DovinaAssetDependency>& dependency, const DovinaAssetRequest::Result& result, bool compareAssets);
     void CollectRenderer();
 
@@ -213,6 +219,7 @@ private:
     bool _makeupPrepareFlag = false;
     bool isFirstLoading = true;
     engine::Ref<IDovinaDeformable> _lastDeformOverrideWearable;
+    std::vector<engine::Ref<IDovinaDeformable>> _failedParts;
     std::array<std::int32_t, kDovinaPropertyFlagCount> buildCounts_{};
     std::array<std::optional<std::string>, kDovinaPropertyFlagCount> reports_{};
 };

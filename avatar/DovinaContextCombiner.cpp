@@ -97,6 +97,9 @@ void DovinaContextCombiner::Prepare() {
         combined->SetReflectionProbes(root->ReflectionProbes());
         combined->SetShadowCasting(root->ShadowCasting());
         combined->SetReceiveShadows(root->ReceiveShadows());
+        combined->SetSkinnedMotionVectors(root->SkinnedMotionVectors());
+        combined->SetMotionVectors(root->MotionVectors());
+        combined->SetAllowOcclusionWhenDynamic(root->AllowOcclusionWhenDynamic());
         object->GetTransform().SetParent(contextTransform, false);
         object->GetTransform().SetAsFirstSibling();
         object->SetLayer(root->GetObject().Layer());

@@ -170,13 +170,11 @@ void DovinaContext::ChangeWearable(Kind kind, DovinaPropertyFlag property) {
     if (instance->Layer() != GetObject().Layer()) ChangeLayersRecursively(instance->GetTransform(), GetObject().Layer());
     instance->SetActive(true);
 
-    // The instance root, then each direct child carrying a skinned renderer of its own.
-    IDovinaDeformable* main = DovinaContextParts::CreateWornItem(kind, *this, *instance, property, id, templateObject, nullptr);
-    const auto& templateChildren = templateObject->GetTransform().Children();
-    const auto instanceChildren = instance->GetTransform().Children();
-    for (std::size_t i = 0; i < instanceChildren.size() && i < templateChildren.size(); ++i) {
-        if (instanceChildren[i]->GetObject().GetComponent<engine::SkinnedMeshRenderer>() == nullptr) continue;
-        DovinaContextParts::CreateWornItem(kind, *this, instanceChildren[i]->GetObject(), property, id, &templateChildren[i]->GetObject(), main);
+    // The first target is the main part; the later ones are its children.
+    IDovinaDeformable* main = nullptr;
+    for (const WearableTarget& target : DovinaContextParts::GetWearableTargets(*instance, templateObject)) {
+        IDovinaDeformable* made = DovinaContextParts::CreateWornItem(kind, *this, *target.instance, property, id, target.templatePart, main);
+        if (main == nullptr) main = made;
     }
     if (main != nullptr) main->ChangeColor(color);
     Built(property);

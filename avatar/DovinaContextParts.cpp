@@ -5,6 +5,7 @@
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/DovinaWearable.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
@@ -41,6 +42,10 @@ IDovinaDeformable* DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind ki
     if (auto* main = dynamic_cast<DovinaWornPart*>(mainPart)) main->Children.emplace_back(item);
     item->InitializeContextBehaviour(context, owner);
     return item;
+}
+
+std::vector<WearableTarget> DovinaContextParts::GetWearableTargets(engine::Object& instance, engine::Object* templateRoot) {
+    return DovinaWearable::GetWearableTargets(instance, templateRoot);
 }
 
 } // namespace qv

@@ -4,9 +4,11 @@
 // tested before all of them exist: without a modifier context or texture customizer the context
 // skips what they do. Worn items are DovinaWornPart components driving the deforming kinds.
 #include "avatar/IDovinaDeformable.h"
+#include "avatar/WearableTarget.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Object;
@@ -27,6 +29,8 @@ public:
     static IDovinaDeformable* CreateWornItem(IDovinaDeformable::Kind kind, DovinaContext& context, engine::Object& owner,
                                              DovinaPropertyFlag property, const std::string& description, engine::Object* templatePart,
                                              IDovinaDeformable* mainPart);
+    // The parts of an instance to make worn items of, as the worn parts find them.
+    static std::vector<WearableTarget> GetWearableTargets(engine::Object& instance, engine::Object* templateRoot);
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 // The avatar context's pose scopes and captures.
 #include "avatar/AnimatorStore.h"
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaDeformationSnapshot.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/SwingBone.h"
 #include "engine/Animator.h"
@@ -31,6 +32,11 @@ DovinaDisposableScope DovinaContext::StoreRootBones() {
     return DovinaDisposableScope([self] {
         if (auto* context = self.Get(); context && context->_rootBoneStore) context->_rootBoneStore->Dispose();
     });
+}
+
+std::unique_ptr<DovinaDeformationSnapshot> DovinaContext::SnapshotDeformation(bool withAnimation) {
+    if (!_isInitialized || !_modifierContext) return nullptr;
+    return std::make_unique<DovinaDeformationSnapshot>(*this, withAnimation);
 }
 
 DovinaDisposableScope DovinaContext::CreateCaptureScope(const std::function<void()>& initializer, bool resetFacialExpression) {

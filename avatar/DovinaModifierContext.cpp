@@ -54,7 +54,10 @@ DovinaDisposableScope DovinaModifierContext::Begin(bool needBodyMask) {
         const engine::Mesh* mesh = body ? body->SharedMesh() : nullptr;
         _bodyMasks.emplace(mesh ? static_cast<std::size_t>(mesh->VertexCount()) : 0, false);
     }
-    return DovinaDisposableScope([this] { End(); });
+    std::weak_ptr<int> alive = alive_;
+    return DovinaDisposableScope([this, alive] {
+        if (!alive.expired()) End();
+    });
 }
 
 void DovinaModifierContext::Clear() {
@@ -199,7 +202,7 @@ void DovinaModifierContext::Restore() {
 }
 
 DovinaModifierContext::ModifierContextStore::ModifierContextStore(DovinaModifierContext& context, bool clear)
-    : context_(&context), _hasRestoreValue(context._hasRestoreValue), _lastSyncedFrame(context._lastSyncedFrame) {
+    : context_(&context), alive_(context.alive_), _hasRestoreValue(context._hasRestoreValue), _lastSyncedFrame(context._lastSyncedFrame) {
     _proxiesStores.reserve(context._proxies.size());
     for (const auto& [key, proxy] : context._proxies) {
         _proxiesStores.push_back({proxy, Expression{proxy->lastPosition, proxy->lastScale, proxy->lastRotation}});
@@ -210,6 +213,8 @@ DovinaModifierContext::ModifierContextStore::ModifierContextStore(DovinaModifier
 void DovinaModifierContext::ModifierContextStore::Dispose() {
     if (disposed_) return;
     disposed_ = true;
+    // A store kept past its modifier context has nothing left to give back.
+    if (alive_.expired()) return;
     context_->_hasRestoreValue = _hasRestoreValue;
     context_->_lastSyncedFrame = _lastSyncedFrame;
     for (const auto& [proxy, last] : _proxiesStores) {

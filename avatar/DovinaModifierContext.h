@@ -62,6 +62,7 @@ public:
 
     private:
         DovinaModifierContext* context_;
+        std::weak_ptr<int> alive_;
         std::vector<std::pair<std::shared_ptr<Proxy>, Expression>> _proxiesStores;
         bool _hasRestoreValue = false;
         std::int32_t _lastSyncedFrame = -1;
@@ -146,6 +147,8 @@ private:
     std::int32_t _lastSyncedFrame = -1;
     bool _hasRestoreValue = false;
     static std::vector<std::int32_t> maskIndexCache;
+    // Scopes and stores hold it weakly: one that outlives this context does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace qv

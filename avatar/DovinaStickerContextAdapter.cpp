@@ -1,6 +1,7 @@
 #include "avatar/DovinaStickerContextAdapter.h"
 
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaDeformationSnapshot.h"
 #include "avatar/DovinaHumanPose.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
@@ -66,10 +67,13 @@ void DovinaStickerContextAdapter::SetHumanPose(const DovinaStickerPose& pose) {
 std::optional<engine::Vector3> DovinaStickerContextAdapter::SnapshotHeadPosition() {
     DovinaContext* context = Context();
     if (!context) return std::nullopt;
-    const auto& bones = context->BonesMap();
-    auto it = bones.find("head");
-    if (it == bones.end() || !it->second) return std::nullopt;
-    return it->second->Position();
+    std::unique_ptr<DovinaDeformationSnapshot> snapshot = context->SnapshotDeformation(false);
+    if (!snapshot) return std::nullopt;
+    const engine::Transform* head = snapshot->GetTransform(engine::HumanBodyBones::Head);
+    std::optional<engine::Vector3> position;
+    if (head) position = head->Position();
+    snapshot->Dispose();
+    return position;
 }
 
 DovinaDisposableScope DovinaStickerContextAdapter::CreateCaptureScope(const std::function<void()>& initializer, bool resetFacialExpression) {

@@ -30,6 +30,18 @@ DovinaWearable::DovinaWearable(IDovinaWearableContext& context, engine::SkinnedM
 
 DovinaWearable::~DovinaWearable() { Dispose(); }
 
+std::vector<WearableTarget> DovinaWearable::GetWearableTargets(engine::Object& instance, engine::Object* templateRoot) {
+    std::vector<WearableTarget> targets{{&instance, templateRoot}};
+    const std::vector<engine::Transform*> children = instance.GetTransform().Children();
+    const std::vector<engine::Transform*> templateChildren = templateRoot ? templateRoot->GetTransform().Children() : std::vector<engine::Transform*>{};
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        engine::Object& child = children[i]->GetObject();
+        if (child.GetComponent<engine::SkinnedMeshRenderer>() == nullptr) continue;
+        targets.push_back({&child, i < templateChildren.size() ? &templateChildren[i]->GetObject() : nullptr});
+    }
+    return targets;
+}
+
 engine::SkinnedMeshRenderer* DovinaWearable::WearableRenderer() const { return wearableRenderer.Get(); }
 
 engine::Mesh* DovinaWearable::WearableMesh() const {
@@ -54,6 +66,9 @@ void DovinaWearable::InitializeDeformer() {
         renderer->SetReflectionProbes(body->ReflectionProbes());
         renderer->SetShadowCasting(body->ShadowCasting());
         renderer->SetReceiveShadows(body->ReceiveShadows());
+        renderer->SetSkinnedMotionVectors(body->SkinnedMotionVectors());
+        renderer->SetMotionVectors(body->MotionVectors());
+        renderer->SetAllowOcclusionWhenDynamic(body->AllowOcclusionWhenDynamic());
     }
     isBoneIncluded = false;
     for (engine::Transform* bone : renderer->Bones()) {

@@ -7,6 +7,7 @@
 // The renderer and bones are held through weak handles. Main thread only.
 #include "avatar/DovinaDeformable.h"
 #include "avatar/DovinaExtraValue.h"
+#include "avatar/WearableTarget.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"
 #include "engine/Color.h"
@@ -20,6 +21,7 @@
 namespace engine {
 class Material;
 class Mesh;
+class Object;
 class SkinnedMeshRenderer;
 class Transform;
 }
@@ -45,6 +47,9 @@ public:
     // The body vertex a bone name binds to: the whole number after "_vertex_" found after the first
     // character; none otherwise.
     static std::optional<int> VertexIndexOfBoneName(std::string_view name);
+    // The parts to bind: (instance root, template root) first, then (instance child i, template
+    // child i) for every direct child i of the instance with a skinned renderer of its own.
+    static std::vector<WearableTarget> GetWearableTargets(engine::Object& instance, engine::Object* templateRoot);
 
     // Once: extra values, private mesh when needed, auto-rigging, bones, face shapes. Stays
     // uninitialised (retried later) without renderer or mesh.

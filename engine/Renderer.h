@@ -21,6 +21,8 @@ class Transform;
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 enum class LightProbeUsage { Off, BlendProbes, UseProxyVolume, CustomProvided };
 enum class ReflectionProbeUsage { Off, BlendProbes, BlendProbesAndSkybox, Simple };
+// Kept for the content and the avatar kit that copy them: there is no motion-vector pass.
+enum class MotionVectorGenerationMode { Camera, Object, ForceNoMotion };
 
 class Renderer : public Component {
 public:
@@ -48,6 +50,11 @@ public:
     void SetLightProbes(LightProbeUsage usage) { lightProbeUsage_ = usage; }
     ReflectionProbeUsage ReflectionProbes() const { return reflectionProbeUsage_; }
     void SetReflectionProbes(ReflectionProbeUsage usage) { reflectionProbeUsage_ = usage; }
+    MotionVectorGenerationMode MotionVectors() const { return motionVectors_; }
+    void SetMotionVectors(MotionVectorGenerationMode mode) { motionVectors_ = mode; }
+    // Kept as state: nothing here culls by occlusion, so a moving renderer is never hidden by it.
+    bool AllowOcclusionWhenDynamic() const { return allowOcclusionWhenDynamic_; }
+    void SetAllowOcclusionWhenDynamic(bool allow) { allowOcclusionWhenDynamic_ = allow; }
     // Where the renderer samples probes from; null: the centre of its bounds.
     Transform* ProbeAnchor() const { return probeAnchor_ ? &probeAnchor_->GetTransform() : nullptr; }
     void SetProbeAnchor(Transform* anchor);
@@ -70,6 +77,8 @@ private:
     bool receiveShadows_ = true;
     LightProbeUsage lightProbeUsage_ = LightProbeUsage::BlendProbes;
     ReflectionProbeUsage reflectionProbeUsage_ = ReflectionProbeUsage::BlendProbes;
+    MotionVectorGenerationMode motionVectors_ = MotionVectorGenerationMode::Object;
+    bool allowOcclusionWhenDynamic_ = true;
     Ref<Object> probeAnchor_;
 };
 
@@ -125,6 +134,9 @@ public:
     // Kept for the content that sets it: every renderer is skinned when it is drawn.
     bool UpdateWhenOffscreen() const { return updateWhenOffscreen_; }
     void SetUpdateWhenOffscreen(bool update) { updateWhenOffscreen_ = update; }
+    // Kept for the content that sets it: there is no motion-vector pass to feed.
+    bool SkinnedMotionVectors() const { return skinnedMotionVectors_; }
+    void SetSkinnedMotionVectors(bool on) { skinnedMotionVectors_ = on; }
 
     // Percent; out-of-range shape indices are ignored (0 read).
     float GetBlendShapeWeight(int index) const;
@@ -153,6 +165,7 @@ private:
     engine::Bounds localBounds_{};
     bool hasLocalBounds_ = false;
     bool updateWhenOffscreen_ = false;
+    bool skinnedMotionVectors_ = true;
 };
 
 } // namespace engine

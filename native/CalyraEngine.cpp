@@ -118,6 +118,8 @@ const std::map<std::string, int, std::less<>>& VisemeTable() {
 
 void WriteFailure(const std::string& why) { engine::Log::Warning("Calyra: " + why); }
 
+std::vector<Viseme> VisemesOf(const native::EspeakUtterance& utterance);
+
 // espeak-ng hands over 60 ms of audio at a time, in far less than that: a write per piece cost
 // more than the reader following the file gains from seeing every piece at once.
 constexpr std::size_t kFlushBytes = 8192;
@@ -168,16 +170,43 @@ void SpeakLine(std::string voice, std::string text, std::string outputPath, Resu
         WriteFailure("cannot write " + outputPath);
         std::filesystem::remove(outputPath, ec);
     } else {
-        const float total = static_cast<float>(utterance->samples.size()) / static_cast<float>(utterance->sampleRate);
-        const auto& phonemes = utterance->phonemes;
-        for (std::size_t i = 0; i < phonemes.size(); ++i) {
-            const float start = static_cast<float>(phonemes[i].startMs) / 1000.0f;
-            const float end = i + 1 < phonemes.size() ? static_cast<float>(phonemes[i + 1].startMs) / 1000.0f : total;
-            if (end <= start && i + 1 == phonemes.size()) continue; // the closing pause has no length
-            visemes.push_back({start, std::max(start, end), VisemeOfPhoneme(phonemes[i].name)});
-        }
+        visemes = VisemesOf(*utterance);
     }
     if (callback) callback(std::move(visemes));
+}
+
+// The visemes of an utterance: one per phoneme, up to the next one's start (the last to the end).
+std::vector<Viseme> VisemesOf(const native::EspeakUtterance& utterance) {
+    std::vector<Viseme> visemes;
+    const float total = static_cast<float>(utterance.samples.size()) / static_cast<float>(utterance.sampleRate);
+    const auto& phonemes = utterance.phonemes;
+    for (std::size_t i = 0; i < phonemes.size(); ++i) {
+        const float start = static_cast<float>(phonemes[i].startMs) / 1000.0f;
+        const float end = i + 1 < phonemes.size() ? static_cast<float>(phonemes[i + 1].startMs) / 1000.0f : total;
+        if (end <= start && i + 1 == phonemes.size()) continue; // the closing pause has no length
+        visemes.push_back({start, std::max(start, end), VisemeOfPhoneme(phonemes[i].name)});
+    }
+    return visemes;
+}
+
+// Runs on the engine's thread.
+void SpeakLineToMemory(const std::string& voice, const std::string& text, const SampleCallback& onSamples,
+                       const SpokenCallback& onSpoken) {
+    if (voice.empty()) {
+        WriteFailure("no active voice");
+        if (onSpoken) onSpoken(false, {});
+        return;
+    }
+    const native::EspeakSpeech::SampleSink sink = [&onSamples](const std::int16_t* samples, std::size_t count) {
+        if (onSamples) onSamples(samples, count);
+    };
+    const auto utterance = native::EspeakSpeech::Synthesize(voice, text, sink);
+    if (!utterance) {
+        WriteFailure("cannot speak with the voice \"" + voice + "\"");
+        if (onSpoken) onSpoken(false, {});
+        return;
+    }
+    if (onSpoken) onSpoken(true, VisemesOf(*utterance));
 }
 
 } // namespace
@@ -250,6 +279,22 @@ int Speak(Engine* engine, const std::string& text, const std::string& outputPath
         voice = engine->shutDown || outputPath.empty() ? std::string() : engine->activeVoice;
     }
     engine->lines.Post([=, cb = std::move(callback)]() mutable { SpeakLine(voice, text, outputPath, std::move(cb)); });
+    return voice.empty() ? -1 : 0;
+}
+
+int SpeakToMemory(Engine* engine, const std::string& text, SampleCallback onSamples, SpokenCallback onSpoken) {
+    if (engine == nullptr) {
+        if (onSpoken) onSpoken(false, {});
+        return -1;
+    }
+    std::string voice;
+    {
+        std::lock_guard lock(engine->mutex);
+        voice = engine->shutDown ? std::string() : engine->activeVoice;
+    }
+    engine->lines.Post([=, samples = std::move(onSamples), spoken = std::move(onSpoken)] {
+        SpeakLineToMemory(voice, text, samples, spoken);
+    });
     return voice.empty() ? -1 : 0;
 }
 

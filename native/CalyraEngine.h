@@ -6,6 +6,8 @@
 // (0 silence, 1 to 21 the mouth shapes of the usual 22-viseme set). The file grows while the line
 // is spoken and is complete when the callback comes. A failed Speak leaves no file and calls back
 // with no visemes.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ struct VoiceInfoItem {
 };
 
 using ResultCallback = std::function<void(std::vector<Viseme> visemes)>;
+// Each new piece of a line's audio, in order, on the engine's thread.
+using SampleCallback = std::function<void(const std::int16_t* samples, std::size_t count)>;
+// The end of a line spoken into memory: whether it was spoken, and its visemes.
+using SpokenCallback = std::function<void(bool spoken, std::vector<Viseme> visemes)>;
 
 // Once per process, before the first engine.
 void Init();
@@ -41,6 +47,9 @@ std::vector<VoiceInfoItem> GetVoiceInfo(Engine* engine, const std::string& voice
 int ActivateVoice(Engine* engine, const std::string& voiceName);
 // 0 when the line was accepted, -1 otherwise; the callback comes once either way.
 int Speak(Engine* engine, const std::string& text, const std::string& outputPath, ResultCallback callback);
+// As Speak, with the samples handed to onSamples as they come instead of written to a file; then
+// onSpoken once, after the last piece (spoken false, and perhaps some pieces before, on failure).
+int SpeakToMemory(Engine* engine, const std::string& text, SampleCallback onSamples, SpokenCallback onSpoken);
 // Waits for lines still being spoken and stops the engine: later lines fail until CreateEngine.
 void Shutdown(Engine* engine);
 

@@ -4,6 +4,7 @@
 
 #include <sox.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -33,6 +34,50 @@ int Drain(sox_effect_t* effp, sox_sample_t* obuf, size_t* osamp) {
 
 GrowingRawInput::GrowingRawInput(int fd) : fd_(fd) {}
 
+GrowingRawInput::GrowingRawInput() : fd_(-1), memory_(true) {}
+
+void GrowingRawInput::Append(const float* samples, std::size_t count) {
+    if (count == 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (complete_ || cancelled_) return;
+        appended_.insert(appended_.end(), samples, samples + count);
+    }
+    wake_.notify_all();
+}
+
+std::size_t GrowingRawInput::ReadMemory(std::int32_t* out, std::size_t wanted, std::size_t channels,
+                                        std::uint64_t& clips) {
+    if (wanted < channels) return 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (cancelled_) return 0;
+        const std::size_t ready = appended_.size() - appendedAt_;
+        const std::size_t frames = std::min(ready, wanted) / channels;
+        if (frames > 0) {
+            const std::size_t count = frames * channels;
+            SOX_SAMPLE_LOCALS;
+            const float* in = appended_.data() + appendedAt_;
+            for (std::size_t i = 0; i < count; ++i) out[i] = SOX_FLOAT_32BIT_TO_SAMPLE(in[i], clips);
+            appendedAt_ += count;
+            // Read samples are dropped once they are most of what is held.
+            if (appendedAt_ > 65536 && appendedAt_ * 2 > appended_.size()) {
+                appended_.erase(appended_.begin(), appended_.begin() + static_cast<std::ptrdiff_t>(appendedAt_));
+                appendedAt_ = 0;
+            }
+            return count;
+        }
+        if (complete_) return 0; // a partial frame at the end is dropped
+        if (!wake_.wait_for(lock, kStallLimit, [&] {
+                return cancelled_ || complete_ || appended_.size() - appendedAt_ >= channels;
+            })) {
+            engine::Log::Warning("soxwrapper: the input stalled");
+            broken_ = true;
+            return 0;
+        }
+    }
+}
+
 GrowingRawInput::~GrowingRawInput() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -60,6 +105,7 @@ bool GrowingRawInput::Cancelled() {
 
 std::size_t GrowingRawInput::Read(std::int32_t* out, std::size_t wanted, std::size_t channels, std::uint64_t& clips) {
     if (channels == 0 || broken_) return 0;
+    if (memory_) return ReadMemory(out, wanted - wanted % channels, channels, clips);
     const std::size_t frameBytes = channels * sizeof(float);
     wanted -= wanted % channels;
     if (wanted == 0) return 0;

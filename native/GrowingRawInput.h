@@ -2,7 +2,8 @@
 // The input of a soxwrapper stream: a file of raw little-endian 32-bit float samples that is
 // still being written. Its libsox effect reads the file as it grows, on the stream's thread, and
 // waits for more until it is told that the file is complete (or cancelled). Samples come out as
-// libsox's own raw reader makes them, so a followed file and a finished one flow alike.
+// libsox's own raw reader makes them, so a followed file and a finished one flow alike. Made
+// without a file, it takes the samples handed to Append instead, from any thread.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -23,11 +24,14 @@ public:
 
     // Takes the descriptor.
     explicit GrowingRawInput(int fd);
+    // Samples in memory, through Append.
+    GrowingRawInput();
     ~GrowingRawInput();
     GrowingRawInput(const GrowingRawInput&) = delete;
     GrowingRawInput& operator=(const GrowingRawInput&) = delete;
 
     // From any thread.
+    void Append(const float* samples, std::size_t count);
     void Complete();
     void Cancel();
     bool Cancelled();
@@ -43,7 +47,12 @@ public:
     static void Bind(sox_effect_t* effect, GrowingRawInput* input);
 
 private:
+    std::size_t ReadMemory(std::int32_t* out, std::size_t wanted, std::size_t channels, std::uint64_t& clips);
+
     int fd_;
+    bool memory_ = false;
+    std::vector<float> appended_; // memory: what came and is not read yet, from appendedAt_
+    std::size_t appendedAt_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool complete_ = false;

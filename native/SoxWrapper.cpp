@@ -91,7 +91,9 @@ struct ChainState {
     sox_effects_chain_t* chain = nullptr;
     sox_signalinfo_t inputSignal{};
     sox_signalinfo_t interm{};
+    sox_signalinfo_t outSignal{};
     std::string outPath;
+    std::vector<float>* memoryOut = nullptr; // instead of an output file
 };
 
 // Guards the library's reference count and the chain of the plain calls; a stream's own chain is
@@ -189,6 +191,7 @@ void RemoveFile(const std::string& path) {
 // Closes whatever is open; with discardOutput the output file is removed as well.
 int CloseChain(ChainState& state, bool discardOutput) {
     int result = SOX_WRAPPER_OK;
+    const bool wasOpen = state.chain != nullptr || state.out != nullptr || state.in != nullptr;
     if (state.chain != nullptr) {
         sox_delete_effects_chain(state.chain);
         state.chain = nullptr;
@@ -207,7 +210,10 @@ int CloseChain(ChainState& state, bool discardOutput) {
         }
         state.in = nullptr;
     }
-    if (discardOutput || result != SOX_WRAPPER_OK) RemoveFile(state.outPath);
+    if (discardOutput || result != SOX_WRAPPER_OK) {
+        RemoveFile(state.outPath);
+        if (state.memoryOut != nullptr && wasOpen) state.memoryOut->clear();
+    }
     state.outPath.clear();
     return result;
 }
@@ -338,6 +344,61 @@ int OpenOutputAndChain(ChainState& state, const char* out_path, const sox_signal
     }
     state.inputSignal = input;
     state.interm = input;
+    state.outSignal = state.out->signal;
+    return SOX_WRAPPER_OK;
+}
+
+// The end of a chain kept in memory: each sample as the WAV writer stores it in 16 bits, read back.
+struct MemoryOutputPriv {
+    std::vector<float>* samples;
+};
+
+constexpr float kInt16Rescale = 32767.0f;
+
+int MemoryOutputFlow(sox_effect_t* effp, const sox_sample_t* ibuf, sox_sample_t* /*obuf*/, size_t* isamp,
+                     size_t* osamp) {
+    auto& out = *static_cast<MemoryOutputPriv*>(effp->priv)->samples;
+    SOX_SAMPLE_LOCALS;
+    const std::size_t at = out.size();
+    if (out.capacity() < at + *isamp) out.reserve(std::max<std::size_t>(2 * out.capacity(), 1 << 18));
+    out.resize(at + *isamp);
+    for (std::size_t i = 0; i < *isamp; ++i) {
+        out[at + i] = static_cast<float>(SOX_SAMPLE_TO_SIGNED_16BIT(ibuf[i], effp->clips)) / kInt16Rescale;
+    }
+    *osamp = 0;
+    return SOX_SUCCESS;
+}
+
+const sox_effect_handler_t* MemoryOutputEffect() {
+    static const sox_effect_handler_t handler = {
+        "output", nullptr, SOX_EFF_MCHAN | SOX_EFF_MODIFY | SOX_EFF_PREC, nullptr, nullptr, MemoryOutputFlow,
+        nullptr, nullptr, nullptr, sizeof(MemoryOutputPriv),
+    };
+    return &handler;
+}
+
+// The chain of a stream kept in memory: 32-bit floats in, 16-bit samples out.
+int OpenMemoryChain(ChainState& state, const sox_signalinfo_t& input, const sox_encodinginfo_t& inputEncoding,
+                    std::int32_t dest_sample_rate, std::vector<float>* output) {
+    sox_encodinginfo_t outEncoding{};
+    sox_init_encodinginfo(&outEncoding);
+    outEncoding.encoding = SOX_ENCODING_SIGN2;
+    outEncoding.bits_per_sample = 16;
+    outEncoding.opposite_endian = sox_false;
+    state.chain = sox_create_effects_chain(&inputEncoding, &outEncoding);
+    if (state.chain == nullptr) {
+        Report("cannot create the effects chain");
+        return SOX_WRAPPER_ERROR;
+    }
+    state.memoryOut = output;
+    output->clear();
+    state.inputSignal = input;
+    state.interm = input;
+    state.outSignal = sox_signalinfo_t{};
+    state.outSignal.rate = dest_sample_rate;
+    state.outSignal.channels = input.channels;
+    state.outSignal.precision = 16;
+    state.outSignal.length = SOX_UNKNOWN_LEN;
     return SOX_WRAPPER_OK;
 }
 
@@ -371,19 +432,27 @@ int AddCheckedEffect(ChainState& state, const char* effect, const char* arg1, co
 
 // The rate change to the output's rate and the output itself end every chain.
 int AddRateAndOutput(ChainState& state) {
-    const sox_signalinfo_t outSignal = state.out->signal;
-    if (AddToChain(state, SoxrRateEffect(), "rate", {}, outSignal) != SOX_WRAPPER_OK ||
-        AddEndpoint(state, "output", state.out, outSignal) != SOX_WRAPPER_OK) {
-        return SOX_WRAPPER_ERROR;
+    const sox_signalinfo_t outSignal = state.outSignal;
+    if (AddToChain(state, SoxrRateEffect(), "rate", {}, outSignal) != SOX_WRAPPER_OK) return SOX_WRAPPER_ERROR;
+    if (state.memoryOut != nullptr) {
+        sox_effect_t* effect = sox_create_effect(MemoryOutputEffect());
+        if (effect == nullptr) {
+            Report("creating the effect failed: output");
+            return SOX_WRAPPER_ERROR;
+        }
+        static_cast<MemoryOutputPriv*>(effect->priv)->samples = state.memoryOut;
+        return AddCreated(state, effect, "output", outSignal);
     }
-    return SOX_WRAPPER_OK;
+    return AddEndpoint(state, "output", state.out, outSignal);
 }
 
 // Runs the complete chain and closes it; the output stays only when all went well.
 int FlowAndClose(ChainState& state) {
     const int flowed = sox_flow_effects(state.chain, nullptr, nullptr);
     const sox_uint64_t clips = sox_effects_clips(state.chain);
-    if (clips > 0) Report(std::to_string(clips) + " samples clipped in " + state.outPath);
+    if (clips > 0) {
+        Report(std::to_string(clips) + " samples clipped in " + (state.memoryOut != nullptr ? "a line" : state.outPath));
+    }
     if (flowed != SOX_SUCCESS) {
         Report("running the chain failed for " + state.outPath);
         CloseChain(state, true);
@@ -424,8 +493,11 @@ constexpr std::chrono::microseconds kStreamEndSpin{2000};
 // complete input is removed.
 void RunStream(sox_wrapper_stream* stream) {
     int result = FlowAndClose(stream->state);
+    // The clip made of it keeps it exactly as long: shrinking is done here, off the caller's way.
+    if (stream->state.memoryOut != nullptr) stream->state.memoryOut->shrink_to_fit();
     if (result == SOX_WRAPPER_OK && (stream->input->Broken() || stream->input->Cancelled())) {
         RemoveFile(stream->outPath);
+        if (stream->state.memoryOut != nullptr) stream->state.memoryOut->clear();
         result = SOX_WRAPPER_ERROR;
     }
     std::lock_guard lock(stream->mutex);
@@ -458,7 +530,10 @@ int EndStream(sox_wrapper_stream* stream, bool keepOutput) {
     }
     std::lock_guard lock(g_mutex);
     CloseChain(stream->state, true); // only what never ran is still open
-    if (!keepOutput || result != SOX_WRAPPER_OK) RemoveFile(stream->outPath);
+    if (!keepOutput || result != SOX_WRAPPER_OK) {
+        RemoveFile(stream->outPath);
+        if (stream->state.memoryOut != nullptr) stream->state.memoryOut->clear();
+    }
     stream->input.reset();
     QuitLocked();
     delete stream;
@@ -611,6 +686,68 @@ extern "C" int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char*
         return rc;
     }
     *stream = made.release();
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std::int32_t frequency,
+                                                std::int32_t channels, std::int32_t dest_sample_rate,
+                                                std::vector<float>* output) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    *stream = nullptr;
+    if (output == nullptr) return SOX_WRAPPER_INVALID;
+    std::lock_guard lock(g_mutex);
+    if (g_initCount == 0) {
+        Report("stream begin before init");
+        return SOX_WRAPPER_STATE;
+    }
+    // The paths only pass the common check: nothing is read or written.
+    if (!BeginArgumentsValid("memory", "memory", frequency, channels, 32, dest_sample_rate)) return SOX_WRAPPER_INVALID;
+    auto made = std::make_unique<sox_wrapper_stream>();
+    made->input = std::make_unique<GrowingRawInput>();
+    sox_signalinfo_t signal{};
+    signal.rate = frequency;
+    signal.channels = static_cast<unsigned>(channels);
+    signal.precision = 32;
+    signal.length = SOX_UNKNOWN_LEN;
+    sox_encodinginfo_t encoding{};
+    sox_init_encodinginfo(&encoding);
+    encoding.encoding = SOX_ENCODING_FLOAT;
+    encoding.bits_per_sample = 32;
+    encoding.opposite_endian = sox_false;
+    if (OpenMemoryChain(made->state, signal, encoding, dest_sample_rate, output) != SOX_WRAPPER_OK) {
+        return SOX_WRAPPER_ERROR;
+    }
+    sox_effect_t* effect = sox_create_effect(GrowingRawInput::Effect());
+    if (effect == nullptr) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    GrowingRawInput::Bind(effect, made->input.get());
+    if (AddCreated(made->state, effect, "input", made->state.inputSignal) != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    if (const int rc = InitLocked(); rc != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return rc;
+    }
+    *stream = made.release();
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_stream_write(sox_wrapper_stream* stream, const float* samples, std::size_t count) {
+    if (stream == nullptr || (samples == nullptr && count > 0)) return SOX_WRAPPER_INVALID;
+    if (stream->state.memoryOut == nullptr) {
+        Report("write on a stream that follows a file");
+        return SOX_WRAPPER_STATE;
+    }
+    stream->input->Append(samples, count);
+    return SOX_WRAPPER_OK;
+}
+
+extern "C" int sox_wrapper_stream_complete(sox_wrapper_stream* stream) {
+    if (stream == nullptr) return SOX_WRAPPER_INVALID;
+    stream->input->Complete();
     return SOX_WRAPPER_OK;
 }
 

@@ -15,7 +15,9 @@
 // 0.25..4. Anything else is refused with SOX_WRAPPER_REFUSED and the chain goes on without it.
 // pitch, bass, treble, overdrive and gain with a single argument of zero are accepted and left out
 // of the chain: the output is the same to the byte, and the chain runs faster.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" {
 
@@ -55,5 +57,15 @@ int sox_wrapper_stream_add_effect(sox_wrapper_stream* stream, const char* effect
 int sox_wrapper_stream_run(sox_wrapper_stream* stream);
 int sox_wrapper_stream_end(sox_wrapper_stream* stream);
 void sox_wrapper_stream_cancel(sox_wrapper_stream* stream);
+
+// A stream whose input and output stay in memory: 32-bit float samples handed over by write (from
+// any thread, before or after run) pass through the chain into *output, each the 16-bit sample the
+// WAV output would hold (the same to the bit) divided by 32767, as a WAV reader gives it back. complete says the input is whole (from any thread);
+// end (which completes it too) waits for the chain, after which *output is read; on cancel or a
+// failed chain *output is left empty. The output vector must outlive the stream.
+int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std::int32_t frequency, std::int32_t channels,
+                                     std::int32_t dest_sample_rate, std::vector<float>* output);
+int sox_wrapper_stream_write(sox_wrapper_stream* stream, const float* samples, std::size_t count);
+int sox_wrapper_stream_complete(sox_wrapper_stream* stream);
 
 } // extern "C"

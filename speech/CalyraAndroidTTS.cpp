@@ -8,11 +8,13 @@
 #include "native/EspeakSpeech.h"
 #include "speech/EngineSampleConverter.h"
 #include "speech/VoiceFolder.h"
-#include "speech/PendingAnswer.h"
+#include "speech/LineAudio.h"
+#include "speech/VoiceCallbackTimeout.h"
 #include "speech/VoiceLipSync.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -154,75 +156,69 @@ std::string CalyraAndroidTTS::ConvertEngineOutput(const std::string& enginePath)
     return converter.Finish();
 }
 
+// Filled on the engine's thread before it ends the line's audio, read on the main thread after.
+struct CalyraAndroidTTS::SpokenChannels {
+    std::mutex mutex;
+    AnimationChannelListPtr channels;
+};
+
 engine::Routine CalyraAndroidTTS::GenerateTTS(std::string text, std::string /*cacheDir*/, TTSLinePtr line,
                                               GenerateCallback onFinished) {
-    sampleDataPath_.clear();
     animationData_ = nullptr;
     if (line != nullptr) *line = TTSLine{};
     const auto finish = [&](TTSGenerateStatus status) {
         if (onFinished) onFinished(status);
     };
-
-    std::error_code ec;
-    fs::create_directories(FilePaths::TTSSampleDataPath(), ec);
-    const std::string enginePath = (fs::path(FilePaths::TTSSampleDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
     SetSampleFormat(TTSSampleFormat::PCM32);
-
     std::erase_if(pendingChannels_, [](const auto& entry) { return entry.first.expired(); });
-    calyra::ActivateVoice(g_engine, calyraVoiceID_);
-    PendingAnswer<Answer> pending;
-    auto deliver = pending.Deliverer();
-    const auto channels = std::make_shared<PendingChannels>();
-    auto deliverChannels = channels->Deliverer();
-    // On the engine's thread: the conversion into phonemes and their hand-off; then, while the
-    // main thread finishes the samples and the effect, the lip-sync channels from them.
-    calyra::Speak(g_engine, text, enginePath, [deliver, deliverChannels](std::vector<calyra::Viseme> visemes) {
-        Answer answer;
-        answer.phonemes.reserve(visemes.size());
-        for (const auto& v : visemes) answer.phonemes.push_back({v.Start, v.End, MapVisemeIndex(v.Phoneme)});
-        const std::vector<PhonemeContainer> phonemes = answer.phonemes;
-        deliver(std::move(answer));
-        deliverChannels(VoiceLipSync::FromPhonemes(phonemes, 1.0f, 0.75f));
-    });
-    // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
-    PendingAnswer<Answer>::LateHandler removeLateFile = [enginePath](Answer&) {
-        std::error_code removeError;
-        fs::remove(enginePath, removeError);
-    };
-    // The engine's file grows while the line is spoken: most of it is converted while waiting, and
-    // the line tells of the converted file as soon as it grows, so the voice effect can follow it.
-    // The converter lives in this routine; ended early, it leaves no output behind.
-    EngineSampleConverter converter(enginePath, VOLUME_CALIBRATION);
-    std::function<void()> convertSoFar = [&converter, line, rate = TTSVoiceSamplerate()] {
-        converter.Poll();
-        if (line == nullptr || !line->growingSampleDataPath.empty() || converter.OutputPath().empty()) return;
-        line->sampleRate = rate;
-        line->channels = 1;
-        line->sampleFormat = TTSSampleFormat::PCM32;
-        line->growingSampleDataPath = converter.OutputPath();
-    };
-    engine::Routine wait = pending.Wait(VoiceCallbackTimeout::Seconds, std::move(removeLateFile), std::move(convertSoFar));
-    co_await wait;
-    if (line != nullptr) line->growingSampleDataPath.clear();
-    if (!pending.Value()) {
-        engine::Log::Error("CalyraAndroidTTS: the engine did not answer for voice " + calyraVoiceID_);
-        fs::remove(enginePath, ec);
-        finish(TTSGenerateStatus::Error);
-        co_return;
-    }
 
-    const std::string converted = converter.Finish();
-    if (converted.empty()) {
-        finish(TTSGenerateStatus::Error);
-        co_return;
-    }
-    sampleDataPath_ = converted;
+    const auto audio = std::make_shared<LineAudio>();
+    const auto spoken = std::make_shared<SpokenChannels>();
     if (line != nullptr) {
-        line->sampleDataPath = converted;
         line->sampleRate = TTSVoiceSamplerate();
         line->channels = 1;
         line->sampleFormat = TTSSampleFormat::PCM32;
-        pendingChannels_.emplace_back(line, channels);
+        line->audio = audio;
+    }
+    calyra::ActivateVoice(g_engine, calyraVoiceID_);
+    // On the engine's thread: each piece as floats into the line; at the end the lip-sync channels,
+    // then the end of the line, which is what the main thread waits for.
+    calyra::SpeakToMemory(
+        g_engine, text,
+        [audio, floats = std::vector<float>()](const std::int16_t* samples, std::size_t count) mutable {
+            floats.resize(count);
+            EngineSampleConverter::ToFloats(samples, count, VOLUME_CALIBRATION, floats.data());
+            audio->Append(floats.data(), count);
+        },
+        [audio, spoken](bool ok, std::vector<calyra::Viseme> visemes) {
+            if (ok) {
+                std::vector<PhonemeContainer> phonemes;
+                phonemes.reserve(visemes.size());
+                for (const auto& v : visemes) phonemes.push_back({v.Start, v.End, MapVisemeIndex(v.Phoneme)});
+                auto channels = VoiceLipSync::FromPhonemes(phonemes, 1.0f, 0.75f);
+                std::lock_guard lock(spoken->mutex);
+                spoken->channels = std::move(channels);
+            }
+            audio->End(ok);
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(VoiceCallbackTimeout::Seconds);
+    while (!audio->Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            engine::Log::Error("CalyraAndroidTTS: the engine did not answer for voice " + calyraVoiceID_);
+            if (line != nullptr) line->audio = nullptr;
+            finish(TTSGenerateStatus::Error);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+    if (!audio->Spoken()) {
+        if (line != nullptr) line->audio = nullptr;
+        finish(TTSGenerateStatus::Error);
+        co_return;
+    }
+    if (line != nullptr) {
+        std::lock_guard lock(spoken->mutex);
+        pendingChannels_.emplace_back(line, spoken->channels);
     }
     finish(TTSGenerateStatus::Success);
 }
@@ -231,17 +227,12 @@ engine::Routine CalyraAndroidTTS::GenerateAnimationData(std::string /*filePath*/
     const auto entry = std::find_if(pendingChannels_.begin(), pendingChannels_.end(),
                                     [&line](const auto& e) { return !e.first.expired() && e.first.lock() == line; });
     if (line == nullptr || entry == pendingChannels_.end()) co_return;
-    const std::shared_ptr<PendingChannels> pending = entry->second;
+    animationData_ = entry->second;
     pendingChannels_.erase(entry);
-    // Temporaries of a co_await expression are destroyed twice by this compiler: named locals only.
-    PendingChannels::LateHandler dropLate = [](AnimationChannelListPtr&) {};
-    engine::Routine wait = pending->Wait(VoiceCallbackTimeout::Seconds, std::move(dropLate));
-    co_await wait;
-    if (!pending->Value()) {
+    if (animationData_ == nullptr) {
         engine::Log::Error("CalyraAndroidTTS: no lip-sync channels came for voice " + calyraVoiceID_);
         co_return;
     }
-    animationData_ = *pending->Value();
     line->animationData = animationData_;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A voice of the embedded speech engine (Calyra). The engine writes each line as headerless 16-bit
-// samples and reports the visemes it spoke; the voice turns the samples into 32-bit floats for the
-// voice effect and the visemes into timed phonemes for the lip-sync model.
+// A voice of the embedded speech engine (Calyra). The engine speaks each line as 16-bit samples and
+// reports the visemes it spoke; the voice turns the samples into 32-bit floats for the voice effect
+// and the visemes into timed phonemes for the lip-sync model. The samples stay in memory: the line
+// carries them (TTSLine::audio) as they come, and no file is written on the way.
 #include "contentfile/PhonemeContainer.h"
 #include "speech/TTSVoiceBase.h"
 
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace qv {
-
-template <class T>
-class PendingAnswer;
 
 class CalyraAndroidTTS : public TTSVoiceBase {
 public:
@@ -30,17 +28,16 @@ public:
     bool Initialize() override;
     engine::Routine GenerateTTS(std::string text, std::string cacheDir, TTSLinePtr line,
                                 GenerateCallback onFinished) override;
-    // The line's lip-sync channels. They are made from the engine's visemes on the engine's
-    // thread, which is free once the line is spoken, while the voice effect runs; here they are
-    // collected (waiting for them when they are not there yet) into the line.
+    // The line's lip-sync channels, made from the engine's visemes on the engine's thread before it
+    // ends the line; here they are put into the line, at once.
     engine::Routine GenerateAnimationData(std::string filePath, TTSLinePtr line) override;
     void Destroy() override {}
     // Deletes a downloaded voice's own folder and registers the voice folders anew.
     void DeleteFiles() override;
     void Shutdown() override;
     AnimationChannelListPtr GetAnimationData() const override { return animationData_; }
-    // The latest line's float samples, or empty.
-    std::string GetSampleDataPath() const override { return sampleDataPath_; }
+    // Empty: the lines' samples stay in memory (TTSLine::audio).
+    std::string GetSampleDataPath() const override { return {}; }
     std::string GetSoxOutputPath() const override;
     // A packed voice is complete; an installed one needs its icon and every variation's icon.
     bool Validate() override;
@@ -62,18 +59,14 @@ public:
     static std::string ConvertEngineOutput(const std::string& enginePath);
 
 private:
-    struct Answer {
-        std::vector<PhonemeContainer> phonemes;
-    };
-    using PendingChannels = PendingAnswer<AnimationChannelListPtr>;
+    struct SpokenChannels;
 
     static void LoadCalyraPlugin();
 
     std::string calyraVoiceID_;
-    std::string sampleDataPath_;
     AnimationChannelListPtr animationData_;
-    // Channels still being made, by line; a line that is gone takes its entry with it.
-    std::vector<std::pair<std::weak_ptr<TTSLine>, std::shared_ptr<PendingChannels>>> pendingChannels_;
+    // Channels of spoken lines not yet collected; a line that is gone takes its entry with it.
+    std::vector<std::pair<std::weak_ptr<TTSLine>, AnimationChannelListPtr>> pendingChannels_;
 };
 
 } // namespace qv

@@ -62,6 +62,10 @@ void EngineSampleConverter::Fail(const std::string& why) {
     CloseFiles();
 }
 
+void EngineSampleConverter::ToFloats(const std::int16_t* samples, std::size_t count, float gain, float* out) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(samples[i]) / 32767.0f * gain;
+}
+
 void EngineSampleConverter::Poll() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPoll_ < kPollInterval) return;

@@ -7,6 +7,7 @@
 // never shows in the result.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     // new file's path. Empty, with nothing left behind, when there was no engine file or the new
     // one could not be written.
     std::string Finish();
+    // The conversion of each sample: s / 32767 x gain.
+    static void ToFloats(const std::int16_t* samples, std::size_t count, float gain, float* out);
     // The new file, which grows as the engine's does, from the first Poll that found the engine's
     // file; empty before. Removed again when the conversion fails or is abandoned.
     const std::string& OutputPath() const { return outPath_; }

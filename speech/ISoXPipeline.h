@@ -4,12 +4,16 @@
 #include "speech/TTSTypes.h"
 #include "content/VoiceEffect.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qv {
+
+class LineAudio;
 
 // The contract between a pipeline and its caller (the speech job):
 // - onComplete is called exactly once per ApplyEffect, on the main thread: either before
@@ -36,6 +40,13 @@ public:
     // has happened, and ApplyEffect does the whole work later. Destroy stops a started effect and
     // leaves no output.
     virtual bool BeginWhileInputGrows() { return false; }
+    // After Initialize (without an input file), for a line spoken into memory: runs the effect on
+    // its samples as they come, the output staying in memory; FinishInMemory then waits (bounded)
+    // for the rest and answers the output's samples at the output rate, as a WAV reader reads the
+    // output file (16-bit, / 32767), or nothing when the chain failed. Neither reports through onComplete. False when the pipeline cannot: nothing has
+    // happened. Destroy stops it.
+    virtual bool BeginInMemory(const std::shared_ptr<LineAudio>& /*audio*/) { return false; }
+    virtual std::optional<std::vector<float>> FinishInMemory() { return std::nullopt; }
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "host/files/FilePaths.h"
 #include "native/SoxWrapper.h"
+#include "speech/LineAudio.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,7 +36,8 @@ SoxCalls SoxCalls::Native() {
     return {&sox_wrapper_init,          &sox_wrapper_begin_effects_chain, &sox_wrapper_add_effect,
             &sox_wrapper_end_effects_chain, &sox_wrapper_quit,            &sox_wrapper_stream_begin,
             &sox_wrapper_stream_add_effect, &sox_wrapper_stream_run,      &sox_wrapper_stream_end,
-            &sox_wrapper_stream_cancel};
+            &sox_wrapper_stream_cancel,     &sox_wrapper_stream_begin_samples, &sox_wrapper_stream_write,
+            &sox_wrapper_stream_complete};
 }
 
 MobileSoXPipeline::MobileSoXPipeline(SoxCalls calls) : calls_(std::move(calls)) {}
@@ -43,9 +45,60 @@ MobileSoXPipeline::MobileSoXPipeline(SoxCalls calls) : calls_(std::move(calls)) 
 MobileSoXPipeline::~MobileSoXPipeline() { Destroy(); }
 
 void MobileSoXPipeline::Destroy() {
+    // The line's thread hands the stream no more pieces before it goes.
+    if (memoryInput_ != nullptr) std::exchange(memoryInput_, nullptr)->StopFollowing();
     if (stream_ == nullptr) return;
     calls_.streamCancel(std::exchange(stream_, nullptr));
     calls_.quit();
+    memoryOutput_.reset();
+}
+
+bool MobileSoXPipeline::BeginInMemory(const std::shared_ptr<LineAudio>& audio) {
+    if (audio == nullptr || stream_ != nullptr || effect_ == nullptr || precision_ != 32 || !calls_.streamBeginSamples ||
+        !calls_.streamWrite || !calls_.streamComplete || !calls_.streamAddEffect || !calls_.streamRun ||
+        !calls_.streamEnd || !calls_.streamCancel) {
+        return false;
+    }
+    if (calls_.init() != SOX_WRAPPER_OK) {
+        calls_.quit();
+        return false;
+    }
+    auto output = std::make_unique<std::vector<float>>();
+    sox_wrapper_stream* stream = nullptr;
+    if (calls_.streamBeginSamples(&stream, sampleRate_, channels_, OUTPUT_SAMPLE_RATE, output.get()) != SOX_WRAPPER_OK ||
+        stream == nullptr) {
+        calls_.quit();
+        return false;
+    }
+    AddEffects([&](const char* name, const char* a1, const char* a2, const char* a3, const char* a4) {
+        return calls_.streamAddEffect(stream, name, a1, a2, a3, a4);
+    });
+    if (calls_.streamRun(stream) != SOX_WRAPPER_OK) {
+        calls_.streamCancel(stream);
+        calls_.quit();
+        return false;
+    }
+    stream_ = stream;
+    memoryOutput_ = std::move(output);
+    memoryInput_ = audio;
+    // The pieces reach the chain on the voice's thread; its end lets the chain finish there too.
+    const SoxCalls& calls = calls_;
+    audio->Follow([&calls, stream](const float* samples, std::size_t count) { calls.streamWrite(stream, samples, count); },
+                  [&calls, stream](bool) { calls.streamComplete(stream); });
+    return true;
+}
+
+std::optional<std::vector<float>> MobileSoXPipeline::FinishInMemory() {
+    if (stream_ == nullptr || memoryOutput_ == nullptr) return std::nullopt;
+    std::exchange(memoryInput_, nullptr)->StopFollowing();
+    const int rc = calls_.streamEnd(std::exchange(stream_, nullptr));
+    calls_.quit();
+    auto output = std::move(memoryOutput_);
+    if (rc != SOX_WRAPPER_OK) {
+        engine::Log::Warning("MobileSoXPipeline: the effect chain failed for a line in memory");
+        return std::nullopt;
+    }
+    return std::move(*output);
 }
 
 std::string MobileSoXPipeline::NewOutputPath() const {

@@ -9,7 +9,10 @@
 // is what tells success.
 #include "speech/ISoXPipeline.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,12 @@ struct SoxCalls {
     std::function<int(sox_wrapper_stream* stream)> streamRun;
     std::function<int(sox_wrapper_stream* stream)> streamEnd;
     std::function<void(sox_wrapper_stream* stream)> streamCancel;
+    // The stream calls of a chain kept in memory; a pipeline without them never runs in memory.
+    std::function<int(sox_wrapper_stream** stream, int rate, int channels, int destRate,
+                      std::vector<float>* output)>
+        streamBeginSamples;
+    std::function<int(sox_wrapper_stream* stream, const float* samples, std::size_t count)> streamWrite;
+    std::function<int(sox_wrapper_stream* stream)> streamComplete;
 
     // The native library's entry points.
     static SoxCalls Native();
@@ -56,6 +65,10 @@ public:
     // Raw float input (PCM32) only: the library's stream follows the file on a thread of its own,
     // so the chain runs while the voice still speaks; the output is the same to the byte.
     bool BeginWhileInputGrows() override;
+    // The library's stream follows the line's pieces on a thread of its own; the output is the
+    // same, sample for sample, as the WAV file the chain writes otherwise.
+    bool BeginInMemory(const std::shared_ptr<LineAudio>& audio) override;
+    std::optional<std::vector<float>> FinishInMemory() override;
 
     int Precision() const { return precision_; }
 
@@ -80,6 +93,8 @@ private:
     CompleteCallback onComplete_;
     sox_wrapper_stream* stream_ = nullptr; // a chain following the growing input
     std::string streamOutput_;
+    std::shared_ptr<LineAudio> memoryInput_; // followed by stream_, when it runs in memory
+    std::unique_ptr<std::vector<float>> memoryOutput_;
 };
 
 } // namespace qv

@@ -2,15 +2,20 @@
 
 #include "speech/WavClipLoader.h"
 
+#include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
+#include "host/files/FilePaths.h"
 #include "host/files/NormalFileHandle.h"
 #include "speech/FileRemover.h"
+#include "speech/LineAudio.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/WavObject.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -18,6 +23,9 @@ namespace qv {
 namespace {
 
 constexpr const char* kTag = "TTSObject::RequestLipAndAudioResponse";
+// How long the frame that starts a job waits for a line spoken into memory: a 3 s line takes
+// about 5 ms, a 30 s line 50 ms, which then go on across frames without holding any.
+constexpr std::chrono::milliseconds kInFrameWait{10};
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -77,6 +85,42 @@ struct Job {
         callback = nullptr;
     }
 };
+
+// Steps a routine once; false when it has ended (or thrown).
+bool StepOnce(engine::Routine& routine, const char* what) {
+    try {
+        return routine.Step();
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string(kTag) + " " + what + " failed: " + e.what());
+    } catch (...) {
+        engine::Log::Warning(std::string(kTag) + " " + what + " failed");
+    }
+    return false;
+}
+
+// The effect's output as a clip, named by a fresh GUID as the effect's output files are.
+engine::AudioClipPtr ClipOf(std::vector<float> samples, int channels) {
+    if (channels <= 0 || samples.size() < static_cast<std::size_t>(channels)) return nullptr;
+    return engine::AudioClip::CreateWithData(engine::Guid::NewGuid().ToString(), channels, MobileSoXPipeline::OUTPUT_SAMPLE_RATE,
+                                             std::move(samples));
+}
+
+// Writes a line spoken into memory as the float file a voice would have written; empty on failure.
+std::string WriteRawFile(const LineAudio& audio) {
+    const std::vector<float> samples = audio.Samples();
+    std::error_code ec;
+    std::filesystem::create_directories(FilePaths::PersistentDataPath(), ec);
+    const std::string path =
+        (std::filesystem::path(FilePaths::PersistentDataPath()) / (engine::Guid::NewGuid().ToString() + ".raw")).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    out.close();
+    if (!out) {
+        std::filesystem::remove(path, ec);
+        return {};
+    }
+    return path;
+}
 
 // Steps a voice routine once per frame until it ends. A routine that throws ends the step.
 engine::Routine StepToEnd(engine::Routine routine, std::string what) {
@@ -151,20 +195,24 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
         return pipelineFactory_ ? pipelineFactory_() : std::unique_ptr<ISoXPipeline>(std::make_unique<MobileSoXPipeline>());
     };
 
-    // Synthesis, one step per frame; the status it reports plays no part, the output file tells.
-    // A voice that writes its samples as it speaks has the effect begin on them meanwhile.
+    // Synthesis, one step per frame; the status it reports plays no part, the output tells.
+    // A voice that writes its samples as it speaks has the effect begin on them meanwhile; one that
+    // speaks into memory has the effect follow the pieces in memory.
     if (job->voice != nullptr) {
         engine::Routine synthesis = job->voice->GenerateTTS(job->text, job->cacheDir, job->line, nullptr);
-        for (;;) {
-            bool running = false;
-            try {
-                running = synthesis.Step();
-            } catch (const std::exception& e) {
-                engine::Log::Warning(std::string(kTag) + " synthesis failed: " + e.what());
-            } catch (...) {
-                engine::Log::Warning(std::string(kTag) + " synthesis failed");
+        bool running = StepOnce(synthesis, "synthesis");
+        if (const auto audio = job->line->audio; audio != nullptr) {
+            if (job->effect != nullptr) {
+                auto pipeline = newPipeline();
+                pipeline->Initialize("", job->effect, job->line->channels, job->line->sampleRate,
+                                     job->line->sampleFormat, job->voice->GetSoxOutputPath(), report);
+                if (pipeline->BeginInMemory(audio)) job->pipeline = std::move(pipeline);
             }
-            if (!running) break;
+            // A short line is spoken within a few milliseconds: waiting for it here ends the job in
+            // this frame, where waiting for the next frame would take several times as long.
+            if (running && audio->WaitEnded(kInFrameWait)) running = StepOnce(synthesis, "synthesis");
+        }
+        while (running) {
             const TTSLine& line = *job->line;
             if (!job->streamTried && job->effect != nullptr && !line.growingSampleDataPath.empty()) {
                 job->streamTried = true;
@@ -177,7 +225,45 @@ engine::Routine TTSObject::RequestLipAndAudioResponse(std::shared_ptr<TTSVoiceBa
                 }
             }
             co_await engine::NextFrame{};
+            running = StepOnce(synthesis, "synthesis");
         }
+    }
+
+    // Spoken into memory, with the effect following it: the rest of the job in this frame.
+    if (job->pipeline != nullptr && job->line->audio != nullptr && job->streamedInput.empty()) {
+        if (!job->line->audio->Spoken()) {
+            engine::Log::Info(std::string(kTag) + " no audioout file found: ");
+            job->Fail();
+            co_return;
+        }
+        std::optional<std::vector<float>> output = job->pipeline->FinishInMemory();
+        job->StopPipeline();
+        if (!output || output->empty()) {
+            engine::Log::Info(std::string(kTag) + " no outsoxfile found: ");
+            engine::Log::Info(std::string(kTag) + "/JobStatus.Failure");
+            job->Fail();
+            co_return;
+        }
+        job->audioClip = ClipOf(std::move(*output), job->line->channels);
+        if (job->audioClip == nullptr) {
+            engine::Log::Info("Error getting audio clip: the voice effect gave no whole sample frame");
+            engine::Log::Info(std::string(kTag) + "/JobStatus.Failure");
+            job->Fail();
+            co_return;
+        }
+        engine::Routine analysis = job->voice->GenerateAnimationData("", job->line);
+        while (StepOnce(analysis, "phoneme analysis")) co_await engine::NextFrame{};
+        engine::Log::Info("Phoneme analysis done");
+        auto deliver = std::move(job->callback);
+        job->callback = nullptr;
+        if (deliver) deliver(job->track, job->line->animationData, job->audioClip, job->text);
+        co_return;
+    }
+    // Spoken into memory without the effect following it: the samples go to a file, as a voice
+    // writing its own would have left them, and the effect runs on that.
+    job->StopPipeline();
+    if (job->line->audio != nullptr && job->line->audio->Spoken() && job->line->sampleDataPath.empty()) {
+        job->line->sampleDataPath = WriteRawFile(*job->line->audio);
     }
 
     job->audioOutPath = job->line->sampleDataPath;

@@ -27,6 +27,8 @@
 
 namespace qv {
 
+class LineAudio;
+
 using AnimationChannelListPtr = std::shared_ptr<AnimationChannelList>;
 
 // What one synthesized line gave: the audio file and how its samples are laid out, and the
@@ -42,6 +44,9 @@ struct TTSLine {
     // appended to; it becomes sampleDataPath when complete, or is removed on failure. Empty
     // otherwise and once synthesis has ended.
     std::string growingSampleDataPath;
+    // For a voice that speaks into memory: the line's samples, laid out as above (set when synthesis
+    // begins), instead of a file. Ended with the synthesis; null again when the synthesis failed.
+    std::shared_ptr<LineAudio> audio;
 };
 using TTSLinePtr = std::shared_ptr<TTSLine>;
 

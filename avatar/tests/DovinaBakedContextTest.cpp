@@ -3,11 +3,14 @@
 // merges them at its end; destroying it leaves the manager.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBakedContext.h"
+#include "avatar/DovinaBaseModel.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -75,6 +78,45 @@ TEST_F(DovinaBakedContextTest, EveryFullUpdateEndsInOneMergedRendererAndTheManag
     scene_.DestroyImmediate(avatar);
     EXPECT_EQ(DovinaContextLODManager::Count(), 0u) << "gone from the manager with the avatar";
     scene_.DestroyImmediate(&manager->GetObject());
+}
+
+TEST_F(DovinaBakedContextTest, FacialExpressionsReachTheMergedShapesByName) {
+    ReadyInitializer();
+    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+    avatar->SetActive(true);
+    auto* context = avatar->AddComponent<DovinaBakedContext>();
+    context->Initialize(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading() && context->Combiner() && context->Combiner()->MergedMesh(); }));
+    engine::SkinnedMeshRenderer* merged = context->Combiner()->CombinedRenderer();
+    const engine::Mesh* mesh = merged->SharedMesh();
+    ASSERT_NE(mesh, nullptr);
+
+    // A facial shape that the merged mesh numbers otherwise than the body does.
+    const auto& names = context->BaseModel()->BlendShapeNames();
+    std::string shape;
+    int bodyIndex = -1, mergedIndex = -1;
+    for (const auto& [name, index] : context->BaseModel()->FacialBlendShapeIndexes()) {
+        const int at = mesh->GetBlendShapeIndex(names[static_cast<std::size_t>(index)]);
+        if (at >= 0 && at != index) {
+            shape = name, bodyIndex = index, mergedIndex = at;
+            break;
+        }
+    }
+    ASSERT_EQ(mesh->BlendShapeCount(), static_cast<int>(context->BaseModel()->FacialBlendShapeIndexes().size())) << "the facial shapes carried over";
+    ASSERT_GE(mergedIndex, 0) << "the merged mesh renumbers the facial shapes";
+    for (int k = 0; k < mesh->BlendShapeCount(); ++k) merged->SetBlendShapeWeight(k, 7.0f);
+
+    const std::vector<DovinaMetadata::BlendShapeItem> smile{{shape, 0.5f}};
+    context->ApplyFacialExpressions(&smile);
+    EXPECT_FLOAT_EQ(merged->GetBlendShapeWeight(mergedIndex), 50.0f) << shape;
+    for (int k = 0; k < mesh->BlendShapeCount(); ++k) {
+        const std::string name = mesh->GetBlendShapeName(k);
+        const bool facial = std::any_of(context->BaseModel()->FacialBlendShapeIndexes().begin(), context->BaseModel()->FacialBlendShapeIndexes().end(),
+                                        [&](const auto& entry) { return names[static_cast<std::size_t>(entry.second)] == name; });
+        if (k == mergedIndex) continue;
+        EXPECT_FLOAT_EQ(merged->GetBlendShapeWeight(k), facial ? 0.0f : 7.0f) << name << (k == bodyIndex ? " (the body's index of the shape)" : "");
+    }
+    scene_.DestroyImmediate(avatar);
 }
 
 } // namespace

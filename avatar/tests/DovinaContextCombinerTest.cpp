@@ -40,6 +40,10 @@ TEST_F(DovinaContextCombinerTest, OneMeshOfEveryPartWithSharedBonesAndTheFacialS
     engine::SkinnedMeshRenderer* body = rig_.context->body.Get();
     body->SetBlendShapeWeight(body->SharedMesh()->GetBlendShapeIndex("dovina.hipsWide"), 50.0f);
     const Vector3 spinePose = rig_.Bone("spine")->LocalEulerAngles();
+    body->SetShadowCasting(engine::ShadowCastingMode::ShadowsOnly);
+    body->SetSkinnedMotionVectors(false);
+    body->SetMotionVectors(engine::MotionVectorGenerationMode::Camera);
+    body->SetAllowOcclusionWhenDynamic(false);
 
     DovinaContextCombiner combiner(rig_.context);
     combiner.Execute();
@@ -61,6 +65,10 @@ TEST_F(DovinaContextCombinerTest, OneMeshOfEveryPartWithSharedBonesAndTheFacialS
     EXPECT_EQ(combined->GetTransform().Parent(), &rig_.avatar->GetTransform());
     EXPECT_EQ(combined->GetTransform().GetSiblingIndex(), 0);
     EXPECT_EQ(combined->Quality(), body->Quality());
+    EXPECT_EQ(combined->ShadowCasting(), engine::ShadowCastingMode::ShadowsOnly);
+    EXPECT_FALSE(combined->SkinnedMotionVectors());
+    EXPECT_EQ(combined->MotionVectors(), engine::MotionVectorGenerationMode::Camera);
+    EXPECT_FALSE(combined->AllowOcclusionWhenDynamic());
 
     // The band shares every bone; the hat's head has another bind pose and its own entry.
     const auto& bones = combiner.MergedBones();

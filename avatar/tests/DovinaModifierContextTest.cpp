@@ -152,6 +152,25 @@ TEST(DovinaModifierContext, StoreAndRestoreLeaveEveryBoneAndBlendShapeWeightAsIt
     ExpectSame(owner.Read(), before);
 }
 
+TEST(DovinaModifierContext, AStoreOrPassKeptPastItsModifierContextChangesNothingWhenClosed) {
+    Owner owner;
+    owner.lastUpdatedFrame = engine::Time::FrameCount();
+    DovinaDisposableScope pass, store;
+    {
+        DovinaModifierContext context(owner);
+        pass = context.Begin(true);
+        AttachSome(context, owner);
+        context.Execute(true);
+        store = context.Store(true);
+    }
+    const Owner::Pose before = owner.Read();
+    const auto triangles = owner.body.mesh->GetTriangles(0);
+    store.Dispose();
+    pass.Dispose();
+    ExpectSame(owner.Read(), before);
+    EXPECT_EQ(owner.body.mesh->GetTriangles(0), triangles) << "no mask applied by a pass whose context is gone";
+}
+
 TEST(DovinaModifierContext, ExpressionsAddOffsetsMultiplyScalesAndApplyOncePerFrame) {
     Owner owner;
     DovinaModifierContext context(owner);

@@ -121,6 +121,14 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     engine::Object* source = BandTemplate(vertices, onBody);
     engine::Object* instance = scene_.CreateObject("band", &body->GetTransform());
     instance->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(meshes_.back().get());
+    // Settings away from the defaults, for the part to take over.
+    body->SetShadowCasting(engine::ShadowCastingMode::TwoSided);
+    body->SetReceiveShadows(false);
+    body->SetLightProbes(engine::LightProbeUsage::Off);
+    body->SetReflectionProbes(engine::ReflectionProbeUsage::Simple);
+    body->SetSkinnedMotionVectors(false);
+    body->SetMotionVectors(engine::MotionVectorGenerationMode::ForceNoMotion);
+    body->SetAllowOcclusionWhenDynamic(false);
     IDovinaDeformable* worn =
         DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Cloth, *context, *instance, DovinaPropertyFlag::ClothesTop, "band", source, nullptr);
     ASSERT_NE(worn, nullptr);
@@ -135,6 +143,13 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     auto* renderer = instance->GetComponent<engine::SkinnedMeshRenderer>();
     ASSERT_EQ(renderer->BoneCount(), body->BoneCount()) << "rigged with the body's bones";
     EXPECT_EQ(renderer->Quality(), body->Quality()) << "skinned like the body";
+    EXPECT_EQ(renderer->ShadowCasting(), engine::ShadowCastingMode::TwoSided);
+    EXPECT_FALSE(renderer->ReceiveShadows());
+    EXPECT_EQ(renderer->LightProbes(), engine::LightProbeUsage::Off);
+    EXPECT_EQ(renderer->ReflectionProbes(), engine::ReflectionProbeUsage::Simple);
+    EXPECT_FALSE(renderer->SkinnedMotionVectors());
+    EXPECT_EQ(renderer->MotionVectors(), engine::MotionVectorGenerationMode::ForceNoMotion);
+    EXPECT_FALSE(renderer->AllowOcclusionWhenDynamic());
 
     const auto& bonesMap = context->BonesMap();
     for (const auto& [name, euler] : std::vector<std::pair<std::string, Vector3>>{{"spine", {8, 25, -12}}, {"chest", {-5, 10, 6}}, {"neck", {-10, 0, 5}}}) {
@@ -164,6 +179,78 @@ TEST_F(DovinaWornPartTest, AGarmentWornByALiveAvatarFollowsItsPose) {
     EXPECT_EQ(std::find(after.begin(), after.end(), worn), after.end());
     StepUntil([&] { return !gone.Get(); }, 5);
     EXPECT_EQ(gone.Get(), nullptr);
+}
+
+TEST_F(DovinaWornPartTest, APartThatFailsIsReportedOnceAndTheRestOfTheAvatarUpdates) {
+    DovinaContext* context = MakeContext();
+    ASSERT_NE(context, nullptr);
+    engine::SkinnedMeshRenderer* body = context->Renderer();
+    const engine::Mesh& bodyMesh = *body->SharedMesh();
+    std::vector<Vector3> vertices;
+    std::vector<std::int32_t> onBody;
+    for (std::size_t i = 0; i < bodyMesh.Vertices().size(); i += 9) {
+        vertices.push_back(bodyMesh.Vertices()[i] * 1.02f);
+        onBody.push_back(static_cast<std::int32_t>(i));
+    }
+    auto wear = [&](const char* name, DovinaPropertyFlag flag, const std::vector<std::int32_t>& correspondence) {
+        engine::Object* source = BandTemplate(vertices, correspondence);
+        engine::Object* instance = scene_.CreateObject(name, &body->GetTransform());
+        instance->AddComponent<engine::SkinnedMeshRenderer>()->SetSharedMesh(meshes_.back().get());
+        return dynamic_cast<DovinaWornPart*>(DovinaContextParts::CreateWornItem(IDovinaDeformable::Kind::Cloth, *context, *instance, flag, name, source, nullptr));
+    };
+    // The broken part first: one vertex lies on a body vertex far beyond the body.
+    std::vector<std::int32_t> beyond = onBody;
+    beyond[3] = bodyMesh.VertexCount() + 1000;
+    DovinaWornPart* broken = wear("broken", DovinaPropertyFlag::ClothesBottom, beyond);
+    DovinaWornPart* good = wear("good", DovinaPropertyFlag::ClothesTop, onBody);
+    ASSERT_TRUE(broken && good);
+
+    std::vector<std::pair<DovinaPropertyFlag, std::string>> reports;
+    context->OnCustomizeReport = [&](DovinaPropertyFlag flag, const std::string& text) { reports.emplace_back(flag, text); };
+    context->Metadata()->SetAllDirty();
+    ASSERT_TRUE(context->UpdateContext(false, false, false)) << "the update goes on past the broken part";
+    ASSERT_NE(good->Wearable(), nullptr);
+    EXPECT_TRUE(good->Wearable()->Initialized()) << "the other part is bound";
+    EXPECT_EQ(good->GetObject().GetComponent<engine::SkinnedMeshRenderer>()->BoneCount(), body->BoneCount());
+    EXPECT_FALSE(context->Metadata()->hasDirty()) << "the update completed";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, DovinaPropertyFlag::ClothesBottom);
+    EXPECT_NE(reports[0].second.find("broken"), std::string::npos) << reports[0].second;
+    EXPECT_NE(reports[0].second.find("which the body lacks"), std::string::npos) << reports[0].second;
+    EXPECT_EQ(context->LastReport(DovinaPropertyFlag::ClothesBottom), reports[0].second);
+
+    // Tried again at later updates, never reported again.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(context->UpdateContext(false, false, false));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(broken->Wearable()->Initialized());
+}
+
+TEST_F(DovinaWornPartTest, TheWearableTargetsAreTheRootAndTheChildrenWithARendererOfTheirOwn) {
+    auto tree = [&](const char* name, int children, bool renderers) {
+        engine::Object* root = scene_.CreateObject(name);
+        for (int i = 0; i < children; ++i) {
+            engine::Object* child = scene_.CreateObject(std::string(name) + std::to_string(i), &root->GetTransform());
+            if (renderers && i != 1) child->AddComponent<engine::SkinnedMeshRenderer>();
+        }
+        return root;
+    };
+    engine::Object* instance = tree("i", 3, true);
+    engine::Object* full = tree("t", 3, false);
+    auto targets = DovinaWearable::GetWearableTargets(*instance, full);
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0].instance, instance);
+    EXPECT_EQ(targets[0].templatePart, full);
+    EXPECT_EQ(targets[1].instance->Name(), "i0");
+    EXPECT_EQ(targets[1].templatePart->Name(), "t0");
+    EXPECT_EQ(targets[2].instance->Name(), "i2") << "the child without a renderer is no part";
+    EXPECT_EQ(targets[2].templatePart->Name(), "t2") << "matched by index";
+
+    // A template with fewer children leaves the later parts without a template part.
+    targets = DovinaWearable::GetWearableTargets(*instance, tree("s", 1, false));
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[1].templatePart->Name(), "s0");
+    EXPECT_EQ(targets[2].templatePart, nullptr);
+    EXPECT_EQ(DovinaWearable::GetWearableTargets(*instance, nullptr).size(), 3u);
 }
 
 TEST_F(DovinaWornPartTest, SkinSlotsTakeTheBodyMaterialHairFollowsTheHairColourAndOnlyHairItsOwn) {

@@ -470,4 +470,89 @@ TEST_F(SoxWrapperTest, AStreamRunsBesideThePlainChainAndOutlivesQuit) {
     EXPECT_EQ(followed.samples, plain.samples);
 }
 
+// The 16-bit samples of a WAV file the wrapper wrote, each / 32767 as the program's reader gives them.
+std::vector<float> ReadAsTheReaderDoes(const fs::path& path) {
+    std::vector<float> samples = ReadPcm16(path).samples;
+    for (float& s : samples) s = static_cast<float>(static_cast<std::int16_t>(std::lround(s * 32768.0f))) / 32767.0f;
+    return samples;
+}
+
+// A stream kept in memory, fed from another thread in pieces of every size (some before it runs),
+// gives the samples of the plain chain's WAV file over the same input, to the bit.
+TEST_F(SoxWrapperTest, AStreamInMemoryGivesTheSamplesOfThePlainChainsFile) {
+    std::vector<float> input;
+    {
+        std::ifstream in(input_, std::ios::binary);
+        float v = 0.0f;
+        while (in.read(reinterpret_cast<char*>(&v), sizeof v)) input.push_back(v);
+    }
+    ASSERT_EQ(input.size(), 11025u);
+    using Chain = std::vector<std::vector<const char*>>;
+    const std::vector<Chain> chains = {
+        {},
+        {{"pitch", "-300"}, {"bass", "4"}, {"echo", "0.8", "0.9", "40", "0.3"}, {"gain", "9"}}, // clips a little
+        {{"tempo", "1.2"}, {"highpass", "200"}},
+    };
+    for (const Chain& chain : chains) {
+        const auto add = [&](auto&& addEffect) {
+            for (const auto& e : chain) {
+                ASSERT_EQ(addEffect(e[0], e[1], e.size() > 2 ? e[2] : nullptr, e.size() > 3 ? e[3] : nullptr,
+                                    e.size() > 4 ? e[4] : nullptr),
+                          SOX_WRAPPER_OK);
+            }
+        };
+        ASSERT_EQ(Begin(), SOX_WRAPPER_OK);
+        add(sox_wrapper_add_effect);
+        ASSERT_EQ(sox_wrapper_end_effects_chain(), SOX_WRAPPER_OK);
+        const std::vector<float> plain = ReadAsTheReaderDoes(output_);
+        ASSERT_GT(plain.size(), 1000u);
+
+        std::vector<float> output = {1.0f}; // whatever was there goes
+        sox_wrapper_stream* stream = nullptr;
+        ASSERT_EQ(sox_wrapper_stream_begin_samples(&stream, 22050, 1, 44100, &output), SOX_WRAPPER_OK);
+        ASSERT_EQ(sox_wrapper_stream_write(stream, input.data(), 3), SOX_WRAPPER_OK);
+        add([&](const char* n, const char* a1, const char* a2, const char* a3, const char* a4) {
+            return sox_wrapper_stream_add_effect(stream, n, a1, a2, a3, a4);
+        });
+        ASSERT_EQ(sox_wrapper_stream_run(stream), SOX_WRAPPER_OK);
+        std::thread writer([&] {
+            std::size_t at = 3;
+            for (std::size_t piece = 1; at < input.size(); piece = piece * 3 + 7) {
+                const std::size_t n = std::min(piece % 4001, input.size() - at);
+                sox_wrapper_stream_write(stream, input.data() + at, n);
+                at += n;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            sox_wrapper_stream_complete(stream);
+        });
+        writer.join();
+        ASSERT_EQ(sox_wrapper_stream_end(stream), SOX_WRAPPER_OK);
+        EXPECT_EQ(output, plain) << chain.size() << " effects";
+    }
+}
+
+TEST_F(SoxWrapperTest, AStreamInMemoryThatIsCancelledOrMisusedGivesNothing) {
+    const std::vector<float> some(500, 0.1f);
+    std::vector<float> output;
+    sox_wrapper_stream* stream = nullptr;
+    for (const bool run : {true, false}) {
+        ASSERT_EQ(sox_wrapper_stream_begin_samples(&stream, 22050, 1, 44100, &output), SOX_WRAPPER_OK);
+        ASSERT_EQ(sox_wrapper_stream_write(stream, some.data(), some.size()), SOX_WRAPPER_OK);
+        if (run) {
+            ASSERT_EQ(sox_wrapper_stream_run(stream), SOX_WRAPPER_OK);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sox_wrapper_stream_cancel(stream);
+        EXPECT_TRUE(output.empty()) << run;
+    }
+    EXPECT_EQ(sox_wrapper_stream_begin_samples(&stream, 22050, 1, 44100, nullptr), SOX_WRAPPER_INVALID);
+    EXPECT_EQ(sox_wrapper_stream_begin_samples(&stream, 0, 1, 44100, &output), SOX_WRAPPER_INVALID);
+    EXPECT_EQ(stream, nullptr);
+    // A stream over a file takes no samples by hand.
+    ASSERT_EQ(sox_wrapper_stream_begin(&stream, input_.c_str(), (dir_ / "s.wav").string().c_str(), 22050, 1, 32, 44100),
+              SOX_WRAPPER_OK);
+    EXPECT_EQ(sox_wrapper_stream_write(stream, some.data(), some.size()), SOX_WRAPPER_STATE);
+    sox_wrapper_stream_cancel(stream);
+}
+
 } // namespace

@@ -153,6 +153,61 @@ TEST(SpeechEnginesTest, AFailedLineCallsBackOnceWithNothingAndWritesNoFile) {
     fs::remove_all(folder);
 }
 
+// A line spoken into memory: its pieces on the engine's thread, then the end with its visemes,
+// which reach the whole line; a failed line ends once with nothing.
+TEST(SpeechEnginesTest, ALineSpokenIntoMemoryComesInPiecesAndThenItsEnd) {
+    calyra::Engine* engine = calyra::CreateEngine("test");
+    ASSERT_EQ(calyra::ActivateVoice(engine, "en-us"), 0);
+    std::mutex mutex;
+    std::vector<std::int16_t> samples;
+    std::size_t pieces = 0;
+    bool pieceAfterEnd = false;
+    bool ended = false;
+    std::thread::id pieceThread;
+    Awaited<std::pair<bool, std::vector<calyra::Viseme>>> end;
+    ASSERT_EQ(calyra::SpeakToMemory(
+                  engine, "Good morning, the weather is lovely.",
+                  [&](const std::int16_t* s, std::size_t n) {
+                      std::lock_guard lock(mutex);
+                      pieceAfterEnd = pieceAfterEnd || ended;
+                      samples.insert(samples.end(), s, s + n);
+                      ++pieces;
+                      pieceThread = std::this_thread::get_id();
+                  },
+                  [&](bool spoken, std::vector<calyra::Viseme> visemes) {
+                      {
+                          std::lock_guard lock(mutex);
+                          ended = true;
+                      }
+                      end.Set({spoken, std::move(visemes)});
+                  }),
+              0);
+    ASSERT_TRUE(end.Wait());
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(end.value->first);
+    EXPECT_FALSE(pieceAfterEnd);
+    EXPECT_GT(pieces, 3u);
+    EXPECT_EQ(pieceThread, end.thread);
+    EXPECT_NE(end.thread, std::this_thread::get_id());
+    const double seconds = static_cast<double>(samples.size()) / 22050.0;
+    EXPECT_GT(seconds, 1.0);
+    ASSERT_GT(end.value->second.size(), 10u);
+    EXPECT_NEAR(end.value->second.back().End, seconds, 1.0 / 30.0);
+
+    calyra::ActivateVoice(engine, "xx-nowhere");
+    Awaited<std::pair<bool, std::vector<calyra::Viseme>>> failed;
+    std::size_t failedPieces = 0;
+    EXPECT_EQ(calyra::SpeakToMemory(
+                  engine, "nothing", [&](const std::int16_t*, std::size_t) { ++failedPieces; },
+                  [&](bool spoken, std::vector<calyra::Viseme> visemes) { failed.Set({spoken, std::move(visemes)}); }),
+              -1);
+    ASSERT_TRUE(failed.Wait());
+    EXPECT_FALSE(failed.value->first);
+    EXPECT_TRUE(failed.value->second.empty());
+    EXPECT_EQ(failed.calls, 1);
+    EXPECT_EQ(failedPieces, 0u);
+}
+
 TEST(SpeechEnginesTest, LinesSpokenBackToBackAnswerInOrderOnOneKeptThreadAndShutdownWaitsForThem) {
     const fs::path folder = TempFolder("calyraqueue");
     calyra::Engine* engine = calyra::CreateEngine("test");

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "host/files/NormalFileHandle.h"
 #include "native/SoxWrapper.h"
+#include "speech/LineAudio.h"
 #include "speech/MobileSoXPipeline.h"
 #include "speech/SampleTTS.h"
 #include "speech/WavObject.h"
@@ -535,6 +536,191 @@ TEST(SpeechJobTest, AnEffectBegunOnGrowingSamplesGivesTheWholeFilesClip) {
         EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty()) << e;
         EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty()) << e;
     }
+}
+
+// A voice that speaks into memory, as the embedded engine's does: the test hands the line its
+// pieces and its end, between frames.
+class MemoryVoice : public TTSVoiceBase {
+public:
+    MemoryVoice() : TTSVoiceBase(engine::Json::object(), nullptr, TTSEngineType::Calyra) {}
+
+    bool Initialize() override { return true; }
+    engine::Routine GenerateTTS(std::string, std::string, TTSLinePtr line, GenerateCallback) override {
+        *line = TTSLine{};
+        const auto audio = std::make_shared<LineAudio>();
+        line->sampleRate = 22050;
+        line->channels = 1;
+        line->sampleFormat = TTSSampleFormat::PCM32;
+        line->audio = audio;
+        current = audio;
+        while (!audio->Ended()) co_await engine::NextFrame{};
+        if (!audio->Spoken()) line->audio = nullptr;
+    }
+    engine::Routine GenerateAnimationData(std::string, TTSLinePtr line) override {
+        auto channels = std::make_shared<AnimationChannelList>();
+        channels->push_back(std::make_shared<MorphChannel>("spoken", nullptr, false, false, false, true, 30));
+        line->animationData = channels;
+        co_return;
+    }
+    void Destroy() override {}
+    void DeleteFiles() override {}
+    void Shutdown() override {}
+    AnimationChannelListPtr GetAnimationData() const override { return nullptr; }
+    std::string GetSampleDataPath() const override { return {}; }
+    std::string GetSoxOutputPath() const override { return FilePaths::TemporaryCachePath(); }
+    bool Validate() override { return true; }
+
+    std::shared_ptr<LineAudio> current;
+};
+
+// 1.5 s at 22050 Hz: a gliding tone with a quiet stretch.
+std::vector<float> GlidingTone() {
+    std::vector<float> samples(33075);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / 22050.0;
+        samples[i] = static_cast<float>((t > 0.6 && t < 0.8 ? 0.05 : 0.6) * std::sin(2.0 * std::numbers::pi * (180.0 + 90.0 * t) * t));
+    }
+    return samples;
+}
+
+// The clip's samples the effect gives over the line's finished float file.
+std::vector<float> EffectOverFile(const std::vector<float>& samples, const std::shared_ptr<const VoiceEffect>& effect) {
+    SpeechTempDir dir;
+    const std::string raw = (dir.Root() / "line.raw").string();
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    SoxCalls plain = SoxCalls::Native();
+    plain.streamBegin = nullptr;
+    MobileSoXPipeline pipeline(plain);
+    std::optional<std::string> output;
+    pipeline.Initialize(raw, effect, 1, 22050, TTSSampleFormat::PCM32, "", [&](const auto& path) { output = path; });
+    pipeline.ApplyEffect();
+    if (!output) return {};
+    WavObject wav(std::make_shared<NormalFileHandle>(*output), WavFileMode::ReadWav);
+    return wav.ReadWav() ? wav.FileData()->SAMPLES : std::vector<float>{};
+}
+
+// Hands the line its samples in pieces, a frame apart; the job must not end before the line does.
+void SpeakInPieces(Stage& stage, MemoryVoice& voice, const std::vector<float>& samples, const Result& result) {
+    for (std::size_t at = 0, piece = 997; at < samples.size(); at += piece, piece = piece * 2 + 3) {
+        voice.current->Append(samples.data() + at, std::min(piece, samples.size() - at));
+        stage.stepper.Step(1);
+        EXPECT_FALSE(result.called);
+    }
+}
+
+// The line's audio stays in memory from the voice through the effect to the clip, and the job
+// ends in the very frame that finds the line ended, with the clip the file road gives, to the
+// sample; a pipeline that cannot work in memory gets the line as a file and gives the same, a
+// little later.
+TEST(SpeechJobTest, ALineSpokenIntoMemoryEndsInTheFrameItEndsWithTheFileRoadsClip) {
+    const std::vector<float> samples = GlidingTone();
+    const auto effect = std::make_shared<VoiceEffect>(-250.0f, 3.0f, -2.0f, 0.0f, std::nullopt, -1.0f);
+    const std::vector<float> whole = EffectOverFile(samples, effect);
+    ASSERT_GT(whole.size(), 60000u);
+    for (const bool inMemory : {true, false}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through a file");
+        Stage stage;
+        int memoryStreams = 0;
+        stage.tts->SetPipelineFactory([&memoryStreams, inMemory] {
+            SoxCalls calls = SoxCalls::Native();
+            calls.streamBeginSamples = [&memoryStreams](sox_wrapper_stream** stream, int rate, int channels, int destRate,
+                                                        std::vector<float>* output) {
+                ++memoryStreams;
+                return sox_wrapper_stream_begin_samples(stream, rate, channels, destRate, output);
+            };
+            if (!inMemory) calls.streamBeginSamples = nullptr;
+            return std::make_unique<MobileSoXPipeline>(calls);
+        });
+        auto voice = std::make_shared<MemoryVoice>();
+        Result result;
+        stage.tts->TriggerSpeakRequest(voice, effect, "line", result.Callback(), SomeTrack(), "");
+        ASSERT_NE(voice->current, nullptr);
+        SpeakInPieces(stage, *voice, samples, result);
+        voice->current->End(true);
+        stage.stepper.Step(1);
+        // The file road loads its clip a frame or two later, as the platform's loading does.
+        if (!inMemory) stage.RunUntil({&result}, 10);
+        ASSERT_EQ(result.calls, 1);
+        EXPECT_EQ(memoryStreams, inMemory ? 1 : 0);
+        EXPECT_EQ(result.track, SomeTrack());
+        ASSERT_NE(result.clip, nullptr);
+        EXPECT_EQ(result.clip->Frequency(), 44100);
+        EXPECT_EQ(result.Samples(), whole);
+        ASSERT_NE(result.channels, nullptr);
+        EXPECT_EQ((*result.channels)[0]->GetChannelName(), "spoken");
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+    }
+}
+
+// A stage of a line in memory that fails reports as the file road's stage did.
+TEST(SpeechJobTest, FailuresOfALineInMemoryReportAsBefore) {
+    struct Case {
+        const char* name;
+        bool spoken;
+        bool withEffect;
+        bool chainFails;
+        std::vector<std::string> logLines;
+    };
+    const std::vector<Case> cases = {
+        {"the voice fails", false, true, false, {"TTSObject::RequestLipAndAudioResponse no audioout file found: "}},
+        {"no effect", true, false, false,
+         {"TTSObject::RequestLipAndAudioResponse no outsoxfile found: ", "TTSObject::RequestLipAndAudioResponse/JobStatus.Failure"}},
+        {"the effect chain fails", true, true, true,
+         {"the effect chain failed", "TTSObject::RequestLipAndAudioResponse no outsoxfile found: ",
+          "TTSObject::RequestLipAndAudioResponse/JobStatus.Failure"}},
+    };
+    const std::vector<float> samples = GlidingTone();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        stage.tts->SetPipelineFactory([chainFails = c.chainFails] {
+            SoxCalls calls = SoxCalls::Native();
+            if (chainFails) {
+                calls.streamEnd = [](sox_wrapper_stream* stream) {
+                    sox_wrapper_stream_end(stream);
+                    return static_cast<int>(SOX_WRAPPER_ERROR);
+                };
+            }
+            return std::make_unique<MobileSoXPipeline>(calls);
+        });
+        auto voice = std::make_shared<MemoryVoice>();
+        engine::LogCapture log;
+        Result result;
+        stage.tts->TriggerSpeakRequest(voice, c.withEffect ? std::make_shared<VoiceEffect>() : nullptr, "line",
+                                       result.Callback(), SomeTrack(), "");
+        SpeakInPieces(stage, *voice, samples, result);
+        voice->current->End(c.spoken);
+        stage.RunUntil({&result}, 10);
+        stage.stepper.Step(2);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.track, SomeTrack());
+        EXPECT_EQ(result.clip, nullptr);
+        EXPECT_EQ(result.channels, nullptr);
+        for (const auto& line : c.logLines) EXPECT_TRUE(log.Contains(line)) << line;
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+        EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
+    }
+}
+
+// A job abandoned while its line is spoken lets go of it: later pieces reach nobody.
+TEST(SpeechJobTest, AJobAbandonedWhileItsLineIsSpokenInMemoryLetsGoOfIt) {
+    const std::vector<float> samples = GlidingTone();
+    Stage stage;
+    auto voice = std::make_shared<MemoryVoice>();
+    Result result;
+    stage.tts->TriggerSpeakRequest(voice, std::make_shared<VoiceEffect>(), "line", result.Callback(), nullptr, "");
+    voice->current->Append(samples.data(), 5000);
+    stage.stepper.Step(1);
+    stage.scene.Destroy(stage.object);
+    stage.stepper.Step(2);
+    voice->current->Append(samples.data() + 5000, samples.size() - 5000);
+    voice->current->End(true);
+    stage.stepper.Step(2);
+    EXPECT_FALSE(result.called);
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
+    EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
 }
 
 TEST(SpeechJobTest, ReadAudioClipOfAMissingFile) {
