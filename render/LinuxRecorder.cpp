@@ -285,7 +285,7 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
     const bool subtitleFile = subtitleDrawer.Get() && !burned;
     // The film is made by worker processes, one or more: what it shows then depends on the
     // manuscript alone, not on what the editor did before (a worker starts afresh).
-    const bool byWorkers = !job && !workerProgram.empty() && !subtitleFile;
+    bool byWorkers = !job && !workerProgram.empty() && !subtitleFile;
     segmentCount = byWorkers ? SegmentsFor(frameBudget) : 1;
     std::vector<std::string> videoFiles;
     std::function<void()> teardown;
@@ -305,7 +305,19 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
             preview->SetActiveRenderingComponent(preview->PreviewRenderingComponent());
             preview->TogglePreviewRenderer(true);
         }
-    } else {
+        // A worker sees the manuscript afresh and can see it otherwise (a platform that went away
+        // meanwhile changes what loads): the film is then made here, as the editor shows it.
+        if (!failureReason.empty() && isRecording) {
+            engine::Log::Warning("Recording the film in this process instead, after: " + failureReason);
+            failureReason.clear();
+            if (recordingResult) recordingResult->SetRecordingComplete(false);
+            videoFiles.clear();
+            byWorkers = false;
+            segmentCount = 1;
+            segmentFramesFilmed = -1;
+        }
+    }
+    if (!byWorkers) {
         capturer = std::make_unique<AndroidScreenCapture>(job ? job->output : TEMP_VIDEO, TEMP_AUDIO);
         capturer->InitCapturer(capture->Width(), capture->Height(), ScreenCaptureBase::FILM_FRAME_RATE,
                                ScreenCaptureBase::FILM_BIT_RATE, ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);

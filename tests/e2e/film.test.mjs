@@ -216,7 +216,8 @@ test('the subtitles show over the preview, go to an SRT file beside the film and
     checkCues(srtCues, filmSeconds(srtFilm));
     // No watermark was asked for: no frame has it.
     for (const at of [0.2, srtCues[1].start / 1000, filmSeconds(srtFilm) - 0.2]) {
-      assert.equal(watermarkCorner(frameAt(srtFilm, at)), 0, `no watermark at ${at} s`);
+      // A lit dust mote can pass for a white pixel or two; the watermark is dozens.
+      assert.ok(watermarkCorner(frameAt(srtFilm, at)) <= 3, `no watermark at ${at} s`);
     }
 
     await closeEditor();

@@ -2,7 +2,7 @@
 // same film recorded in one piece, both through the page's record button: decoded frame for frame
 // and sample for sample they are the same, the joined file has every frame, a key frame every ten
 // frames (the joins among them), continuous timestamps and its sound. A worker that cannot make
-// its segment fails the recording with its reason and leaves no film and no worker behind.
+// its segment leaves no worker behind, and the film is then made in the program itself.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
@@ -129,16 +129,18 @@ test('the same film in three segments is the same, frame for frame, and a valid 
   assert.ok(Math.abs(Number(sound[1]) - seconds) < 0.1, `sound of ${sound[1]} s in a film of ${seconds} s`);
 });
 
-test('a worker that cannot make its segment fails the recording with its reason, leaving no film and no worker', { timeout: 300000 }, async () => {
+test('a worker that cannot make its segment leaves no worker behind, and the film is made in this process instead', { timeout: 300000 }, async () => {
   const session = await openProgram(3);
-  // The workers open the manuscript from its file, which is gone now.
+  const logFrom = session.program.stderr().length;
+  // The workers open the manuscript from its file, which is gone now; the editor still has it open.
   const saved = readFileSync(documentPath);
   unlinkSync(documentPath);
   const before = readdirSync(films);
   const answer = await session.page.evaluate(() => window.quorvanePage.call('StartRecording').then((v) => ({ ok: v }), (e) => ({ error: e.data })));
   writeFileSync(documentPath, saved);
-  assert.ok(answer.error, `the recording failed: ${JSON.stringify(answer)}`);
-  assert.match(answer.error.reason, /The film's segment \d of 3 failed\. \(.*OpenManuscript was refused/, JSON.stringify(answer.error));
+  assert.ok(answer.ok, `the film was recorded: ${JSON.stringify(answer)}`);
+  assert.match(session.program.stderr().slice(logFrom),
+    /Recording the film in this process instead, after: The film's segment \d of 3 failed\. \(.*OpenManuscript was refused/);
   let workers = '';
   try {
     workers = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(session.program.child.pid)], { encoding: 'utf8' }).trim();
@@ -148,7 +150,10 @@ test('a worker that cannot make its segment fails the recording with its reason,
   assert.equal(workers, '', 'no worker left running');
   assert.deepEqual(readdirSync(films), before);
   const data = readdirSync(join(dataDir, 'quorvane'));
-  assert.deepEqual(data.filter((f) => /^tempVideo|^untitled_video/.test(f)), [], `no partial film: ${data}`);
+  assert.deepEqual(data.filter((f) => /\.part-\d+\.mp4$/.test(f)), [], `no segment left over: ${data}`);
+  const film = join(dataDir, 'quorvane', 'untitled_video.mp4');
+  const frames = Number(probe(film, ['-count_frames', '-select_streams', 'v:0', '-show_entries', 'stream=nb_read_frames', '-of', 'csv=p=0']));
+  assert.ok(frames > 30, `the film has its frames: ${frames}`);
   await closeProgram(session);
 });
 
