@@ -1,5 +1,7 @@
 #include "app/ProgramFolders.h"
 
+#include <unistd.h>
+
 #include "host/files/FilePaths.h"
 #include "host/files/InternalFileHandle.h"
 
@@ -36,6 +38,14 @@ std::filesystem::path ProgramFolders::DataFolder() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return (exe.parent_path() / ".." / "share" / "quorvane").lexically_normal();
+}
+
+std::filesystem::path ProgramFolders::ProgramFile() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path program = exe.parent_path() / "quorvane";
+    return std::filesystem::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0 ? program : std::filesystem::path();
 }
 
 void ProgramFolders::KeepShaderCache() {

@@ -11,6 +11,9 @@ class ProgramFolders {
 public:
     // <folder of the executable>/../share/quorvane.
     static std::filesystem::path DataFolder();
+    // The program's executable, "quorvane" in the executable's folder (for a test binary beside
+    // it, the program's); empty when there is none. Films are recorded in segments by it.
+    static std::filesystem::path ProgramFile();
     // Points the built-in resources and the packed assets there. False (logged) when the folder
     // has no resources.
     // Also turns the graphics driver's shader cache off when its folder has less than

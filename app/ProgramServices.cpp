@@ -1,5 +1,7 @@
 #include "app/ProgramServices.h"
 
+#include "app/ProgramFolders.h"
+
 #include "app/CharacterThumbnailCapture.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
@@ -49,6 +51,7 @@
 #include "platform/store/ProductsController.h"
 #include "manuscript/IManuscriptPackage.h"
 #include "render/InOutTransitionController.h"
+#include "render/LinuxRecorder.h"
 #include "render/ManuscriptExtensions.h"
 #include "render/ManuscriptMedia.h"
 #include "render/PostProcessingController.h"
@@ -103,7 +106,7 @@ namespace {
 // Until the creator lists the library itself, the saved characters of the local folder are listed
 // once the content catalogue has loaded: they become actors for films and their thumbnails are
 // served to the page.
-engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library) {
+engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library, std::shared_ptr<bool> listed) {
     const double until = engine::Time::RealtimeSinceStartup() + 300.0;
     for (;;) {
         IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
@@ -115,10 +118,14 @@ engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library)
         co_await engine::NextFrame{};
     }
     CharacterObjectManager* manager = library.Get();
-    if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) co_return;
+    if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) {
+        *listed = true;
+        co_return;
+    }
     manager->ListCharacters(std::make_shared<NormalFileWrapper>(FilePaths::LocalCharacterCreatorFilesPath()),
-                            ContentServiceProvider::ContentDatabase(), nullptr, [](const engine::Json& characters) {
+                            ContentServiceProvider::ContentDatabase(), nullptr, [listed](const engine::Json& characters) {
                                 engine::Log::Info("quorvane: " + std::to_string(characters.size()) + " saved characters listed");
+                                *listed = true;
                             });
 }
 
@@ -139,9 +146,9 @@ void ProgramServices::Install() {
     // The screen is the browser window of the main page.
     NativeScreenUtils::SetProvider(std::make_unique<PageScreenSize>());
     // Sound: the default device, or SDL's driver without sound, or the clock alone.
+    // The device opens on the mixer's thread, which logs the driver it found.
     if (engine::AudioMixer::Start()) {
-        engine::Log::Info("quorvane: audio mixer on \"" + engine::AudioMixer::DriverName() + "\" at " +
-                          std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
+        engine::Log::Info("quorvane: audio mixer started at " + std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
     }
     // The program's preferences (the avatar platform's text cache among them) persist beside its data.
     engine::Preferences::SetFile(FilePaths::PersistentDataPath() + "/Preferences.json");
@@ -190,6 +197,8 @@ void ProgramServices::Install() {
         auto* controller = object.AddComponent<ManuscriptController>();
         return UserInterface::AddedController<ManuscriptController>{controller, controller};
     };
+    // A long film is recorded in segments by processes of this program.
+    LinuxRecorder::SetWorkerProgram(ProgramFolders::ProgramFile().string());
     // Linux takes the desktop road: the desktop file handler, its dialogs on the page.
     IFileHandler::Provide(fileHandler_.get());
     UserInterface::AddShareController = [](engine::Object& object) -> InterfaceControllerBase* {
@@ -242,7 +251,10 @@ void ProgramServices::Install() {
     auto* characters = characterLibrary->AddComponent<CharacterObjectManager>();
     CharacterCreatorService::ProvideCreatorObjectService(characters);
     characterLibrary_ = characterLibrary;
-    characters->StartRoutine(ListSavedCharacters(engine::Ref<CharacterObjectManager>(characters)));
+    // The page's calls wait for the listing: the content list names the saved characters.
+    auto listed = std::make_shared<bool>(false);
+    UserInterface::StartUpDataReady = [listed] { return *listed; };
+    characters->StartRoutine(ListSavedCharacters(engine::Ref<CharacterObjectManager>(characters), listed));
     // Leaving the creator photographs the character through the capture renderer.
     thumbnailCapture_ = std::make_unique<CharacterThumbnailCapture>();
     ICharacterThumbnailCapture::Provide(thumbnailCapture_.get());
@@ -310,6 +322,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"effect post-processing material", [](const UserInterface&) { return EffectsInstruction::HasPostProcessingMaterialSource(); }},
         {"preview controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddPreviewController); }},
         {"manuscript controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddManuscriptController); }},
+        {"film segment worker", [](const UserInterface&) { return !LinuxRecorder::WorkerProgram().empty(); }},
         {"file handler", [](const UserInterface&) { return IFileHandler::Current() != nullptr; }},
         {"share controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddShareController); }},
         {"character creator controller", [](const UserInterface&) { return static_cast<bool>(UserInterface::AddCharacterCreatorController); }},
@@ -413,6 +426,7 @@ void ProgramServices::Uninstall() {
     DovinaPlatform::Install(nullptr);
     UserInterface::CreateAnimationManager = nullptr;
     UserInterface::CreateMicrophoneDevice = nullptr;
+    UserInterface::StartUpDataReady = nullptr;
     LoadNativeTTSCommand::SetWrapperFactory(nullptr);
     IMainActivity::Provide(nullptr);
     UserInterface::AddPreviewController = nullptr;
@@ -420,6 +434,7 @@ void ProgramServices::Uninstall() {
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
+    LinuxRecorder::SetWorkerProgram("");
     UserInterface::AddShareController = nullptr;
     UserInterface::AddCharacterCreatorController = nullptr;
     UserInterface::AddFileDialogController = nullptr;

@@ -1,9 +1,10 @@
 // quorvane: the desktop program. Starts the view kit on 127.0.0.1, builds the start-up scene and
 // runs frames at about 60 per second (back to back while a film is recorded) until SIGINT/SIGTERM,
-// or runs --frames N frames back to back;
+// or runs --frames N frames back to back, or records one segment of a film (--film-segment);
 // then quits the loop cleanly and exits 0. Prints "UI address: <browser url>" once the main view
 // exists, for a browser to open. Its read-only data is found beside the executable
 // (ProgramFolders) and every service is installed by ProgramServices before the first frame.
+#include "app/FilmSegmentWorker.h"
 #include "app/ProgramFolders.h"
 #include "app/ProgramScene.h"
 #include "app/ProgramServices.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ constexpr double FRAMES_PER_SECOND = 60.0;
 constexpr double WARM_UP_SECONDS_PER_FRAME = 0.006;
 
 int Usage() {
-    std::fprintf(stderr, "usage: quorvane [--frames N]\n");
+    std::fprintf(stderr, "usage: quorvane [--frames N]\n       quorvane --film-segment ... (see app/FilmSegmentWorker.h)\n");
     return 2;
 }
 
@@ -55,6 +57,16 @@ bool ParseCount(const char* text, std::int64_t& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], qv::FilmSegmentWorker::FLAG) == 0) {
+        std::string error;
+        const std::optional<qv::FilmSegmentWorker::Options> options =
+            qv::FilmSegmentWorker::Parse(std::vector<std::string>(argv + 2, argv + argc), error);
+        if (!options) {
+            std::fprintf(stderr, "quorvane %s: %s\n", qv::FilmSegmentWorker::FLAG, error.c_str());
+            return 2;
+        }
+        return qv::FilmSegmentWorker::Run(*options);
+    }
     std::int64_t frames = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc && ParseCount(argv[i + 1], frames)) {

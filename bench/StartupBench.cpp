@@ -1,11 +1,11 @@
 // Start-up as the program makes it, in-process: the program's folders, content types and
-// services, its cameras and host, and a page that calls "UIInitialized" once it is served; then
-// the frames after it while the shader variants are built a few milliseconds a frame, as main.cpp
-// does. The graphics driver loads once per process, so only the first start of a process is cold:
+// services, its cameras and host, and a page that calls "UIInitialized" once it is served (while
+// the catalogues still load); then the frames after it while the catalogues finish loading and
+// the shader variants are built a few milliseconds a frame, as main.cpp does. The graphics driver loads once per process, so only the first start of a process is cold:
 // run it a few times with --benchmark_filter=.../0 or .../1 (the driver's shader cache is a fresh
 // folder each time, so every run compiles).
-// Counters: seconds to the page's "UIInitialized" answer, the frames of the warm-up after it and
-// the longest of them in milliseconds.
+// Counters: seconds to the page's "UIInitialized" answer and to the catalogues loaded, the frames
+// after it until both catalogues and every variant are there, and the longest of them in ms.
 #include "app/tests/ProgramFixture.h"
 
 #include "engine/Graphics.h"
@@ -33,7 +33,8 @@ public:
         InstallServices();
         // As the program did before: every variant built before the page is served.
         if (buildAllFirst) engine::Graphics::WarmUpShaders();
-        StartWithCameras();
+        // The page is served while the catalogues load.
+        StartWithCameras(false);
         // The page loads once the program's view exists, and calls as soon as it is served.
         Until([this] { return mainView->viewCreated; }, 30.0);
         OpenPage(*mainView);
@@ -45,17 +46,27 @@ public:
         return ran ? Since(start) : -1.0;
     }
 
-    // Frames until every variant is built: how many and the longest, in seconds.
-    std::pair<int, double> WarmUp(double budget) {
+    // Frames until the catalogues have loaded and every variant is built: how many, the longest
+    // in seconds, and the seconds until the catalogues were loaded.
+    struct AfterPage {
         int frames = 0;
         double longest = 0.0;
-        for (bool done = false; !done && frames < 10000; ++frames) {
+        double loaded = -1.0;
+    };
+    AfterPage WarmUp(double budget, Clock::time_point started) {
+        AfterPage after;
+        for (bool done = false; !done && after.frames < 10000; ++after.frames) {
             const auto start = Clock::now();
             Frame();
             done = engine::Graphics::WarmUpShadersFor(budget);
-            longest = std::max(longest, Since(start));
+            after.longest = std::max(after.longest, Since(start));
+            if (ui->ResourcesAndViewsDone()) {
+                if (after.loaded < 0.0) after.loaded = Since(started);
+            } else {
+                done = false;
+            }
         }
-        return {frames, longest};
+        return after;
     }
 
     void Close() { TearDown(); }
@@ -64,16 +75,18 @@ public:
 void BM_StartToUIInitialized(benchmark::State& state) {
     for (auto _ : state) {
         Program program;
+        const auto started = Clock::now();
         const double seconds = program.Start(state.range(0) != 0);
         if (seconds < 0.0) {
             state.SkipWithError("UIInitialized did not run");
             program.Close();
             break;
         }
-        const auto [frames, longest] = program.WarmUp(0.006);
+        const auto after = program.WarmUp(0.006, started);
         state.counters["ui_initialized_s"] = seconds;
-        state.counters["warm_up_frames"] = frames;
-        state.counters["longest_frame_ms"] = longest * 1000.0;
+        state.counters["catalogues_loaded_s"] = after.loaded;
+        state.counters["warm_up_frames"] = after.frames;
+        state.counters["longest_frame_ms"] = after.longest * 1000.0;
         program.Close();
     }
 }

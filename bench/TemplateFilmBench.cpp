@@ -1,11 +1,14 @@
 // Recording the shipped template "A Morning Visit" at 1280 x 720, in one run: render only (the
 // template played on the film's clock through the capture renderer, every frame read back), encode
-// only (frames of it through the encoder with the film's settings) and whole (the recording state
-// from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer). The program's
+// only (frames of it through the encoder with the film's settings), whole in one piece (the
+// recording state from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer)
+// and whole in segments (the same, as many as the recorder chooses on this machine, joined by the
+// muxer). Both wholes film in worker processes of the built program, as the program does. The program's
 // services, page and screen presenter are there as in the program; the page draws every picture
 // at once.
-// Counters: seconds of each, whole / max(render, encode), how many times faster than real time
-// the whole recording is, the film's seconds and the CPU seconds of each over all threads.
+// Counters: seconds of each, whole / max(render, encode) for both wholes, how many times faster
+// than real time each whole recording is, the segments used, the film's seconds and the CPU
+// seconds of each over all threads (the workers' included).
 #include "app/tests/PageHost.h"
 #include "app/tests/ProgramFixture.h"
 #include "app/tests/StagePreview.h"
@@ -20,6 +23,8 @@
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/ManuscriptStateMachine.h"
+#include "app/ProgramFolders.h"
+#include "host/files/FilePaths.h"
 #include "native/QuorvaneCapture.h"
 #include "render/IRecordingPreview.h"
 #include "render/LinuxRecorder.h"
@@ -36,7 +41,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +65,14 @@ double ProcessCpu() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the worker processes that have ended.
+double ChildrenCpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 struct Runner : engine::Component {};
@@ -101,6 +118,10 @@ public:
         engine::Json ordered = {{"id", id}};
         for (auto& [key, value] : document.items()) ordered[key] = value;
         WriteDocument(id, ordered);
+        // The segment workers open it from the program's manuscripts folder, as the program keeps it.
+        std::filesystem::create_directories(FilePaths::LocalPlotsDataPath());
+        std::ofstream(std::filesystem::path(FilePaths::LocalPlotsDataPath()) / (id + ".quordoc")) << ordered.dump(2);
+        LinuxRecorder::SetWorkerProgram((ProgramFolders::DataFolder() / ".." / ".." / "app" / "quorvane").lexically_normal().string());
         store = std::make_unique<NormalFileWrapper>((root / "store").string());
         bool listed = false;
         manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
@@ -174,8 +195,14 @@ public:
         for (int i = 0; i < 10; ++i) Frame();
     }
 
-    // The film through the recording state, from the page's "BeginExport" to its answer.
-    bool Whole() {
+    // The film through the recording state, from the page's "BeginExport" to its answer, in that
+    // many segments (0: as many as the recorder chooses).
+    bool Whole(int segments) {
+        if (segments > 0) {
+            setenv(LinuxRecorder::SEGMENTS_SETTING, std::to_string(segments).c_str(), 1);
+        } else {
+            unsetenv(LinuxRecorder::SEGMENTS_SETTING);
+        }
         JSPromise film = Promise();
         machine->ChangeManuscriptState(A::BeginExport, film, engine::Json::object(), engine::Json::array());
         Until([&] {
@@ -184,6 +211,8 @@ public:
         }, 900.0);
         Frame();
         const bool made = Answer(film).first == "resolved";
+        if (!made) std::fprintf(stderr, "the film was not made: %s\n", Answer(film).second.dump().c_str());
+        unsetenv(LinuxRecorder::SEGMENTS_SETTING);
         JSPromise back = Promise();
         machine->ChangeManuscriptState(A::CancelRecording, back, engine::Json::object(), engine::Json::array());
         for (int i = 0; i < 10; ++i) Frame();
@@ -245,14 +274,23 @@ void BM_RecordTemplate(benchmark::State& state) {
         const double encodeCpu = ProcessCpu() - cpu;
         kept.clear();
 
-        cpu = ProcessCpu();
+        cpu = ProcessCpu() + ChildrenCpu();
         start = Clock::now();
-        if (!program.Whole()) {
+        if (!program.Whole(1)) {
             state.SkipWithError("the template was not recorded");
             break;
         }
         const double whole = Since(start);
-        const double wholeCpu = ProcessCpu() - cpu;
+        const double wholeCpu = ProcessCpu() + ChildrenCpu() - cpu;
+
+        cpu = ProcessCpu() + ChildrenCpu();
+        start = Clock::now();
+        if (!program.Whole(0)) {
+            state.SkipWithError("the template was not recorded in segments");
+            break;
+        }
+        const double segmented = Since(start);
+        const double segmentedCpu = ProcessCpu() + ChildrenCpu() - cpu;
 
         state.counters["film_s"] = filmSeconds;
         state.counters["render_s"] = render;
@@ -260,9 +298,14 @@ void BM_RecordTemplate(benchmark::State& state) {
         state.counters["whole_s"] = whole;
         state.counters["whole_vs_parts"] = whole / std::max(render, encode);
         state.counters["x_realtime"] = filmSeconds / whole;
+        state.counters["segmented_s"] = segmented;
+        state.counters["segmented_vs_parts"] = segmented / std::max(render, encode);
+        state.counters["segmented_x_realtime"] = filmSeconds / segmented;
+        state.counters["segments"] = LinuxRecorder::SegmentsFor(frames);
         state.counters["render_cpu_s"] = renderCpu;
         state.counters["encode_cpu_s"] = encodeCpu;
         state.counters["whole_cpu_s"] = wholeCpu;
+        state.counters["segmented_cpu_s"] = segmentedCpu;
     }
     state.SetLabel(engine::Graphics::DeviceName());
     program.Close();

@@ -130,7 +130,7 @@ void CharacterCreatorController::Start() {
     }
 
     backgroundShader_ = setting ? setting->CharacterBackgroundShader : BackgroundShader::OverlayShader;
-    EnsureStage();
+    // The stage is built when the creator first needs it, not while the program starts.
     if (!previewController) {
         engine::Log::Error("CharacterCreatorController: no preview controller; the creator has no stage");
         return;
@@ -249,6 +249,7 @@ std::string CharacterCreatorController::CreateNewCharacter(const std::string& ge
         promise.Reject(Refusal("The creator item catalogue is not available"));
         return promise.ToJsonString();
     }
+    EnsureStage();
     const RGBAColor colour = Stage() ? Stage()->GetBackgroundColor() : RGBAColor(0, 0, 0, 1);
     const std::string shown = viewkit::LogText(gender, 40);
     catalogue->CreateNewCharacterTemplate(gender, colour.ToColor(), [promise, shown](std::shared_ptr<ExtendedJObject> made) mutable {
@@ -380,6 +381,7 @@ engine::Routine CharacterCreatorController::LoadCharacterRoutine(std::string tem
     }
     auto characterTemplate = std::make_shared<ExtendedJObject>(*parsed);
     const engine::Json& data = characterTemplate->Data();
+    EnsureStage();
     if (const auto colour = data.find("backgroundColor"); colour != data.end() && colour->is_object() && Stage()) {
         Stage()->SetBackgroundColor(
             RGBAColor(FloatOf(*colour, "r"), FloatOf(*colour, "g"), FloatOf(*colour, "b"), FloatOf(*colour, "a")));
@@ -532,6 +534,7 @@ engine::Routine CharacterCreatorController::ExitCharacterCreator(JSPromise promi
         co_return;
     }
     std::weak_ptr<bool> alive = alive_;
+    EnsureStage();
     service->CloseActiveCharacter(static_cast<ICreatorStage*>(stageHandle_.Get()),
                                   [this, alive, promise](bool success, CharacterReferencePtr reference) mutable {
                                       if (alive.expired()) return;
@@ -670,6 +673,7 @@ std::string CharacterCreatorController::GetCharacters(std::int64_t modeArgument)
         return promise.ToJsonString();
     }
     std::weak_ptr<bool> alive = alive_;
+    EnsureStage();
     library->ListCharacters(store, ContentManager::Instance(), static_cast<ICreatorStage*>(stageHandle_.Get()),
                             [this, alive, promise](const engine::Json& templates) mutable {
                                 promise.Resolve(engine::Json{{"characters", templates.is_array() ? templates : engine::Json::array()}});
@@ -681,10 +685,12 @@ std::string CharacterCreatorController::GetCharacters(std::int64_t modeArgument)
 // ---- the stage ----
 
 void CharacterCreatorController::ChangeCharacterCreatorView(const std::string& category, bool immediate) {
+    EnsureStage();
     if (Stage()) Stage()->UpdateActiveCharacterCamera(category, immediate);
 }
 
 void CharacterCreatorController::ChangeCharacterCreatorCameraPosition(float value, bool immediate) {
+    EnsureStage();
     if (Stage() && std::isfinite(value)) Stage()->UpdateCameraLocationExternal(value, immediate);
 }
 
@@ -712,6 +718,7 @@ std::string CharacterCreatorController::SetCharacterAnimation(const std::string&
 
 std::string CharacterCreatorController::SetBackgroundColor(float r, float g, float b, float a) {
     JSPromise promise = NewPromise();
+    EnsureStage();
     if (!Stage() || !Stage()->SetBackgroundColor(RGBAColor(r, g, b, a))) {
         promise.Reject(Refusal("The creator has no backdrop"));
         return promise.ToJsonString();

@@ -61,6 +61,21 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
     return FindDepthFirst(GetTransform(), name);
 }
 
+void Animator::RestartStates() {
+    for (LayerRun& run : layers_) {
+        if (run.next >= 0) {
+            run.current = run.next;
+            run.next = -1;
+        }
+        run.time = 0.0f;
+        run.nextTime = 0.0f;
+        run.duration = 0.0f;
+        run.elapsed = 0.0f;
+        run.anyState = false;
+        run.frozen = false;
+    }
+}
+
 void Animator::Rebind() {
     layout_.Clear();
     bound_ = false;

@@ -108,6 +108,9 @@ public:
     // Advances by deltaTime (seconds, times speed) and writes the pose. 0 poses at once.
     void Update(float deltaTime);
     void Update() override;
+    // Every layer plays the state it plays (or is fading to) from its start, with no fade: what it
+    // shows no longer depends on how long it has run. Requests and parameters are kept.
+    void RestartStates();
 
     int LayerCount() const { return static_cast<int>(layers_.size()); }
     // Empty / -1 when missing.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -53,8 +54,12 @@ struct Core {
     std::atomic<std::int64_t> frames{0};
     std::unique_ptr<Worker> worker;
     std::vector<float> block;
-    SDL_AudioDeviceID device = 0;
-    std::string driver;
+    // Opened by the mixer's thread, so that a slow driver probe holds up no caller of Start.
+    std::atomic<SDL_AudioDeviceID> device{0};
+    mutable std::mutex driverLock;
+    std::string driver;   // under driverLock
+    bool opening = false; // under driverLock: the thread is opening the device
+    std::condition_variable opened;
 
     ReaderSlot readers[MAX_READERS];
 };
@@ -424,17 +429,32 @@ void RenderBlock(Core& core, float* out, int frames) {
     core.frames.fetch_add(frames, std::memory_order_relaxed);
 }
 
+bool OpenDevice(Core& core);
+
 void ThreadMain(Core& core) {
     using Clock = std::chrono::steady_clock;
+    if (core.config.output == AudioOutput::Device) {
+        if (OpenDevice(core)) {
+            Log::Info("Audio: output through " + AudioMixer::DriverName() + " at " + std::to_string(core.config.sampleRate) + " Hz");
+        } else {
+            Log::Info("Audio: mixing without output");
+        }
+    }
+    {
+        std::lock_guard lock(core.driverLock);
+        core.opening = false;
+    }
+    core.opened.notify_all();
     const int blockFrames = core.config.blockFrames;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(blockFrames) / core.config.sampleRate));
     const auto bytes = static_cast<Uint32>(sizeof(float) * AudioMixer::CHANNELS * static_cast<std::size_t>(blockFrames));
     auto next = Clock::now();
+    const SDL_AudioDeviceID device = core.device.load();
     while (!core.stop.load(std::memory_order_acquire)) {
-        if (core.device) {
+        if (device) {
             // Two blocks ahead of the device are enough to ride out a late wake-up.
-            if (SDL_GetQueuedAudioSize(core.device) >= 2 * bytes) {
+            if (SDL_GetQueuedAudioSize(device) >= 2 * bytes) {
                 std::this_thread::sleep_for(period / 4);
                 continue;
             }
@@ -449,7 +469,7 @@ void ThreadMain(Core& core) {
             if (now - next > 4 * period) next = now;
         }
         RenderBlock(core, core.block.data(), blockFrames);
-        if (core.device) SDL_QueueAudio(core.device, core.block.data(), bytes);
+        if (device) SDL_QueueAudio(device, core.block.data(), bytes);
     }
 }
 
@@ -473,10 +493,14 @@ bool OpenDevice(Core& core) {
         want.samples = static_cast<Uint16>(core.config.blockFrames);
         SDL_AudioSpec have{};
         const char* driver = SDL_GetCurrentAudioDriver();
-        core.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (core.device != 0) {
-            core.driver = driver ? driver : "";
-            SDL_PauseAudioDevice(core.device, 0);
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device != 0) {
+            {
+                std::lock_guard lock(core.driverLock);
+                core.driver = driver ? driver : "";
+            }
+            SDL_PauseAudioDevice(device, 0);
+            core.device.store(device);
             break;
         }
         Log::Info(std::string("Audio: no sound device through ") + (driver ? driver : "?") + " (" + SdlError() + ")");
@@ -487,10 +511,11 @@ bool OpenDevice(Core& core) {
 }
 
 void CloseDevice(Core& core) {
-    if (core.device == 0) return;
-    SDL_CloseAudioDevice(core.device);
+    const SDL_AudioDeviceID device = core.device.exchange(0);
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    core.device = 0;
+    std::lock_guard lock(core.driverLock);
     core.driver.clear();
 }
 
@@ -503,18 +528,21 @@ bool AudioMixer::Start(const AudioConfig& config) {
     core.rate.store(core.config.sampleRate);
     core.frames.store(0);
     core.block.assign(static_cast<std::size_t>(core.config.blockFrames) * CHANNELS, 0.0f);
-    if (core.config.output == AudioOutput::Device && OpenDevice(core)) {
-        Log::Info("Audio: output through " + core.driver + " at " + std::to_string(core.config.sampleRate) + " Hz");
-    } else if (core.config.output == AudioOutput::Device) {
-        Log::Info("Audio: mixing without output");
-    }
     if (core.config.output != AudioOutput::Manual) {
         core.stop.store(false);
+        {
+            std::lock_guard lock(core.driverLock);
+            core.opening = true;
+        }
         try {
             core.worker = std::make_unique<Worker>([&core] { ThreadMain(core); });
         } catch (const std::system_error& e) {
             Log::Error(std::string("Audio: no mixer thread: ") + e.what());
-            CloseDevice(core);
+            {
+                std::lock_guard lock(core.driverLock);
+                core.opening = false;
+            }
+            core.opened.notify_all();
             return false;
         }
     }
@@ -574,9 +602,19 @@ AudioConfig AudioMixer::CurrentConfig() { return TheCore().config; }
 
 int AudioMixer::OutputSampleRate() { return TheCore().rate.load(); }
 
-bool AudioMixer::HasDevice() { return TheCore().device != 0; }
+bool AudioMixer::HasDevice() { return TheCore().device.load() != 0; }
 
-std::string AudioMixer::DriverName() { return TheCore().driver; }
+bool AudioMixer::WaitForOutput(std::chrono::milliseconds timeout) {
+    Core& core = TheCore();
+    std::unique_lock lock(core.driverLock);
+    return core.opened.wait_for(lock, timeout, [&core] { return !core.opening; });
+}
+
+std::string AudioMixer::DriverName() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.driverLock);
+    return core.driver;
+}
 
 int AudioMixer::Render(float* out, int frames) {
     Core& core = TheCore();

@@ -10,6 +10,7 @@
 //   None    the same thread, paced by the clock, no device.
 //   Manual  no thread: Render pulls the mix by hand. Deterministic; for tests and off-line use.
 // Start, Shutdown, Reset and the reader calls are for the main thread.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,8 +33,12 @@ public:
     static constexpr int STREAM_CHUNK_FRAMES = 1024;
 
     // Stops a running mixer first. Sources keep their state across a restart. Returns false only
-    // for a configuration it cannot use (then nothing runs).
+    // for a configuration it cannot use (then nothing runs). The device is opened on the mixer's
+    // own thread (probing drivers can take a tenth of a second): until then it mixes on its clock.
     static bool Start(const AudioConfig& config = {});
+    // Until the mixer's thread has opened its output, or found none; false after the time-out.
+    // Whoever else starts the audio driver waits for this first.
+    static bool WaitForOutput(std::chrono::milliseconds timeout);
     static void Shutdown();
     static bool IsRunning();
     // Restarts the output with this configuration (the current one to just reopen the device).

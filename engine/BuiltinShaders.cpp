@@ -191,7 +191,8 @@ void main() {
 )";
 
 // Lambert over the lights plus the ambient colour. Point and spot lights fade to nothing at their
-// range; a spot's edge is soft between its inner and outer cone.
+// range; a spot's edge is soft between its inner and outer cone. Built for each draw's lights
+// (QV_LIGHTS): with the light's index and kind constant the compiler drops the loop and the tests.
 const char* kLitTexture = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
@@ -200,27 +201,42 @@ in vec3 v_WorldPos;
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _Color;
+vec3 LightFrom(int i, float kind, vec3 n) {
+    vec3 towards = -qv_LightDirection[i];
+    float amount = 1.0;
+    if (kind > 0.5) {
+        vec3 d = qv_LightPosition[i].xyz - v_WorldPos;
+        float dd = dot(d, d);
+        towards = dd > 0.0 ? d * inversesqrt(dd) : n;
+        float f = clamp(1.0 - dd * qv_LightParams[i].w, 0.0, 1.0);
+        amount = f * f;
+        if (kind > 1.5) {
+            float c = dot(-towards, normalize(qv_LightDirection[i]));
+            amount *= smoothstep(qv_LightParams[i].y, qv_LightParams[i].z, c);
+        }
+    }
+    return max(dot(n, towards), 0.0) * amount * qv_LightColor[i].rgb;
+}
 void main() {
     vec4 albedo = texture(_MainTex, v_Uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_Color;
     vec3 n = normalize(v_Normal);
     vec3 light = qv_Ambient.rgb;
-    for (int i = 0; i < qv_LightCount; ++i) {
-        vec3 towards = -qv_LightDirection[i];
-        float amount = 1.0;
-        if (qv_LightPosition[i].w > 0.5) {
-            vec3 d = qv_LightPosition[i].xyz - v_WorldPos;
-            float dist = length(d);
-            towards = dist > 0.0 ? d / dist : n;
-            float r = max(qv_LightParams[i].x, 1e-4);
-            float f = clamp(1.0 - (dist * dist) / (r * r), 0.0, 1.0);
-            amount = f * f;
-            if (qv_LightPosition[i].w > 1.5) {
-                float c = dot(-towards, normalize(qv_LightDirection[i]));
-                amount *= smoothstep(qv_LightParams[i].y, qv_LightParams[i].z, c);
-            }
-        }
-        light += max(dot(n, towards), 0.0) * amount * qv_LightColor[i].rgb;
-    }
+#ifdef QV_LIGHTS
+#if QV_LIGHTS > 0
+    light += LightFrom(0, QV_LIGHT0, n);
+#endif
+#if QV_LIGHTS > 1
+    light += LightFrom(1, QV_LIGHT1, n);
+#endif
+#if QV_LIGHTS > 2
+    light += LightFrom(2, QV_LIGHT2, n);
+#endif
+#if QV_LIGHTS > 3
+    light += LightFrom(3, QV_LIGHT3, n);
+#endif
+#else
+    for (int i = 0; i < qv_LightCount; ++i) light += LightFrom(i, qv_LightPosition[i].w, n);
+#endif
     qv_Target = vec4(albedo.rgb * light, albedo.a);
 }
 )";
@@ -280,7 +296,9 @@ std::vector<ShaderSource> BuiltinShaders() {
     all.push_back(Surface("Quorvane/QuorvaneMobile-SimpleColor-CG", kUnlitColor, {Col("_Color")}));
     all.push_back(Surface("Quorvane/QuorvaneMobile-SimpleTexture-CG", kUnlitTexture, {Tex("_MainTex"), Col("_Color")}));
     all.push_back(Surface("Quorvane/QuorvaneMobile-GlintSimpleTexture-CG", kScreenTexture, {Tex("_MainTex"), Col("_Color")}));
-    all.push_back(Surface("Quorvane/QuorvaneMobile-Character-CG", kLitTexture, {Tex("_MainTex"), Col("_Color")}));
+    ShaderSource lit = Surface("Quorvane/QuorvaneMobile-Character-CG", kLitTexture, {Tex("_MainTex"), Col("_Color")});
+    lit.passes[0].specialisesLights = true;
+    all.push_back(std::move(lit));
 
     ShaderSource premult = Surface("Quorvane/FX/PremultUnlit-CG", kPremultUnlit, {Tex("_MainTex"), Col("_Color")});
     premult.passes[0].blend = BlendMode::Premultiplied;

@@ -143,7 +143,8 @@ struct DrawItem {
     const Material* material;
     int subMesh;
     int queue;
-    float distance;
+    float distance;  // to the bounds' centre, squared: the order of transparent draws
+    float reach;     // to the far side of the bounds: the order of opaque draws
 };
 
 constexpr int TRANSPARENT_QUEUE = 2500;
@@ -227,19 +228,22 @@ void Camera::Render() {
         const Mesh* mesh = r->MeshForDrawing();
         if (!mesh || mesh->VertexCount() == 0) continue;
         Matrix4x4 model = r->MatrixForDrawing();
-        float distance = (r->WorldBounds().center - eye).SqrMagnitude();
+        const Bounds bounds = r->WorldBounds();
+        const float distance = (bounds.center - eye).SqrMagnitude();
+        const float reach = std::sqrt(distance) + bounds.extents.Magnitude();
         for (int sm = 0; sm < mesh->SubMeshCount(); ++sm) {
             const Material* m = materials[std::min<std::size_t>(static_cast<std::size_t>(sm), materials.size() - 1)];
             if (!m || !m->GetShader()) continue;
-            items.push_back({r, mesh, model, m, sm, m->RenderQueue(), distance});
+            items.push_back({r, mesh, model, m, sm, m->RenderQueue(), distance, reach});
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= TRANSPARENT_QUEUE) return a.distance > b.distance;
         // Opaque near to far: what is hidden behind a nearer object fails the depth test before
-        // it is shaded, which is most of a software rasteriser's time.
-        return a.distance < b.distance;
+        // it is shaded, which is most of a software rasteriser's time. By the far side of the
+        // bounds, so that what encloses the rest (walls, floor) comes after what stands inside it.
+        return a.reach < b.reach;
     });
     std::vector<std::pair<float, Light*>> local;
     for (const DrawItem& item : items) {
@@ -254,7 +258,8 @@ void Camera::Render() {
             frame.lightPositions[i] = {p.x, p.y, p.z, kind};
             const float outer = std::cos(l->SpotAngle() * 0.5f * Mathf::Deg2Rad);
             const float inner = std::cos(std::min(l->InnerSpotAngle(), l->SpotAngle()) * 0.5f * Mathf::Deg2Rad);
-            frame.lightParams[i] = {l->Range(), outer, std::max(inner, outer + 1e-4f), 0.0f};
+            const float range = std::max(l->Range(), 1e-4f);
+            frame.lightParams[i] = {l->Range(), outer, std::max(inner, outer + 1e-4f), 1.0f / (range * range)};
         };
         // Directional lights first, then the point and spot lights nearest to the renderer.
         local.clear();

@@ -69,6 +69,7 @@ struct State {
     std::unique_ptr<RenderBackend> device;
     std::uint64_t serial = 0;
     bool recording = false;
+    bool timed = false;
     std::vector<DrawRecord> draws;
     RenderTexture* bound = nullptr;
     PixelRect viewport{};
@@ -81,6 +82,23 @@ struct State {
 State& S() {
     static State* s = new State();
     return *s;
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Runs one device call, timed when the recording is.
+template <class F>
+double Timed(F&& call) {
+    State& s = S();
+    if (!s.recording || !s.timed) {
+        call();
+        return 0.0;
+    }
+    Device().Finish();
+    const double start = Now();
+    call();
+    Device().Finish();
+    return Now() - start;
 }
 
 void Make(GraphicsBackend want, bool& ok) {
@@ -101,6 +119,17 @@ void Make(GraphicsBackend want, bool& ok) {
 }
 
 } // namespace
+
+std::string ProgramKey(const ShaderPass& pass, const std::string& keywords, const FrameConstants& frame) {
+    if (!pass.specialisesLights) return keywords;
+    static const char* const KINDS[] = {"=0.0", "=1.0", "=2.0"};
+    std::string key = keywords + "QV_LIGHTS=" + std::to_string(frame.lightCount) + ' ';
+    for (int i = 0; i < frame.lightCount && i < FrameConstants::MAX_LIGHTS; ++i) {
+        const float w = frame.lightPositions[i].w;
+        key += "QV_LIGHT" + std::to_string(i) + KINDS[w > 1.5f ? 2 : w > 0.5f ? 1 : 0] + ' ';
+    }
+    return key;
+}
 
 std::unique_ptr<RenderBackend> MakeNullBackend(std::uint64_t serial) { return std::make_unique<NullBackend>(serial); }
 
@@ -136,7 +165,8 @@ void ClearTarget(bool color, bool depth, const Color& value) {
         r.clearsDepth = depth;
         s.draws.push_back(r);
     }
-    Device().Clear(color, depth, value);
+    const double t = Timed([&] { Device().Clear(color, depth, value); });
+    if (s.recording) s.draws.back().seconds = t;
 }
 
 void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, const Matrix4x4& model,
@@ -155,7 +185,8 @@ void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, con
         r.model = model;
         s.draws.push_back(r);
     }
-    Device().DrawMesh(mesh, subMesh, material, pass, model, frame);
+    const double t = Timed([&] { Device().DrawMesh(mesh, subMesh, material, pass, model, frame); });
+    if (s.recording) s.draws.back().seconds = t;
 }
 
 bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass) {
@@ -164,7 +195,9 @@ bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& 
     if (!s.bound || !shader || pass < 0 || pass >= shader->PassCount() || !shader->Pass(pass).copiesMainTex) return false;
     const PixelRect& v = s.viewport;
     if (v.x != 0 || v.y != 0 || v.width != s.bound->Width() || v.height != s.bound->Height()) return false;
-    if (!Device().CopyPicture(source, *s.bound)) return false;
+    bool copied = false;
+    const double t = Timed([&] { copied = Device().CopyPicture(source, *s.bound); });
+    if (!copied) return false;
     if (s.recording) {
         DrawRecord r;
         r.target = s.bound;
@@ -172,6 +205,7 @@ bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& 
         r.material = &material;
         r.shader = shader->Name();
         r.pass = pass;
+        r.seconds = t;
         s.draws.push_back(r);
     }
     return true;
@@ -286,7 +320,20 @@ std::vector<WarmUpItem> WarmUpList() {
         std::vector<std::string> keys{std::string()};
         for (const auto& variant : shader->Variants()) keys.push_back(shader->VariantKeyOf(variant));
         for (int pass = 0; pass < shader->PassCount(); ++pass) {
-            for (const std::string& key : keys) items.push_back({name, pass, key});
+            const ShaderPass& sp = shader->Pass(pass);
+            for (const std::string& key : keys) {
+                if (!sp.specialisesLights) {
+                    items.push_back({name, pass, key});
+                    continue;
+                }
+                // The usual lights of a scene: no light, or a directional one and point lights.
+                detail::FrameConstants frame;
+                for (int n = 0; n <= detail::FrameConstants::MAX_LIGHTS; ++n) {
+                    frame.lightCount = n;
+                    if (n > 0) frame.lightPositions[n - 1].w = n == 1 ? 0.0f : 1.0f;
+                    items.push_back({name, pass, detail::ProgramKey(sp, key, frame)});
+                }
+            }
         }
     }
     return items;
@@ -335,8 +382,14 @@ bool Graphics::SupportsFilteredRenderTexture(RenderTextureFormat format) {
     return detail::Device().SupportsFilteredRenderTexture(format);
 }
 
+void Graphics::SetTimedRecording(bool on) {
+    SetRecording(on);
+    S().timed = on;
+}
+
 void Graphics::SetRecording(bool on) {
     S().recording = on;
+    if (!on) S().timed = false;
     if (!on) S().draws.clear();
 }
 bool Graphics::Recording() { return S().recording; }

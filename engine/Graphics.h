@@ -40,6 +40,7 @@ struct DrawRecord {
     Color clearColor{};
     bool clearsColor = false;
     bool clearsDepth = false;
+    double seconds = 0.0;             // the device's time for it, when timed (SetTimedRecording)
 };
 
 class Graphics {
@@ -88,6 +89,9 @@ public:
     static bool SupportsFilteredRenderTexture(RenderTextureFormat format);
 
     static void SetRecording(bool on);
+    // Recording that also waits for the device around each clear and draw to time it: for
+    // profiling only, it serialises the device.
+    static void SetTimedRecording(bool on);
     static bool Recording();
     static const std::vector<DrawRecord>& Draws();
     static void ClearDraws();

@@ -24,6 +24,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class Texture2D;
+struct ShaderPass;
 enum class GraphicsBackend;
 enum class TextureFormat;
 enum class RenderTextureFormat;
@@ -47,7 +48,8 @@ struct FrameConstants {
     Color lightColors[MAX_LIGHTS]{};
     // xyz the world position of point and spot lights; w the kind: 0 directional, 1 point, 2 spot.
     Vector4 lightPositions[MAX_LIGHTS]{};
-    // x range, y cosine of half the spot angle (outer edge), z cosine where the spot is full.
+    // x range, y cosine of half the spot angle (outer edge), z cosine where the spot is full,
+    // w 1 / range squared (the shaders multiply rather than divide per pixel).
     Vector4 lightParams[MAX_LIGHTS]{};
     int lightCount = 0;
     Color ambient{};
@@ -131,6 +133,10 @@ void Draw(const Mesh& mesh, int subMesh, const Material& material, int pass, con
 // A full-screen copying pass of material from source into the bound target, as a memory copy;
 // false when the device has to draw it. Recorded as the draw it stands for.
 bool CopyInsteadOfDraw(const Texture& source, const Mesh& quad, const Material& material, int pass);
+
+// The key of the program a draw of the pass runs: the material's keywords and, for a pass that
+// specialises on its lights, their count and each one's kind ("QV_LIGHTS=2 QV_LIGHT0=0.0 ...").
+std::string ProgramKey(const ShaderPass& pass, const std::string& keywords, const FrameConstants& frame);
 
 // Factories; the GL one answers null when EGL or GL 4.5 is not available (the reason in error).
 std::unique_ptr<RenderBackend> MakeGlBackend(std::uint64_t serial, std::string& error);

@@ -12,7 +12,7 @@
 //                   qv_WorldSpaceCameraPos (vec3), qv_LightCount (int), qv_LightDirection[4] (vec3,
 //                   the way the light travels), qv_LightColor[4] (vec4), qv_LightPosition[4] (vec4:
 //                   position, w 0 directional, 1 point, 2 spot), qv_LightParams[4] (vec4: range,
-//                   cosine of the spot's outer and inner half angle), qv_Ambient (vec4),
+//                   cosine of the spot's outer and inner half angle, 1 / range squared), qv_Ambient (vec4),
 //                   qv_Time (vec4: t/20, t, 2t, 3t), qv_ScreenParams (vec4: width, height, 1/w, 1/h)
 // An empty vertex source takes the standard one, which writes v_Uv, v_Uv2, v_Color, v_Normal
 // (world) and v_WorldPos. Material properties are uniforms of the same name; a texture property
@@ -55,6 +55,10 @@ struct ShaderPass {
     // The pass writes each texel of _MainTex unchanged (a full-screen copy): a blit between
     // pictures of one size and format may copy the memory instead of drawing.
     bool copiesMainTex = false;
+    // The fragment stage lights with QV_LIGHTS and QV_LIGHTn (0 directional, 1 point, 2 spot) when
+    // they are defined: each draw then runs a program built for its lights, with no per-pixel loop
+    // or test of the light's kind.
+    bool specialisesLights = false;
 };
 
 struct ShaderSource {

@@ -30,25 +30,84 @@ struct PacketFree {
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
-// One copied video stream.
+// One copied video stream, read from its segments in turn.
 struct VideoSource {
+    std::vector<std::string> paths;
+    std::size_t segment = 0;
     AVFormatContext* input = nullptr;
     int stream = -1;
     AVStream* output = nullptr;
     PacketPtr next{av_packet_alloc()};
     bool ended = false;
+    // Added to the timestamps of the open segment, in its time base: where the ones before ended.
+    std::int64_t offset = 0;
+    // The furthest end (pts + duration, offset included) of a packet so far, in the open segment's
+    // time base.
+    std::int64_t end = 0;
+    std::string error;
 
     ~VideoSource() { avformat_close_input(&input); }
 
-    // Reads ahead to the next packet of the stream; false at the end.
+    AVRational TimeBase() const { return input->streams[stream]->time_base; }
+
+    bool Open(std::size_t index) {
+        avformat_close_input(&input);
+        const std::string& path = paths[index];
+        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(input, nullptr) < 0 ||
+            (stream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0) {
+            error = "cannot read the video of " + path;
+            return false;
+        }
+        return true;
+    }
+
+    // The segments are joined without re-encoding: each must have the first one's parameters.
+    static bool Alike(const AVCodecParameters& a, const AVCodecParameters& b) {
+        return a.codec_id == b.codec_id && a.width == b.width && a.height == b.height && a.format == b.format &&
+               a.extradata_size == b.extradata_size &&
+               (a.extradata_size == 0 || std::equal(a.extradata, a.extradata + a.extradata_size, b.extradata));
+    }
+
+    // The next segment, its timestamps after the end of the one before; false when there is none
+    // or it cannot be joined (error says why).
+    bool NextSegment() {
+        if (segment + 1 >= paths.size()) return false;
+        const AVRational before = TimeBase();
+        AVCodecParameters* first = avcodec_parameters_alloc();
+        if (!first || avcodec_parameters_copy(first, input->streams[stream]->codecpar) < 0) {
+            avcodec_parameters_free(&first);
+            error = "out of memory";
+            return false;
+        }
+        ++segment;
+        const bool opened = Open(segment);
+        const bool alike = opened && Alike(*first, *input->streams[stream]->codecpar);
+        avcodec_parameters_free(&first);
+        if (!opened) return false;
+        if (!alike) {
+            error = "the segment " + paths[segment] + " is not encoded like the first one";
+            return false;
+        }
+        offset = av_rescale_q(end, before, TimeBase());
+        end = offset;
+        return true;
+    }
+
+    // Reads ahead to the next packet of the stream, across segments; false at the end.
     bool Advance() {
         while (!ended) {
             av_packet_unref(next.get());
             if (av_read_frame(input, next.get()) < 0) {
+                if (NextSegment()) continue;
                 ended = true;
                 break;
             }
-            if (next->stream_index == stream) return true;
+            if (next->stream_index != stream) continue;
+            if (next->pts != AV_NOPTS_VALUE) next->pts += offset;
+            if (next->dts != AV_NOPTS_VALUE) next->dts += offset;
+            if (next->pts != AV_NOPTS_VALUE) end = std::max(end, next->pts + std::max<std::int64_t>(next->duration, 0));
+            return true;
         }
         return false;
     }
@@ -128,8 +187,15 @@ bool EncodeAudio(const std::string& path, std::int64_t maxFrames, AudioTrack& tr
 
 bool MediaMuxer::AddVideoInput(const std::string& path, int index, bool isBase) {
     if (path.empty() || videoInputs.count(index)) return false;
-    videoInputs[index] = path;
+    videoInputs[index] = {path};
     if (isBase || baseVideo < 0) baseVideo = index;
+    return true;
+}
+
+bool MediaMuxer::AddVideoSegment(const std::string& path, int index) {
+    auto it = videoInputs.find(index);
+    if (path.empty() || it == videoInputs.end()) return false;
+    it->second.push_back(path);
     return true;
 }
 
@@ -155,19 +221,18 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
     bool ok = true;
     double baseSeconds = std::numeric_limits<double>::infinity();
 
-    for (const auto& [index, path] : videoInputs) {
+    for (const auto& [index, paths] : videoInputs) {
         auto source = std::make_unique<VideoSource>();
-        if (avformat_open_input(&source->input, path.c_str(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(source->input, nullptr) < 0 ||
-            (source->stream = av_find_best_stream(source->input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0) {
-            error = "cannot read the video of " + path;
+        source->paths = paths;
+        if (!source->Open(0)) {
+            error = source->error;
             ok = false;
             break;
         }
         AVStream* in = source->input->streams[source->stream];
         source->output = avformat_new_stream(output, nullptr);
         if (!source->output || avcodec_parameters_copy(source->output->codecpar, in->codecpar) < 0) {
-            error = "cannot copy the video of " + path;
+            error = "cannot copy the video of " + paths.front();
             ok = false;
             break;
         }
@@ -175,11 +240,25 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
         source->output->time_base = in->time_base;
         source->output->avg_frame_rate = in->avg_frame_rate;
         if (index == baseVideo) {
-            if (in->duration != AV_NOPTS_VALUE && in->duration > 0) {
-                baseSeconds = static_cast<double>(in->duration) * av_q2d(in->time_base);
-            } else if (source->input->duration > 0) {
-                baseSeconds = static_cast<double>(source->input->duration) / AV_TIME_BASE;
+            // The length of every segment together; the last ones are looked at without their packets.
+            double seconds = 0.0;
+            for (std::size_t i = 0; i < paths.size() && std::isfinite(seconds); ++i) {
+                AVFormatContext* probe = nullptr;
+                double length = -1.0;
+                if (avformat_open_input(&probe, paths[i].c_str(), nullptr, nullptr) >= 0 &&
+                    avformat_find_stream_info(probe, nullptr) >= 0) {
+                    const int s = av_find_best_stream(probe, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+                    const AVStream* v = s >= 0 ? probe->streams[s] : nullptr;
+                    if (v && v->duration != AV_NOPTS_VALUE && v->duration > 0) {
+                        length = static_cast<double>(v->duration) * av_q2d(v->time_base);
+                    } else if (probe->duration > 0) {
+                        length = static_cast<double>(probe->duration) / AV_TIME_BASE;
+                    }
+                }
+                avformat_close_input(&probe);
+                seconds = length >= 0.0 ? seconds + length : std::numeric_limits<double>::infinity();
             }
+            baseSeconds = seconds;
         }
         videos.push_back(std::move(source));
     }
@@ -241,7 +320,7 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
             for (auto& v : videos) {
                 if (v->ended) continue;
                 const std::int64_t ts = v->next->dts != AV_NOPTS_VALUE ? v->next->dts : v->next->pts;
-                const double t = ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(v->input->streams[v->stream]->time_base);
+                const double t = ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * av_q2d(v->TimeBase());
                 if (t < best) best = t, video = v.get(), audio = nullptr;
             }
             for (auto& a : audios) {
@@ -253,11 +332,15 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
             if (!video && !audio) break;
             if (video) {
                 AVPacket* p = video->next.get();
-                av_packet_rescale_ts(p, video->input->streams[video->stream]->time_base, video->output->time_base);
+                av_packet_rescale_ts(p, video->TimeBase(), video->output->time_base);
                 p->stream_index = video->output->index;
                 p->pos = -1;
                 if (av_interleaved_write_frame(output, p) < 0) ok = false;
-                video->Advance();
+                if (ok && !video->Advance() && !video->error.empty()) {
+                    error = video->error;
+                    ok = false;
+                    break;
+                }
             } else {
                 AVPacket* p = audio->packets[audio->sent++].get();
                 av_packet_rescale_ts(p, audio->codec->time_base, audio->output->time_base);

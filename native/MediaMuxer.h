@@ -1,9 +1,12 @@
 #pragma once
 // Joins video and audio files into one MP4: video streams are copied as they are, audio (any
 // file FFmpeg reads) is encoded to AAC at 44100 Hz stereo. The base video decides the length:
-// sound that lasts longer is cut at its end.
+// sound that lasts longer is cut at its end. A video input may be made of segments, files encoded
+// alike and each starting on a key frame: their packets are copied one after the other, each
+// segment's timestamps moved on to where the one before it ended.
 #include <map>
 #include <string>
+#include <vector>
 
 namespace native {
 
@@ -16,12 +19,14 @@ public:
     static constexpr int MAX_AUDIO_SECONDS = 2 * 60 * 60;
 
     bool AddVideoInput(const std::string& path, int index, bool isBase);
+    // Appends path to the video input of index as its next segment; false for an unknown index.
+    bool AddVideoSegment(const std::string& path, int index);
     bool AddAudioInput(const std::string& path, int index, bool isBase);
     // Writes outputPath; a failed mux leaves no file there.
     bool Mux(const std::string& outputPath, std::string& error);
 
 private:
-    std::map<int, std::string> videoInputs;
+    std::map<int, std::vector<std::string>> videoInputs;
     std::map<int, std::string> audioInputs;
     int baseVideo = -1;
 };

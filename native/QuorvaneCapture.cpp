@@ -234,6 +234,13 @@ std::int32_t AddMuxVideoInput(const char* path, std::int32_t index, std::int32_t
     return s.muxer->AddVideoInput(Text(path), index, isBase != 0) ? 0 : -2;
 }
 
+std::int32_t AddMuxVideoSegment(const char* path, std::int32_t index) {
+    CaptureState& s = State();
+    std::lock_guard lock(s.muxMutex);
+    if (!s.muxer) return -1;
+    return s.muxer->AddVideoSegment(Text(path), index) ? 0 : -2;
+}
+
 std::int32_t AddMuxAudioInput(const char* path, std::int32_t index, std::int32_t isBase) {
     CaptureState& s = State();
     std::lock_guard lock(s.muxMutex);

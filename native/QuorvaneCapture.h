@@ -44,8 +44,12 @@ std::int64_t GetHighresTime();
 
 // Muxer: one at a time. Video inputs are copied, the base one decides the film's length; audio
 // inputs (anything FFmpeg reads) are encoded to AAC and end with the base video at the latest.
+// A video input given segments (encoded alike, each starting on a key frame) plays them one after
+// the other, copied as they are.
 std::int32_t CreateMuxer();
 std::int32_t AddMuxVideoInput(const char* path, std::int32_t index, std::int32_t isBase);
+// The next segment of the video input of index, added before.
+std::int32_t AddMuxVideoSegment(const char* path, std::int32_t index);
 std::int32_t AddMuxAudioInput(const char* path, std::int32_t index, std::int32_t isBase);
 // Blocks until the output is written.
 std::int32_t StartMuxing(const char* outputPath);

@@ -1,12 +1,20 @@
 #include "native/SdlCaptureInput.h"
 
+#include "engine/AudioMixer.h"
+
 #include <SDL.h>
 
 namespace native {
 
 SdlCaptureInput::~SdlCaptureInput() { Stop(); }
 
+namespace {
+// SDL's audio start is not safe to run on two threads at once: the mixer's may still be at it.
+constexpr std::chrono::milliseconds MIXER_OUTPUT_WAIT{3000};
+} // namespace
+
 bool SdlCaptureInput::Exists() {
+    engine::AudioMixer::WaitForOutput(MIXER_OUTPUT_WAIT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     const int count = SDL_GetNumAudioDevices(1);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -18,6 +26,7 @@ bool SdlCaptureInput::Start(Deliver deliver, std::string& error) {
         error = "the capture device is already open";
         return false;
     }
+    engine::AudioMixer::WaitForOutput(MIXER_OUTPUT_WAIT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio did not start: ") + SDL_GetError();
         return false;

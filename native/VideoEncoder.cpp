@@ -16,6 +16,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -128,6 +129,17 @@ struct VideoEncoder::Impl {
     }
 };
 
+int VideoEncoder::QuantiserFor(int bitRate, int width, int height, int frameRate) {
+    // The film's 600 kbit/s at 1280 x 720 and 30 frames per second looked like quantiser 28; six
+    // steps halve or double the bits.
+    constexpr double REFERENCE_BITS_PER_PIXEL = 600000.0 / (1280.0 * 720.0 * 30.0);
+    constexpr int REFERENCE_QUANTISER = 28;
+    const double pixels = static_cast<double>(std::max(1, width)) * std::max(1, height) * std::max(1, frameRate);
+    const double bitsPerPixel = std::max(1, bitRate) / pixels;
+    const double q = REFERENCE_QUANTISER - 6.0 * std::log2(bitsPerPixel / REFERENCE_BITS_PER_PIXEL);
+    return static_cast<int>(std::clamp(std::lround(q), 18L, 42L));
+}
+
 VideoEncoder::VideoEncoder(std::string path, int width, int height, int frameRate, int bitRate, int keyFrameInterval)
     : FrameEncoder(width, height), impl(std::make_unique<Impl>()) {
     impl->path = std::move(path);
@@ -164,15 +176,18 @@ bool VideoEncoder::Open(std::string& error) {
     m.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     m.codec->time_base = AVRational{1, m.frameRate};
     m.codec->framerate = AVRational{m.frameRate, 1};
-    m.codec->bit_rate = m.bitRate;
     m.codec->gop_size = m.keyFrameInterval;
-    // The renderer runs beside the encoder while a film records: leave it half the cores.
-    m.codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u));
+    // x264's picture depends on its thread count: a fixed one makes the same film on any machine
+    // and in any process, which is what lets a film be encoded in segments.
+    m.codec->thread_count = THREADS;
     m.codec->keyint_min = m.keyFrameInterval;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(m.codec->priv_data, "preset", "veryfast", 0);
-    // A key frame exactly every interval, none in between.
-    av_opt_set(m.codec->priv_data, "x264-params", "scenecut=0", 0);
+    // A key frame exactly every interval, none in between; a constant quantiser for the bit rate
+    // asked for, so that how a frame is encoded depends on nothing before its key frame (a rate
+    // controller's history would differ between a film and its segments).
+    const std::string params = "scenecut=0:qp=" + std::to_string(QuantiserFor(m.bitRate, m.outWidth, m.outHeight, m.frameRate));
+    av_opt_set(m.codec->priv_data, "x264-params", params.c_str(), 0);
     if (int rc = avcodec_open2(m.codec, h264, nullptr); rc < 0) {
         error = "cannot open the H.264 encoder: " + AvError(rc);
         return false;

@@ -3,8 +3,12 @@
 #include "render/AndroidScreenCapture.h"
 #include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
+#include "render/FilmSegmentWorkers.h"
+#include "render/HardcodedSubtitleDrawer.h"
 #include "render/IRecordingPreview.h"
 #include "render/Muxer.h"
+#include "render/ScreenCaptureBase.h"
+#include "render/Watermark.h"
 
 #include "content/VideoContent.h"
 #include "host/files/FilePaths.h"
@@ -14,14 +18,19 @@
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/RenderTime.h"
 
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace qv {
 
@@ -65,6 +74,29 @@ void RemoveRecordingLeftovers(const std::string& folder) {
 
 } // namespace
 
+int LinuxRecorder::SegmentsFor(int frames) {
+    if (const char* fixed = std::getenv(SEGMENTS_SETTING); fixed && *fixed) {
+        char* end = nullptr;
+        const long n = std::strtol(fixed, &end, 10);
+        if (end && *end == '\0' && n >= 1) {
+            return static_cast<int>(FilmSegment::Split(frames, static_cast<int>(std::min<long>(n, FilmSegment::MAX_SEGMENTS)),
+                                                       ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL).size());
+        }
+        engine::Log::Warning(std::string(SEGMENTS_SETTING) + " is not a number of segments; it is left aside.");
+    }
+    return FilmSegment::ChooseCount(frames, std::thread::hardware_concurrency());
+}
+
+std::optional<double> LinuxRecorder::FilmProgress() const {
+    if (segmentFramesFilmed < 0 || frameBudget <= 0) return std::nullopt;
+    return static_cast<double>(segmentFramesFilmed) / frameBudget;
+}
+
+void LinuxRecorder::PreRollFrame() {
+    RenderTime::UpdateCurrentTimeMS(1.0f / static_cast<float>(FRAMERATE));
+    if (++filmFrame >= segmentStart) FilmSegment::SetPreRollStep(nullptr);
+}
+
 void LinuxRecorder::OnPreRenderFrame() {
     if (capturer) capturer->BeginCaptureFrame();
 }
@@ -72,13 +104,20 @@ void LinuxRecorder::OnPreRenderFrame() {
 void LinuxRecorder::OnPostRenderFrame() {
     if (!capturer || !capturer->IsRunning() || !capturer->ReadyForNewFrame()) return;
     RenderTime::UpdateCurrentTimeMS(1.0f / static_cast<float>(FRAMERATE));
-    if (capturedFrames >= frameBudget) return;
+    if (filmFrame >= segmentEnd) return;
     capturer->CaptureFrame();
     capturer->EndCaptureFrame();
     ++capturedFrames;
+    ++filmFrame;
+    // A segment worker tells the recording that started it how far it is.
+    if (FilmSegment::WorkerJob()) {
+        std::printf("frames %d\n", capturedFrames);
+        std::fflush(stdout);
+    }
 }
 
 void LinuxRecorder::Detach() {
+    FilmSegment::SetPreRollStep(nullptr);
     if (PreviewRenderer* renderer = hooked.Get()) {
         renderer->RemoveOnPreRenderCallback(preHandle);
         renderer->RemoveOnPostRenderCallback(postHandle);
@@ -87,10 +126,101 @@ void LinuxRecorder::Detach() {
     preHandle = postHandle = 0;
 }
 
+engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript, bool burnedSubtitles,
+                                              std::vector<std::string>& files) {
+    Manuscript* m = manuscript.Get();
+    IRecordingPreview* preview = previewController ? previewController() : nullptr;
+    CaptureRenderer* capture = preview ? preview->CaptureRenderingComponent() : nullptr;
+    if (!m || !capture) {
+        Fail("The manuscript or its capture renderer is gone.");
+        co_return;
+    }
+    // Nothing is drawn here meanwhile: the cores are the workers'.
+    preview->TogglePreviewRenderer(false);
+
+    const std::string folder = FilePaths::PersistentDataPath();
+    const fs::path cacheRoot = fs::path(FilePaths::TemporaryCachePath()) / "FilmSegments";
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<FilmSegment> segments = FilmSegment::Split(frameBudget, segmentCount, ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
+    segmentCount = static_cast<int>(segments.size());
+    const int threads = FilmSegment::RenderThreadsFor(segmentCount, cores);
+    engine::Object* markObject = m->GetScene().Find(Watermark::OBJECT_NAME);
+    const Watermark* mark = markObject ? markObject->GetComponent<Watermark>() : nullptr;
+    const bool watermark = mark && mark->IsActive();
+    engine::Log::Info("Recording the film in " + (segmentCount == 1 ? std::string("1 piece") : std::to_string(segmentCount) + " segments") +
+                      " by workers, " + std::to_string(threads) + " render threads each");
+
+    std::vector<FilmSegmentWorkers::Job> jobs;
+    std::error_code ec;
+    fs::remove_all(cacheRoot, ec);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const FilmSegment& segment = segments[i];
+        const std::string output = (fs::path(folder) / (std::string(TEMP_VIDEO) + ".part-" + std::to_string(i) + ".mp4")).string();
+        const fs::path cache = cacheRoot / std::to_string(i);
+        fs::create_directories(cache, ec);
+        files.push_back(output);
+        FilmSegmentWorkers::Job job;
+        job.arguments = {workerProgram, "--film-segment", "--manuscript", m->ID,
+                         "--first", std::to_string(segment.first), "--count", std::to_string(segment.count),
+                         "--output", output, "--size", std::to_string(capture->Width()) + "x" + std::to_string(capture->Height()),
+                         "--data", folder, "--cache", cache.string()};
+        if (segment.last) job.arguments.push_back("--last");
+        if (burnedSubtitles) job.arguments.push_back("--burned-subtitles");
+        if (watermark) job.arguments.push_back("--watermark");
+        job.environment = {"LP_NUM_THREADS=" + std::to_string(threads)};
+        job.logPath = (cache / "worker.log").string();
+        job.frames = segment.count;
+        job.toTheEnd = segment.last;
+        jobs.push_back(std::move(job));
+    }
+
+    FilmSegmentWorkers workers;
+    std::string error;
+    if (!workers.Start(std::move(jobs), error)) {
+        Fail(error);
+    } else {
+        segmentFramesFilmed = 0;
+        const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(SEGMENTS_DEADLINE_SECONDS + 20.0 * seconds);
+        for (;;) {
+            if (!isRecording) {
+                workers.KillAll();
+                Fail("The recording was cancelled.");
+                break;
+            }
+            const FilmSegmentWorkers::State state = workers.Poll(error);
+            segmentFramesFilmed = workers.FramesFilmed();
+            if (state == FilmSegmentWorkers::State::Failed) {
+                Fail(error);
+                break;
+            }
+            if (state == FilmSegmentWorkers::State::Done) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                workers.KillAll();
+                Fail("The film's segments took too long.");
+                break;
+            }
+            // The frame loop runs unpaced while a film records; this process only waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            co_await engine::NextFrame{};
+        }
+    }
+    if (!failureReason.empty()) {
+        for (const std::string& file : files) fs::remove(file, ec);
+        files.clear();
+    }
+    fs::remove_all(cacheRoot, ec);
+}
+
 engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer,
                                          VideoContent* posterVideo) {
     failureReason.clear();
     capturedFrames = 0;
+    filmFrame = 0;
+    segmentCount = 1;
+    segmentFramesFilmed = -1;
+    const std::optional<FilmSegment> job = FilmSegment::WorkerJob();
     if (!recordingResult) recordingResult = std::make_shared<FileContainer>();
     recordingResult->SetRecordingComplete(false);
     if (posterVideo && !posterVideo->Validate()) {
@@ -106,6 +236,9 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         SetIsRecording(false);
         co_return;
     }
+    // The film does not depend on how long the stage stood in the editor before: every animation
+    // starts over, and from here on the engine steps exactly one film frame per frame.
+    for (engine::Animator* animator : m->GetScene().FindObjectsOfType<engine::Animator>(true)) animator->RestartStates();
 
     // The whole sound track, before the first frame; silence when no instruction sounds.
     {
@@ -114,10 +247,15 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         if (cameraObject && !generator) generator = cameraObject->AddComponent<AudioGenerator>();
         const int durationMS = m->GetPlayTimeMS();
         frameBudget = static_cast<int>((static_cast<std::int64_t>(durationMS) * FRAMERATE + 999) / 1000);
+        segmentStart = job ? std::min(job->first, frameBudget) : 0;
+        // The last segment runs to the end of the film as this process times it.
+        segmentEnd = job && !job->last ? std::min(job->first + job->count, frameBudget) : frameBudget;
         std::vector<std::shared_ptr<AudioCurve>> curves = m->GatherAudioCurves();
         std::error_code ec;
-        fs::remove(fs::path(folder) / TEMP_AUDIO, ec);
-        if (!generator) {
+        // A segment worker films pictures only: the recording that started it has the sound.
+        if (!job) fs::remove(fs::path(folder) / TEMP_AUDIO, ec);
+        if (job) {
+        } else if (!generator) {
             Fail("There is no preview camera to mix the sound on.");
         } else {
             try {
@@ -140,75 +278,130 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         SetIsRecording(false);
         co_return;
     }
-    capturer = std::make_unique<AndroidScreenCapture>(TEMP_VIDEO, TEMP_AUDIO);
-    capturer->InitCapturer(capture->Width(), capture->Height(), ScreenCaptureBase::FILM_FRAME_RATE,
-                           ScreenCaptureBase::FILM_BIT_RATE, ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
-    if (capturer->HasFailed()) {
-        Fail(WriteFailure("The video encoder could not be started.", folder));
-        capturer.reset();
-        SetIsRecording(false);
-        co_return;
-    }
-    capturer->SetReadbackDepth(READBACK_DEPTH);
-    if (posterVideo && posterVideo->FilePath) capturer->AddEndFrameVideo(posterVideo->FilePath->FullName());
 
-    {
-        engine::Routine prepare = PrepareManuscript(manuscript);
-        co_await prepare;
-    }
-    std::function<void()> teardown = SetupSubtitlesWithTeardown(subtitleDrawer.Get());
-    preview = previewController ? previewController() : nullptr;
-    if (preview) preview->ToggleManualTimeIncrements(true);
+    // Subtitles written out as a file are gathered while the film plays here: such a film is
+    // recorded in one piece.
+    auto* burned = dynamic_cast<HardcodedSubtitleDrawer*>(subtitleDrawer.Get());
+    const bool subtitleFile = subtitleDrawer.Get() && !burned;
+    // The film is made by worker processes, one or more: what it shows then depends on the
+    // manuscript alone, not on what the editor did before (a worker starts afresh).
+    const bool byWorkers = !job && !workerProgram.empty() && !subtitleFile;
+    segmentCount = byWorkers ? SegmentsFor(frameBudget) : 1;
+    std::vector<std::string> videoFiles;
+    std::function<void()> teardown;
 
-    if (ManuscriptManager* library = manager.Get()) library->StartPlayback(true, subtitleDrawer.Get(), nullptr);
-    PreviewRenderer* active = preview ? preview->ActiveScreenRenderer() : nullptr;
-    if (active) {
-        hooked = engine::Ref<PreviewRenderer>(active);
-        preHandle = active->AddOnPreRenderCallback([this] { OnPreRenderFrame(); });
-        postHandle = active->AddOnInternalPostRenderCallback([this] { OnPostRenderFrame(); });
-        capturer->SetRenderTexture(hooked);
-    }
-    capturer->StartCapturing();
-
-    // Playback ends on its own; the limit only guards against a playback that never does.
-    const int frameLimit = (manuscript ? manuscript->GetPlayTimeMS() : 0) * FRAMERATE / 1000 + PLAY_MARGIN_FRAMES;
-    int frames = 0;
-    for (;;) {
-        ManuscriptManager* library = manager.Get();
-        if (!library || !library->IsPlaybackRunning()) break;
-        if (!isRecording || capturer->HasFailed()) library->StopPlayback();
-        if (++frames > frameLimit) {
-            Fail("The manuscript did not finish playing.");
-            library->StopPlayback();
-            break;
+    if (byWorkers) {
+        // From now on the page hears of the workers' frames, not of this process's clock.
+        segmentFramesFilmed = 0;
+        {
+            engine::Routine prepare = PrepareManuscript(manuscript);
+            co_await prepare;
         }
-        co_await engine::NextFrame{};
-    }
-    if (capturer->HasFailed()) Fail(WriteFailure("The video encoder stopped taking frames.", folder));
-    if (!active) Fail("There was no renderer to record from.");
-
-    {
-        const bool keep = isRecording && failureReason.empty();
-        engine::Routine stop = capturer->StopCapturing(keep);
-        co_await stop;
-        if (keep && (capturer->HasFailed() || !capturer->EncoderFinished())) {
-            Fail(WriteFailure("The video encoder could not finish the film.", folder));
+        engine::Routine film = FilmInSegments(manuscript, burned != nullptr, videoFiles);
+        co_await film;
+        preview = previewController ? previewController() : nullptr;
+        if (preview) {
+            preview->TogglePreviewRenderer(false);
+            preview->SetActiveRenderingComponent(preview->PreviewRenderingComponent());
+            preview->TogglePreviewRenderer(true);
         }
-    }
+    } else {
+        capturer = std::make_unique<AndroidScreenCapture>(job ? job->output : TEMP_VIDEO, TEMP_AUDIO);
+        capturer->InitCapturer(capture->Width(), capture->Height(), ScreenCaptureBase::FILM_FRAME_RATE,
+                               ScreenCaptureBase::FILM_BIT_RATE, ScreenCaptureBase::FILM_KEY_FRAME_INTERVAL);
+        if (capturer->HasFailed()) {
+            Fail(WriteFailure("The video encoder could not be started.", folder));
+            capturer.reset();
+            SetIsRecording(false);
+            co_return;
+        }
+        capturer->SetReadbackDepth(READBACK_DEPTH);
+        if (posterVideo && posterVideo->FilePath && (!job || job->last)) {
+            capturer->AddEndFrameVideo(posterVideo->FilePath->FullName());
+        }
 
-    Detach();
-    preview = previewController ? previewController() : nullptr;
-    if (preview) {
-        preview->TogglePreviewRenderer(false);
-        preview->SetActiveRenderingComponent(preview->PreviewRenderingComponent());
-        preview->TogglePreviewRenderer(true);
-        preview->ToggleManualTimeIncrements(false);
+        {
+            engine::Routine prepare = PrepareManuscript(manuscript);
+            co_await prepare;
+        }
+        teardown = SetupSubtitlesWithTeardown(subtitleDrawer.Get());
+        preview = previewController ? previewController() : nullptr;
+        if (preview) preview->ToggleManualTimeIncrements(true);
+
+        if (ManuscriptManager* library = manager.Get()) library->StartPlayback(true, subtitleDrawer.Get(), nullptr);
+        PreviewRenderer* active = preview ? preview->ActiveScreenRenderer() : nullptr;
+        if (active) {
+            hooked = engine::Ref<PreviewRenderer>(active);
+            preHandle = active->AddOnPreRenderCallback([this] { OnPreRenderFrame(); });
+            postHandle = active->AddOnInternalPostRenderCallback([this] { OnPostRenderFrame(); });
+            capturer->SetRenderTexture(hooked);
+        }
+        // The frames before a worker's segment are stepped without being drawn, from this frame on.
+        if (segmentStart > 0) FilmSegment::SetPreRollStep([this] { PreRollFrame(); });
+        capturer->StartCapturing();
+
+        // Playback ends on its own; the limit only guards against a playback that never does.
+        const int frameLimit = (manuscript ? manuscript->GetPlayTimeMS() : 0) * FRAMERATE / 1000 + PLAY_MARGIN_FRAMES;
+        int frames = 0;
+        for (;;) {
+            ManuscriptManager* library = manager.Get();
+            if (!library || !library->IsPlaybackRunning()) break;
+            if (!isRecording || capturer->HasFailed() || (job && filmFrame >= segmentEnd)) library->StopPlayback();
+            if (++frames > frameLimit) {
+                Fail("The manuscript did not finish playing.");
+                library->StopPlayback();
+                break;
+            }
+            co_await engine::NextFrame{};
+        }
+        if (capturer->HasFailed()) Fail(WriteFailure("The video encoder stopped taking frames.", folder));
+        if (!active) Fail("There was no renderer to record from.");
+        if (job && failureReason.empty() && capturedFrames != segmentEnd - segmentStart) {
+            Fail("The segment has " + std::to_string(capturedFrames) + " of its " + std::to_string(segmentEnd - segmentStart) +
+                 " frames.");
+        }
+
+        {
+            const bool keep = isRecording && failureReason.empty();
+            engine::Routine stop = capturer->StopCapturing(keep);
+            co_await stop;
+            if (keep && (capturer->HasFailed() || !capturer->EncoderFinished())) {
+                Fail(WriteFailure("The video encoder could not finish the film.", folder));
+            }
+        }
+
+        Detach();
+        preview = previewController ? previewController() : nullptr;
+        if (preview) {
+            preview->TogglePreviewRenderer(false);
+            preview->SetActiveRenderingComponent(preview->PreviewRenderingComponent());
+            preview->TogglePreviewRenderer(true);
+            preview->ToggleManualTimeIncrements(false);
+        }
+        videoFiles.push_back(capturer->VideoFilePath());
+
+        // A segment worker's film is its segment's silent video; the others' files are not its own.
+        if (job) {
+            if (!isRecording) Fail("The recording was cancelled.");
+            if (failureReason.empty()) {
+                recordingResult->SetName(fs::path(capturer->VideoFilePath()).filename().string());
+                recordingResult->SetFilePath(capturer->VideoFilePath());
+                recordingResult->SetRecordingComplete(true);
+            } else {
+                std::error_code removed;
+                fs::remove(capturer->VideoFilePath(), removed);
+            }
+            if (teardown) teardown();
+            capturer.reset();
+            SetIsRecording(false);
+            co_return;
+        }
     }
 
     const std::string output = (fs::path(folder) / FILM_NAME).string();
     Muxer muxer;
-    muxer.AddVideoFile(0, capturer->VideoFilePath());
-    muxer.AddAudioFile(0, capturer->AudioFilePath());
+    muxer.AddVideoSegments(0, videoFiles);
+    muxer.AddAudioFile(0, (fs::path(folder) / TEMP_AUDIO).string());
     if (!isRecording || !failureReason.empty() || !muxer.IsValid()) {
         if (!isRecording) Fail("The recording was cancelled.");
         Fail(WriteFailure("The film's picture or sound is missing.", folder));
@@ -238,6 +431,9 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
 
     if (teardown) teardown();
     capturer.reset();
+    if (byWorkers) {
+        for (const std::string& file : videoFiles) fs::remove(file, ec);
+    }
     if (!failureReason.empty()) {
         RemoveRecordingLeftovers(folder);
         fs::remove(fs::path(output).string() + ".part.mp4", ec);

@@ -166,7 +166,7 @@ engine::Routine ManuscriptRecordingState::FilmRoutine(StatePromise promise, std:
                 break;
             }
             if (!first) {
-                const double ratio = static_cast<double>(RenderTime::GetCurrentTimeMS()) / total;
+                const double ratio = recorder->FilmProgress().value_or(static_cast<double>(RenderTime::GetCurrentTimeMS()) / total);
                 const double wall = WallSeconds();
                 if (wall - lastProgress >= PROGRESS_INTERVAL_SECONDS && ratio < 1.1) {
                     const engine::Json progress = {{"progress", std::clamp(ratio, 0.0, 1.0)}};

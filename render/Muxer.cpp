@@ -39,7 +39,22 @@ Muxer::~Muxer() {
     if (worker.joinable()) worker.join();
 }
 
-void Muxer::AddVideoFile(int index, const std::string& videoFile) { AddInput(videoFiles, "video", index, videoFile, isValid); }
+void Muxer::AddVideoFile(int index, const std::string& videoFile) { AddVideoSegments(index, {videoFile}); }
+
+void Muxer::AddVideoSegments(int index, const std::vector<std::string>& segmentFiles) {
+    if (videoFiles.count(index)) {
+        engine::Log::Error("Muxer: video input " + std::to_string(index) + " was added twice");
+        return;
+    }
+    if (segmentFiles.empty()) {
+        isValid = false;
+        return;
+    }
+    for (const std::string& file : segmentFiles) {
+        if (!FileExists(file)) isValid = false;
+    }
+    if (isValid) videoFiles[index] = segmentFiles;
+}
 
 void Muxer::AddAudioFile(int index, const std::string& audioFile) { AddInput(audioFiles, "audio", index, audioFile, isValid); }
 
@@ -58,8 +73,9 @@ void Muxer::MuxAudioVideo(const std::string& outputFile) {
     int rc = CreateMuxer();
     engine::Log::Info("videoFiles.Count: " + std::to_string(videoFiles.size()));
     // In index order; the first video is the base stream.
-    for (const auto& [index, path] : videoFiles) {
-        if (rc >= 0) rc = AddMuxVideoInput(path, index, index == videoFiles.begin()->first);
+    for (const auto& [index, paths] : videoFiles) {
+        if (rc >= 0) rc = AddMuxVideoInput(paths.front(), index, index == videoFiles.begin()->first);
+        for (std::size_t i = 1; i < paths.size() && rc >= 0; ++i) rc = AddMuxVideoSegment(paths[i], index);
     }
     for (const auto& [index, path] : audioFiles) {
         if (rc >= 0) rc = AddMuxAudioInput(path, index, false);
@@ -78,6 +94,8 @@ int Muxer::CreateMuxer() { return native::CreateMuxer(); }
 int Muxer::AddMuxVideoInput(const std::string& path, int index, bool isBase) {
     return native::AddMuxVideoInput(path.c_str(), index, isBase ? 1 : 0);
 }
+
+int Muxer::AddMuxVideoSegment(const std::string& path, int index) { return native::AddMuxVideoSegment(path.c_str(), index); }
 
 int Muxer::AddMuxAudioInput(const std::string& path, int index, bool isBase) {
     return native::AddMuxAudioInput(path.c_str(), index, isBase ? 1 : 0);

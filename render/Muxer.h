@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -20,6 +21,9 @@ public:
     // Added when the file exists; a missing file makes the muxer invalid. An index given twice
     // is refused (logged).
     void AddVideoFile(int index, const std::string& videoFile);
+    // One video input made of segments played one after the other (see FilmSegment); a single
+    // file is the same as AddVideoFile.
+    void AddVideoSegments(int index, const std::vector<std::string>& segmentFiles);
     void AddAudioFile(int index, const std::string& audioFile);
     // At least one video file and no missing file.
     bool IsValid() const;
@@ -34,6 +38,7 @@ public:
 
     static int CreateMuxer();
     static int AddMuxVideoInput(const std::string& path, int index, bool isBase);
+    static int AddMuxVideoSegment(const std::string& path, int index);
     static int AddMuxAudioInput(const std::string& path, int index, bool isBase);
     static int StartMuxing(const std::string& outputFile);
     static int DestroyMuxer();
@@ -42,7 +47,7 @@ private:
     std::atomic<bool> isFinished{false};
     std::atomic<int> result{1};
     bool isValid = true;
-    std::map<int, std::string> videoFiles;
+    std::map<int, std::vector<std::string>> videoFiles;
     std::map<int, std::string> audioFiles;
     std::thread worker;
 };

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -47,6 +48,8 @@ public:
     virtual engine::Routine Record(Manuscript* manuscript, ISubtitleDrawer* subtitleDrawer, VideoContent* posterVideo) = 0;
     // The running routine notices at its next step and winds down without a film.
     virtual void Cancel();
+    // How far the film is made (0 to 1) when the film's clock does not tell it.
+    virtual std::optional<double> FilmProgress() const { return std::nullopt; }
 
     bool GetIsRecording() const { return isRecording; }
     void SetCaptureObject(std::shared_ptr<FileContainer> result) { recordingResult = std::move(result); }

@@ -151,6 +151,11 @@ void Watermark::SetActive(bool active) {
     overlayDirty = true;
 }
 
+bool Watermark::IsActive() const {
+    const engine::Object* mark = waterMark.Get();
+    return mark && mark->ActiveSelf();
+}
+
 void Watermark::DrawOverFrame() {
     PreviewRenderer* renderer = activeRenderer.Get();
     engine::Object* mark = waterMark.Get();

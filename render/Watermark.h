@@ -61,6 +61,7 @@ public:
     void UpdateWaterMarkSettings(float x, float y, float size);
     void RefreshWatermarkSettings();
     void SetActive(bool active);
+    bool IsActive() const;
 
     PreviewRenderer* ActiveRenderer() const { return activeRenderer.Get(); }
     engine::ImageWidget* Image() const { return uiImage.Get(); }

@@ -248,12 +248,16 @@ void ViewKit::Update()
         }
     }
 
+    ReleaseHeld();
+    if (shutDown_) {
+        return;
+    }
     for (auto& item : inbox_->TakeAll()) {
         // One message that fails must not cost the others of this frame.
         try {
             if (item.message.is_null()) {
                 HandleClosed(item.link);
-            } else {
+            } else if (!Hold(item.link, item.message)) {
                 Handle(item.link, item.message);
             }
         } catch (const std::exception& e) {
@@ -265,6 +269,80 @@ void ViewKit::Update()
     }
 
     SendPings();
+}
+
+void ViewKit::SetCallGate(std::function<bool(const std::string& name)> holds, std::chrono::milliseconds timeout)
+{
+    callGate_ = std::move(holds);
+    callGateTimeout_ = timeout;
+}
+
+bool ViewKit::Hold(const std::shared_ptr<PageLink>& link, const engine::Json& message)
+{
+    const std::string type = message["type"].get<std::string>();
+    if (type != "call" && type != "event") {
+        return false;
+    }
+    const bool behindOthers = std::any_of(held_.begin(), held_.end(), [&link](const HeldMessage& h) { return h.link == link; });
+    if (!behindOthers && (type != "call" || !callGate_ || !callGate_(message["name"].get<std::string>()))) {
+        return false;
+    }
+    if (held_.size() >= MAX_HELD_MESSAGES) {
+        if (type == "call") {
+            RefuseCall(link, message, "too many calls are waiting for the program to finish starting");
+        }
+        return true;
+    }
+    held_.push_back({link, message, std::chrono::steady_clock::now()});
+    return true;
+}
+
+void ViewKit::RefuseCall(const std::shared_ptr<PageLink>& link, const engine::Json& message, const std::string& why)
+{
+    View* view = ViewOfLink(link);
+    if (!view) {
+        return;
+    }
+    const std::string name = message["name"].get<std::string>();
+    engine::Log::Warning("viewkit: bound call " + LogText(name, 200) + " refused: " + why);
+    view->Send({{"type", "result"}, {"id", message.contains("id") ? message["id"] : engine::Json()}, {"error", name + ": " + why}});
+}
+
+void ViewKit::ReleaseHeld()
+{
+    const auto now = std::chrono::steady_clock::now();
+    // Each page's messages keep their order; one page's wait does not hold up another's.
+    std::vector<std::shared_ptr<PageLink>> stillWaiting;
+    for (auto it = held_.begin(); it != held_.end() && !shutDown_;) {
+        const bool waitingPage = std::find(stillWaiting.begin(), stillWaiting.end(), it->link) != stillWaiting.end();
+        if (waitingPage) {
+            ++it;
+            continue;
+        }
+        HeldMessage item = *it;
+        if (item.link->IsClosed()) {
+            // Nobody is left to answer.
+            it = held_.erase(it);
+            continue;
+        }
+        const bool isCall = item.message["type"].get<std::string>() == "call";
+        const bool gated = isCall && callGate_ && callGate_(item.message["name"].get<std::string>());
+        if (gated && now - item.since < callGateTimeout_) {
+            stillWaiting.push_back(item.link);
+            ++it;
+            continue;
+        }
+        it = held_.erase(it);
+        try {
+            if (gated) {
+                RefuseCall(item.link, item.message, "the program's data did not finish loading in time");
+            } else {
+                Handle(item.link, item.message); // a page that went is ignored there
+            }
+        } catch (const std::exception& e) {
+            engine::Log::Error(std::string("viewkit: a page message failed: ") + LogText(e.what(), 300));
+        }
+    }
 }
 
 View* ViewKit::ViewOfLink(const std::shared_ptr<PageLink>& link) const
@@ -508,6 +586,8 @@ void ViewKit::RetryWaitingPages()
 
 void ViewKit::HandleClosed(const std::shared_ptr<PageLink>& link)
 {
+    // What a page that went was still waiting for is answered nowhere.
+    std::erase_if(held_, [&link](const HeldMessage& h) { return h.link == link; });
     std::erase_if(waitingPages_, [&link](const WaitingPage& page) { return page.link == link; });
     if (View* view = ViewOfLink(link)) {
         Release(*view);
@@ -563,6 +643,8 @@ void ViewKit::Shutdown()
         server_.reset();
     }
     inbox_->TakeAll();
+    held_.clear();
+    callGate_ = nullptr;
     waitingPages_.clear();
     successorDue_.clear();
     ready_ = false;

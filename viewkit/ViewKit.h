@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +95,16 @@ public:
     // Raised in Update when the main page reports a new size, pixel ratio or orientation.
     Event<const Viewport&> ViewportChanged;
 
+    // Calls the program cannot answer yet (its data is still loading) wait instead of being
+    // answered wrong: while `holds(name)` is true for a page's call, that call and every call and
+    // page event after it from the same page wait, in order, and go through at the first Update
+    // that finds it false. A call held longer than `timeout` is answered with an error. No gate
+    // (an empty function) lets everything through.
+    void SetCallGate(std::function<bool(const std::string& name)> holds, std::chrono::milliseconds timeout);
+    std::size_t HeldMessages() const { return held_.size(); }
+    // At most this many page messages wait; a call past it is refused at once.
+    static constexpr std::size_t MAX_HELD_MESSAGES = 4096;
+
     // The 3D view under the main page. WantsFrame: a page is there and no frame is in flight.
     // PresentFrame: RGBA rows bottom first; false when nothing was sent (see FrameStream).
     bool WantsFrame() const;
@@ -129,6 +140,10 @@ private:
     std::int64_t NowMs() const;
 
     void HandleViewport(View& view, const engine::Json& message);
+    // Whether this page message waits behind the gate; it is queued when it does.
+    bool Hold(const std::shared_ptr<PageLink>& link, const engine::Json& message);
+    void ReleaseHeld();
+    void RefuseCall(const std::shared_ptr<PageLink>& link, const engine::Json& message, const std::string& why);
 
     Options options_;
     std::string token_;
@@ -155,6 +170,14 @@ private:
     Event<> systemReady_;
     std::function<void()> cacheCleared_;
     bool cacheClearPending_ = false;
+    struct HeldMessage {
+        std::shared_ptr<PageLink> link;
+        engine::Json message;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::function<bool(const std::string&)> callGate_;
+    std::chrono::milliseconds callGateTimeout_{0};
+    std::deque<HeldMessage> held_;
     std::chrono::steady_clock::time_point lastPing_{};
     std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
 };

@@ -29,6 +29,7 @@
 #include "render/CaptureRenderer.h"
 #include "render/FilmSaveHandler.h"
 #include "render/IRecordingPreview.h"
+#include "render/LinuxRecorder.h"
 #include "render/ManuscriptRecordingState.h"
 #include "render/PreviewRenderer.h"
 #include "render/RecordingStates.h"
@@ -144,6 +145,9 @@ protected:
         UserInterface::AddPreviewController = nullptr;
         UserInterface::AddManuscriptController = nullptr;
         CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
+        // Its manuscripts and its stage live in this process: the films are filmed here, the road
+        // a film whose subtitles are written out takes (tests/e2e/segments.test.mjs has the workers').
+        LinuxRecorder::SetWorkerProgram("");
 
         stage.CreateCameras(scene, shaders, *services);
         loop.SetRenderCallback([this] {

@@ -69,9 +69,10 @@ protected:
         services->Install();
     }
 
-    // The host's objects, configured by the program, and its start-up waited for. A fixture that
-    // plays some services' parts itself leaves them missing.
-    void StartHost(bool everyService = true) {
+    // The host's objects, configured by the program, and its start-up waited for (or only until
+    // its page is served, while the catalogues still load). A fixture that plays some services'
+    // parts itself leaves them missing.
+    void StartHost(bool everyService = true, bool untilLoaded = true) {
         engine::Object* uiCamera = scene.CreateObject("UICamera");
         mainView = scene.CreateObject("MainView")->AddComponent<MainView>();
         scene.CreateObject("ModalView")->AddComponent<ModalView>();
@@ -80,13 +81,14 @@ protected:
         if (everyService) {
             ASSERT_EQ(services->Missing(*ui), std::vector<std::string>{});
         }
+        if (!untilLoaded) return;
         Until([this] { return ui->ResourcesAndViewsDone(); }, 60);
         ASSERT_TRUE(ui->ResourcesAndViewsDone());
     }
 
     // The program's preview and capture cameras, its watermark and text plates, then the host:
     // the scene the program itself starts with.
-    void StartWithCameras() {
+    void StartWithCameras(bool untilLoaded = true) {
         engine::Object* previewCamera = scene.CreateObject("PreviewCamera");
         previewCamera->AddComponent<engine::Camera>();
         previewCamera->AddComponent<PreviewRenderer>();
@@ -95,7 +97,7 @@ protected:
         captureCamera->AddComponent<CaptureRenderer>();
         Watermark::CreateIn(scene);
         services->InstallTextPlates(previewCamera->GetTransform());
-        StartHost();
+        StartHost(true, untilLoaded);
     }
 
     // A fake page on the view, which is created first when it has none; the promises' answers

@@ -97,6 +97,46 @@ std::set<std::string> Ids(const engine::Json& list) {
     return ids;
 }
 
+// The page is served while the catalogues still load; a call that needs them, sent then, waits and
+// answers what it answers once they have loaded: never a listing without the content.
+class EarlyPage : public test::ProgramFixture {
+protected:
+    void SetUp() override {
+        MakeDataFolders("qv-early-");
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
+        ASSERT_NO_FATAL_FAILURE(StartWithCameras(false));
+    }
+};
+
+TEST_F(EarlyPage, ACallBeforeTheCataloguesHaveLoadedWaitsForThemAndAnswersWhatTheyHold) {
+    ASSERT_TRUE(Until([this] { return mainView->viewCreated; }, 30));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(*mainView));
+    ASSERT_TRUE(Until([this] { return page->IsReady(); }, 30));
+    ASSERT_FALSE(ui->ResourcesAndViewsDone()) << "the catalogues loaded before the page was served";
+    // The host's own calls need no catalogue and answer at once.
+    const auto initialized = page->Call("UIInitialized");
+    ASSERT_TRUE(initialized.answered);
+    EXPECT_TRUE(initialized.error.empty()) << initialized.error;
+    const std::int64_t call = page->SendCall("GetContent");
+    ASSERT_TRUE(Until([&] { return page->ResultOf(call).has_value(); }, 60));
+    EXPECT_TRUE(ui->ResourcesAndViewsDone()) << "answered before the catalogues had loaded";
+    const auto answer = *page->ResultOf(call);
+    ASSERT_TRUE(answer.error.empty()) << answer.error;
+    const engine::Json promiseId = engine::Json::parse(answer.value.get<std::string>()).at("jsPromiseId");
+    engine::Json listing;
+    ASSERT_TRUE(Until([&] {
+        for (const auto& e : page->EventsNamed("_promiseResolved")) {
+            const engine::Json payload = engine::Json::parse(e.args.at(0).get<std::string>());
+            if (payload["id"] == promiseId) listing = payload["data"];
+        }
+        return listing.is_object();
+    }, 30));
+    std::set<std::string> characters;
+    for (const auto& entry : listing["characters"]) characters.insert(entry.value("id", ""));
+    EXPECT_EQ(characters, (std::set<std::string>{"actor.mira", "actor.tomas", tools::BuiltinContent::kShippedCharacterId}));
+    EXPECT_FALSE(listing["scenes"].empty());
+}
+
 TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
     const engine::Json listing = Listing();
     ASSERT_TRUE(listing.is_object()) << listing.dump();

@@ -73,8 +73,9 @@ TEST(Program, StartsWithEveryServiceInstalled) {
         EXPECT_NE(run.output.find(service), std::string::npos) << service << "\n" << run.output;
     }
     EXPECT_NE(run.output.find("services installed: "), std::string::npos) << run.output;
-    // Without a sound card the mixer still runs, on SDL's driver without sound.
-    EXPECT_NE(run.output.find("audio mixer on \""), std::string::npos) << run.output;
+    // Without a sound card the mixer still runs, on SDL's driver without sound (its thread opens it).
+    EXPECT_NE(run.output.find("audio mixer started"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Audio: output through "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
 }
 

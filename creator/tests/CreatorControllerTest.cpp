@@ -86,7 +86,8 @@ protected:
         page = std::make_unique<viewkit::FakePage>(kit);
         page->OpenAndUpdate(*view->GetView());
         Frames(1);
-        ASSERT_NE(controller->Stage(), nullptr);
+        // The stage is built at its first use, not while the program starts.
+        ASSERT_EQ(controller->Stage(), nullptr);
     }
 
     void TearDown() override {
@@ -370,6 +371,15 @@ TEST_F(CreatorControllerTest, PlatformAvatarUpdateCheck) {
             EXPECT_EQ(got.data.begin().key(), "hasChanged");
         }
     }
+}
+
+// The stage is built by the first call that works on it; the call works as on a stage built at start.
+TEST_F(CreatorControllerTest, TheStageIsBuiltByTheFirstCallThatNeedsIt) {
+    ASSERT_EQ(controller->Stage(), nullptr);
+    Call("ChangeCharacterCreatorView", {"Top", true});
+    ASSERT_NE(controller->Stage(), nullptr);
+    EXPECT_EQ(controller->Stage()->ActiveCharacterCamera(), std::string("Top"));
+    EXPECT_NEAR(controller->Stage()->CameraTransform()->Position().z, 1.2f, 1e-4f);
 }
 
 TEST_F(CreatorControllerTest, StageCallsMoveTheCamera) {

@@ -88,7 +88,8 @@ Program* GlBackend::ProgramFor(const Shader& shader, int pass, const std::string
     if (it != g->variants.end()) return it->second.ok ? &it->second : nullptr;
     Program& p = g->variants[key];
     ++programsBuilt_;
-    if (warmedUp_) {
+    // Builds for a draw's lights are made on first use (a handful per scene) without a warning.
+    if (warmedUp_ && keywords.find("QV_LIGHTS=") == std::string::npos) {
         Log::Warning("Shader '" + shader.Name() + "': variant \"" + keywords +
                      "\" was not built at start-up; compiling it now");
     }
@@ -96,7 +97,12 @@ Program* GlBackend::ProgramFor(const Shader& shader, int pass, const std::string
     std::string head = "#version 450 core\n";
     for (std::size_t start = 0; start < keywords.size();) {
         std::size_t end = keywords.find(' ', start);
-        head += "#define " + keywords.substr(start, end - start) + " 1\n";
+        if (end == std::string::npos) end = keywords.size();
+        std::string word = keywords.substr(start, end - start);
+        // NAME=VALUE defines a value, as the light layouts of a draw do.
+        if (const std::size_t eq = word.find('='); eq != std::string::npos) word[eq] = ' ';
+        else word += " 1";
+        if (!word.empty()) head += "#define " + word + "\n";
         start = end + 1;
     }
     head += kCommon;

@@ -139,7 +139,7 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, const Material& material
     const Shader* shader = material.GetShader();
     if (!bound_ || !shader || pass < 0 || pass >= shader->PassCount()) return;
     if (subMesh < 0 || subMesh >= mesh.SubMeshCount() || mesh.IndexCount(subMesh) == 0) return;
-    Program* p = ProgramFor(*shader, pass, material.VariantKey());
+    Program* p = ProgramFor(*shader, pass, ProgramKey(shader->Pass(pass), material.VariantKey(), frame));
     if (!p) return;
     GlMesh* g = MeshOf(mesh);
     if (!g) return;

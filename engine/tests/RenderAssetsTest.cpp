@@ -122,6 +122,44 @@ TEST(RenderAssets, PointLightsLightWhatIsInTheirRange) {
     EXPECT_LT(far, 0.02f) << "out of its range";
 }
 
+// Each draw runs a program built for its own lights: every mix of kinds must light as the sum of
+// its lights, each counted once and as its own kind.
+TEST(RenderAssets, EachMixOfLightKindsAddsEveryLightOnce) {
+    QV_REQUIRE_GL();
+    DarkQuadScene s;
+    Light* sun = s.AddLight("Sun", LightType::Directional, {0, 0, 0});
+    sun->SetIntensity(0.25f);
+    Light* lamp = s.AddLight("Lamp", LightType::Point, {-2.0f, 0, -1.0f});
+    lamp->SetRange(3.0f);
+    lamp->SetIntensity(0.5f);
+    Light* spot = s.AddLight("Spot", LightType::Spot, {2.8f, 0, -2.0f});
+    spot->SetRange(6.0f);
+    spot->SetSpotAngle(50.0f);
+    spot->SetIntensity(0.5f);
+    Light* all[] = {sun, lamp, spot};
+    const int xs[] = {12, 32, 52};
+    auto render = [&](std::initializer_list<Light*> on) {
+        for (Light* l : all) l->SetEnabled(std::find(on.begin(), on.end(), l) != on.end());
+        auto picture = s.Render();
+        std::vector<Color> at;
+        for (int x : xs) at.push_back(picture->GetPixel(x, 16));
+        return at;
+    };
+    const auto none = render({});
+    const auto bySun = render({sun}), byLamp = render({lamp}), bySpot = render({spot});
+    const auto sunLamp = render({sun, lamp}), lampSpot = render({lamp, spot}), every = render({sun, lamp, spot});
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        EXPECT_LT(Luma(none[i]), 0.01f);
+        EXPECT_NEAR(Luma(sunLamp[i]), Luma(bySun[i]) + Luma(byLamp[i]), 0.02f) << "at x " << xs[i];
+        EXPECT_NEAR(Luma(lampSpot[i]), Luma(byLamp[i]) + Luma(bySpot[i]), 0.02f) << "at x " << xs[i];
+        EXPECT_NEAR(Luma(every[i]), Luma(bySun[i]) + Luma(byLamp[i]) + Luma(bySpot[i]), 0.03f) << "at x " << xs[i];
+    }
+    EXPECT_NEAR(Luma(bySun[0]), Luma(bySun[2]), 0.01f) << "a directional light is the same everywhere";
+    EXPECT_GT(Luma(byLamp[0]), Luma(byLamp[2]) + 0.1f) << "the lamp lights its side";
+    EXPECT_GT(Luma(bySpot[2]), Luma(bySpot[0]) + 0.1f) << "the spot lights its side";
+    EXPECT_LT(Luma(bySpot[0]), 0.01f) << "outside the spot's cone";
+}
+
 TEST(RenderAssets, MeshesWithoutTheirCpuCopyStillDraw) {
     QV_REQUIRE_GL();
     QuadScene s({0.2f, 0.8f, 0.3f, 1});
@@ -179,6 +217,12 @@ TEST(RenderAssets, WarmedUpVariantsLeaveNothingToCompileInAFrame) {
     Graphics::Blit(&source, &destination, post);
     QuadScene s({1, 1, 1, 1});
     s.Centre();
+    // A lit surface under the sun and two lamps.
+    DarkQuadScene lit;
+    lit.AddLight("Sun", LightType::Directional, {0, 0, 0});
+    lit.AddLight("Lamp", LightType::Point, {-2, 0, -1});
+    lit.AddLight("Lamp2", LightType::Point, {2, 0, -1});
+    lit.Render();
     EXPECT_EQ(Graphics::ProgramsBuilt(), before) << "every variant was built at start-up";
 }
 

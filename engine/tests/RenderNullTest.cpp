@@ -93,6 +93,32 @@ TEST_F(RenderNull, OpaqueDrawsNearestFirstAndTheTransparentQueueLastFarthestFirs
     EXPECT_EQ(Graphics::Draws()[0].target, &Graphics::Screen());
 }
 
+// A room's walls have their centre in the middle of the room, nearer than much of what stands in
+// it: by the far side of their bounds they come after it, so what it hides of them is not shaded.
+TEST_F(RenderNull, WhatEnclosesOtherObjectsDrawsAfterThem) {
+    Scene scene;
+    auto quad = MakeQuad(-1, -1, 1, 1);
+    Material m("Quorvane/QuorvaneMobile-SimpleColor-CG");
+    scene.CreateObject("Camera")->AddComponent<Camera>();
+    auto add = [&](const char* name, float z, float scale) {
+        Object* o = scene.CreateObject(name);
+        o->GetTransform().SetPosition({0, 0, z});
+        o->GetTransform().SetLocalScale({scale, scale, scale});
+        o->AddComponent<MeshFilter>()->SetSharedMesh(quad.get());
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(&m);
+    };
+    add("Room", 3, 8);
+    add("Actor", 4, 0.5f);
+    add("Sofa", 5, 1);
+    Camera* camera = scene.FindObjectsOfType<Camera>().front();
+    camera->Render();
+    std::vector<float> order;
+    for (const DrawRecord& d : Graphics::Draws()) {
+        if (d.kind == DrawRecord::Kind::Mesh) order.push_back(d.model.GetPosition().z);
+    }
+    EXPECT_EQ(order, (std::vector<float>{4, 5, 3}));
+}
+
 TEST_F(RenderNull, BlitAndDrawMeshNowRecordTheirMaterial) {
     RenderTexture a(8, 8, 0), b(8, 8, 0);
     Material sepia("Quorvane/QuorvaneMobile-BLIT-SEPIA-CG");

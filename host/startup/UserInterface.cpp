@@ -27,8 +27,10 @@
 #include "engine/Texture.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "viewkit/ViewKit.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -172,6 +174,15 @@ ScreenOrientations UserInterface::OrientationsFor(bool isTablet) {
     o.portrait = !isTablet;
     o.portraitUpsideDown = false;
     return o;
+}
+
+bool UserInterface::IsHostPageCall(const std::string& name) {
+    static const char* const names[] = {
+        "CopyTextToClipboard", "openUrl", "OnLog", "SetFirebaseUserId", "LogFirebaseEvent", "SetFirebaseUserProperty",
+        "UIInitialized", "RestartUI", "UninitializeGoogleDrive", "InitializeGoogleDrive", "SetSerializedLocalStorage",
+        "GetSerializedLocalStorage", "RequestFirebaseMessagingToken", "GetRemoteConfigValue", "GetDeviceLanguage",
+        "SetValidDeviceOrientations", "enableNotifications", "getNotificationSettings"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 // ---- lifecycle -----------------------------------------------------------------------------
@@ -422,26 +433,15 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
         hub_->RecievedResignedActive().Subscribe([creator] { creator->ApplicationResignedActive(); });
     }
 
+    // The content catalogue starts loading in the frame it is published, as before: whoever waits
+    // for it must not find it ready and empty.
     if (splashScreen_) splashScreen_->SetTitle("Initializing Manuscript Editor...");
     if (content && CreateContentDatabase.initialize) {
         CreateContentDatabase.initialize(
             *content, *activeSetting_, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_Content(p); });
     }
-    while (ContentServiceProvider::ContentDatabase() && ContentServiceProvider::ContentDatabase()->IsLoadingContent()) {
-        co_await engine::NextFrame{};
-    }
-
-    if (splashScreen_) splashScreen_->SetTitle("Initializing Character Creator...");
-    if (creator && CreateCreatorDatabase.initialize) {
-        CreateCreatorDatabase.initialize(
-            *creator, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_CCItem(p); });
-    }
-    while (CharacterCreatorService::ContentDatabase() && CharacterCreatorService::ContentDatabase()->IsLoadingContent()) {
-        co_await engine::NextFrame{};
-    }
 
     if (CreateAnimationManager) CreateAnimationManager(object);
-    if (splashScreen_) splashScreen_->SetTitle("Starting UI...");
     if (thirdPartyController && AddThirdPartyController.setInterceptURL) {
         AddThirdPartyController.setInterceptURL(*thirdPartyController, mainView_->GetBaseURL());
     }
@@ -449,6 +449,13 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     if (buildSettings_) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopwatch);
         queryParameters = BuildQueryString(CollectQueryFacts(*activeSetting_, elapsed.count()));
+    }
+
+    // The page is served while the catalogues load: its calls that need them wait until both
+    // have loaded (the host's own calls need neither), so none is answered from missing data.
+    cataloguesLoaded_ = false;
+    if (viewkit::ViewKit* kit = viewkit::ViewKit::Instance()) {
+        kit->SetCallGate([this](const std::string& name) { return !cataloguesLoaded_ && !IsHostPageCall(name); }, CATALOGUE_WAIT);
     }
 
     while (!uiCacheCleared) co_await engine::NextFrame{};
@@ -474,6 +481,25 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
     });
 
     BindControllers();
+
+    while (ContentServiceProvider::ContentDatabase() && ContentServiceProvider::ContentDatabase()->IsLoadingContent()) {
+        co_await engine::NextFrame{};
+    }
+
+    if (splashScreen_) splashScreen_->SetTitle("Initializing Character Creator...");
+    if (creator && CreateCreatorDatabase.initialize) {
+        CreateCreatorDatabase.initialize(
+            *creator, [this](float p) { if (splashScreen_) splashScreen_->GetProgresspercent_CCItem(p); });
+    }
+    while (CharacterCreatorService::ContentDatabase() && CharacterCreatorService::ContentDatabase()->IsLoadingContent()) {
+        co_await engine::NextFrame{};
+    }
+    if (StartUpDataReady) {
+        const double until = engine::Time::RealtimeSinceStartup() + STARTUP_DATA_WAIT;
+        while (!StartUpDataReady() && engine::Time::RealtimeSinceStartup() < until) co_await engine::NextFrame{};
+    }
+    if (splashScreen_) splashScreen_->SetTitle("Starting UI...");
+    cataloguesLoaded_ = true;
     resourcesAndViewsDone_ = true;
 }
 

@@ -86,6 +86,10 @@ class UserInterface : public engine::Component {
 public:
     static constexpr int REST_FRAMES = 3;
     static constexpr double UI_ALIVE_INTERVAL = 0.5;
+    // How long a page call that needs the catalogues waits for them before it is refused.
+    static constexpr std::chrono::milliseconds CATALOGUE_WAIT{60000};
+    // One of the host's own page calls, which need no catalogue.
+    static bool IsHostPageCall(const std::string& name);
 
     UserInterface();
     ~UserInterface() override;
@@ -104,6 +108,10 @@ public:
     // Makes the microphone device that start-up registers with MicrophoneService. Speech builds it
     // on the host, so the program installs it; without one start-up reports an error.
     static inline std::function<std::unique_ptr<IMicrophoneDevice>()> CreateMicrophoneDevice;
+    // What else the page's calls need besides the catalogues (the saved characters listed): true
+    // once it is there. Start-up waits for it after the catalogues, at most STARTUP_DATA_WAIT.
+    static inline std::function<bool()> StartUpDataReady;
+    static constexpr double STARTUP_DATA_WAIT = 30.0;
     // The content catalogue: create adds it to the start-up object set up over the packed-asset
     // index, initialize starts its load. Content builds on the host, so the program installs it;
     // without one start-up reports an error and goes on without a catalogue.
@@ -287,6 +295,7 @@ private:
     IContentManager<CCItem>* characterItemManager_ = nullptr;
     std::chrono::steady_clock::time_point stopwatch_{};
     bool resourcesAndViewsDone_ = false;
+    bool cataloguesLoaded_ = false;
     int readyCount_ = 0;
     std::uint64_t lastReadyOrder_ = 0;
     viewkit::HandlerId keyboardHandler_ = 0;

@@ -161,6 +161,14 @@ TEST_F(HostCalls, TheHostBindsItsEighteenCallsOnEveryViewBeforeTheControllers) {
     EXPECT_EQ(ui->ReadyCount(), 2);
 }
 
+// The host's own calls pass the start-up call gate (they need no catalogue); the controllers' wait.
+TEST(HostCallGate, TheHostsOwnCallsAndOnlyThemPassWhileTheCataloguesLoad) {
+    for (const auto& name : HOST_CALLS) EXPECT_TRUE(UserInterface::IsHostPageCall(name)) << name;
+    for (const char* name : {"GetManuscripts", "GetContent", "OpenManuscript", "GetCharacters", "", "uiinitialized"}) {
+        EXPECT_FALSE(UserInterface::IsHostPageCall(name)) << name;
+    }
+}
+
 // Calls that complete their promise before they return its text.
 struct ImmediateCase {
     const char* call;

@@ -44,6 +44,26 @@ std::vector<std::uint8_t> Picture(int width, int height, int frame) {
     return px;
 }
 
+// RGBA rows bottom first of a busy, moving picture (a gradient, a box that moves and a pattern
+// that changes with the frame), so that the encoder predicts across frames and chooses B frames.
+std::vector<std::uint8_t> MovingPicture(int width, int height, int frame) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    const int boxX = (frame * 5) % width, boxY = (frame * 3) % height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+            const bool box = x >= boxX && x < boxX + 40 && y >= boxY && y < boxY + 30;
+            const std::uint32_t hash = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u) ^
+                                       (static_cast<std::uint32_t>(frame / 7) * 83492791u);
+            p[0] = box ? 250 : static_cast<std::uint8_t>(x * 255 / width);
+            p[1] = box ? 40 : static_cast<std::uint8_t>((y * 255 / height + frame * 2) & 0xff);
+            p[2] = static_cast<std::uint8_t>((hash >> 8) & 0x3f);
+            p[3] = 255;
+        }
+    }
+    return px;
+}
+
 class CaptureLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,6 +92,34 @@ protected:
         // The result counts the captured frames; the poster's come on top.
         EXPECT_EQ(native::StopEncoding(poster.c_str()), frames);
         EXPECT_GE(native::DestroyEncoder(), 0);
+    }
+
+    // Frames [first, first + count) of the moving picture, as one film of their own.
+    void EncodeMoving(const fs::path& path, int width, int height, int first, int count) {
+        ASSERT_GE(native::CreateEncoder(path.c_str(), width, height, 30, 600000, 10), 0);
+        ASSERT_GE(native::StartEncoding(), 0);
+        ASSERT_GE(native::CreateCapturer(width, height, 0, 30), 0);
+        for (int i = first; i < first + count; ++i) {
+            const auto px = MovingPicture(width, height, i);
+            native::SetPixelBuffer(px.data(), static_cast<std::int32_t>(px.size()));
+            native::DrawFrame();
+            int tries = 0;
+            while (native::EncodeFrames(1) == 0) ASSERT_LT(++tries, 100) << "the encoder never took frame " << i;
+        }
+        native::DestroyCapturer();
+        EXPECT_EQ(native::StopEncoding(""), count);
+        EXPECT_GE(native::DestroyEncoder(), 0);
+    }
+
+    // Muxes the video segments (the first the base input) with the sound; the muxer's answer.
+    int MuxSegments(const std::vector<fs::path>& segments, const fs::path& sound, const fs::path& out) {
+        EXPECT_GE(native::CreateMuxer(), 0);
+        int rc = native::AddMuxVideoInput(segments.front().c_str(), 0, 1);
+        for (std::size_t i = 1; i < segments.size() && rc >= 0; ++i) rc = native::AddMuxVideoSegment(segments[i].c_str(), 0);
+        if (rc >= 0) rc = native::AddMuxAudioInput(sound.c_str(), 0, 0);
+        if (rc >= 0) rc = native::StartMuxing(out.c_str());
+        native::DestroyMuxer();
+        return rc;
     }
 
     void WriteWav(const fs::path& path, int frames, int rate, int channels) {
@@ -320,6 +368,81 @@ TEST_F(CaptureLibrary, TheMuxerAddsTheSoundAsAacCutAtTheFilmsEnd) {
         EXPECT_NEAR(std::stod("0" + Field(a, "duration")), c.expected, 0.05) << c.name;
         EXPECT_FALSE(fs::exists(out.string() + ".part.mp4"));
     }
+}
+
+// Every decoded picture of the film's video, one after the other, as RGB24.
+std::string DecodeAll(const fs::path& film) {
+    return Shell("ffmpeg -v error -i " + Quote(film) + " -map 0:v:0 -f rawvideo -pix_fmt rgb24 -");
+}
+
+TEST_F(CaptureLibrary, AFilmEncodedInSegmentsAndJoinedDecodesToTheSamePicturesAsInOnePiece) {
+    constexpr int W = 320, H = 180, FRAMES = 90;
+    const fs::path sound = folder / "sound.wav";
+    WriteWav(sound, 44100 * 3, 44100, 2);
+    const fs::path whole = folder / "whole.mp4";
+    EncodeMoving(whole, W, H, 0, FRAMES);
+    const fs::path onePiece = folder / "one-piece.mp4";
+    ASSERT_GE(MuxSegments({whole}, sound, onePiece), 0);
+
+    // Segments of unequal lengths, each starting on a key frame of the whole film.
+    std::vector<fs::path> parts;
+    const int starts[] = {0, 20, 60, FRAMES};
+    for (int i = 0; i + 1 < 4; ++i) {
+        parts.push_back(folder / ("segment" + std::to_string(i) + ".mp4"));
+        EncodeMoving(parts.back(), W, H, starts[i], starts[i + 1] - starts[i]);
+    }
+    const fs::path joined = folder / "joined.mp4";
+    ASSERT_GE(MuxSegments(parts, sound, joined), 0);
+
+    const std::string a = DecodeAll(onePiece), b = DecodeAll(joined);
+    ASSERT_EQ(a.size(), static_cast<std::size_t>(W) * H * 3 * FRAMES);
+    ASSERT_EQ(b.size(), a.size());
+    for (int f = 0; f < FRAMES; ++f) {
+        const std::size_t size = static_cast<std::size_t>(W) * H * 3;
+        ASSERT_EQ(a.compare(f * size, size, b, f * size, size), 0) << "frame " << f << " differs";
+    }
+
+    const std::string v = Probe(joined, "v:0", "nb_read_frames,duration");
+    EXPECT_EQ(Field(v, "nb_read_frames"), std::to_string(FRAMES));
+    EXPECT_NEAR(std::stod("0" + Field(v, "duration")), 3.0, 0.05);
+    // Key frames every ten frames, as in the film in one piece, the joins among them.
+    // A key frame's line may carry its side data after a comma, and lines of its own.
+    std::string keys;
+    std::istringstream keyLines(Shell("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 " + Quote(joined)));
+    for (std::string line; std::getline(keyLines, line);) {
+        if (!line.empty() && (line[0] == '0' || line[0] == '1')) keys += line.substr(0, 1) + "\n";
+    }
+    std::string expected;
+    for (int f = 0; f < FRAMES; ++f) expected += (f % 10 == 0 ? "1\n" : "0\n");
+    EXPECT_EQ(keys, expected);
+    const std::string times = Shell("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 " + Quote(joined));
+    EXPECT_EQ(times, Shell("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 " + Quote(onePiece)))
+        << "the same timestamps, continuous over the joins";
+    const std::string audio = Probe(joined, "a:0", "codec_name,duration");
+    EXPECT_EQ(Field(audio, "codec_name"), "aac");
+    EXPECT_NEAR(std::stod("0" + Field(audio, "duration")), 3.0, 0.05);
+}
+
+TEST_F(CaptureLibrary, SegmentsThatAreNotEncodedAlikeAreNotJoined) {
+    const fs::path sound = folder / "sound.wav";
+    WriteWav(sound, 44100, 44100, 2);
+    const fs::path first = folder / "first.mp4", other = folder / "other.mp4", damaged = folder / "damaged.mp4";
+    EncodeMoving(first, 320, 180, 0, 20);
+    EncodeMoving(other, 160, 96, 20, 20);
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "not a film at all";
+    }
+    for (const fs::path& second : {other, damaged, folder / "missing.mp4"}) {
+        SCOPED_TRACE(second.string());
+        const fs::path out = folder / "joined.mp4";
+        EXPECT_LT(MuxSegments({first, second}, sound, out), 0);
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(out.string() + ".part.mp4"));
+    }
+    ASSERT_GE(native::CreateMuxer(), 0);
+    EXPECT_LT(native::AddMuxVideoSegment(first.c_str(), 3), 0) << "a segment of an input never added";
+    native::DestroyMuxer();
 }
 
 TEST_F(CaptureLibrary, AMuxWithoutItsVideoWritesNothing) {

@@ -1,0 +1,227 @@
+// How a film is split into segments and how many it gets, and the worker processes watched by
+// FilmSegmentWorkers: frames counted from their "frames N" lines, and a worker that fails, makes
+// too few frames, hangs or cannot start failing the whole recording with its reason while the
+// others are killed. The workers here are small shell scripts standing in for the program.
+#include "render/FilmSegment.h"
+#include "render/FilmSegmentWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace qv;
+namespace fs = std::filesystem;
+using State = FilmSegmentWorkers::State;
+
+TEST(FilmSegment, SplitsOnKeyFramesIntoContiguousSegmentsThatCoverTheFilm) {
+    struct Case {
+        int frames, parts;
+        std::vector<std::pair<int, int>> expected; // first, count
+    };
+    const Case cases[] = {
+        {386, 3, {{0, 130}, {130, 130}, {260, 126}}},
+        {386, 1, {{0, 386}}},
+        {100, 4, {{0, 30}, {30, 30}, {60, 20}, {80, 20}}},
+        {25, 8, {{0, 10}, {10, 10}, {20, 5}}}, // no more segments than key frames
+        {7, 3, {{0, 7}}},
+        {0, 3, {}},
+        {1000, 99, {}}, // checked below: at most MAX_SEGMENTS
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames in " + std::to_string(c.parts));
+        const std::vector<FilmSegment> segments = FilmSegment::Split(c.frames, c.parts, 10);
+        int next = 0;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            EXPECT_EQ(segments[i].first, next);
+            EXPECT_EQ(segments[i].first % 10, 0) << "a segment starts on a key frame";
+            EXPECT_GT(segments[i].count, 0);
+            EXPECT_EQ(segments[i].last, i + 1 == segments.size());
+            next += segments[i].count;
+        }
+        EXPECT_EQ(next, c.frames);
+        if (c.parts <= FilmSegment::MAX_SEGMENTS) {
+            std::vector<std::pair<int, int>> got;
+            for (const FilmSegment& s : segments) got.emplace_back(s.first, s.count);
+            EXPECT_EQ(got, c.expected);
+        } else {
+            EXPECT_EQ(segments.size(), static_cast<std::size_t>(FilmSegment::MAX_SEGMENTS));
+        }
+    }
+}
+
+TEST(FilmSegment, AShortFilmOrASmallMachineRecordsInOnePiece) {
+    EXPECT_EQ(FilmSegment::ChooseCount(100, 15), 1) << "too short to pay for the processes";
+    EXPECT_EQ(FilmSegment::ChooseCount(5000, 2), 1) << "too few cores";
+    EXPECT_EQ(FilmSegment::ChooseCount(386, 15), 6) << "by the length: 60 frames or more each";
+    EXPECT_EQ(FilmSegment::ChooseCount(5000, 15), 7) << "by the cores: two render threads each";
+    EXPECT_EQ(FilmSegment::ChooseCount(100000, 256), FilmSegment::MAX_SEGMENTS);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(7, 15), 2);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(3, 15), 5);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(16, 8), 1);
+}
+
+TEST(FilmSegment, APreRollStepRunsInsteadOfARenderUntilItClearsItself) {
+    int stepped = 0;
+    EXPECT_FALSE(FilmSegment::RunPreRollFrame());
+    FilmSegment::SetPreRollStep([&stepped] {
+        if (++stepped == 3) FilmSegment::SetPreRollStep(nullptr);
+    });
+    while (FilmSegment::RunPreRollFrame()) {
+    }
+    EXPECT_EQ(stepped, 3);
+    EXPECT_FALSE(FilmSegment::RunPreRollFrame());
+}
+
+class Workers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("qv-film-workers-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // A stand-in worker: the script's text run by /bin/sh, its pid written to a file of its own.
+    FilmSegmentWorkers::Job Job(const std::string& name, const std::string& script, int frames) {
+        FilmSegmentWorkers::Job job;
+        const std::string pidFile = (folder / (name + ".pid")).string();
+        job.arguments = {"/bin/sh", "-c", "echo $$ > '" + pidFile + "'; " + script};
+        job.environment = {"QV_WORKER_NAME=" + name};
+        job.logPath = (folder / (name + ".log")).string();
+        job.frames = frames;
+        return job;
+    }
+
+    bool Alive(const std::string& name) const {
+        std::ifstream in(folder / (name + ".pid"));
+        pid_t pid = 0;
+        if (!(in >> pid) || pid <= 0) return false;
+        return ::kill(pid, 0) == 0;
+    }
+
+    State PollUntilOver(FilmSegmentWorkers& workers, std::string& error, double seconds = 20.0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        State state = State::Running;
+        while ((state = workers.Poll(error)) == State::Running && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return state;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(Workers, FramesOfEveryWorkerAddUpAndTheirEnvironmentIsGiven) {
+    FilmSegmentWorkers workers;
+    std::string error;
+    std::vector<FilmSegmentWorkers::Job> jobs;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "w" + std::to_string(i);
+        jobs.push_back(Job(name,
+                           "test \"$QV_WORKER_NAME\" = " + name + " || exit 9; echo noise; "
+                           "i=1; while [ $i -le 20 ]; do echo \"frames $i\"; i=$((i+1)); done; echo 'the end' >&2",
+                           20));
+    }
+    ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+    EXPECT_EQ(PollUntilOver(workers, error), State::Done) << error;
+    EXPECT_EQ(workers.FramesFilmed(), 60);
+    std::ifstream log(folder / "w1.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, "the end") << "standard error goes to the worker's log";
+}
+
+TEST_F(Workers, AWorkerThatFailsOrFallsShortFailsTheRecordingAndTheOthersAreKilled) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"echo 'frames 1'; echo 'the manuscript did not open' >&2; exit 1", "segment 2 of 2 failed. (the manuscript did not open)"},
+        {"echo 'frames 1'; echo 'frames 2'; exit 0", "segment 2 of 2 made 2 of its 5 frames."},
+        {"kill -9 $$", "segment 2 of 2 was ended by signal 9."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FilmSegmentWorkers workers;
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("slow", "echo 'frames 1'; sleep 60", 5));
+        jobs.push_back(Job("bad", c.script, 5));
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(PollUntilOver(workers, error), State::Failed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FALSE(Alive("slow")) << "the other worker is killed";
+    }
+}
+
+TEST_F(Workers, TheLastSegmentMayEndAFewFramesOffButNotEmpty) {
+    for (const int made : {3, 5, 7, 0}) {
+        SCOPED_TRACE(made);
+        FilmSegmentWorkers workers;
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("first", "echo 'frames 1'; echo 'frames 2'", 2));
+        FilmSegmentWorkers::Job last = Job("last", "i=1; while [ $i -le " + std::to_string(made) + " ]; do echo \"frames $i\"; i=$((i+1)); done", 5);
+        last.toTheEnd = true;
+        jobs.push_back(last);
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        EXPECT_EQ(PollUntilOver(workers, error), made > 0 ? State::Done : State::Failed) << error;
+        EXPECT_EQ(workers.FramesFilmed(), 2 + std::min(made, 5)) << "progress counts no more than the film has";
+    }
+}
+
+TEST_F(Workers, AWorkerThatStopsMakingFramesIsKilledAfterItsTimeOut) {
+    FilmSegmentWorkers workers;
+    workers.SetTimeouts(0.5, 0.3);
+    std::string error;
+    std::vector<FilmSegmentWorkers::Job> jobs;
+    jobs.push_back(Job("hung", "echo 'frames 1'; exec sleep 60", 4));
+    jobs.push_back(Job("silent", "exec sleep 60", 4));
+    ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+    EXPECT_EQ(PollUntilOver(workers, error), State::Failed);
+    EXPECT_NE(error.find("stopped making frames"), std::string::npos) << error;
+    EXPECT_FALSE(Alive("hung"));
+    EXPECT_FALSE(Alive("silent"));
+}
+
+TEST_F(Workers, DroppingTheWorkersKillsThem) {
+    {
+        FilmSegmentWorkers workers;
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("left", "exec sleep 60", 1));
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        for (int i = 0; i < 200 && !fs::exists(folder / "left.pid"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(Alive("left"));
+    }
+    EXPECT_FALSE(Alive("left"));
+}
+
+TEST_F(Workers, AProgramThatCannotBeStartedIsAFailureAtOnce) {
+    FilmSegmentWorkers workers;
+    std::string error;
+    std::vector<FilmSegmentWorkers::Job> jobs;
+    jobs.push_back(Job("fine", "exec sleep 60", 1));
+    FilmSegmentWorkers::Job missing = Job("missing", "", 1);
+    missing.arguments = {(folder / "no-such-program").string()};
+    jobs.push_back(missing);
+    EXPECT_FALSE(workers.Start(std::move(jobs), error));
+    EXPECT_NE(error.find("segment 2 could not be started"), std::string::npos) << error;
+    EXPECT_FALSE(Alive("fine"));
+}
+
+} // namespace
