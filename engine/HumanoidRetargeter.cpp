@@ -100,6 +100,7 @@ bool HumanoidRetargeter::Bind(const Avatar& source, const Avatar& target, Transf
         target_.push_back(tb);
     }
     std::stable_sort(target_.begin(), target_.end(), [](const TargetBone& a, const TargetBone& b) { return a.depth < b.depth; });
+    AlignRests(targetRoot);
     hipScale_ = 1.0f;
     for (const TargetBone& tb : target_) {
         if (tb.human != static_cast<int>(HumanBodyBones::Hips)) continue;
@@ -109,6 +110,46 @@ bool HumanoidRetargeter::Bind(const Avatar& source, const Avatar& target, Transf
     }
     bound_ = true;
     return true;
+}
+
+void HumanoidRetargeter::AlignRests(Transform& targetRoot) {
+    // A limb whose rests point differently (a T-pose against arms hanging down) would otherwise keep
+    // its own rest where the source's clip holds the source's rest.
+    using B = HumanBodyBones;
+    static constexpr std::pair<B, B> kLimbs[] = {
+        {B::LeftUpperArm, B::LeftLowerArm}, {B::LeftLowerArm, B::LeftHand},   {B::RightUpperArm, B::RightLowerArm},
+        {B::RightLowerArm, B::RightHand},   {B::LeftUpperLeg, B::LeftLowerLeg}, {B::LeftLowerLeg, B::LeftFoot},
+        {B::RightUpperLeg, B::RightLowerLeg}, {B::RightLowerLeg, B::RightFoot},
+    };
+    auto find = [&](B bone) -> TargetBone* {
+        for (TargetBone& tb : target_) {
+            if (tb.human == static_cast<int>(bone)) return &tb;
+        }
+        return nullptr;
+    };
+    for (const auto& [bone, child] : kLimbs) {
+        TargetBone* from = find(bone);
+        TargetBone* to = find(child);
+        if (!from || !to || !from->transform.Get() || !to->transform.Get()) continue;
+        const Vector3 targetDir = targetRoot.InverseTransformPoint(to->transform->Position()) -
+                                  targetRoot.InverseTransformPoint(from->transform->Position());
+        const Vector3 sourceDir = sourceRestPosition_[static_cast<std::size_t>(to->source)] -
+                                  sourceRestPosition_[static_cast<std::size_t>(from->source)];
+        if (targetDir.SqrMagnitude() < 1e-10f || sourceDir.SqrMagnitude() < 1e-10f) continue;
+        from->restAlign = Quaternion::FromToRotation(targetDir, sourceDir);
+        from->aligned = true;
+    }
+    // Hands, feet and fingers turn with the limb they end.
+    for (TargetBone& tb : target_) {
+        if (tb.aligned) continue;
+        for (Transform* p = tb.transform.Get() ? tb.transform->Parent() : nullptr; p && p != &targetRoot; p = p->Parent()) {
+            auto it = std::find_if(target_.begin(), target_.end(), [&](const TargetBone& o) { return o.transform.Get() == p; });
+            if (it == target_.end()) continue;
+            tb.restAlign = it->restAlign;
+            tb.aligned = it->aligned;
+            break;
+        }
+    }
 }
 
 int HumanoidRetargeter::FindSourceBone(std::string_view path) const {
@@ -148,7 +189,7 @@ void HumanoidRetargeter::Apply(const std::vector<Vector3>& localPositions, const
         const auto s = static_cast<std::size_t>(tb.source);
         // The turn away from rest in the rig's own space carries over; the rest it starts from is the target's.
         const Quaternion turn = globalRotation_[s] * Quaternion::Inverse(sourceRestGlobal_[s]);
-        const Quaternion world = rootRotation * turn * tb.restGlobal;
+        const Quaternion world = rootRotation * turn * tb.restAlign * tb.restGlobal;
         const Quaternion parentWorld = t->Parent() ? t->Parent()->Rotation() : Quaternion::Identity();
         t->SetLocalRotation(Quaternion::Normalize(Quaternion::Inverse(parentWorld) * world));
         if (tb.human == static_cast<int>(HumanBodyBones::Hips)) {

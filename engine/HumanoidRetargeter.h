@@ -1,7 +1,8 @@
 #pragma once
 // Plays a pose of one humanoid rig (the source, whose clips it is) on the skeleton of another (the
 // target): each human bone both rigs map turns, relative to its rest pose and in the space of the
-// animated object, as the source's bone turns relative to the source's rest; the hips move as the
+// animated object, as the source's bone turns relative to the source's rest; the limbs' rests are
+// first brought onto the source's rest directions, so rigs bound in different rest poses agree; the hips move as the
 // source's do, scaled by the ratio of the rigs' hip heights. Bones either rig lacks, and every
 // bone no human bone names, keep their rest pose.
 //
@@ -57,7 +58,12 @@ private:
         Quaternion restLocal;
         Vector3 restPosition;
         Quaternion restGlobal;  // in the target root's space
+        // Turns the target's rest limb onto the source's rest direction (root space).
+        Quaternion restAlign = Quaternion::Identity();
+        bool aligned = false;
     };
+
+    void AlignRests(Transform& targetRoot);
 
     bool bound_ = false;
     std::vector<SourceBone> source_;

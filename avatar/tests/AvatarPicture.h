@@ -1,5 +1,6 @@
 #pragma once
 // Drawing a camera into a picture for the avatar tests, and comparing pictures.
+#include "tools/dovina_body/SyntheticDovinaBody.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Object.h"
@@ -19,7 +20,8 @@ public:
     // A camera a few metres in front of a standing avatar, looking at it, on black.
     static engine::Camera* FrontCamera(engine::Scene& scene) {
         engine::Object* cam = scene.CreateObject("Camera");
-        cam->GetTransform().SetPosition({0, 0.85f, 3.0f});
+        // The synthetic body's framing whatever its size.
+        cam->GetTransform().SetPosition(engine::Vector3{0, 0.85f, 3.0f} * SyntheticDovinaBody::kScale);
         cam->GetTransform().SetEulerAngles({0, 180, 0});
         auto* camera = cam->AddComponent<engine::Camera>();
         camera->SetFieldOfView(40);

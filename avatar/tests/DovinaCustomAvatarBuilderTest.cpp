@@ -181,14 +181,14 @@ TEST(DovinaCustomAvatarBuilder, TheReferencePoseStandsTheSkeletonInsideTheSynthe
         bones[body.boneNames[i]] = &bone->GetTransform();
     }
     auto at = [&](const char* name) { return bones.at(name)->Position(); };
-    // The body's mesh: legs to 0.5, the trunk to 1.28, the neck to 1.38, the head to its crown at 1.6.
+    // The body's mesh: legs and trunk to 0.85, the neck to 0.91, the head to its crown at 1.06.
     const struct {
         const char* bone;
         float low, high;
     } heights[] = {
-        {"hips", 0.45f, 0.6f},   {"spine", 0.6f, 0.85f}, {"chest", 0.8f, 1.05f}, {"chestUpper", 1.0f, 1.25f}, {"neck", 1.25f, 1.36f},
-        {"head", 1.36f, 1.45f},  {"eye_L", 1.42f, 1.56f}, {"eye_R", 1.42f, 1.56f}, {"mouth", 1.38f, 1.47f},   {"hand_L", 1.1f, 1.3f},
-        {"hand_R", 1.1f, 1.3f},  {"lowerLeg_L", 0.2f, 0.35f}, {"lowerReg_R", 0.2f, 0.35f}, {"foot_L", 0.0f, 0.12f}, {"foot_R", 0.0f, 0.12f},
+        {"hips", 0.45f, 0.6f},   {"spine", 0.58f, 0.66f}, {"chest", 0.66f, 0.75f}, {"chestUpper", 0.75f, 0.83f}, {"neck", 0.83f, 0.88f},
+        {"head", 0.88f, 0.95f},  {"eye_L", 0.95f, 1.05f}, {"eye_R", 0.95f, 1.05f}, {"mouth", 0.92f, 0.99f},   {"hand_L", 0.78f, 0.88f},
+        {"hand_R", 0.78f, 0.88f},  {"lowerLeg_L", 0.2f, 0.35f}, {"lowerReg_R", 0.2f, 0.35f}, {"foot_L", 0.0f, 0.12f}, {"foot_R", 0.0f, 0.12f},
         {"toes_L", -0.01f, 0.05f}, {"toes_R", -0.01f, 0.05f},
     };
     for (const auto& h : heights) {

@@ -26,9 +26,13 @@
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/Transform.h"
+#include "tools/builtin_content/HumanoidActor.h"
 #include "tools/dovina_body/SyntheticDovinaTop.h"
 #include "tools/dovina_peer/DovinaDemoPlatform.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -190,6 +194,38 @@ TEST_F(DovinaDemoAvatarTest, TheTopsColourIsDrawnOverTheTorsoAndMovesWithThePose
         spine->SetLocalRotation(rest);
         context->GetObject().SetActive(false);
     }
+}
+
+// Scaled to the actors' size, the body stands as tall as a built-in actor of standard height.
+TEST_F(DovinaDemoAvatarTest, AsAFilmActorSheStandsAsTallAsTheBuiltInActors) {
+    ReadyInitializer();
+    DovinaPlatform::Install(std::make_shared<DovinaPlatformKit>());
+    const auto& ruby = DovinaDemoPlatform::Characters().front();
+    const engine::Json characterTemplate = {{"type", "Dovina"}, {"name", ruby.name}, {"definition", engine::Json::parse(DovinaDemoPlatform::Description(ruby))}};
+    stepper_.Step();
+    std::string error;
+    auto actor = DovinaActor::Create(characterTemplate, error);
+    ASSERT_NE(actor, nullptr) << error;
+    ASSERT_TRUE(StepUntil([&] { return actor->IsInitialized(); }));
+    actor->ApplyQuorvaneSettings();
+
+    tools::ActorLook look;
+    const tools::HumanoidParts builtin = tools::HumanoidActorParts(look);
+    float top = std::numeric_limits<float>::lowest(), bottom = std::numeric_limits<float>::max();
+    for (const engine::Mesh* mesh : {&builtin.body, &builtin.head}) {
+        for (const engine::Vector3& v : mesh->Vertices()) {
+            top = std::max(top, v.y);
+            bottom = std::min(bottom, v.y);
+        }
+    }
+    const float builtinHeight = top - bottom;
+    ASSERT_GT(builtinHeight, 1.5f);
+    const float height = actor->HeightScalar() * DovinaActor::DEFAULT_CHARACTER_HEIGHT;
+    RecordProperty("height", std::to_string(height));
+    RecordProperty("builtin-height", std::to_string(builtinHeight));
+    EXPECT_NEAR(height, builtinHeight, 0.04f * builtinHeight) << "her height among the actors";
+    EXPECT_NEAR(actor->HeightScalar(), 1.0f, 0.05f);
+    EXPECT_LT(actor->FootHeight(), 0.05f) << "she stands on the floor";
 }
 
 TEST_F(DovinaDemoAvatarTest, AnActorsLipSyncOpensTheMouthInThePictureOfItsFace) {

@@ -17,6 +17,7 @@
 #include "engine/Transform.h"
 #include "tools/builtin_content/AnimationContent.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -92,7 +93,16 @@ TEST_F(DovinaRetargetPictureTest, TheFilmsAnimationsPoseTheSyntheticAvatar) {
         EXPECT_GT(changed, c.atLeast) << "the avatar is posed";
         RecordProperty(std::string("changed-") + c.name, changed);
         RecordProperty(std::string("arm-") + c.name, std::to_string(engine::Quaternion::Angle(armRest, rightArm->Rotation())));
-        if (std::string(c.name) != "idle") {
+        if (std::string(c.name) == "idle") {
+            // The rig rests in a T-pose, the clips' rig with its arms hanging: at idle hers hang too.
+            for (const auto& [arm, hand] : {std::pair{engine::HumanBodyBones::RightUpperArm, engine::HumanBodyBones::RightHand},
+                                           std::pair{engine::HumanBodyBones::LeftUpperArm, engine::HumanBodyBones::LeftHand}}) {
+                const engine::Vector3 shoulder = animator->GetBoneTransform(arm)->Position();
+                const engine::Vector3 wrist = animator->GetBoneTransform(hand)->Position();
+                EXPECT_LT(wrist.y, shoulder.y - 0.2f) << "the hand hangs below the shoulder";
+                EXPECT_LT(std::fabs(wrist.x - shoulder.x), 0.1f) << "not out sideways";
+            }
+        } else {
             EXPECT_GT(engine::Quaternion::Angle(armRest, rightArm->Rotation()), 10.0f) << "the right arm moved";
         }
     }

@@ -85,7 +85,7 @@ TEST_F(DovinaStickerLiveTest, ALiveAvatarIsPhotographedAtItsHeadBoneAndPutBack) 
         if (width > 0) top = y;
     }
     EXPECT_GT(figure, 128 * 128 / 20) << "the avatar is in the picture";
-    EXPECT_GT(top, 64) << "the crown stands above the middle";
+    EXPECT_GT(top, 56) << "the crown stands about the middle or above";
     EXPECT_LT(top, 115) << "clear above the crown";
     // The rows go bottom-up: the neck is the narrowest run between the head and the shoulders.
     int head = 0, neck = 128;

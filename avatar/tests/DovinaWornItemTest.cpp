@@ -33,7 +33,8 @@ using engine::BoneWeight;
 using engine::Matrix4x4;
 using engine::Vector3;
 
-// Bones of the synthetic skeleton placed at heights along the body; the rest stay at their parent.
+// Bones of the synthetic skeleton placed at heights along the body (given for a body of 1.6 m); the
+// rest stay at their parent.
 const std::map<std::string, float> kHeights = {
     {"hips", 0.8f}, {"spine", 0.95f}, {"chest", 1.1f}, {"chestUpper", 1.2f}, {"neck", 1.3f}, {"head", 1.4f}, {"pelvis", 0.75f},
     {"upperLeg_L", 0.7f}, {"lowerLeg_L", 0.4f}, {"foot_L", 0.1f},
@@ -65,7 +66,7 @@ struct Rig : IDovinaWearableContext, IDovinaModifierContextOwner {
         }
         for (std::size_t i = 0; i < bones.size(); ++i) {
             auto it = kHeights.find(body.boneNames[i]);
-            if (it != kHeights.end()) bones[i]->SetPosition({0, it->second, 0});
+            if (it != kHeights.end()) bones[i]->SetPosition({0, it->second * SyntheticDovinaBody::kScale, 0});
         }
         // Each vertex on the two skinned bones nearest its height, by inverse distance.
         const auto& vertices = body.mesh->Vertices();

@@ -44,12 +44,15 @@ public:
         return materials.back().get();
     }
 
+    // The heights below are for a body of 1.6 m.
+    static constexpr float kScale = SyntheticDovinaBody::kScale;
+
     // The spine bone a height belongs to.
     int BoneForHeight(float y) const {
         static const std::pair<float, const char*> chain[] = {{1.34f, "head"}, {1.3f, "neck"}, {1.24f, "chestUpper"},
                                                               {1.12f, "chest"}, {1.0f, "spine"}, {-100.0f, "hips"}};
         for (const auto& [from, name] : chain) {
-            if (y >= from) return IndexOf(name);
+            if (y >= from * kScale) return IndexOf(name);
         }
         return IndexOf("hips");
     }
@@ -76,7 +79,7 @@ public:
             engine::Transform* bone = &scene.CreateObject(name, p)->GetTransform();
             engine::Transform* reference = &scene.CreateObject(name, rp)->GetTransform();
             auto it = rise.find(name);
-            const engine::Vector3 local{0.0f, it == rise.end() ? 0.0f : it->second, 0.0f};
+            const engine::Vector3 local{0.0f, it == rise.end() ? 0.0f : it->second * kScale, 0.0f};
             bone->SetLocalPosition(local);
             reference->SetLocalPosition(local);
             bones.push_back(bone);
@@ -147,7 +150,7 @@ public:
 
     // Worn on the whole skeleton, weighted like the body.
     engine::SkinnedMeshRenderer* AddWaistBand(engine::Scene& scene, const engine::Color& color) {
-        auto mesh = Band(*synthetic.mesh, 0.55f, 0.8f, 1.08f, 0.0f);
+        auto mesh = Band(*synthetic.mesh, 0.55f * kScale, 0.8f * kScale, 1.08f, 0.0f);
         std::vector<engine::BoneWeight> weights;
         for (const auto& v : mesh->Vertices()) {
             engine::BoneWeight w;
@@ -165,8 +168,8 @@ public:
     // Worn on the head alone, its mesh stored lower and its bind pose lifting it back: the same
     // place, another bind pose for the head.
     engine::SkinnedMeshRenderer* AddHat(engine::Scene& scene, const engine::Color& color) {
-        const float drop = 0.25f;
-        auto mesh = Band(*synthetic.mesh, 1.5f, 1.61f, 1.15f, -drop);
+        const float drop = 0.25f * kScale;
+        auto mesh = Band(*synthetic.mesh, 1.5f * kScale, 1.61f * kScale, 1.15f, -drop);
         std::vector<engine::BoneWeight> weights(mesh->Vertices().size());
         for (auto& w : weights) w.weight0 = 1.0f;
         mesh->SetBoneWeights(std::move(weights));

@@ -1,6 +1,6 @@
 // Clips made for one humanoid rig played on another with other bone names, lengths and rest
 // frames: every human bone both rigs map turns away from its rest as the source's does, in the
-// animated object's space; the hips move by the ratio of the hip heights; everything else rests.
+// animated object's space, limbs from their rest laid onto the source's rest direction; the hips move by the ratio of the hip heights; everything else rests.
 #include "engine/Animator.h"
 #include "engine/HumanoidRetargeter.h"
 #include "engine/Log.h"
@@ -164,6 +164,10 @@ protected:
             restLocal.push_back(t->LocalRotation());
             restGlobal.push_back(Quaternion::Inverse(root->GetTransform().Rotation()) * t->Rotation());
         }
+        const SourceGlobals g = Globals({"rest", {}, {0, 1.0f, 0}});
+        const Vector3 targetArm = root->GetTransform().InverseTransformPoint(bones[6]->Position()) -
+                                  root->GetTransform().InverseTransformPoint(bones[5]->Position());
+        armAlign = Quaternion::FromToRotation(targetArm, g.restPosition.at("src_fore_L") - g.restPosition.at("src_arm_L"));
         animator = root->AddComponent<Animator>();
         animator->SetUpdateMode(AnimatorUpdateMode::Manual);
         animator->SetAvatar(target);
@@ -186,6 +190,7 @@ protected:
     Object* root = nullptr;
     std::vector<Transform*> bones;
     std::vector<Quaternion> restLocal, restGlobal;
+    Quaternion armAlign;  // the target's rest upper arm onto the source's rest direction
     std::shared_ptr<Avatar> target;
     Animator* animator = nullptr;
 };
@@ -209,8 +214,16 @@ TEST_F(HumanoidRetargetTest, HumanBonesTurnFromRestAsTheSourcesDo) {
         ASSERT_TRUE(animator->IsRetargeting());
         const SourceGlobals g = Globals(c);
         for (const auto& [source, targetBone] : pairs) {
-            ExpectSameRotation(Turn(targetBone), g.posed.at(source) * Quaternion::Inverse(g.rest.at(source)), targetBone);
+            // The arm's rest is first laid onto the source's rest direction; its forearm turns with it.
+            const bool arm = std::string(targetBone) == "tgt_arm_L" || std::string(targetBone) == "tgt_fore_L";
+            ExpectSameRotation(Turn(targetBone), g.posed.at(source) * Quaternion::Inverse(g.rest.at(source)) * (arm ? armAlign : Quaternion::Identity()),
+                               targetBone);
         }
+        // The upper arm points where the source's does.
+        const Vector3 armDir = Vector3::Normalize(root->GetTransform().InverseTransformPoint(bones[6]->Position()) -
+                                                  root->GetTransform().InverseTransformPoint(bones[5]->Position()));
+        const Vector3 sourceDir = Vector3::Normalize(g.posedPosition.at("src_fore_L") - g.posedPosition.at("src_arm_L"));
+        EXPECT_GT(Vector3::Dot(armDir, sourceDir), 0.9999f);
         // Bones absent from either rig keep their rest pose (and so follow their parents).
         for (const char* resting : {"tgt_spine_scale", "tgt_neck", "tgt_shin_L"}) {
             ExpectSameRotation(bones[static_cast<std::size_t>(Index(resting))]->LocalRotation(),
@@ -223,6 +236,45 @@ TEST_F(HumanoidRetargetTest, HumanBonesTurnFromRestAsTheSourcesDo) {
         EXPECT_NEAR(hips.y, expected.y, 1e-4f);
         EXPECT_NEAR(hips.z, expected.z, 1e-4f);
     }
+}
+
+// A target bound in a T-pose playing a source whose rest has the arms hanging: at the source's
+// rest the target's arms hang too, and its hands end below the shoulders.
+TEST(HumanoidRetargeter, ATPoseTargetTakesTheSourcesHangingArms) {
+    Scene scene;
+    Object* root = scene.CreateObject("Avatar");
+    HumanDescription sd;
+    sd.skeleton = {{"s_root", {}, {}, Vector3::One(), ""},
+                   {"s_hips", {0, 1.0f, 0}, {}, Vector3::One(), "s_root"},
+                   {"s_arm_R", {0.2f, 0.4f, 0}, {}, Vector3::One(), "s_hips"},
+                   {"s_fore_R", {0.02f, -0.28f, 0}, {}, Vector3::One(), "s_arm_R"},
+                   {"s_hand_R", {0.01f, -0.25f, 0}, {}, Vector3::One(), "s_fore_R"}};
+    sd.human = {{"Hips", "s_hips"}, {"RightUpperArm", "s_arm_R"}, {"RightLowerArm", "s_fore_R"}, {"RightHand", "s_hand_R"}};
+    Transform* hips = &scene.CreateObject("t_hips", &root->GetTransform())->GetTransform();
+    hips->SetLocalPosition({0, 0.9f, 0});
+    Transform* arm = &scene.CreateObject("t_arm_R", hips)->GetTransform();
+    arm->SetLocalPosition({0.15f, 0.35f, 0});
+    arm->SetLocalRotation(Quaternion::Euler(0, 0, 90));  // the bone's own x points out sideways
+    Transform* fore = &scene.CreateObject("t_fore_R", arm)->GetTransform();
+    fore->SetLocalPosition({0, -0.25f, 0});
+    Transform* hand = &scene.CreateObject("t_hand_R", fore)->GetTransform();
+    hand->SetLocalPosition({0, -0.22f, 0});
+    auto target = Avatar::BuildHumanAvatar("Target", {{{"Hips", "t_hips"}, {"RightUpperArm", "t_arm_R"}, {"RightLowerArm", "t_fore_R"},
+                                                       {"RightHand", "t_hand_R"}}, {}});
+    ASSERT_GT(hand->Position().x - arm->Position().x, 0.4f) << "the target's rest is a T-pose";
+    HumanoidRetargeter r;
+    ASSERT_TRUE(r.Bind(*Avatar::BuildHumanAvatar("Source", sd), *target, root->GetTransform()));
+    std::vector<Vector3> positions;
+    std::vector<Quaternion> rotations;
+    for (const auto& b : r.SourceBones()) {
+        positions.push_back(b.position);
+        rotations.push_back(b.rotation);
+    }
+    r.Apply(positions, rotations);
+    EXPECT_LT(hand->Position().y, arm->Position().y - 0.4f) << "the hand hangs below the shoulder";
+    EXPECT_LT(std::fabs(hand->Position().x - arm->Position().x), 0.06f);
+    r.Restore();
+    EXPECT_GT(hand->Position().x - arm->Position().x, 0.4f) << "the rest comes back";
 }
 
 TEST_F(HumanoidRetargetTest, TheRestPoseComesBackWithoutAController) {

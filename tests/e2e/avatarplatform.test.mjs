@@ -127,11 +127,11 @@ function frameAt(file, seconds) {
     '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 * 1024 * 1024 });
 }
 
-// Pixels of the outfit's red in the upper half of the frame (the red rug lies below) and where they are.
+// Pixels of the outfit's red above the red rug (the lowest fifth of the wide shot) and where they are.
 function outfitPixels(frame) {
   let count = 0;
   let sumX = 0;
-  for (let y = 0; y < HEIGHT / 2; y++) {
+  for (let y = 0; y < HEIGHT * 0.75; y++) {
     for (let x = 0; x < WIDTH; x++) {
       const i = (y * WIDTH + x) * 3;
       const d = Math.abs(frame[i] - OUTFIT[0]) + Math.abs(frame[i + 1] - OUTFIT[1]) + Math.abs(frame[i + 2] - OUTFIT[2]);
@@ -139,6 +139,64 @@ function outfitPixels(frame) {
     }
   }
   return { count, meanX: count ? sumX / count : -1 };
+}
+
+// The film's frames, ten a second, over its first seconds.
+function framesOf(file, seconds) {
+  const raw = execFileSync('ffmpeg', ['-v', 'error', '-t', String(seconds), '-i', file, '-vf', 'fps=10', '-f', 'rawvideo',
+    '-pix_fmt', 'rgb24', '-'], { maxBuffer: 1024 * 1024 * 1024 });
+  const size = WIDTH * HEIGHT * 3;
+  return Array.from({ length: Math.floor(raw.length / size) }, (_, i) => raw.subarray(i * size, (i + 1) * size));
+}
+
+// Mean change between two frames, every third pixel's red.
+function frameChange(a, b) {
+  let d = 0;
+  for (let i = 0; i < a.length; i += 9) d += Math.abs(a[i] - b[i]);
+  return d / (a.length / 9);
+}
+
+// Her head in a close-up on the left: the first row of her skin and the middle of its next 50 rows.
+const isSkin = (r, g, b) => r > 150 && r - g > 50 && r - b > 50 && g > 60;
+function headOf(frame) {
+  let top = -1;
+  let sumX = 0;
+  let count = 0;
+  for (let y = 0; y < HEIGHT; y++) {
+    for (let x = 0; x < WIDTH / 2; x++) {
+      const i = (y * WIDTH + x) * 3;
+      if (!isSkin(frame[i], frame[i + 1], frame[i + 2])) continue;
+      if (top < 0) top = y;
+      if (y < top + 50) { sumX += x; count++; }
+    }
+  }
+  return count ? { top, x: Math.round(sumX / count) } : null;
+}
+
+// How much her lower face changes beyond what her whole head does between two frames: each frame's
+// face is taken where its head is (she sways), and the upper face's change (light and motion) is
+// taken off the mouth's.
+function mouthChange(a, b) {
+  const ha = headOf(a);
+  const hb = headOf(b);
+  if (!ha || !hb) return 0;
+  const band = (y0, y1) => {
+    let d = 0;
+    let n = 0;
+    for (let dy = y0; dy < y1; dy++) {
+      for (let dx = -35; dx < 35; dx++) {
+        const ya = ha.top + dy;
+        const yb = hb.top + dy;
+        if (ya >= HEIGHT || yb >= HEIGHT || ha.x + dx < 0 || hb.x + dx < 0) continue;
+        const i = (ya * WIDTH + ha.x + dx) * 3;
+        const j = (yb * WIDTH + hb.x + dx) * 3;
+        d += Math.abs(a[i] + a[i + 1] + a[i + 2] - b[j] - b[j + 1] - b[j + 2]);
+        n++;
+      }
+    }
+    return n ? d / n : 0;
+  };
+  return Math.max(0, band(65, 115) - band(5, 55));
 }
 
 test('a platform character imported by her code on the page acts in a film in her outfit', { timeout: 420000 }, async () => {
@@ -164,6 +222,21 @@ test('a platform character imported by her code on the page acts in a film in he
   const wide = outfitPixels(frameAt(film, 1.0));
   assert.ok(wide.count > 500, `outfit-red pixels above the floor: ${wide.count}`);
   assert.ok(wide.meanX < WIDTH / 2, `the red is where she stands, left of the middle: ${wide.meanX}`);
+  // Her close-up follows the wide shot: her line, then three seconds without a word, until the cut.
+  const frames = framesOf(film, Math.min(seconds, 14));
+  const cuts = [];
+  for (let i = 1; i < frames.length; i++) if (frameChange(frames[i - 1], frames[i]) > 30) cuts.push(i);
+  assert.ok(cuts.length >= 2, `the shots' cuts (tenths of a second): ${cuts}`);
+  const [into, outOf] = cuts;
+  const mouth = (from, to) => {
+    let sum = 0;
+    for (let i = from + 1; i < to; i++) sum += mouthChange(frames[i - 1], frames[i]);
+    return sum;
+  };
+  const speaking = mouth(into + 1, outOf - 32);
+  const silent = mouth(outOf - 27, outOf - 1);
+  assert.ok(speaking > 3, `her mouth moves while she speaks: ${speaking.toFixed(2)} (silent ${silent.toFixed(2)})`);
+  assert.ok(speaking > 4 * silent, `and hardly while she is silent: ${silent.toFixed(2)} against ${speaking.toFixed(2)}`);
   const log = s.program.stderr();
   assert.doesNotMatch(log, /could not be loaded|has no controller to play/, log.slice(-3000));
 });

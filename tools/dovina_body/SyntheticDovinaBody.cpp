@@ -16,10 +16,12 @@ namespace {
 
 constexpr int kRings = 24;
 constexpr int kSegments = 16;
-constexpr float kHeight = 1.6f;
+constexpr float kHeight = SyntheticDovinaBody::kHeight;
+constexpr float kScale = SyntheticDovinaBody::kScale;
 constexpr int kArmRings = 8;
 constexpr int kArmSegments = 8;
-constexpr float kArmStart = 0.06f, kArmEnd = 0.58f, kArmHeight = 1.19f, kArmRadius = 0.035f;
+// Along the rig's arm bones, from the shoulder to past the wrist.
+constexpr float kArmStart = 0.04f, kArmEnd = 0.46f, kArmHeight = 0.827f, kArmRadius = 0.024f;
 
 // The base body's bones in its skeleton's order.
 const char* const kBones[] = {
@@ -53,9 +55,9 @@ const std::pair<const char*, const char*> kParents[] = {
 float Radius(float t) {
     // Feet to crown: legs, hips, waist, chest, neck, head.
     const float body = 0.12f + 0.05f * std::sin(t * 3.14159265f * 1.6f);
-    if (t > 0.86f) return 0.02f + 0.1f * std::sin((t - 0.86f) / 0.14f * 3.14159265f);
-    if (t > 0.8f) return 0.05f;
-    return body;
+    if (t > 0.86f) return kScale * (0.02f + 0.1f * std::sin((t - 0.86f) / 0.14f * 3.14159265f));
+    if (t > 0.8f) return kScale * 0.05f;
+    return kScale * body;
 }
 
 } // namespace
@@ -173,22 +175,22 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
     };
     const float headBase = 0.86f * kHeight;
     shape("dovina.jawOpen", [&](const engine::Vector3& p) {
-        return p.y > headBase && p.y < headBase + 0.08f && p.z > 0.0f ? engine::Vector3{0.0f, -0.02f, 0.005f} : engine::Vector3{};
+        return p.y > headBase && p.y < headBase + kScale * 0.08f && p.z > 0.0f ? engine::Vector3{0.0f, -0.02f, 0.005f} * kScale : engine::Vector3{};
     });
     shape("dovina.eyeBlinkLeft", [&](const engine::Vector3& p) {
-        return p.y > headBase + 0.1f && p.y < headBase + 0.16f && p.x > 0.02f && p.z > 0.0f ? engine::Vector3{0.0f, -0.004f, 0.0f}
+        return p.y > headBase + kScale * 0.1f && p.y < headBase + kScale * 0.16f && p.x > kScale * 0.02f && p.z > 0.0f ? engine::Vector3{0.0f, -0.004f * kScale, 0.0f}
                                                                                           : engine::Vector3{};
     });
     shape("dovina.faceLong", [&](const engine::Vector3& p) {
         return p.y > headBase ? engine::Vector3{0.0f, (p.y - headBase) * 0.1f, 0.0f} : engine::Vector3{};
     });
     shape("dovina.browUpAL", [&](const engine::Vector3& p) {
-        return p.y > headBase + 0.16f && p.x > 0.0f ? engine::Vector3{0.0f, 0.003f, 0.0f} : engine::Vector3{};
+        return p.y > headBase + kScale * 0.16f && p.x > 0.0f ? engine::Vector3{0.0f, 0.003f * kScale, 0.0f} : engine::Vector3{};
     });
     // Moves nothing beyond the writer's threshold: stored as a name and empty blocks.
     shape("dovina.noseBig", [&](const engine::Vector3& p) { return engine::Vector3{p.x * 1e-7f, 0.0f, 0.0f}; });
     shape("dovina.hipsWide", [&](const engine::Vector3& p) {
-        return p.y > 0.4f && p.y < 0.6f ? engine::Vector3{p.x * 0.1f, 0.0f, p.z * 0.1f} : engine::Vector3{};
+        return p.y > kScale * 0.4f && p.y < kScale * 0.6f ? engine::Vector3{p.x * 0.1f, 0.0f, p.z * 0.1f} : engine::Vector3{};
     });
     body.blendShapeBytes = DovinaBlendShape::BlendShapeToBytes(*body.mesh, {{"dovina.faceLong", {"dovina.faceLong", 0.5f}}});
     body.kdTreeBytes = BuildKDTree(vertices);
@@ -197,7 +199,7 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
     band.SecondIntValues.emplace();
     band.Vector3Values.emplace();
     for (std::size_t v = 0; v < count; ++v) {
-        if (vertices[v].y < 0.55f || vertices[v].y > 0.75f) continue;
+        if (vertices[v].y < kScale * 0.55f || vertices[v].y > kScale * 0.75f) continue;
         band.IntValues->push_back(static_cast<std::int32_t>(v));
         band.SecondIntValues->push_back(static_cast<std::int32_t>(v));
         band.Vector3Values->push_back(vertices[v] * 1.05f);

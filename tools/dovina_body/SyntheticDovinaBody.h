@@ -1,6 +1,6 @@
 #pragma once
 // A synthetic avatar body: the base body's bone names (scale bones included) with a plausible
-// hierarchy, a mesh of rings a person's height with two arms, a handful of face shapes, and the files the
+// hierarchy, a mesh of rings of the platform's body size with two arms, a handful of face shapes, and the files the
 // kit reads (blend shapes, vertex KD tree), written with the kit's own writers. The same bytes
 // every time.
 #include "engine/Vector3.h"
@@ -29,6 +29,11 @@ public:
 
     // The trunk's rings (feet to crown) come first, then the two arms.
     static constexpr int kTrunkVertexCount = 24 * 16;
+    // Feet to crown. The film scales avatars by a fixed factor, 1.68, to the actors' size: a body
+    // of the platform's size stands as tall as the built-in actors' standard figure (crown at 1.78 m) once scaled, and the
+    // rig's reference skeleton (hips at 0.53) is a body of that size.
+    static constexpr float kHeight = 1.78f / 1.68f;
+    static constexpr float kScale = kHeight / 1.6f;  // of the shapes first drawn for a 1.6 m body
 
     static SyntheticDovinaBody Make();
     // The body mesh without blend shapes.
