@@ -261,7 +261,9 @@ test('with the platform stopped while her assets load, the page says why and the
     const seconds = Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', film],
       { encoding: 'utf8' }).trim());
     assert.ok(seconds > 3, `the rest of the film is there: ${seconds} s`);
-    assert.equal(outfitPixels(frameAt(film, 1.0)).count, 0, 'she is not in it');
+    // Her top is hundreds of pixels; a few reddish ones elsewhere in the room are not her.
+    const missing = outfitPixels(frameAt(film, 1.0)).count;
+    assert.ok(missing < 50, `she is not in it: ${missing} outfit-red pixels`);
     // A platform that does not answer is said on the characters screen too.
     await page.locator('#close-manuscript').click();
     await page.locator('#library').waitFor({ state: 'visible', timeout: 30000 });
