@@ -471,6 +471,8 @@ void ThreadMain(Core& core) {
         RenderBlock(core, core.block.data(), blockFrames);
         if (device) SDL_QueueAudio(device, core.block.data(), bytes);
     }
+    // The device was opened on this thread: SDL's per-thread state (its error text) ends with it.
+    SDL_TLSCleanup();
 }
 
 std::string SdlError() {
