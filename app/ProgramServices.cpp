@@ -119,6 +119,10 @@ engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library,
     }
     CharacterObjectManager* manager = library.Get();
     if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) {
+        // A listing somebody else started counts once it has ended.
+        while ((manager = library.Get()) && manager->IsListingCharacters() && engine::Time::RealtimeSinceStartup() < until) {
+            co_await engine::NextFrame{};
+        }
         *listed = true;
         co_return;
     }
