@@ -9,9 +9,7 @@
 // Counters: seconds of each, whole / max(render, encode) for both wholes, how many times faster
 // than real time each whole recording is, the segments used, the film's seconds and the CPU
 // seconds of each over all threads (the workers' included).
-#include "app/tests/PageHost.h"
-#include "app/tests/ProgramFixture.h"
-#include "app/tests/StagePreview.h"
+#include "app/tests/TemplateProgramFixture.h"
 
 #include "content/PlotContent.h"
 #include "host/files/NormalFileWrapper.h"
@@ -75,78 +73,23 @@ double ChildrenCpu() {
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-struct Runner : engine::Component {};
-
-
 // The program in-process with the template open in its edit state.
-class Program : public test::ProgramFixture {
+class Program : public test::TemplateProgramFixture {
 public:
     void TestBody() override {}
 
     bool Open() {
-        MakeDataFolders("qv-template-bench-");
-        InstallServices();
-        UserInterface::AddPreviewController = nullptr;
-        UserInterface::AddManuscriptController = nullptr;
-        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
-        stage.CreateCameras(scene, shaders, *services);
-        Watermark::CreateIn(scene)->SetActive(true);
-        loop.SetRenderCallback([this] {
-            engine::Camera::RenderAll();
-            if (!stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
-        });
-        StartHost(false);
-        OpenPage(*mainView);
-        scene.CreateObject("Presenter")->AddComponent<ScreenPresenter>();
-        stage.preview->Initialize(W / 4, H / 4);
-        stage.preview->TogglePreview(true);
-        stage.capture->Initialize(W, H);
-        Frame();
-        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
-        host.view = mainView;
-        host.stage = &stage;
-        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
-        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
-        manager->ConnectChangeHandlers();
-
-        auto* plot = dynamic_cast<PlotContent*>(ContentServiceProvider::ContentDatabase()->GetContentData("template.welcome"));
-        std::optional<std::string> text = plot && plot->FilePath ? plot->FilePath->GetText() : std::nullopt;
-        if (!text) return false;
-        engine::Json document = engine::Json::parse(*text);
-        id = engine::Guid::NewGuid().ToString('D');
-        document.erase("id");
-        engine::Json ordered = {{"id", id}};
-        for (auto& [key, value] : document.items()) ordered[key] = value;
-        WriteDocument(id, ordered);
+        StartStage("qv-template-bench-", W, H, false, true);
+        const std::optional<engine::Json> ordered = CopyTemplate();
+        if (!ordered) return false;
         // The segment workers open it from the program's manuscripts folder, as the program keeps it.
         std::filesystem::create_directories(FilePaths::LocalPlotsDataPath());
-        std::ofstream(std::filesystem::path(FilePaths::LocalPlotsDataPath()) / (id + ".quordoc")) << ordered.dump(2);
+        std::ofstream(std::filesystem::path(FilePaths::LocalPlotsDataPath()) / (id + ".quordoc")) << ordered->dump(2);
         LinuxRecorder::SetWorkerProgram((ProgramFolders::DataFolder() / ".." / ".." / "app" / "quorvane").lexically_normal().string());
-        store = std::make_unique<NormalFileWrapper>((root / "store").string());
-        bool listed = false;
-        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
-        if (!Until([&] { return listed && manager->GetManuscript(id) && manager->GetManuscript(id)->IsCreated; })) return false;
-        machine = std::make_unique<ManuscriptStateMachine>();
-        JSPromise open = Promise();
-        machine->Build(&host, manager, [this](A a, StatePromise p, const engine::Json& j, const engine::Json& args) {
-            machine->ChangeManuscriptState(a, std::move(p), j, args);
-        }, open, {{"id", id}});
-        if (!Until([&] { return open.IsResolved(); })) return false;
-        Manuscript* m = manager->GetActiveManuscript();
-        if (!m || !Until([&] { return !m->IsUpdating && !m->IsAnyInstructionDoingAsynchronousWork() && m->GetPlayTimeMS() > 0; })) {
-            return false;
-        }
-        for (int i = 0; i < 10; ++i) Frame();
-        return true;
+        return OpenCopy();
     }
 
-    void Close() {
-        RecordingStates::Uninstall();
-        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
-        machine.reset();
-        TearDown();
-        engine::Time::SetCaptureDeltaTime(0.0f);
-    }
+    void Close() { TearDown(); }
 
     int LengthMS() { return manager->GetActiveManuscript()->GetPlayTimeMS(); }
     std::filesystem::path Root() const { return root; }
@@ -220,15 +163,6 @@ public:
     }
 
     JSPromise Promise() { return JSPromise(mainView->GetUIViewWrapper()); }
-
-    ShaderLibrary shaders;
-    RenderCaptureStorage captures;
-    StagePreview stage;
-    PageHost host;
-    ManuscriptManager* manager = nullptr;
-    std::unique_ptr<NormalFileWrapper> store;
-    std::unique_ptr<ManuscriptStateMachine> machine;
-    std::string id;
 };
 
 double EncodeOnly(const std::vector<std::vector<std::uint8_t>>& kept, int frames, const std::string& path) {

@@ -7,9 +7,7 @@
 // Reference pictures: QV_TEMPLATE_FRAMES_OUT=DIR writes the frames at the film times below as PNG,
 // QV_TEMPLATE_FRAMES_REF=DIR compares them with the ones there (mean absolute difference per
 // channel, and the largest difference after an 8 x 8 box blur, both 0-255).
-#include "app/tests/PageHost.h"
-#include "app/tests/ProgramFixture.h"
-#include "app/tests/StagePreview.h"
+#include "app/tests/TemplateProgramFixture.h"
 
 #include "content/PlotContent.h"
 #include "host/files/NormalFileWrapper.h"
@@ -65,75 +63,18 @@ double ProcessCpu() {
 
 bool IsPicture(int frame) { return std::find(std::begin(PICTURES), std::end(PICTURES), frame) != std::end(PICTURES); }
 
-struct Runner : engine::Component {};
-
 // The program in-process with the template open in its edit state.
-class Program : public test::ProgramFixture {
+class Program : public test::TemplateProgramFixture {
 public:
     void TestBody() override {}
 
     bool Open() {
-        MakeDataFolders("qv-template-frame-bench-");
-        InstallServices();
-        UserInterface::AddPreviewController = nullptr;
-        UserInterface::AddManuscriptController = nullptr;
-        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
-        stage.CreateCameras(scene, shaders, *services);
-        Watermark::CreateIn(scene)->SetActive(true);
-        loop.SetRenderCallback([this] {
-            engine::Camera::RenderAll();
-            if (!stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
-        });
-        StartHost(false);
-        OpenPage(*mainView);
         // The page has started, as in the program once it is up: no splash over the screen.
-        ui->OnUIInitialized();
-        scene.CreateObject("Presenter")->AddComponent<ScreenPresenter>();
-        stage.preview->Initialize(W / 4, H / 4);
-        stage.preview->TogglePreview(true);
-        stage.capture->Initialize(W, H);
-        Frame();
-        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
-        host.view = mainView;
-        host.stage = &stage;
-        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
-        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
-        manager->ConnectChangeHandlers();
-
-        auto* plot = dynamic_cast<PlotContent*>(ContentServiceProvider::ContentDatabase()->GetContentData("template.welcome"));
-        std::optional<std::string> text = plot && plot->FilePath ? plot->FilePath->GetText() : std::nullopt;
-        if (!text) return false;
-        engine::Json document = engine::Json::parse(*text);
-        id = engine::Guid::NewGuid().ToString('D');
-        document.erase("id");
-        engine::Json ordered = {{"id", id}};
-        for (auto& [key, value] : document.items()) ordered[key] = value;
-        WriteDocument(id, ordered);
-        store = std::make_unique<NormalFileWrapper>((root / "store").string());
-        bool listed = false;
-        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
-        if (!Until([&] { return listed && manager->GetManuscript(id) && manager->GetManuscript(id)->IsCreated; })) return false;
-        machine = std::make_unique<ManuscriptStateMachine>();
-        JSPromise open(mainView->GetUIViewWrapper());
-        machine->Build(&host, manager, [this](A a, StatePromise p, const engine::Json& j, const engine::Json& args) {
-            machine->ChangeManuscriptState(a, std::move(p), j, args);
-        }, open, {{"id", id}});
-        if (!Until([&] { return open.IsResolved(); })) return false;
-        Manuscript* m = manager->GetActiveManuscript();
-        if (!m || !Until([&] { return !m->IsUpdating && !m->IsAnyInstructionDoingAsynchronousWork() && m->GetPlayTimeMS() > 0; })) {
-            return false;
-        }
-        for (int i = 0; i < 10; ++i) Frame();
-        return true;
+        StartStage("qv-template-frame-bench-", W, H, true, true);
+        return CopyTemplate() && OpenCopy();
     }
 
-    void Close() {
-        RecordingStates::Uninstall();
-        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
-        machine.reset();
-        TearDown();
-        engine::Time::SetCaptureDeltaTime(0.0f);
-    }
+    void Close() { TearDown(); }
 
     int Frames() { return (manager->GetActiveManuscript()->GetPlayTimeMS() * RecorderBase::FRAMERATE + 999) / 1000; }
 
@@ -182,15 +123,6 @@ public:
         stage.preview->TogglePreview(true);
         for (int i = 0; i < 10; ++i) Frame();
     }
-
-    ShaderLibrary shaders;
-    RenderCaptureStorage captures;
-    StagePreview stage;
-    PageHost host;
-    ManuscriptManager* manager = nullptr;
-    std::unique_ptr<NormalFileWrapper> store;
-    std::unique_ptr<ManuscriptStateMachine> machine;
-    std::string id;
 };
 
 std::string Env(const char* name) {

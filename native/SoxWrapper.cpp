@@ -633,6 +633,42 @@ extern "C" int sox_wrapper_quit(void) {
     return result;
 }
 
+// The signal and encoding of the 32-bit float samples a stream is fed.
+static void FloatStreamInput(std::int32_t frequency, std::int32_t channels, sox_signalinfo_t& signal,
+                             sox_encodinginfo_t& encoding) {
+    signal = sox_signalinfo_t{};
+    signal.rate = frequency;
+    signal.channels = static_cast<unsigned>(channels);
+    signal.precision = 32;
+    signal.length = SOX_UNKNOWN_LEN;
+    encoding = sox_encodinginfo_t{};
+    sox_init_encodinginfo(&encoding);
+    encoding.encoding = SOX_ENCODING_FLOAT;
+    encoding.bits_per_sample = 32;
+    encoding.opposite_endian = sox_false;
+}
+
+// The stream's growing input put first in its opened chain and the chain started; the stream is
+// handed out only then, and a chain that cannot start is closed.
+static int StartStream(std::unique_ptr<sox_wrapper_stream> made, sox_wrapper_stream** stream) {
+    sox_effect_t* effect = sox_create_effect(GrowingRawInput::Effect());
+    if (effect == nullptr) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    GrowingRawInput::Bind(effect, made->input.get());
+    if (AddCreated(made->state, effect, "input", made->state.inputSignal) != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return SOX_WRAPPER_ERROR;
+    }
+    if (const int rc = InitLocked(); rc != SOX_WRAPPER_OK) {
+        CloseChain(made->state, true);
+        return rc;
+    }
+    *stream = made.release();
+    return SOX_WRAPPER_OK;
+}
+
 extern "C" int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char* in_path, const char* out_path,
                                         std::int32_t frequency, std::int32_t channels, std::int32_t precision,
                                         std::int32_t dest_sample_rate) {
@@ -659,34 +695,12 @@ extern "C" int sox_wrapper_stream_begin(sox_wrapper_stream** stream, const char*
     made->input = std::make_unique<GrowingRawInput>(fd);
     made->outPath = out_path;
     sox_signalinfo_t signal{};
-    signal.rate = frequency;
-    signal.channels = static_cast<unsigned>(channels);
-    signal.precision = 32;
-    signal.length = SOX_UNKNOWN_LEN;
     sox_encodinginfo_t encoding{};
-    sox_init_encodinginfo(&encoding);
-    encoding.encoding = SOX_ENCODING_FLOAT;
-    encoding.bits_per_sample = 32;
-    encoding.opposite_endian = sox_false;
+    FloatStreamInput(frequency, channels, signal, encoding);
     if (OpenOutputAndChain(made->state, out_path, signal, encoding, dest_sample_rate) != SOX_WRAPPER_OK) {
         return SOX_WRAPPER_ERROR;
     }
-    sox_effect_t* effect = sox_create_effect(GrowingRawInput::Effect());
-    if (effect == nullptr) {
-        CloseChain(made->state, true);
-        return SOX_WRAPPER_ERROR;
-    }
-    GrowingRawInput::Bind(effect, made->input.get());
-    if (AddCreated(made->state, effect, "input", made->state.inputSignal) != SOX_WRAPPER_OK) {
-        CloseChain(made->state, true);
-        return SOX_WRAPPER_ERROR;
-    }
-    if (const int rc = InitLocked(); rc != SOX_WRAPPER_OK) {
-        CloseChain(made->state, true);
-        return rc;
-    }
-    *stream = made.release();
-    return SOX_WRAPPER_OK;
+    return StartStream(std::move(made), stream);
 }
 
 extern "C" int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std::int32_t frequency,
@@ -705,34 +719,12 @@ extern "C" int sox_wrapper_stream_begin_samples(sox_wrapper_stream** stream, std
     auto made = std::make_unique<sox_wrapper_stream>();
     made->input = std::make_unique<GrowingRawInput>();
     sox_signalinfo_t signal{};
-    signal.rate = frequency;
-    signal.channels = static_cast<unsigned>(channels);
-    signal.precision = 32;
-    signal.length = SOX_UNKNOWN_LEN;
     sox_encodinginfo_t encoding{};
-    sox_init_encodinginfo(&encoding);
-    encoding.encoding = SOX_ENCODING_FLOAT;
-    encoding.bits_per_sample = 32;
-    encoding.opposite_endian = sox_false;
+    FloatStreamInput(frequency, channels, signal, encoding);
     if (OpenMemoryChain(made->state, signal, encoding, dest_sample_rate, output) != SOX_WRAPPER_OK) {
         return SOX_WRAPPER_ERROR;
     }
-    sox_effect_t* effect = sox_create_effect(GrowingRawInput::Effect());
-    if (effect == nullptr) {
-        CloseChain(made->state, true);
-        return SOX_WRAPPER_ERROR;
-    }
-    GrowingRawInput::Bind(effect, made->input.get());
-    if (AddCreated(made->state, effect, "input", made->state.inputSignal) != SOX_WRAPPER_OK) {
-        CloseChain(made->state, true);
-        return SOX_WRAPPER_ERROR;
-    }
-    if (const int rc = InitLocked(); rc != SOX_WRAPPER_OK) {
-        CloseChain(made->state, true);
-        return rc;
-    }
-    *stream = made.release();
-    return SOX_WRAPPER_OK;
+    return StartStream(std::move(made), stream);
 }
 
 extern "C" int sox_wrapper_stream_write(sox_wrapper_stream* stream, const float* samples, std::size_t count) {

@@ -1,9 +1,7 @@
 // The shipped template's pictures stay what they were: frames of "A Morning Visit" at fixed film
 // times, rendered by the capture renderer on the film's clock, against references kept at a
 // quarter of the size (each reference pixel the mean of a 4 x 4 block).
-#include "app/tests/PageHost.h"
-#include "app/tests/ProgramFixture.h"
-#include "app/tests/StagePreview.h"
+#include "app/tests/TemplateProgramFixture.h"
 
 #include "content/PlotContent.h"
 #include "host/files/NormalFileWrapper.h"
@@ -64,70 +62,16 @@ engine::Image Shrunk(const engine::Image& full) {
     return out;
 }
 
-struct Runner : engine::Component {};
-
-class TemplatePictures : public test::ProgramFixture {
+class TemplatePictures : public test::TemplateProgramFixture {
 protected:
     void SetUp() override {
         if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
-        MakeDataFolders("qv-template-pictures-");
-        InstallServices();
-        UserInterface::AddPreviewController = nullptr;
-        UserInterface::AddManuscriptController = nullptr;
-        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
-        stage.CreateCameras(scene, shaders, *services);
-        Watermark::CreateIn(scene)->SetActive(true);
-        loop.SetRenderCallback([this] {
-            engine::Camera::RenderAll();
-            if (!stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
-        });
-        StartHost(false);
-        OpenPage(*mainView);
-        stage.preview->Initialize(W / 4, H / 4);
-        stage.preview->TogglePreview(true);
-        stage.capture->Initialize(W, H);
-        Frame();
-        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
-        host.view = mainView;
-        host.stage = &stage;
-        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
-        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
-        manager->ConnectChangeHandlers();
-    }
-
-    void TearDown() override {
-        RecordingStates::Uninstall();
-        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
-        machine.reset();
-        ProgramFixture::TearDown();
-        engine::Time::SetCaptureDeltaTime(0.0f);
+        StartStage("qv-template-pictures-", W, H, false, false);
     }
 
     void OpenTemplate() {
-        auto* plot = dynamic_cast<PlotContent*>(ContentServiceProvider::ContentDatabase()->GetContentData("template.welcome"));
-        ASSERT_NE(plot, nullptr);
-        std::optional<std::string> text = plot->FilePath ? plot->FilePath->GetText() : std::nullopt;
-        ASSERT_TRUE(text.has_value());
-        engine::Json document = engine::Json::parse(*text);
-        const std::string id = engine::Guid::NewGuid().ToString('D');
-        document.erase("id");
-        engine::Json ordered = {{"id", id}};
-        for (auto& [key, value] : document.items()) ordered[key] = value;
-        WriteDocument(id, ordered);
-        store = std::make_unique<NormalFileWrapper>((root / "store").string());
-        bool listed = false;
-        manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
-        ASSERT_TRUE(Until([&] { return listed && manager->GetManuscript(id) && manager->GetManuscript(id)->IsCreated; }));
-        machine = std::make_unique<ManuscriptStateMachine>();
-        JSPromise open(mainView->GetUIViewWrapper());
-        machine->Build(&host, manager, [this](ManuscriptAction a, StatePromise p, const engine::Json& j, const engine::Json& args) {
-            machine->ChangeManuscriptState(a, std::move(p), j, args);
-        }, open, {{"id", id}});
-        ASSERT_TRUE(Until([&] { return open.IsResolved(); }));
-        Manuscript* m = manager->GetActiveManuscript();
-        ASSERT_NE(m, nullptr);
-        ASSERT_TRUE(Until([&] { return !m->IsUpdating && !m->IsAnyInstructionDoingAsynchronousWork() && m->GetPlayTimeMS() > 0; }));
-        for (int i = 0; i < 10; ++i) Frame();
+        ASSERT_TRUE(CopyTemplate().has_value()) << "the catalogue has the template";
+        ASSERT_TRUE(OpenCopy()) << "the template's copy opens and is ready to play";
     }
 
     // The film on its clock through the capture renderer up to the last of FRAMES, as a recording
@@ -168,14 +112,6 @@ protected:
         stage.manual = false;
         return pictures;
     }
-
-    ShaderLibrary shaders;
-    RenderCaptureStorage captures;
-    StagePreview stage;
-    PageHost host;
-    ManuscriptManager* manager = nullptr;
-    std::unique_ptr<NormalFileWrapper> store;
-    std::unique_ptr<ManuscriptStateMachine> machine;
 };
 
 // Writes the references after an intended change of the picture; look at them before keeping

@@ -7,7 +7,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:f
 import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, test, useProgram } from './support.mjs';
+import { pageCallResult, programBinary as binary, settledLine, test, useProgram } from './support.mjs';
 
 // Exports go to the desktop folder: one of this file's own, never the user's.
 const desktop = mkdtempSync(join(tmpdir(), 'qv-editor-desktop-'));
@@ -42,22 +42,10 @@ const session = useProgram('editor', async () => {
 });
 
 // A bound call made by the page itself: { ok, data } (data of the answer or of the refusal).
-const pageCall = (name, ...args) => page.evaluate(async ([n, a]) => {
-  try {
-    return { ok: true, data: await window.quorvanePage.call(n, ...a) };
-  } catch (e) {
-    return { ok: false, data: e.data ?? e.message };
-  }
-}, [name, args]);
+const pageCall = (name, ...args) => pageCallResult(page, name, ...args);
 
 // A state line once it no longer says it is working.
-async function settled(id, timeout = 60000) {
-  await page.waitForFunction((el) => {
-    const node = document.getElementById(el);
-    return node && node.dataset.kind !== 'loading' && node.textContent !== 'Working…';
-  }, id, { timeout });
-  return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
-}
+const settled = (id, timeout) => settledLine(page, id, timeout);
 
 const disabled = (id) => page.evaluate((el) => document.getElementById(el).disabled, id);
 const text = (id) => page.evaluate((el) => document.getElementById(el).textContent, id);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { programBinary as binary, test, useProgram } from './support.mjs';
+import { pageCallResult, programBinary as binary, settledLine, test, useProgram } from './support.mjs';
 
 const assets = join(dirname(binary), '..', 'share', 'quorvane', 'assets');
 const template = JSON.parse(readFileSync(join(assets, 'Content', 'plots', 'template.welcome.quordoc'), 'utf8'));
@@ -19,21 +19,9 @@ const session = useProgram('shippedcharacter', async () => {
   await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
 });
 
-const pageCall = (name, ...args) => page.evaluate(async ([n, a]) => {
-  try {
-    return { ok: true, data: await window.quorvanePage.call(n, ...a) };
-  } catch (e) {
-    return { ok: false, data: e.data ?? e.message };
-  }
-}, [name, args]);
+const pageCall = (name, ...args) => pageCallResult(page, name, ...args);
 
-async function settled(id, timeout = 60000) {
-  await page.waitForFunction((el) => {
-    const node = document.getElementById(el);
-    return node && node.dataset.kind !== 'loading' && node.textContent !== 'Working…';
-  }, id, { timeout });
-  return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
-}
+const settled = (id, timeout) => settledLine(page, id, timeout);
 
 function frameAt(file, seconds) {
   return execFileSync('ffmpeg', ['-v', 'error', '-ss', String(seconds), '-i', file, '-frames:v', '1', '-f', 'rawvideo',

@@ -344,3 +344,21 @@ export async function openCallingPage(browser, address, reloaded = null) {
     promise: (name, ...args) => page.evaluate(([n, a]) => window.calls.promise(n, ...a), [name, args]),
   };
 }
+
+// A bound call made by the page itself: { ok, data } (data of the answer or of the refusal).
+export const pageCallResult = (page, name, ...args) => page.evaluate(async ([n, a]) => {
+  try {
+    return { ok: true, data: await window.quorvanePage.call(n, ...a) };
+  } catch (e) {
+    return { ok: false, data: e.data ?? e.message };
+  }
+}, [name, args]);
+
+// A state line of the page once it no longer says it is working: { text, kind }.
+export async function settledLine(page, id, timeout = 60000) {
+  await page.waitForFunction((el) => {
+    const node = document.getElementById(el);
+    return node && node.dataset.kind !== 'loading' && node.textContent !== 'Working…';
+  }, id, { timeout });
+  return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
+}
