@@ -128,8 +128,9 @@ test('the store screen installs a voice from the product list with its progress,
   assert.equal(await page.textContent('#store-products li[data-id="scene.harbour"] .store-name'), 'Harbour');
 
   await page.click(`${row} .store-install`);
-  await page.waitForSelector(`${row}[data-status="downloading"] progress:not([hidden])`, { timeout: 30000 });
-  assert.equal(await page.isVisible(`${row} .store-cancel`), true, 'a running download can be cancelled');
+  // One selector, so the bar and the cancel button are seen in the same moment of a short download.
+  await page.waitForSelector(`${row}[data-status="downloading"]:has(progress:not([hidden])):has(.store-cancel:not([hidden]))`,
+    { timeout: 30000 });
   await page.waitForSelector(`${row}[data-status="installed"]`, { timeout: 60000 });
   const states = await statusesOf(page, voiceId);
   const folded = states.map((s) => s.status).filter((s, i, all) => s !== 'downloading' || all[i - 1] !== 'downloading');
