@@ -141,10 +141,12 @@ private:
             return Fail("nobody installed the service " + missing.front());
         }
         FilmSegment::SetWorkerJob(options.segment);
-        // Nothing is drawn before the recording (no page sees it), and the frames before the
-        // segment are stepped, not drawn.
+        // Only the segment's frames are drawn (no page sees the others): the frames before it are
+        // stepped instead.
         loop.SetRenderCallback([] {
-            if (engine::Time::CaptureDeltaTime() > 0.0f && !FilmSegment::RunPreRollFrame()) engine::Camera::RenderAll();
+            if (engine::Time::CaptureDeltaTime() > 0.0f && !FilmSegment::RunPreRollFrame() && FilmSegment::Filming()) {
+                engine::Camera::RenderAll();
+            }
         });
         MainView* mainView = nullptr;
         if (!Until([&] {

@@ -18,6 +18,7 @@ extern "C" {
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -134,14 +135,19 @@ bool Encode(AudioTrack& track, AVFrame* frame) {
     }
 }
 
-bool EncodeAudio(const std::string& path, std::int64_t maxFrames, AudioTrack& track, std::string& error) {
+// Encodes the sound of path from frame `from` (a multiple of the codec's frame size, where an
+// earlier call stopped) to frame `to` at the latest; `finish` encodes the rest of a last partial
+// frame and flushes the encoder. `reached` says where the sound read ended. Stopping at a frame
+// boundary and going on later gives the same packets as one call.
+bool EncodeAudio(const std::string& path, std::int64_t from, std::int64_t to, bool finish, AudioTrack& track,
+                 std::int64_t& reached, std::string& error) {
     MediaAudioReader reader;
     if (!reader.Open(path, MediaMuxer::AUDIO_RATE, 2, MediaAudioReader::Format::FloatPlanar, error)) return false;
     AVAudioFifo* fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096);
     AVFrame* frame = av_frame_alloc();
     const int frameSize = track.codec->frame_size > 0 ? track.codec->frame_size : 1024;
-    std::int64_t taken = 0;
-    std::int64_t pts = 0;
+    std::int64_t position = 0;
+    std::int64_t pts = from;
     bool ok = fifo && frame;
 
     auto emit = [&](int count) {
@@ -161,29 +167,146 @@ bool EncodeAudio(const std::string& path, std::int64_t maxFrames, AudioTrack& tr
         std::string readError;
         reader.ReadAll(
             [&](const std::uint8_t* const* planes, int frames) {
-                const std::int64_t keep = std::min<std::int64_t>(frames, maxFrames - taken);
-                if (keep <= 0) return false;
-                if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<std::uint8_t**>(planes)),
-                                        static_cast<int>(keep)) < keep) {
+                const std::int64_t skip = std::clamp<std::int64_t>(from - position, 0, frames);
+                const std::int64_t keep = std::min<std::int64_t>(frames - skip, to - position - skip);
+                position += skip;
+                if (keep <= 0) return position < to;
+                std::vector<void*> at = {const_cast<std::uint8_t*>(planes[0]) + skip * sizeof(float),
+                                         const_cast<std::uint8_t*>(planes[1]) + skip * sizeof(float)};
+                if (av_audio_fifo_write(fifo, at.data(), static_cast<int>(keep)) < keep) {
                     ok = false;
                     return false;
                 }
-                taken += keep;
+                position += keep;
                 while (ok && av_audio_fifo_size(fifo) >= frameSize) ok = emit(frameSize);
-                return ok && taken < maxFrames;
+                return ok && position < to;
             },
             readError);
         if (!readError.empty()) CaptureLog::Write("muxer: " + readError + "; the sound ends there");
-        if (ok && av_audio_fifo_size(fifo) > 0) ok = emit(av_audio_fifo_size(fifo));
-        ok = ok && Encode(track, nullptr);
+        if (finish) {
+            if (ok && av_audio_fifo_size(fifo) > 0) ok = emit(av_audio_fifo_size(fifo));
+            ok = ok && Encode(track, nullptr);
+        } else if (ok && av_audio_fifo_size(fifo) > 0) {
+            error = "the sound of " + path + " did not stop on a frame boundary";
+            ok = false;
+        }
     }
+    reached = position;
     av_frame_free(&frame);
     if (fifo) av_audio_fifo_free(fifo);
-    if (!ok) error = "cannot encode the sound of " + path;
+    if (!ok && error.empty()) error = "cannot encode the sound of " + path;
     return ok;
 }
 
+// An AAC encoder for an MP4, with no packets yet.
+std::unique_ptr<AudioTrack> OpenAudioTrack(bool globalHeader, std::string& error) {
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!aac) {
+        error = "no AAC encoder";
+        return nullptr;
+    }
+    auto track = std::make_unique<AudioTrack>();
+    track->codec = avcodec_alloc_context3(aac);
+    if (!track->codec) {
+        error = "out of memory";
+        return nullptr;
+    }
+    track->codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    track->codec->sample_rate = MediaMuxer::AUDIO_RATE;
+    av_channel_layout_default(&track->codec->ch_layout, 2);
+    track->codec->bit_rate = MediaMuxer::AUDIO_BIT_RATE;
+    track->codec->time_base = AVRational{1, MediaMuxer::AUDIO_RATE};
+    if (globalHeader) track->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(track->codec, aac, nullptr) < 0) {
+        error = "cannot open the AAC encoder";
+        return nullptr;
+    }
+    return track;
+}
+
+std::int64_t MaxAudioFrames(double seconds) {
+    return static_cast<std::int64_t>(std::min<double>(seconds, MediaMuxer::MAX_AUDIO_SECONDS) * MediaMuxer::AUDIO_RATE + 0.5);
+}
+
+bool Mp4WantsGlobalHeader() {
+    const AVOutputFormat* mp4 = av_guess_format("mp4", nullptr, nullptr);
+    return mp4 && (mp4->flags & AVFMT_GLOBALHEADER);
+}
+
+// The beginning of one sound encoded ahead of its mux, with what identifies the file it was made
+// from; the encoder is left open where it stopped.
+struct PreparedAudio {
+    std::mutex mutex;
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::int64_t frames = 0;
+    std::unique_ptr<AudioTrack> track;
+};
+
+PreparedAudio& Prepared() {
+    static PreparedAudio prepared;
+    return prepared;
+}
+
+bool Identify(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& written) {
+    std::error_code ec;
+    size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    written = std::filesystem::last_write_time(path, ec);
+    return !ec;
+}
+
+// The sound of path as AAC, at most maxFrames of it: the prepared beginning, when there is one of
+// this file unchanged that the cut doesn't fall in, finished; else encoded whole.
+std::unique_ptr<AudioTrack> AudioTrackFor(const std::string& path, std::int64_t maxFrames, bool globalHeader,
+                                          std::string& error) {
+    std::unique_ptr<AudioTrack> track;
+    std::int64_t from = 0;
+    {
+        PreparedAudio& p = Prepared();
+        std::lock_guard lock(p.mutex);
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        if (p.track && p.path == path && Identify(path, size, written) && size == p.size && written == p.written &&
+            p.frames <= maxFrames && ((p.track->codec->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0) == globalHeader) {
+            track = std::move(p.track);
+            from = p.frames;
+        }
+        p.track.reset();
+    }
+    if (!track) track = OpenAudioTrack(globalHeader, error);
+    std::int64_t reached = 0;
+    if (!track || !EncodeAudio(path, from, maxFrames, true, *track, reached, error)) return nullptr;
+    return track;
+}
+
 } // namespace
+
+bool MediaMuxer::PrepareAudio(const std::string& path, double seconds, std::string& error) {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    if (!Identify(path, size, written)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::unique_ptr<AudioTrack> track = OpenAudioTrack(Mp4WantsGlobalHeader(), error);
+    if (!track) return false;
+    // Up to a frame boundary a margin before the expected end, where the film's cut can't fall.
+    const int frameSize = track->codec->frame_size > 0 ? track->codec->frame_size : 1024;
+    const std::int64_t ahead = std::max<std::int64_t>(0, MaxAudioFrames(seconds) - PREPARED_MARGIN_SECONDS * AUDIO_RATE);
+    const std::int64_t to = ahead / frameSize * frameSize;
+    std::int64_t reached = 0;
+    if (!EncodeAudio(path, 0, to, false, *track, reached, error)) return false;
+    PreparedAudio& p = Prepared();
+    std::lock_guard lock(p.mutex);
+    p.path = path;
+    p.size = size;
+    p.written = written;
+    p.frames = reached;
+    p.track = std::move(track);
+    return true;
+}
 
 bool MediaMuxer::AddVideoInput(const std::string& path, int index, bool isBase) {
     if (path.empty() || videoInputs.count(index)) return false;
@@ -263,33 +386,11 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
         videos.push_back(std::move(source));
     }
 
-    const AVCodec* aac = ok && !audioInputs.empty() ? avcodec_find_encoder(AV_CODEC_ID_AAC) : nullptr;
-    if (ok && !audioInputs.empty() && !aac) {
-        error = "no AAC encoder";
-        ok = false;
-    }
     for (auto it = audioInputs.begin(); ok && it != audioInputs.end(); ++it) {
-        auto track = std::make_unique<AudioTrack>();
-        track->codec = avcodec_alloc_context3(aac);
-        if (!track->codec) {
-            ok = false;
-            break;
-        }
-        track->codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        track->codec->sample_rate = AUDIO_RATE;
-        av_channel_layout_default(&track->codec->ch_layout, 2);
-        track->codec->bit_rate = AUDIO_BIT_RATE;
-        track->codec->time_base = AVRational{1, AUDIO_RATE};
-        if (output->oformat->flags & AVFMT_GLOBALHEADER) track->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(track->codec, aac, nullptr) < 0) {
-            error = "cannot open the AAC encoder";
-            ok = false;
-            break;
-        }
-        const double seconds = std::isfinite(baseSeconds) ? std::min<double>(baseSeconds, MAX_AUDIO_SECONDS)
-                                                          : static_cast<double>(MAX_AUDIO_SECONDS);
-        const auto maxFrames = static_cast<std::int64_t>(seconds * AUDIO_RATE + 0.5);
-        if (!EncodeAudio(it->second, maxFrames, *track, error)) {
+        const std::int64_t maxFrames = MaxAudioFrames(std::isfinite(baseSeconds) ? baseSeconds : MAX_AUDIO_SECONDS);
+        std::unique_ptr<AudioTrack> track =
+            AudioTrackFor(it->second, maxFrames, (output->oformat->flags & AVFMT_GLOBALHEADER) != 0, error);
+        if (!track) {
             ok = false;
             break;
         }

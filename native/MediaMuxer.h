@@ -24,6 +24,12 @@ public:
     bool AddAudioInput(const std::string& path, int index, bool isBase);
     // Writes outputPath; a failed mux leaves no file there.
     bool Mux(const std::string& outputPath, std::string& error);
+    // Encodes the sound of path now, on any thread, while the picture is still being made: all
+    // but the last PREPARED_MARGIN_SECONDS of the seconds the film is expected to last. The next
+    // mux of that file, unchanged, goes on from there instead of encoding it all, with the same
+    // packets. One sound is kept at a time.
+    static constexpr int PREPARED_MARGIN_SECONDS = 1;
+    static bool PrepareAudio(const std::string& path, double seconds, std::string& error);
 
 private:
     std::map<int, std::vector<std::string>> videoInputs;

@@ -260,6 +260,16 @@ std::int32_t StartMuxing(const char* outputPath) {
     return 0;
 }
 
+std::int32_t PrepareMuxAudio(const char* path, double seconds) {
+    CaptureLog::RouteFfmpeg();
+    std::string error;
+    if (!MediaMuxer::PrepareAudio(Text(path), seconds, error)) {
+        CaptureLog::Write("PrepareMuxAudio: " + error);
+        return -2;
+    }
+    return 0;
+}
+
 std::int32_t DestroyMuxer() {
     CaptureState& s = State();
     std::lock_guard lock(s.muxMutex);

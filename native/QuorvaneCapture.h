@@ -53,6 +53,10 @@ std::int32_t AddMuxVideoSegment(const char* path, std::int32_t index);
 std::int32_t AddMuxAudioInput(const char* path, std::int32_t index, std::int32_t isBase);
 // Blocks until the output is written.
 std::int32_t StartMuxing(const char* outputPath);
+// Encodes the sound of an audio input ahead of its mux, on any thread (blocks until done), up to
+// shortly before the film's expected length in seconds; the next mux of the unchanged file goes
+// on from there.
+std::int32_t PrepareMuxAudio(const char* path, double seconds);
 std::int32_t DestroyMuxer();
 
 // Any audio FFmpeg reads into a 44100 Hz 16-bit PCM WAV behind the 44-byte header, one channel

@@ -53,6 +53,13 @@ const std::optional<FilmSegment>& FilmSegment::WorkerJob() { return WorkerJobSlo
 
 void FilmSegment::SetWorkerJob(std::optional<FilmSegment> job) { WorkerJobSlot() = std::move(job); }
 
+namespace {
+bool g_filming = false;
+} // namespace
+
+void FilmSegment::SetFilming(bool filming) { g_filming = filming; }
+bool FilmSegment::Filming() { return g_filming; }
+
 void FilmSegment::SetPreRollStep(std::function<void()> step) { PreRollSlot() = std::move(step); }
 
 bool FilmSegment::RunPreRollFrame() {

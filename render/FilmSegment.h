@@ -43,6 +43,10 @@ public:
     // Steps one frame without drawing when a pre-roll is on: true when it did (the frame is then
     // not rendered).
     static bool RunPreRollFrame();
+    // Set by the recorder from the start of its capture until its segment's last frame is taken:
+    // a worker draws no other frame (nobody sees them).
+    static void SetFilming(bool filming);
+    static bool Filming();
 };
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "render/HardcodedSubtitleDrawer.h"
 #include "render/IRecordingPreview.h"
 #include "render/Muxer.h"
+#include "native/QuorvaneCapture.h"
 #include "render/ScreenCaptureBase.h"
 #include "render/Watermark.h"
 
@@ -24,6 +25,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,25 @@ std::optional<double> LinuxRecorder::FilmProgress() const {
     return static_cast<double>(segmentFramesFilmed) / frameBudget;
 }
 
+bool LinuxRecorder::MakeSound(Manuscript& m, const std::string& folder) {
+    engine::Object* cameraObject = m.GetScene().Find(CaptureRenderer::PREVIEW_CAMERA);
+    AudioGenerator* generator = cameraObject ? cameraObject->GetComponent<AudioGenerator>() : nullptr;
+    if (cameraObject && !generator) generator = cameraObject->AddComponent<AudioGenerator>();
+    if (!generator) {
+        Fail("There is no preview camera to mix the sound on.");
+        return false;
+    }
+    try {
+        std::vector<std::shared_ptr<AudioCurve>> curves = m.GatherAudioCurves();
+        generator->GenerateAudio(m.GetPlayTimeMS(), TEMP_AUDIO, curves);
+        soundMade = true;
+    } catch (const std::exception& e) {
+        Fail(WriteFailure(std::string("The film's sound could not be written: ") + e.what(), folder));
+        return false;
+    }
+    return true;
+}
+
 void LinuxRecorder::PreRollFrame() {
     RenderTime::UpdateCurrentTimeMS(1.0f / static_cast<float>(FRAMERATE));
     if (++filmFrame >= segmentStart) FilmSegment::SetPreRollStep(nullptr);
@@ -109,6 +130,7 @@ void LinuxRecorder::OnPostRenderFrame() {
     capturer->EndCaptureFrame();
     ++capturedFrames;
     ++filmFrame;
+    if (filmFrame >= segmentEnd) FilmSegment::SetFilming(false);
     // A segment worker tells the recording that started it how far it is.
     if (FilmSegment::WorkerJob()) {
         std::printf("frames %d\n", capturedFrames);
@@ -118,6 +140,7 @@ void LinuxRecorder::OnPostRenderFrame() {
 
 void LinuxRecorder::Detach() {
     FilmSegment::SetPreRollStep(nullptr);
+    FilmSegment::SetFilming(false);
     if (PreviewRenderer* renderer = hooked.Get()) {
         renderer->RemoveOnPreRenderCallback(preHandle);
         renderer->RemoveOnPostRenderCallback(postHandle);
@@ -176,10 +199,30 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
 
     FilmSegmentWorkers workers;
     std::string error;
+    std::thread soundAhead;
+    std::atomic<bool> soundEncoded{false};
     if (!workers.Start(std::move(jobs), error)) {
         Fail(error);
     } else {
         segmentFramesFilmed = 0;
+        // While the workers film: the thumbnail, the sound track and its encoding for the muxer.
+        {
+            engine::Routine prepare = PrepareManuscript(manuscript);
+            co_await prepare;
+        }
+        if (IRecordingPreview* p = previewController ? previewController() : nullptr) p->TogglePreviewRenderer(false);
+        if (!manuscript.Get()) {
+            workers.KillAll();
+            Fail("The manuscript was closed.");
+        } else if (!MakeSound(*manuscript.Get(), folder)) {
+            workers.KillAll();
+        } else {
+            const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
+            soundAhead = std::thread([&soundEncoded, seconds, sound = (fs::path(folder) / TEMP_AUDIO).string()] {
+                native::PrepareMuxAudio(sound.c_str(), seconds);
+                soundEncoded = true;
+            });
+        }
         const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::duration<double>(SEGMENTS_DEADLINE_SECONDS + 20.0 * seconds);
@@ -206,6 +249,12 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
             co_await engine::NextFrame{};
         }
     }
+    // The encoding takes a fraction of the film's time; it is waited for, not left behind.
+    while (soundAhead.joinable() && !soundEncoded.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        co_await engine::NextFrame{};
+    }
+    if (soundAhead.joinable()) soundAhead.join();
     if (!failureReason.empty()) {
         for (const std::string& file : files) fs::remove(file, ec);
         files.clear();
@@ -216,6 +265,7 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
 engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer,
                                          VideoContent* posterVideo) {
     failureReason.clear();
+    soundMade = false;
     capturedFrames = 0;
     filmFrame = 0;
     segmentCount = 1;
@@ -240,35 +290,14 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
     // starts over, and from here on the engine steps exactly one film frame per frame.
     for (engine::Animator* animator : m->GetScene().FindObjectsOfType<engine::Animator>(true)) animator->RestartStates();
 
-    // The whole sound track, before the first frame; silence when no instruction sounds.
     {
-        engine::Object* cameraObject = m->GetScene().Find(CaptureRenderer::PREVIEW_CAMERA);
-        AudioGenerator* generator = cameraObject ? cameraObject->GetComponent<AudioGenerator>() : nullptr;
-        if (cameraObject && !generator) generator = cameraObject->AddComponent<AudioGenerator>();
         const int durationMS = m->GetPlayTimeMS();
         frameBudget = static_cast<int>((static_cast<std::int64_t>(durationMS) * FRAMERATE + 999) / 1000);
         segmentStart = job ? std::min(job->first, frameBudget) : 0;
         // The last segment runs to the end of the film as this process times it.
         segmentEnd = job && !job->last ? std::min(job->first + job->count, frameBudget) : frameBudget;
-        std::vector<std::shared_ptr<AudioCurve>> curves = m->GatherAudioCurves();
         std::error_code ec;
-        // A segment worker films pictures only: the recording that started it has the sound.
         if (!job) fs::remove(fs::path(folder) / TEMP_AUDIO, ec);
-        if (job) {
-        } else if (!generator) {
-            Fail("There is no preview camera to mix the sound on.");
-        } else {
-            try {
-                generator->GenerateAudio(durationMS, TEMP_AUDIO, curves);
-            } catch (const std::exception& e) {
-                Fail(WriteFailure(std::string("The film's sound could not be written: ") + e.what(), folder));
-            }
-        }
-        if (!failureReason.empty()) {
-            RemoveRecordingLeftovers(folder);
-            SetIsRecording(false);
-            co_return;
-        }
     }
 
     IRecordingPreview* preview = previewController ? previewController() : nullptr;
@@ -293,10 +322,6 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
     if (byWorkers) {
         // From now on the page hears of the workers' frames, not of this process's clock.
         segmentFramesFilmed = 0;
-        {
-            engine::Routine prepare = PrepareManuscript(manuscript);
-            co_await prepare;
-        }
         engine::Routine film = FilmInSegments(manuscript, burned != nullptr, videoFiles);
         co_await film;
         preview = previewController ? previewController() : nullptr;
@@ -316,6 +341,13 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
             segmentCount = 1;
             segmentFramesFilmed = -1;
         }
+    }
+    // The whole sound track, before the first frame; silence when no instruction sounds. A
+    // segment worker films pictures only: the recording that started it has the sound.
+    if (!byWorkers && !job && !soundMade && !MakeSound(*m, folder)) {
+        RemoveRecordingLeftovers(folder);
+        SetIsRecording(false);
+        co_return;
     }
     if (!byWorkers) {
         capturer = std::make_unique<AndroidScreenCapture>(job ? job->output : TEMP_VIDEO, TEMP_AUDIO);
@@ -351,6 +383,7 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         // The frames before a worker's segment are stepped without being drawn, from this frame on.
         if (segmentStart > 0) FilmSegment::SetPreRollStep([this] { PreRollFrame(); });
         capturer->StartCapturing();
+        FilmSegment::SetFilming(true);
 
         // Playback ends on its own; the limit only guards against a playback that never does.
         const int frameLimit = (manuscript ? manuscript->GetPlayTimeMS() : 0) * FRAMERATE / 1000 + PLAY_MARGIN_FRAMES;

@@ -67,6 +67,9 @@ private:
     void PreRollFrame();
     // The frames of the film filmed by workers into segment files, joined by the muxer.
     engine::Routine FilmInSegments(engine::Ref<Manuscript> manuscript, bool burnedSubtitles, std::vector<std::string>& files);
+    // The film's whole sound track as TEMP_AUDIO; false (the failure said) when it can't be made.
+    bool MakeSound(Manuscript& manuscript, const std::string& folder);
+    bool soundMade = false;
     // The message of a write that failed in folder.
     static std::string WriteFailure(const std::string& what, const std::string& folder);
 

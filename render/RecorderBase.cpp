@@ -1,6 +1,7 @@
 #include "render/RecorderBase.h"
 
 #include "render/CaptureRenderer.h"
+#include "render/FilmSegment.h"
 #include "render/HardcodedSubtitleDrawer.h"
 #include "render/IRecordingPreview.h"
 
@@ -87,14 +88,16 @@ engine::Routine RecorderBase::PrepareManuscript(engine::Ref<Manuscript> manuscri
     for (PrepareWait wait; manuscript && manuscript->IsUpdating && !wait.Over();) co_await engine::NextFrame{};
     if (!manuscript) co_return;
 
+    // A segment worker's film has no thumbnail of its own: the recording that started it takes one.
+    const bool thumbnailed = !FilmSegment::WorkerJob();
     const std::int32_t length = manuscript->TrackLength();
-    std::shared_ptr<bool> selected = QueueSelect(manager.Get(), length >= 2 ? length / 2 : 0);
-    for (PrepareWait wait; !*selected && !wait.Over();) co_await engine::NextFrame{};
+    std::shared_ptr<bool> selected = thumbnailed ? QueueSelect(manager.Get(), length >= 2 ? length / 2 : 0) : nullptr;
+    for (PrepareWait wait; selected && !*selected && !wait.Over();) co_await engine::NextFrame{};
 
     IRecordingPreview* preview = previewController ? previewController() : nullptr;
     CaptureRenderer* capture = preview ? preview->CaptureRenderingComponent() : nullptr;
-    if (preview && capture) {
-        preview->SetActiveRenderingComponent(capture);
+    if (preview && capture) preview->SetActiveRenderingComponent(capture);
+    if (preview && capture && thumbnailed) {
         auto thumbnail = std::make_shared<std::shared_ptr<FileContainer>>();
         auto delivered = std::make_shared<bool>(false);
         capture->CaptureThumbnail(AspectRatio::w16h9, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT,

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -368,6 +369,51 @@ TEST_F(CaptureLibrary, TheMuxerAddsTheSoundAsAacCutAtTheFilmsEnd) {
         EXPECT_NEAR(std::stod("0" + Field(a, "duration")), c.expected, 0.05) << c.name;
         EXPECT_FALSE(fs::exists(out.string() + ".part.mp4"));
     }
+}
+
+// The film's sound packets, one line of sizes and checksums per packet.
+std::string SoundPackets(const fs::path& film) {
+    return Shell("ffmpeg -v error -i " + Quote(film) + " -map 0:a:0 -c copy -f framemd5 -");
+}
+
+TEST_F(CaptureLibrary, SoundEncodedAheadGivesTheSamePacketsAndAStaleOneIsNotTaken) {
+    const fs::path video = folder / "tempVideo.mp4";
+    Encode(video, 320, 180, 60, 30, 400000, 10);
+    const fs::path wav = folder / "sound.wav";
+    WriteWav(wav, 44100 * 3, 44100, 2);
+    const auto mux = [&](const std::string& name) {
+        const fs::path out = folder / name;
+        EXPECT_GE(MuxSegments({video}, wav, out), 0) << name;
+        return SoundPackets(out);
+    };
+    const std::string fresh = mux("fresh.mp4");
+    ASSERT_NE(fresh.find("0,"), std::string::npos) << fresh;
+
+    struct Case {
+        const char* name;
+        double expectedSeconds;  // what the film was expected to last when the sound was prepared
+    };
+    // As expected; a little longer (the rest is encoded at the mux); so much longer that the cut
+    // falls in what was prepared (encoded afresh).
+    for (const Case& c : {Case{"ahead.mp4", 2.0}, Case{"ahead-longer.mp4", 3.0}, Case{"ahead-too-far.mp4", 4.0}}) {
+        ASSERT_EQ(native::PrepareMuxAudio(wav.c_str(), c.expectedSeconds), 0) << c.name;
+        EXPECT_EQ(mux(c.name), fresh) << c.name;
+    }
+
+    // Prepared, then the file is written again with another sound of the same size.
+    ASSERT_EQ(native::PrepareMuxAudio(wav.c_str(), 2.0), 0);
+    {
+        std::fstream f(wav, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(44 + 4000);
+        const std::string other(40000, '\x20');
+        f.write(other.data(), static_cast<std::streamsize>(other.size()));
+    }
+    fs::last_write_time(wav, fs::last_write_time(wav) + std::chrono::seconds(2));
+    const std::string changed = mux("changed.mp4");
+    EXPECT_NE(changed, fresh);
+    EXPECT_EQ(mux("changed-again.mp4"), changed) << "the second mux encodes the file as it is now";
+
+    EXPECT_LT(native::PrepareMuxAudio((folder / "missing.wav").c_str(), 2.0), 0);
 }
 
 // Every decoded picture of the film's video, one after the other, as RGB24.
