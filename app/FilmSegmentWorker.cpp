@@ -133,6 +133,7 @@ private:
         FilePaths::SetPersistentDataPath(options.dataFolder);
         FilePaths::SetTemporaryCachePath(options.cacheFolder);
         RegisterContentTypes();
+        UserInterface::SetSplashDrawn(false);
         if (!kit.Start()) return Fail("the view kit did not start");
         services = std::make_unique<ProgramServices>(scene);
         services->Install();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::detail::opengl {
 
@@ -38,6 +39,33 @@ GLint Wrap(TextureWrapMode w) {
     case TextureWrapMode::Mirror: return GL_MIRRORED_REPEAT;
     default: return GL_REPEAT;
     }
+}
+
+// Uploads the levels below the first of 8-bit texels of `channels` channels, each the 2 x 2 mean of
+// the one above (clamped at odd edges). Made here rather than by the driver: a software
+// rasteriser builds its mipmap program on first use, a tenth of a second of one frame.
+void UploadLowerLevels(const std::uint8_t* top, int width, int height, int channels, GLint internal, GLenum format) {
+    std::vector<std::uint8_t> above(top, top + static_cast<std::size_t>(width) * height * channels), below;
+    int level = 0;
+    while (width > 1 || height > 1) {
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        below.resize(static_cast<std::size_t>(w) * h * channels);
+        for (int y = 0; y < h; ++y) {
+            const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                const auto at = [&](int sx, int sy) { return above.data() + (static_cast<std::size_t>(sy) * width + sx) * channels; };
+                const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                std::uint8_t* out = below.data() + (static_cast<std::size_t>(y) * w + x) * channels;
+                for (int k = 0; k < channels; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        gl.TexImage2D(GL_TEXTURE_2D, ++level, internal, w, h, 0, format, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        width = w;
+        height = h;
+    }
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }
 
 } // namespace
@@ -85,7 +113,12 @@ void GlBackend::UploadTexture(const Texture2D& t) {
         }
         gl.TexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, type, pixels);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
-        if (g.mips) gl.GenerateMipmap(GL_TEXTURE_2D);
+        if (g.mips && type == GL_UNSIGNED_BYTE && (format == GL_RGBA || format == GL_RGB)) {
+            UploadLowerLevels(static_cast<const std::uint8_t*>(pixels), t.Width(), t.Height(), format == GL_RGBA ? 4 : 3,
+                              internal, format);
+        } else if (g.mips) {
+            gl.GenerateMipmap(GL_TEXTURE_2D);
+        }
     }
     g.uploaded = t.PixelVersion();
     g.sampler = ~0ull;

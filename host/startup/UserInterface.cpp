@@ -194,9 +194,16 @@ void UserInterface::Update() {
     if (auto* kit = viewkit::ViewKit::Instance()) kit->Update();
 }
 
+namespace {
+bool g_splashDrawn = true;
+} // namespace
+
+void UserInterface::SetSplashDrawn(bool drawn) { g_splashDrawn = drawn; }
+
 void UserInterface::OnPostRender() {
     if (!splashScreen_) return;
     if (!isUIInitialized) {
+        if (!g_splashDrawn) return;
         splashScreen_->Draw();
         ShowSplash();
     } else {

@@ -230,6 +230,8 @@ public:
     MainView* GetMainView() const { return mainView_; }
     ModalView* GetModalView() const { return modalView_; }
     SplashScreen* GetSplashScreen() const { return splashScreen_.get(); }
+    // Off in a process that nobody watches (a film's segment worker): the splash is not drawn.
+    static void SetSplashDrawn(bool drawn);
     // The splash's picture on the device while it shows.
     const engine::Texture2D* SplashPicture() const { return splashPicture_.get(); }
     ApplicationEventHandler* Hub() const { return hub_.get(); }
