@@ -140,6 +140,47 @@ TEST(RenderTexture2D, UploadedPixelsComeBackThroughABlit) {
     }
 }
 
+TEST(RenderTexture2D, AMipmappedTextureDrawnSmallShowsTheMeanOfItsTexels) {
+    QV_REQUIRE_GL();
+    // An 8 x 8 black and white checker, drawn at 1 x 1 its last level is grey; left red and right
+    // blue, drawn at 2 x 2 its level of that size keeps the halves apart.
+    for (TextureFormat f : {TextureFormat::RGBA32, TextureFormat::RGB24}) {
+        Texture2D checker(8, 8, f, true), halves(8, 8, f, true);
+        std::vector<Color> a, b;
+        for (int i = 0; i < 64; ++i) {
+            a.push_back(((i % 8) + (i / 8)) % 2 ? Color::White() : Color::Black());
+            b.push_back(i % 8 < 4 ? Color(1, 0, 0, 1) : Color(0, 0, 1, 1));
+        }
+        checker.SetPixels(a);
+        halves.SetPixels(b);
+        checker.Apply(false);
+        halves.Apply(false);
+        struct Case {
+            Texture2D* texture;
+            int size;
+        };
+        for (const Case& c : {Case{&checker, 1}, Case{&halves, 2}}) {
+            RenderTexture target(c.size, c.size, 0, RenderTextureFormat::ARGBFloat);
+            Graphics::Blit(c.texture, &target);
+            Texture2D read(c.size, c.size, TextureFormat::RGBAFloat, false);
+            read.ReadPixels(Rect(0, 0, static_cast<float>(c.size), static_cast<float>(c.size)), 0, 0);
+            RenderTexture::SetActive(nullptr);
+            if (c.size == 1) {
+                const Color got = read.GetPixel(0, 0);
+                EXPECT_NEAR(got.r, 0.5f, 2.0f / 255) << "format " << static_cast<int>(f);
+                EXPECT_NEAR(got.b, 0.5f, 2.0f / 255);
+            } else {
+                for (int y = 0; y < 2; ++y) {
+                    EXPECT_NEAR(read.GetPixel(0, y).r, 1.0f, 2.0f / 255) << "format " << static_cast<int>(f);
+                    EXPECT_NEAR(read.GetPixel(0, y).b, 0.0f, 2.0f / 255);
+                    EXPECT_NEAR(read.GetPixel(1, y).r, 0.0f, 2.0f / 255);
+                    EXPECT_NEAR(read.GetPixel(1, y).b, 1.0f, 2.0f / 255);
+                }
+            }
+        }
+    }
+}
+
 TEST(RenderTexture2D, ReadPixelsClipsAndPlacesTheBlock) {
     QV_REQUIRE_GL();
     RenderTexture target(4, 4, 0);
