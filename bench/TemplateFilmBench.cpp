@@ -79,7 +79,7 @@ public:
     void TestBody() override {}
 
     bool Open() {
-        StartStage("qv-template-bench-", W, H, false, true);
+        StartStage("qv-template-bench-", W, H, true, true);
         const std::optional<engine::Json> ordered = CopyTemplate();
         if (!ordered) return false;
         // The segment workers open it from the program's manuscripts folder, as the program keeps it.

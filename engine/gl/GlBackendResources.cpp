@@ -104,18 +104,18 @@ void GlBackend::UploadTexture(const Texture2D& t) {
         GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
         const void* pixels = t.GetRawTextureData().data();
         switch (t.Format()) {
-        case TextureFormat::RGB24: internal = GL_RGB8, format = GL_RGB; break;
         case TextureFormat::RGBAFloat: internal = GL_RGBA32F, type = GL_FLOAT; break;
         case TextureFormat::RFloat: internal = GL_R32F, format = GL_RED, type = GL_FLOAT; break;
+        // Three-byte texels are sampled by the software rasteriser's slow general path: they go up as four.
+        case TextureFormat::RGB24:
         case TextureFormat::ARGB32:
         case TextureFormat::Alpha8: pixels = ToRgba(t); break;
         default: break;
         }
         gl.TexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, type, pixels);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
-        if (g.mips && type == GL_UNSIGNED_BYTE && (format == GL_RGBA || format == GL_RGB)) {
-            UploadLowerLevels(static_cast<const std::uint8_t*>(pixels), t.Width(), t.Height(), format == GL_RGBA ? 4 : 3,
-                              internal, format);
+        if (g.mips && type == GL_UNSIGNED_BYTE && format == GL_RGBA) {
+            UploadLowerLevels(static_cast<const std::uint8_t*>(pixels), t.Width(), t.Height(), 4, internal, format);
         } else if (g.mips) {
             gl.GenerateMipmap(GL_TEXTURE_2D);
         }
@@ -155,14 +155,16 @@ bool GlBackend::UploadCompressed(const Texture2D& t) {
     return gl.GetError() == GL_NO_ERROR;
 }
 
-// Alpha8 and ARGB32 texels as RGBA bytes.
+// RGB24, Alpha8 and ARGB32 texels as RGBA bytes.
 const void* GlBackend::ToRgba(const Texture2D& t) {
     const auto& src = t.GetRawTextureData();
     const std::size_t n = static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height());
     rgba_.resize(n * 4);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t* d = rgba_.data() + i * 4;
-        if (t.Format() == TextureFormat::Alpha8) {
+        if (t.Format() == TextureFormat::RGB24) {
+            d[0] = src[i * 3], d[1] = src[i * 3 + 1], d[2] = src[i * 3 + 2], d[3] = 255;
+        } else if (t.Format() == TextureFormat::Alpha8) {
             d[0] = d[1] = d[2] = 255, d[3] = src[i];
         } else {
             d[0] = src[i * 4 + 1], d[1] = src[i * 4 + 2], d[2] = src[i * 4 + 3], d[3] = src[i * 4];
