@@ -67,6 +67,12 @@ public:
         native::CallbackQueue::Shared().DrainOnEngineMainThread();
         native::QuitSignal::Install([](int) { g_stop.store(true); });
         const bool made = Start() && Open() && Record();
+        if (made) {
+            // The segment's file is complete and the recording waits on this process's end: what
+            // is left to tear down the system takes back at once.
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         loop.Quit();
         page.reset();
         kit.Shutdown();

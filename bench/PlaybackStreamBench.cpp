@@ -11,6 +11,7 @@
 #include "content/ContentMeta.h"
 #include "host/files/FilePaths.h"
 #include "host/startup/UserInterface.h"
+#include "render/LinuxRecorder.h"
 
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -281,6 +282,8 @@ void BM_StreamPlayback(benchmark::State& state) {
         {
             qv::ProgramServices services(scene);
             services.Install();
+            // The bench sits beside the built program, not in its folder.
+            qv::LinuxRecorder::SetWorkerProgram((qv::ProgramFolders::DataFolder() / ".." / ".." / "app" / "quorvane").lexically_normal().string());
             qv::UserInterface* ui = qv::ProgramScene::Build(scene, services);
             loop.SetRenderCallback([] { engine::Camera::RenderAll(); });
             std::string address;
@@ -310,8 +313,10 @@ void BM_StreamPlayback(benchmark::State& state) {
                 return settled->second;
             };
 
-            if (!services.Missing(*ui).empty() || !pacer.Until([&] { return !address.empty(); }, 60.0)) {
-                error = "the program did not start";
+            std::string missing;
+            for (const std::string& name : services.Missing(*ui)) missing += (missing.empty() ? " (missing: " : ", ") + name;
+            if (!missing.empty() || !pacer.Until([&] { return !address.empty(); }, 60.0)) {
+                error = "the program did not start" + (missing.empty() ? std::string() : missing + ")");
             } else {
                 std::string view = QueryValue(address, "qvview");
                 if (view.empty() || view.find_first_not_of("0123456789") != std::string::npos) view = "0";
