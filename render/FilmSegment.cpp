@@ -46,7 +46,10 @@ int FilmSegment::ChooseCount(int frames, unsigned cores) {
 }
 
 int FilmSegment::RenderThreadsFor(int count, unsigned cores) {
-    return std::max(1, static_cast<int>(cores) / std::max(1, count));
+    // A worker's render threads wait while its main thread steps the frame: twice the cores are
+    // shared out, so the others' threads fill those gaps, and no worker gets more than all of them.
+    const int all = std::max(1, static_cast<int>(cores));
+    return std::clamp(2 * all / std::max(1, count), 1, all);
 }
 
 const std::optional<FilmSegment>& FilmSegment::WorkerJob() { return WorkerJobSlot(); }

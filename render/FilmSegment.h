@@ -31,7 +31,8 @@ public:
     // How many segments a film of frames frames is recorded in on a machine of cores cores: one
     // when it is short, else enough to use every core (each process draws on a few threads).
     static int ChooseCount(int frames, unsigned cores);
-    // Threads of the software renderer each of count processes gets on cores cores.
+    // Threads of the software renderer each of count processes gets on cores cores (more than
+    // their share: the cores are busy while some of them wait).
     static int RenderThreadsFor(int count, unsigned cores);
 
     // The segment this process records, if it is a segment worker.

@@ -65,8 +65,9 @@ TEST(FilmSegment, AShortFilmOrASmallMachineRecordsInOnePiece) {
     EXPECT_EQ(FilmSegment::ChooseCount(386, 15), 6) << "by the length: 60 frames or more each";
     EXPECT_EQ(FilmSegment::ChooseCount(5000, 15), 7) << "by the cores: two render threads each";
     EXPECT_EQ(FilmSegment::ChooseCount(100000, 256), FilmSegment::MAX_SEGMENTS);
-    EXPECT_EQ(FilmSegment::RenderThreadsFor(7, 15), 2);
-    EXPECT_EQ(FilmSegment::RenderThreadsFor(3, 15), 5);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(7, 15), 4);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(3, 15), 10);
+    EXPECT_EQ(FilmSegment::RenderThreadsFor(1, 15), 15) << "one piece: every core, no more";
     EXPECT_EQ(FilmSegment::RenderThreadsFor(16, 8), 1);
 }
 
