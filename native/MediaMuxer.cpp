@@ -19,6 +19,7 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// The stream parameters of an opened video file. An MP4's header describes its video whole
+// (codec, size, the decoder's setup): probing it would decode frames, some 10 ms a segment.
+bool ReadVideoInfo(AVFormatContext* input) {
+    const int s = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodecParameters* p = s >= 0 ? input->streams[s]->codecpar : nullptr;
+    const bool described = p && std::string_view(input->iformat->name).find("mp4") != std::string_view::npos &&
+                           p->codec_id != AV_CODEC_ID_NONE && p->width > 0 && p->height > 0 && p->extradata_size > 0;
+    return described || avformat_find_stream_info(input, nullptr) >= 0;
+}
 
 // One copied video stream, read from its segments in turn.
 struct VideoSource {
@@ -54,8 +65,7 @@ struct VideoSource {
     bool Open(std::size_t index) {
         avformat_close_input(&input);
         const std::string& path = paths[index];
-        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(input, nullptr) < 0 ||
+        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0 || !ReadVideoInfo(input) ||
             (stream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) < 0) {
             error = "cannot read the video of " + path;
             return false;
@@ -368,8 +378,7 @@ bool MediaMuxer::Mux(const std::string& outputPath, std::string& error) {
             for (std::size_t i = 0; i < paths.size() && std::isfinite(seconds); ++i) {
                 AVFormatContext* probe = nullptr;
                 double length = -1.0;
-                if (avformat_open_input(&probe, paths[i].c_str(), nullptr, nullptr) >= 0 &&
-                    avformat_find_stream_info(probe, nullptr) >= 0) {
+                if (avformat_open_input(&probe, paths[i].c_str(), nullptr, nullptr) >= 0 && ReadVideoInfo(probe)) {
                     const int s = av_find_best_stream(probe, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
                     const AVStream* v = s >= 0 ? probe->streams[s] : nullptr;
                     if (v && v->duration != AV_NOPTS_VALUE && v->duration > 0) {
