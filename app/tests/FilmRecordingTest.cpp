@@ -2,9 +2,7 @@
 // services: the built-in template manuscript recorded headless and judged by FFmpeg's tools,
 // picture and sound kept together over a long film, the films folder, and the endings that make
 // no film (a cancel, a failed encoder, a full disk), which leave an earlier film as it was.
-#include "app/tests/PageHost.h"
-#include "app/tests/ProgramFixture.h"
-#include "app/tests/StagePreview.h"
+#include "app/tests/StageProgramFixture.h"
 
 #include "content/PlotContent.h"
 #include "host/startup/CaptureRenderingService.h"
@@ -76,7 +74,6 @@ constexpr const char* FLASH_KIND = "dialogue";
 constexpr int FILM_WIDTH = 320;
 constexpr int FILM_HEIGHT = 180;
 
-struct Runner : engine::Component {};
 
 
 
@@ -130,7 +127,7 @@ engine::Json Flash(int ms, bool silent = false) {
     return {{"type", FLASH_KIND}, {"parameters", {{"ms", ms}, {"silent", silent}, {"GUID", engine::Guid::NewGuid().ToString('D')}}}};
 }
 
-class FilmRecording : public test::ProgramFixture {
+class FilmRecording : public test::StageProgramFixture {
 protected:
     void SetUp() override {
         framePause = std::chrono::microseconds(200);
@@ -142,14 +139,10 @@ protected:
         if (const InstructionKindRegistry::Kind* kind = InstructionKindRegistry::Shared().Find(FLASH_KIND)) previousKind = kind->create;
         InstructionKindRegistry::Shared().Register(FLASH_KIND, [](engine::Object& o) { return o.AddComponent<FlashInstruction>(); });
         // The test plays the preview and manuscript controllers' parts itself.
-        UserInterface::AddPreviewController = nullptr;
-        UserInterface::AddManuscriptController = nullptr;
-        CaptureRenderingService::ProvidePreviewCaptureStorage(&captures);
+        MakeStage();
         // Its manuscripts and its stage live in this process: the films are filmed here, the road
         // a film whose subtitles are written out takes (tests/e2e/segments.test.mjs has the workers').
         LinuxRecorder::SetWorkerProgram("");
-
-        stage.CreateCameras(scene, shaders, *services);
         loop.SetRenderCallback([this] {
             engine::Camera::RenderAll();
             if (stage.display && !stage.manual) RenderTime::UpdateCurrentTimeMS(engine::Time::DeltaTime());
@@ -163,38 +156,22 @@ protected:
         stage.capture->Initialize(FILM_WIDTH, FILM_HEIGHT);
         Frame();
         Frame();
-
-        host.runner = scene.CreateObject("Controller")->AddComponent<Runner>();
-        host.view = mainView;
-        host.stage = &stage;
-        RecordingStates::Install([this] { return static_cast<IRecordingPreview*>(&stage); });
-        manager = scene.CreateObject("Library")->AddComponent<ManuscriptManager>();
-        manager->ConnectChangeHandlers();
+        ConnectStage();
     }
 
     void TearDown() override {
-        RecordingStates::Uninstall();
-        if (CaptureRenderingService::GetCaptureStorage() == &captures) CaptureRenderingService::ProvidePreviewCaptureStorage(nullptr);
         if (previousKind) {
             InstructionKindRegistry::Shared().Register(FLASH_KIND, previousKind);
         } else {
             InstructionKindRegistry::Shared().Unregister(FLASH_KIND);
         }
-        machine.reset();
-        ProgramFixture::TearDown();
-        engine::Time::SetCaptureDeltaTime(0.0f);
+        StageProgramFixture::TearDown();
         unsetenv(FilmSaveHandler::FOLDER_SETTING);
     }
 
     // The manuscript written into the store under a new id, listed and opened to its edit state.
     void Open(engine::Json document) {
-        id = engine::Guid::NewGuid().ToString('D');
-        // The header is read up to "contents": the id goes in front.
-        document.erase("id");
-        engine::Json ordered = {{"id", id}};
-        for (auto& [key, value] : document.items()) ordered[key] = value;
-        document = std::move(ordered);
-        WriteDocument(id, document);
+        WriteCopy(std::move(document));
         store = std::make_unique<NormalFileWrapper>((root / "store").string());
         bool listed = false;
         manager->ListManuscripts(store.get(), nullptr, nullptr, [&](const engine::Json&) { listed = true; });
@@ -242,15 +219,6 @@ protected:
     }
     fs::path Persistent() const { return root / "persistent data"; }
 
-    ShaderLibrary shaders;
-    // The preview controller's storage, which the test stands in for.
-    RenderCaptureStorage captures;
-    StagePreview stage;
-    PageHost host;
-    ManuscriptManager* manager = nullptr;
-    std::unique_ptr<NormalFileWrapper> store;
-    std::unique_ptr<ManuscriptStateMachine> machine;
-    std::string id;
     InstructionKindRegistry::Creator previousKind;
 };
 
