@@ -199,8 +199,10 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
 
     FilmSegmentWorkers workers;
     std::string error;
-    std::thread soundAhead;
+    const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
+    // Made before the thread, the flag outlives it: a routine ended early joins the thread on its way out.
     std::atomic<bool> soundEncoded{false};
+    std::jthread soundAhead;
     if (!workers.Start(std::move(jobs), error)) {
         Fail(error);
     } else {
@@ -217,13 +219,11 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
         } else if (!MakeSound(*manuscript.Get(), folder)) {
             workers.KillAll();
         } else {
-            const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
-            soundAhead = std::thread([&soundEncoded, seconds, sound = (fs::path(folder) / TEMP_AUDIO).string()] {
+            soundAhead = std::jthread([&soundEncoded, seconds, sound = (fs::path(folder) / TEMP_AUDIO).string()] {
                 native::PrepareMuxAudio(sound.c_str(), seconds);
                 soundEncoded = true;
             });
         }
-        const double seconds = static_cast<double>(frameBudget) / FRAMERATE;
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::duration<double>(SEGMENTS_DEADLINE_SECONDS + 20.0 * seconds);
         for (;;) {
