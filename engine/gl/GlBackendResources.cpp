@@ -41,10 +41,11 @@ GLint Wrap(TextureWrapMode w) {
     }
 }
 
-// Uploads the levels below the first of 8-bit texels of `channels` channels, each the 2 x 2 mean of
-// the one above (clamped at odd edges). Made here rather than by the driver: a software
-// rasteriser builds its mipmap program on first use, a tenth of a second of one frame.
-void UploadLowerLevels(const std::uint8_t* top, int width, int height, int channels, GLint internal, GLenum format) {
+// Uploads the levels below the first of RGBA bytes, each the 2 x 2 mean of the one above (clamped
+// at odd edges). Made here rather than by the driver: a software rasteriser builds its mipmap
+// program on first use, a tenth of a second of one frame.
+void UploadLowerLevels(const std::uint8_t* top, int width, int height, GLint internal) {
+    constexpr int channels = 4;
     std::vector<std::uint8_t> above(top, top + static_cast<std::size_t>(width) * height * channels), below;
     int level = 0;
     while (width > 1 || height > 1) {
@@ -60,7 +61,7 @@ void UploadLowerLevels(const std::uint8_t* top, int width, int height, int chann
                 for (int k = 0; k < channels; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
             }
         }
-        gl.TexImage2D(GL_TEXTURE_2D, ++level, internal, w, h, 0, format, GL_UNSIGNED_BYTE, below.data());
+        gl.TexImage2D(GL_TEXTURE_2D, ++level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
         above.swap(below);
         width = w;
         height = h;
@@ -115,7 +116,7 @@ void GlBackend::UploadTexture(const Texture2D& t) {
         gl.TexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, type, pixels);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
         if (g.mips && type == GL_UNSIGNED_BYTE && format == GL_RGBA) {
-            UploadLowerLevels(static_cast<const std::uint8_t*>(pixels), t.Width(), t.Height(), 4, internal, format);
+            UploadLowerLevels(static_cast<const std::uint8_t*>(pixels), t.Width(), t.Height(), internal);
         } else if (g.mips) {
             gl.GenerateMipmap(GL_TEXTURE_2D);
         }
