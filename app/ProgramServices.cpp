@@ -95,9 +95,10 @@
 #include "host/files/FilePaths.h"
 #include "host/files/NormalFileWrapper.h"
 #include "host/startup/ContentServiceProvider.h"
-#include "engine/Time.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+
+#include <chrono>
 
 namespace qv {
 
@@ -107,11 +108,11 @@ namespace {
 // once the content catalogue has loaded: they become actors for films and their thumbnails are
 // served to the page.
 engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library, std::shared_ptr<bool> listed) {
-    const double until = engine::Time::RealtimeSinceStartup() + 300.0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     for (;;) {
         IContentManager<ContentBase>* content = ContentServiceProvider::ContentDatabase();
         if (content && content->DatabaseReady()) break;
-        if (engine::Time::RealtimeSinceStartup() > until) {
+        if (std::chrono::steady_clock::now() > until) {
             engine::Log::Warning("quorvane: the content catalogue did not load; the saved characters are listed without it");
             break;
         }
@@ -120,7 +121,7 @@ engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library,
     CharacterObjectManager* manager = library.Get();
     if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) {
         // A listing somebody else started counts once it has ended.
-        while ((manager = library.Get()) && manager->IsListingCharacters() && engine::Time::RealtimeSinceStartup() < until) {
+        while ((manager = library.Get()) && manager->IsListingCharacters() && std::chrono::steady_clock::now() < until) {
             co_await engine::NextFrame{};
         }
         *listed = true;

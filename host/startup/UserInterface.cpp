@@ -502,8 +502,9 @@ engine::Routine UserInterface::InitializeResourcesAndViews(std::chrono::steady_c
         co_await engine::NextFrame{};
     }
     if (StartUpDataReady) {
-        const double until = engine::Time::RealtimeSinceStartup() + STARTUP_DATA_WAIT;
-        while (!StartUpDataReady() && engine::Time::RealtimeSinceStartup() < until) co_await engine::NextFrame{};
+        // Bounded by the wall clock: frames may run far faster than the work they wait for.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(STARTUP_DATA_WAIT);
+        while (!StartUpDataReady() && std::chrono::steady_clock::now() < until) co_await engine::NextFrame{};
     }
     if (splashScreen_) splashScreen_->SetTitle("Starting UI...");
     cataloguesLoaded_ = true;
