@@ -43,6 +43,7 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 #include "tools/builtin_content/BuiltinContent.h"
@@ -54,6 +55,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -135,6 +138,35 @@ TEST_F(EarlyPage, ACallBeforeTheCataloguesHaveLoadedWaitsForThemAndAnswersWhatTh
     for (const auto& entry : listing["characters"]) characters.insert(entry.value("id", ""));
     EXPECT_EQ(characters, (std::set<std::string>{"actor.mira", "actor.tomas", tools::BuiltinContent::kShippedCharacterId}));
     EXPECT_FALSE(listing["scenes"].empty());
+}
+
+// The wait for the start-up data is bounded by the wall clock: frames that run faster than the
+// work they wait for (here a second and a half of it, over a thousand frames of 1/30 s) never
+// cut it short.
+class SlowStartUpData : public test::ProgramFixture {
+protected:
+    void SetUp() override {
+        framePause = std::chrono::microseconds(300);
+        MakeDataFolders("qv-slow-data-");
+        ASSERT_NO_FATAL_FAILURE(InstallServices());
+        const auto listed = UserInterface::StartUpDataReady;
+        auto first = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+        ready = [listed, first] { return *first && listed() && std::chrono::steady_clock::now() - **first > kDelay; };
+        UserInterface::StartUpDataReady = [first, isReady = ready] {
+            if (!*first) *first = std::chrono::steady_clock::now();
+            return isReady();
+        };
+        ASSERT_NO_FATAL_FAILURE(StartWithCameras(false));
+    }
+    static constexpr std::chrono::milliseconds kDelay{1500};
+    std::function<bool()> ready;
+};
+
+TEST_F(SlowStartUpData, StartUpWaitsForItByTheClockNotByTheFrames) {
+    const std::int64_t before = engine::Time::FrameCount();
+    ASSERT_TRUE(Until([this] { return ui->ResourcesAndViewsDone(); }, 60));
+    EXPECT_TRUE(ready()) << "the start-up ended before its data was ready";
+    EXPECT_GT(engine::Time::FrameCount() - before, 30) << "the frames went on while start-up waited";
 }
 
 TEST_F(StartedProgram, TheCatalogueListsTheShippedContentAsPreinstalled) {
