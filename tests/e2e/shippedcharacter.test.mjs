@@ -40,6 +40,13 @@ test('the shipped character is listed, cast in a copy of the template and acts i
   assert.ok(arvid, `listed among the characters; the program's log:\n${session.program.stderr().slice(-3000)}`);
   const folder = join(session.dataDir, 'quorvane', 'Bundles');
   assert.ok(readdirSync(folder).some((n) => n.startsWith(`${NAME}_`) && n.endsWith('.qcd')), 'copied into the character folder');
+  // Its card on the Characters screen shows the thumbnail that ships with it.
+  await page.getByRole('button', { name: 'Characters', exact: true }).first().click();
+  await page.waitForFunction((id) => {
+    const img = document.querySelector(`#characters img[data-id="${CSS.escape(id)}"]`);
+    return img && img.complete && img.naturalWidth > 0;
+  }, arvid.id, { timeout: 60000 });
+  await page.getByRole('button', { name: 'Library', exact: true }).first().click();
 
   // The template with the shipped character in place of its first actor, in its scene and lines.
   const first = template.contents.instructions[0].parameters.actor1.id;

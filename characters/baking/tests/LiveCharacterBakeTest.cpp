@@ -276,6 +276,8 @@ TEST_F(LiveCharacterBake, TheShippedCustomCharacterIsTheBakeOfTheShippedItems) {
     engine::Json json = shippedTemplate.Data();
     json["id"] = tools::BuiltinContent::kShippedCharacterId;
     json["name"] = tools::BuiltinContent::kShippedCharacterName;
+    // The page shows a saved character by the thumbnail its template names.
+    json["icon"] = "/characterThumb/" + CharacterSaveLoadHelp::BuildCharacterThumbnailPath(ExtendedJObject(json));
     auto character = Make("male", UpdateCharacterMode::BakeMode);
     ASSERT_TRUE(character->IsAvatarReady());
     Frames(1);
