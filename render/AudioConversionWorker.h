@@ -26,7 +26,8 @@ public:
     bool IsDone() const;
     // The converter's answer once done; -1 before, and when it threw.
     int Result() const;
-    // Gives up on the conversion; false when it had finished first, whose result then stands.
+    // Gives up on the conversion: false once abandoned; true when it had finished first, whose
+    // result then stands.
     bool Abandon();
 
 private:

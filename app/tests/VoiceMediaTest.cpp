@@ -243,12 +243,15 @@ protected:
         Until([&] { return !m->IsPlaybackRunning; }, 10);
         return heard;
     }
-    bool NoLeftovers() const {
+    // The import's and the writes' working files still in the folder, by name.
+    std::string Leftovers() const {
+        std::string names;
         for (const auto& entry : fs::directory_iterator(Folder())) {
-            if (entry.path().extension() == ".import" || entry.path().extension() == ".part") return false;
+            if (entry.path().extension() == ".import" || entry.path().extension() == ".part") names += entry.path().filename().string() + " ";
         }
-        return true;
+        return names;
     }
+    bool NoLeftovers() const { return Leftovers().empty(); }
 
     std::string id, sceneGuid, lineGuid, soundGuid;
     std::unique_ptr<NormalFileWrapper> store;
@@ -274,7 +277,7 @@ TEST_F(VoiceMedia, A48kHzFileImportedForALineBecomesItsVoiceAndABadOneKeepsIt) {
     EXPECT_EQ(SoxField(LineWav(), "-c"), "1");
     EXPECT_NEAR(SoxSeconds(LineWav()), SoxSeconds(input), 0.02);
     EXPECT_TRUE(fs::exists(Folder() / (lineGuid + ".phonemes")));
-    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(StoredParameters(1)["isRecorded"], true);
     EXPECT_EQ(StoredParameters(1)["playRecording"], true);
     const auto& wavs = manager->GetActiveManuscript()->WavFiles();
@@ -298,7 +301,7 @@ TEST_F(VoiceMedia, A48kHzFileImportedForALineBecomesItsVoiceAndABadOneKeepsIt) {
     EXPECT_EQ(Settle(refused), R"(rejected {"message":"notes","displayError":true})");
     EXPECT_EQ(Current(), S::EditState);
     EXPECT_EQ(Bytes(LineWav()), good);
-    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(StoredParameters(1)["isRecorded"], true);
     ASSERT_NE(Line(), nullptr);
     EXPECT_TRUE(Line()->IsRecorded());
@@ -321,7 +324,7 @@ TEST_F(VoiceMedia, AConversionThatKeepsAHighRateIsRefusedWithoutTouchingTheSound
     Send(A::ImportAudio, refused, {2});
     EXPECT_EQ(Settle(refused), std::string(R"(rejected {"message":")") + ManuscriptMedia::SampleRateMessage + R"(","displayError":true})");
     EXPECT_EQ(Bytes(earlier), "the earlier import");
-    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(StoredParameters(2)["isRecorded"], false);
     manager->SetMediaService(nullptr);
 }
@@ -331,6 +334,8 @@ TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGive
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
     std::atomic<bool> onWorker{false};
+    // Conversions that have written their file; the worker deletes an abandoned one's after that.
+    std::atomic<int> finished{0};
     const std::thread::id mainThread = std::this_thread::get_id();
     ManuscriptMedia held([&](const std::string& in, const std::string& out, bool) {
         onWorker = std::this_thread::get_id() != mainThread;
@@ -339,6 +344,7 @@ TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGive
         while (!release.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::error_code ec;
         fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
+        ++finished;
         return ec ? -1 : 0;
     });
     manager->SetMediaService(&held);
@@ -358,7 +364,7 @@ TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGive
     release = true;
     EXPECT_EQ(Settle(imported), R"(resolved {"message":"Success","fileName":"bell"})");
     EXPECT_EQ(Bytes(Folder() / (soundGuid + ".wav")), Bytes(input)) << "the converter's file, as before";
-    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(StoredParameters(2)["isRecorded"], true);
 
     // Given up after its time-out: refused, and the worker's file goes once it ends.
@@ -370,8 +376,9 @@ TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGive
     EXPECT_EQ(Settle(late, 20), R"(rejected {"message":"bell","displayError":true})");
     ManuscriptMedia::ConversionTimeoutSeconds = timeout;
     release = true;
-    Until([&] { return NoLeftovers(); }, 10);
-    EXPECT_TRUE(NoLeftovers());
+    Until([&] { return finished.load() == 2 && NoLeftovers(); }, 10);
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(Bytes(Folder() / (soundGuid + ".wav")), Bytes(input)) << "the earlier import stays";
     manager->SetMediaService(nullptr);
 }
@@ -457,7 +464,7 @@ TEST_F(VoiceMedia, APictureReplacesOnlyTheScenesOwnPicture) {
     EXPECT_FALSE(fs::exists(Folder() / (sceneGuid + ".png"))) << "the first picture gave way to the second";
     EXPECT_EQ(Bytes(Folder() / (sceneGuid + ".jpg")), "second picture");
     EXPECT_EQ(Bytes(neighbour), "not the scene's");
-    EXPECT_TRUE(NoLeftovers());
+    EXPECT_EQ(Leftovers(), "");
 }
 
 TEST_F(VoiceMedia, PreviewsPlayACatalogueSoundAndAVoiceSpeakingItsSample) {
