@@ -181,7 +181,12 @@ TEST_F(Workers, TheLastSegmentMayEndAFewFramesOffButNotEmpty) {
         jobs.push_back(last);
         ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
         EXPECT_EQ(PollUntilOver(workers, error), made > 0 ? State::Done : State::Failed) << error;
-        EXPECT_EQ(workers.FramesFilmed(), 2 + std::min(made, 5)) << "progress counts no more than the film has";
+        if (made > 0) {
+            EXPECT_EQ(workers.FramesFilmed(), 2 + std::min(made, 5)) << "progress counts no more than the film has";
+        } else {
+            // The failure kills the first worker, which may not have said its frames by then.
+            EXPECT_LE(workers.FramesFilmed(), 2);
+        }
     }
 }
 
