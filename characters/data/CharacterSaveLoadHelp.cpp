@@ -47,6 +47,10 @@ std::string CharacterSaveLoadHelp::BuildCharacterThumbnailPath(const ExtendedJOb
     return BuildBasePath(t) + CharacterThumbnailDefix;
 }
 
+std::string CharacterSaveLoadHelp::BuildCharacterThumbnailIcon(const ExtendedJObject& t) {
+    return "/characterThumb/" + BuildCharacterThumbnailPath(t);
+}
+
 CCItemID CharacterSaveLoadHelp::ParseCCItemID(std::string_view productID) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;

@@ -29,6 +29,8 @@ public:
     static std::string BuildBasePath(const ExtendedJObject& characterTemplate);
     static std::string BuildCharacterFilePath(const ExtendedJObject& characterTemplate);
     static std::string BuildCharacterThumbnailPath(const ExtendedJObject& characterTemplate);
+    // The "icon" a template gives the page: its thumbnail file under "/characterThumb/".
+    static std::string BuildCharacterThumbnailIcon(const ExtendedJObject& characterTemplate);
     static CCItemID ParseCCItemID(std::string_view productID);
     // A ".chardoc" disk file as a template with a new "id"; null otherwise or on a read error.
     static std::shared_ptr<ExtendedJObject> CharacterTemplateFromFile(IFileHandle& file);

@@ -22,8 +22,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string ThumbnailIcon(const ExtendedJObject& t) { return "/characterThumb/" + CharacterSaveLoadHelp::BuildCharacterThumbnailPath(t); }
-
 } // namespace
 
 CharacterReferencePtr CharacterObjectManager::SaveCharacterToDisk(const CharacterTemplatePtr& characterTemplate,
@@ -75,7 +73,7 @@ void CharacterObjectManager::UpdateCharacterName(const std::string& characterId,
     // The new files are complete before the old ones go; the record changes only then.
     auto renamed = std::make_shared<ExtendedJObject>(*reference->JSONTemplate);
     renamed->Data()["name"] = newName;
-    renamed->Data()["icon"] = ThumbnailIcon(*renamed);
+    renamed->Data()["icon"] = CharacterSaveLoadHelp::BuildCharacterThumbnailIcon(*renamed);
     FileHandlePtr characterFile = store.CreateFile(CharacterSaveLoadHelp::BuildCharacterFilePath(*renamed));
     FileHandlePtr thumbnailFile = store.CreateFile(CharacterSaveLoadHelp::BuildCharacterThumbnailPath(*renamed));
     if (!characterFile || !thumbnailFile) throw IOException("the store gave no file for the new name of " + characterId);
@@ -126,7 +124,7 @@ engine::Routine CharacterObjectManager::CopyRoutine(Self self, std::string chara
     const std::string newId = engine::Guid::NewGuid().ToString('D');
     copy->Data()["id"] = newId;
     copy->Data()["name"] = newName;
-    copy->Data()["icon"] = ThumbnailIcon(*copy);
+    copy->Data()["icon"] = CharacterSaveLoadHelp::BuildCharacterThumbnailIcon(*copy);
     FileHandlePtr characterFile, thumbnailFile;
     try {
         IFileWrapper& store = m->Store();

@@ -277,7 +277,7 @@ TEST_F(LiveCharacterBake, TheShippedCustomCharacterIsTheBakeOfTheShippedItems) {
     json["id"] = tools::BuiltinContent::kShippedCharacterId;
     json["name"] = tools::BuiltinContent::kShippedCharacterName;
     // The page shows a saved character by the thumbnail its template names.
-    json["icon"] = "/characterThumb/" + CharacterSaveLoadHelp::BuildCharacterThumbnailPath(ExtendedJObject(json));
+    json["icon"] = CharacterSaveLoadHelp::BuildCharacterThumbnailIcon(ExtendedJObject(json));
     auto character = Make("male", UpdateCharacterMode::BakeMode);
     ASSERT_TRUE(character->IsAvatarReady());
     Frames(1);
