@@ -13,6 +13,7 @@
 #include "manuscript/controller/ManuscriptController.h"
 
 #include "engine/Camera.h"
+#include "engine/Graphics.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
@@ -24,6 +25,7 @@
 #include "viewkit/FakePage.h"
 #include "viewkit/ViewKit.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -148,6 +150,10 @@ private:
             return Fail("nobody installed the service " + missing.front());
         }
         FilmSegment::SetWorkerJob(options.segment);
+        // Nobody sees a worker's screen: the host camera would only clear it every frame.
+        if (engine::Object* host = scene.Find("UICamera")) {
+            if (auto* camera = host->GetComponent<engine::Camera>()) camera->SetEnabled(false);
+        }
         // Only the segment's frames are drawn (no page sees the others): the frames before it are
         // stepped instead.
         loop.SetRenderCallback([] {
@@ -279,6 +285,70 @@ std::optional<FilmSegmentWorker::Options> FilmSegmentWorker::Parse(const std::ve
     }
     if (!error.empty()) return std::nullopt;
     return o;
+}
+
+namespace {
+
+// The job's line from standard input, waited for until the deadline; false at its end or when the
+// line is too long.
+bool ReadJobLine(double seconds, std::string& line) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd in{0, POLLIN, 0};
+        const int ready = ::poll(&in, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) continue;
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        line.append(buffer, static_cast<std::size_t>(n));
+        if (const std::size_t end = line.find('\n'); end != std::string::npos) {
+            line.resize(end);
+            return true;
+        }
+        if (line.size() > FilmSegmentWorker::MAX_JOB_BYTES) return false;
+    }
+}
+
+} // namespace
+
+int FilmSegmentWorker::Standby() {
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 1;
+    // What every job needs first and nothing of the data folder: the program's own files and the
+    // graphics driver.
+    if (!ProgramFolders::Apply()) {
+        Fail("the program's data folder is missing");
+        return 1;
+    }
+    engine::Graphics::DeviceName();
+    std::string line;
+    // No job: the recording that started it has let it go, or its time ran out.
+    if (!ReadJobLine(STANDBY_SECONDS, line)) return 0;
+    const engine::Json job = engine::ParseJson(line, false);
+    std::vector<std::string> arguments;
+    if (job.is_array() && job.size() <= MAX_JOB_ARGUMENTS) {
+        for (const engine::Json& argument : job) {
+            if (!argument.is_string()) break;
+            arguments.push_back(argument.get<std::string>());
+        }
+    }
+    if (arguments.empty() || arguments.size() != job.size()) {
+        Fail("the job is not a list of arguments");
+        return 2;
+    }
+    std::string error;
+    const std::optional<Options> options = Parse(arguments, error);
+    if (!options) {
+        Fail(error);
+        return 2;
+    }
+    return Run(*options);
 }
 
 int FilmSegmentWorker::Run(const Options& options) {

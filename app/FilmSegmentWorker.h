@@ -7,8 +7,12 @@
 //
 //   quorvane --film-segment --manuscript ID --first F --count C --output FILE --size WxH
 //            --data FOLDER --cache FOLDER [--last] [--burned-subtitles] [--watermark]
+//
+// `quorvane --film-segment --standby` loads the program and its graphics driver and then waits for
+// its job: one line on standard input, a JSON array of the arguments above (render/FilmWorkerStandbys).
 #include "render/FilmSegment.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,10 @@ public:
     static constexpr double OPEN_SECONDS = 300.0;
     static constexpr double RECORD_SECONDS = 1800.0;
     static constexpr int MAX_SIDE = 8192;
+    // How long a standby waits for its job, and how long the job's line may be.
+    static constexpr double STANDBY_SECONDS = 3600.0;
+    static constexpr std::size_t MAX_JOB_BYTES = 64 * 1024;
+    static constexpr std::size_t MAX_JOB_ARGUMENTS = 64;
 
     struct Options {
         std::string manuscript;
@@ -40,6 +48,8 @@ public:
     static std::optional<Options> Parse(const std::vector<std::string>& arguments, std::string& error);
     // The worker's whole life; the process's exit code.
     static int Run(const Options& options);
+    // A standby's life: ready, then its job read from standard input and run.
+    static int Standby();
 };
 
 } // namespace qv

@@ -439,6 +439,7 @@ void ProgramServices::Uninstall() {
     ManuscriptManager::SetSlashCommandHandlerFactory(nullptr);
     EffectsInstruction::SetPostProcessingMaterialSource(nullptr);
     UserInterface::AddManuscriptController = nullptr;
+    LinuxRecorder::EndStandbys();
     LinuxRecorder::SetWorkerProgram("");
     UserInterface::AddShareController = nullptr;
     UserInterface::AddCharacterCreatorController = nullptr;

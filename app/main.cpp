@@ -8,6 +8,7 @@
 #include "app/ProgramFolders.h"
 #include "app/ProgramScene.h"
 #include "app/ProgramServices.h"
+#include "render/FilmWorkerStandbys.h"
 
 #include "content/ContentMeta.h"
 #include "host/startup/UserInterface.h"
@@ -57,6 +58,10 @@ bool ParseCount(const char* text, std::int64_t& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], qv::FilmSegmentWorker::FLAG) == 0 &&
+        std::strcmp(argv[2], qv::FilmWorkerStandbys::STANDBY_FLAG) == 0) {
+        return qv::FilmSegmentWorker::Standby();
+    }
     if (argc >= 2 && std::strcmp(argv[1], qv::FilmSegmentWorker::FLAG) == 0) {
         std::string error;
         const std::optional<qv::FilmSegmentWorker::Options> options =

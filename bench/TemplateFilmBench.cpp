@@ -3,12 +3,15 @@
 // only (frames of it through the encoder with the film's settings), whole in one piece (the
 // recording state from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer)
 // and whole in segments (the same, as many as the recorder chooses on this machine, joined by the
-// muxer). Both wholes film in worker processes of the built program, as the program does. The program's
-// services, page and screen presenter are there as in the program; the page draws every picture
-// at once.
-// Counters: seconds of each, whole / max(render, encode) for both wholes, how many times faster
-// than real time each whole recording is, the segments used, the film's seconds and the CPU
-// seconds of each over all threads (the workers' included).
+// muxer), once cold (no standby worker waits: the first recording after the editor opened at once)
+// and once as a user records again a second later (the standby workers started after the last
+// recording wait). Every whole films in worker processes of the built program, as the program
+// does. The program's services, page and screen presenter are there as in the program; the page
+// draws every picture at once.
+// Counters: seconds of each, whole / max(render, encode) for the one-piece and the warm segmented
+// recording, how many times faster than real time each whole recording is, the segments used and
+// the standbys waiting, the film's seconds and the CPU seconds of each over all threads (the
+// workers' included; a standby's time before its job counts when it ends).
 #include "app/tests/TemplateProgramFixture.h"
 
 #include "content/PlotContent.h"
@@ -25,6 +28,7 @@
 #include "host/files/FilePaths.h"
 #include "native/QuorvaneCapture.h"
 #include "render/IRecordingPreview.h"
+#include "render/FilmWorkerStandbys.h"
 #include "render/LinuxRecorder.h"
 #include "render/RecordingStates.h"
 #include "render/RenderCaptureStorage.h"
@@ -162,6 +166,15 @@ public:
         return made;
     }
 
+    // Frames for that many seconds, as the editor runs them.
+    void Idle(double seconds) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            page->SendRaw(R"({"type":"frameShown"})");
+            Frame();
+        }
+    }
+
     JSPromise Promise() { return JSPromise(mainView->GetUIViewWrapper()); }
 };
 
@@ -217,6 +230,18 @@ void BM_RecordTemplate(benchmark::State& state) {
         const double whole = Since(start);
         const double wholeCpu = ProcessCpu() + ChildrenCpu() - cpu;
 
+        // Cold: every worker starts from nothing, as in a program whose editor has just opened.
+        LinuxRecorder::EndStandbys();
+        start = Clock::now();
+        if (!program.Whole(0)) {
+            state.SkipWithError("the template was not recorded in segments");
+            break;
+        }
+        const double segmentedCold = Since(start);
+
+        // As the user records again: the workers started after the last recording wait.
+        program.Idle(1.0);
+        const int standbys = LinuxRecorder::Standbys().Waiting();
         cpu = ProcessCpu() + ChildrenCpu();
         start = Clock::now();
         if (!program.Whole(0)) {
@@ -235,6 +260,9 @@ void BM_RecordTemplate(benchmark::State& state) {
         state.counters["segmented_s"] = segmented;
         state.counters["segmented_vs_parts"] = segmented / std::max(render, encode);
         state.counters["segmented_x_realtime"] = filmSeconds / segmented;
+        state.counters["segmented_cold_s"] = segmentedCold;
+        state.counters["segmented_cold_x_realtime"] = filmSeconds / segmentedCold;
+        state.counters["standbys"] = standbys;
         state.counters["segments"] = LinuxRecorder::SegmentsFor(frames);
         state.counters["render_cpu_s"] = renderCpu;
         state.counters["encode_cpu_s"] = encodeCpu;

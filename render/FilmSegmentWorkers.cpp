@@ -1,5 +1,7 @@
 #include "render/FilmSegmentWorkers.h"
 
+#include "render/FilmWorkerStandbys.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 
 extern char** environ;
 
@@ -57,48 +60,81 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 FilmSegmentWorkers::~FilmSegmentWorkers() { KillAll(); }
 
-bool FilmSegmentWorkers::Start(std::vector<Job> jobs, std::string& error) {
+bool FilmSegmentWorkers::Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                               const std::string& logPath, int input, pid_t& pid, int& output, std::string& error) {
+    int pipeFds[2];
+    if (arguments.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = "no pipe";
+        return false;
+    }
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (log >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, log, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    std::vector<std::string> argumentTexts = arguments;
+    std::vector<std::string> environmentTexts = Environment(environment);
+    std::vector<char*> argv = Pointers(argumentTexts);
+    std::vector<char*> envp = Pointers(environmentTexts);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (log >= 0) ::close(log);
+    if (rc != 0) {
+        ::close(pipeFds[0]);
+        error = std::strerror(rc);
+        return false;
+    }
+    ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    output = pipeFds[0];
+    return true;
+}
+
+bool FilmSegmentWorkers::Start(std::vector<Job> jobs, std::string& error, FilmWorkerStandbys* standbys) {
     KillAll();
     workers.clear();
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Worker w;
         w.job = std::move(jobs[i]);
-        int pipeFds[2];
-        if (w.job.arguments.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-            error = "The film's segment " + std::to_string(i + 1) + " could not be started.";
+        if (standbys && w.job.arguments.size() >= 2) {
+            // A standby already has the program loaded: it is given the job's arguments.
+            while (std::optional<FilmWorkerStandbys::Standby> standby = standbys->Take(w.job.environment)) {
+                const std::vector<std::string> rest(w.job.arguments.begin() + 2, w.job.arguments.end());
+                if (FilmWorkerStandbys::Tell(*standby, rest)) {
+                    w.pid = standby->pid;
+                    w.output = standby->output;
+                    w.job.logPath = standby->logPath;
+                    ::fcntl(w.output, F_SETFL, ::fcntl(w.output, F_GETFL) | O_NONBLOCK);
+                    break;
+                }
+                FilmWorkerStandbys::End(*standby);
+            }
+        }
+        std::string why;
+        if (w.pid < 0 && !Spawn(w.job.arguments, w.job.environment, w.job.logPath, -1, w.pid, w.output, why)) {
+            error = "The film's segment " + std::to_string(i + 1) + " could not be started: " + why + ".";
             KillAll();
             return false;
         }
-        const int log = ::open(w.job.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        if (log >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, log, 2);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        }
-        std::vector<std::string> arguments = w.job.arguments;
-        std::vector<std::string> environment = Environment(w.job.environment);
-        std::vector<char*> argv = Pointers(arguments);
-        std::vector<char*> envp = Pointers(environment);
-        const int rc = posix_spawn(&w.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        if (log >= 0) ::close(log);
-        if (rc != 0) {
-            ::close(pipeFds[0]);
-            error = "The film's segment " + std::to_string(i + 1) + " could not be started: " + std::strerror(rc) + ".";
-            KillAll();
-            return false;
-        }
-        ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
-        w.output = pipeFds[0];
         w.lastNews = std::chrono::steady_clock::now();
         workers.push_back(std::move(w));
     }
     return true;
+}
+
+std::vector<std::string> FilmSegmentWorkers::LogPaths() const {
+    std::vector<std::string> paths;
+    for (const Worker& w : workers) paths.push_back(w.job.logPath);
+    return paths;
 }
 
 void FilmSegmentWorkers::Read(Worker& w) {

@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class FilmWorkerStandbys;
+
 class FilmSegmentWorkers {
 public:
     // How long a worker may take to film its first frame (it starts the program and opens the
@@ -37,8 +39,16 @@ public:
     FilmSegmentWorkers(const FilmSegmentWorkers&) = delete;
     FilmSegmentWorkers& operator=(const FilmSegmentWorkers&) = delete;
 
-    // Starts every job; false (and every started one killed) when one cannot be started.
-    bool Start(std::vector<Job> jobs, std::string& error);
+    // Starts every job, on a standby worker of the same environment where one waits; false (and
+    // every started one killed) when one cannot be started.
+    bool Start(std::vector<Job> jobs, std::string& error, FilmWorkerStandbys* standbys = nullptr);
+    // Starts arguments (never through a shell) with environment added to this process's: standard
+    // input from input (-1: nothing), standard output into output (a pipe, not blocking),
+    // standard error into the file logPath. False with error set when it could not be started.
+    static bool Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                      const std::string& logPath, int input, pid_t& pid, int& output, std::string& error);
+    // The log of each started job (a standby's own log for a job it took).
+    std::vector<std::string> LogPaths() const;
     // Reads what the workers said and who has exited; Failed sets error and kills the rest.
     State Poll(std::string& error);
     // Frames filmed so far by every worker together.

@@ -4,6 +4,7 @@
 #include "render/AudioGenerator.h"
 #include "render/CaptureRenderer.h"
 #include "render/FilmSegmentWorkers.h"
+#include "render/FilmWorkerStandbys.h"
 #include "render/HardcodedSubtitleDrawer.h"
 #include "render/IRecordingPreview.h"
 #include "render/Muxer.h"
@@ -25,12 +26,15 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -39,7 +43,9 @@ namespace qv {
 namespace fs = std::filesystem;
 
 LinuxRecorder::LinuxRecorder(ManuscriptManager* manager_, PreviewGetter preview, IManuscriptStateHost* host_)
-    : RecorderBase(manager_, std::move(preview), host_) {}
+    : RecorderBase(manager_, std::move(preview), host_) {
+    PrepareStandbys();
+}
 
 LinuxRecorder::~LinuxRecorder() { Detach(); }
 
@@ -75,6 +81,48 @@ void RemoveRecordingLeftovers(const std::string& folder) {
 }
 
 } // namespace
+
+std::vector<std::string> LinuxRecorder::WorkerEnvironment(int renderThreads) {
+    // The worker's allocations go on huge pages where the system allows it: a worker touches a few
+    // hundred megabytes once, and fewer page faults start it sooner.
+    std::string tunables = "glibc.malloc.hugetlb=1";
+    if (const char* own = std::getenv("GLIBC_TUNABLES"); own && *own) tunables = std::string(own) + ":" + tunables;
+    return {"LP_NUM_THREADS=" + std::to_string(renderThreads), "GLIBC_TUNABLES=" + tunables};
+}
+
+namespace {
+
+std::string& StandbyFolder() {
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+FilmWorkerStandbys& LinuxRecorder::Standbys() {
+    static FilmWorkerStandbys pool;
+    return pool;
+}
+
+void LinuxRecorder::PrepareStandbys() {
+    if (workerProgram.empty() || FilmSegment::WorkerJob()) return;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // As many as a long film is recorded in, with their render threads.
+    const int count = SegmentsFor(std::numeric_limits<int>::max() / 2);
+    if (StandbyFolder().empty()) {
+        StandbyFolder() = (fs::path(FilePaths::TemporaryCachePath()) / "FilmStandbys" / std::to_string(::getpid())).string();
+    }
+    Standbys().Fill(workerProgram, count, WorkerEnvironment(FilmSegment::RenderThreadsFor(count, cores)), StandbyFolder());
+}
+
+void LinuxRecorder::EndStandbys() {
+    Standbys().KillAll();
+    if (!StandbyFolder().empty()) {
+        std::error_code ec;
+        fs::remove_all(StandbyFolder(), ec);
+        StandbyFolder().clear();
+    }
+}
 
 int LinuxRecorder::SegmentsFor(int frames) {
     if (const char* fixed = std::getenv(SEGMENTS_SETTING); fixed && *fixed) {
@@ -190,7 +238,7 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
         if (segment.last) job.arguments.push_back("--last");
         if (burnedSubtitles) job.arguments.push_back("--burned-subtitles");
         if (watermark) job.arguments.push_back("--watermark");
-        job.environment = {"LP_NUM_THREADS=" + std::to_string(threads)};
+        job.environment = WorkerEnvironment(threads);
         job.logPath = (cache / "worker.log").string();
         job.frames = segment.count;
         job.toTheEnd = segment.last;
@@ -203,7 +251,7 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
     // Made before the thread, the flag outlives it: a routine ended early joins the thread on its way out.
     std::atomic<bool> soundEncoded{false};
     std::jthread soundAhead;
-    if (!workers.Start(std::move(jobs), error)) {
+    if (!workers.Start(std::move(jobs), error, &Standbys())) {
         Fail(error);
     } else {
         segmentFramesFilmed = 0;
@@ -259,7 +307,11 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
         for (const std::string& file : files) fs::remove(file, ec);
         files.clear();
     }
+    workers.KillAll();
+    for (const std::string& log : workers.LogPaths()) fs::remove(log, ec);
     fs::remove_all(cacheRoot, ec);
+    // The next recording's workers start while this one is joined and shown.
+    PrepareStandbys();
 }
 
 engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer,

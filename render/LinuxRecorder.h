@@ -24,6 +24,7 @@
 namespace qv {
 
 class AndroidScreenCapture;
+class FilmWorkerStandbys;
 class PreviewRenderer;
 
 class LinuxRecorder : public RecorderBase {
@@ -49,6 +50,13 @@ public:
     // How many segments a film of frames frames is recorded in here (the setting, or by the
     // cores and the length).
     static int SegmentsFor(int frames);
+    // What a segment worker's environment adds to this process's.
+    static std::vector<std::string> WorkerEnvironment(int renderThreads);
+    // Workers waiting for the next recording's segments: as many as the longest films are
+    // recorded in, started when a manuscript opens for editing and after each recording.
+    static FilmWorkerStandbys& Standbys();
+    static void PrepareStandbys();
+    static void EndStandbys();
 
     engine::Routine Record(Manuscript* manuscript, ISubtitleDrawer* subtitleDrawer, VideoContent* posterVideo) override;
 

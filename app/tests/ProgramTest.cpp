@@ -79,6 +79,31 @@ TEST(Program, StartsWithEveryServiceInstalled) {
     EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
 }
 
+// A standby segment worker reads its job from standard input: the end of it lets the standby go,
+// and a job that is not one is refused with its reason.
+TEST(Program, AStandbyWorkerEndsWithoutAJobAndRefusesAJobThatIsNone) {
+    TempFolder data;
+    struct Case {
+        const char* input;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"not json\n", 2, "the job is not a list of arguments"},
+        {"[\"--first\", 3]\n", 2, "the job is not a list of arguments"},
+        {"[\"--manuscript\", \"m\"]\n", 2, "--manuscript, --first, --count and --size are needed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Outcome run = Shell("printf '%s' " + Quote(c.input) + " | env -u QV_TEST DISPLAY= XDG_DATA_HOME=" + Quote(data.path.string()) +
+                                  " XDG_CACHE_HOME=" + Quote(data.path.string()) + " " +
+                                  Quote((kBuild / "app" / "quorvane").string()) + " --film-segment --standby");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
 // The graphics driver maps its shader cache: on a full cache disk the program turns it off and runs.
 TEST(Program, AFullCacheDiskTurnsTheDriversShaderCacheOff) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";

@@ -4,6 +4,7 @@
 // others are killed. The workers here are small shell scripts standing in for the program.
 #include "render/FilmSegment.h"
 #include "render/FilmSegmentWorkers.h"
+#include "render/FilmWorkerStandbys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +230,87 @@ TEST_F(Workers, AProgramThatCannotBeStartedIsAFailureAtOnce) {
     EXPECT_FALSE(workers.Start(std::move(jobs), error));
     EXPECT_NE(error.find("segment 2 could not be started"), std::string::npos) << error;
     EXPECT_FALSE(Alive("fine"));
+}
+
+TEST_F(Workers, StandbysTakeTheJobsOfTheirEnvironmentAndTheRestStartAfresh) {
+    // A stand-in standby: its pid noted, the job's line kept, two frames filmed.
+    const fs::path script = folder / "standby.sh";
+    std::ofstream(script) << "#!/bin/sh\necho $$ >> \"$QV_TEST_DIR/standby.pids\"\nread -r job || exit 3\n"
+                             "printf '%s\\n' \"$job\" > \"$QV_TEST_DIR/job-$$.txt\"\necho 'frames 1'; echo 'frames 2'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::vector<std::string> environment = {"QV_TEST_DIR=" + folder.string()};
+    const auto standbyPids = [&] {
+        std::vector<pid_t> pids;
+        std::ifstream in(folder / "standby.pids");
+        for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+        return pids;
+    };
+    const auto waitForPids = [&](std::size_t count) {
+        for (int i = 0; i < 1000 && standbyPids().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return standbyPids();
+    };
+
+    {
+        FilmWorkerStandbys pool;
+        ASSERT_EQ(pool.Fill(script.string(), 2, environment, (folder / "logs").string()), 2);
+        EXPECT_EQ(pool.Fill(script.string(), 2, environment, (folder / "logs").string()), 2) << "a full pool starts no more";
+        ASSERT_EQ(waitForPids(2).size(), 2u);
+
+        FilmSegmentWorkers workers;
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        for (int i = 0; i < 3; ++i) {
+            FilmSegmentWorkers::Job job = Job("w" + std::to_string(i), "echo 'frames 1'; echo 'frames 2'", 2);
+            job.arguments = {script.string(), "--film-segment", "--first", std::to_string(2 * i), "--output", "a b.mp4"};
+            job.environment = environment;
+            jobs.push_back(job);
+        }
+        // The third job finds no standby: it is started as always (the script then waits on an
+        // input it never gets and ends without a job).
+        jobs[2].arguments = {"/bin/sh", "-c", "echo 'frames 1'; echo 'frames 2'"};
+        ASSERT_TRUE(workers.Start(std::move(jobs), error, &pool)) << error;
+        EXPECT_EQ(PollUntilOver(workers, error), State::Done) << error;
+        EXPECT_EQ(workers.FramesFilmed(), 6);
+        EXPECT_EQ(pool.Waiting(), 0);
+        const std::vector<pid_t> pids = standbyPids();
+        ASSERT_EQ(pids.size(), 2u);
+        std::set<std::string> told;
+        for (const pid_t pid : pids) {
+            std::ifstream in(folder / ("job-" + std::to_string(pid) + ".txt"));
+            std::string line;
+            std::getline(in, line);
+            told.insert(line);
+        }
+        EXPECT_EQ(told, (std::set<std::string>{R"(["--first","0","--output","a b.mp4"])", R"(["--first","2","--output","a b.mp4"])"}))
+            << "each standby is told its own job's arguments, after the program and its flag";
+        const std::vector<std::string> logs = workers.LogPaths();
+        ASSERT_EQ(logs.size(), 3u);
+        EXPECT_EQ(fs::path(logs[0]).parent_path(), folder / "logs") << "a standby's job is logged in the standby's log";
+        EXPECT_EQ(logs[2], (folder / "w2.log").string());
+    }
+
+    // A standby of another environment is not taken, and one that died is passed over.
+    fs::remove(folder / "standby.pids");
+    FilmWorkerStandbys pool;
+    ASSERT_EQ(pool.Fill(script.string(), 1, {"QV_TEST_DIR=" + folder.string(), "OTHER=1"}, (folder / "logs").string()), 1);
+    ASSERT_EQ(waitForPids(1).size(), 1u);
+    const pid_t other = standbyPids().front();
+    EXPECT_FALSE(pool.Take(environment)) << "another environment";
+    ASSERT_EQ(pool.Fill(script.string(), 1, environment, (folder / "logs").string()), 1) << "a new environment replaces the old";
+    EXPECT_NE(::kill(other, 0), 0) << "the standby of the old environment is ended";
+    ASSERT_EQ(waitForPids(2).size(), 2u);
+    ::kill(standbyPids().back(), SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(pool.Take(environment)) << "a standby that died is no standby";
+    EXPECT_EQ(pool.Waiting(), 0);
+
+    // The pool's end is its standbys' end.
+    {
+        FilmWorkerStandbys last;
+        ASSERT_EQ(last.Fill(script.string(), 1, environment, (folder / "logs").string()), 1);
+        ASSERT_EQ(waitForPids(3).size(), 3u);
+    }
+    EXPECT_NE(::kill(standbyPids().back(), 0), 0);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // same film recorded in one piece, both through the page's record button: decoded frame for frame
 // and sample for sample they are the same, the joined file has every frame, a key frame every ten
 // frames (the joins among them), continuous timestamps and its sound. A worker that cannot make
-// its segment leaves no worker behind, and the film is then made in the program itself.
+// its segment leaves no worker behind, and the film is then made in the program itself. Standby
+// workers wait beside the editor, film the segments, and end with the program.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
@@ -51,6 +52,34 @@ async function openProgram(segments) {
   return { program, page };
 }
 
+// The standby workers the program keeps for its next recording.
+function standbys(program) {
+  let listed = '';
+  try {
+    listed = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(program.child.pid)], { encoding: 'utf8' });
+  } catch {
+    // ps says nothing and fails when there is no such process.
+  }
+  return listed.split('\n').filter((l) => l.includes('--film-segment --standby')).map((l) => Number(l.trim().split(/\s+/)[0]));
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+async function waitFor(what, check, ms) {
+  const until = Date.now() + ms;
+  while (!check()) {
+    assert.ok(Date.now() < until, what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 async function closeProgram({ program, page }) {
   await page.close();
   assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
@@ -86,6 +115,9 @@ test('the film in one piece', { timeout: 400000 }, async () => {
 test('the same film in three segments is the same, frame for frame, and a valid file', { timeout: 400000 }, async () => {
   assert.ok(onePiece, 'the film in one piece was made');
   const session = await openProgram(3);
+  // The editor's next recording has its workers waiting, one per segment.
+  await waitFor('three standby workers wait beside the editor', () => standbys(session.program).length === 3, 20000);
+  const waiting = standbys(session.program);
   const logFrom = session.program.stderr().length;
   const progress = await session.page.evaluate(() => window.quorvaneEvents.filter((e) => e.name === 'RenderProgress').length);
   const joined = await recordWithTheButton(session.page, 'segments');
@@ -95,7 +127,13 @@ test('the same film in three segments is the same, frame for frame, and a valid 
     .map((e) => JSON.parse(e.args[0]).progress), progress);
   assert.ok(ratios.length >= 2 && ratios.some((r) => r > 0 && r < 1), `progress while recording: ${ratios}`);
   for (let i = 1; i < ratios.length; i++) assert.ok(ratios[i] >= ratios[i - 1], `progress only grows: ${ratios}`);
+  // The standbys filmed the segments and ended; new ones wait for the next recording, and end with the program.
+  await waitFor('the standbys that filmed have ended', () => waiting.every((pid) => !alive(pid)), 10000);
+  await waitFor('new standbys wait', () => standbys(session.program).length === 3, 20000);
+  const next = standbys(session.program);
+  assert.deepEqual(next.filter((pid) => waiting.includes(pid)), []);
   await closeProgram(session);
+  await waitFor('no standby outlives its program', () => next.every((pid) => !alive(pid)), 10000);
 
   const frameBytes = 640 * 360 * 3;
   const a = decode(onePiece, ['-map', '0:v:0', '-f', 'rawvideo', '-pix_fmt', 'rgb24']);
@@ -147,7 +185,8 @@ test('a worker that cannot make its segment leaves no worker behind, and the fil
   } catch {
     // ps says nothing and fails when there is no such process.
   }
-  assert.equal(workers, '', 'no worker left running');
+  // Only the standbys for the next recording are left.
+  assert.deepEqual(workers.split('\n').filter((l) => l && !l.includes('--film-segment --standby')), [], 'no worker left running');
   assert.deepEqual(readdirSync(films), before);
   const data = readdirSync(join(dataDir, 'quorvane'));
   assert.deepEqual(data.filter((f) => /\.part-\d+\.mp4$/.test(f)), [], `no segment left over: ${data}`);
