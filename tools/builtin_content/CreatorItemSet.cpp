@@ -200,16 +200,53 @@ std::vector<WeightTable> WeightTables(const engine::Mesh& mesh, const std::vecto
     return out;
 }
 
+// The skull takes the top three quarters of the head's texture square, with the mouth between the
+// lips painted on it; the face's features have cells of the bottom quarter: the bake flattens each
+// part onto its own coordinates.
+void AddSkull(PartMesh& m, const PartMesh::Look& look, float width) {
+    PartMesh::Look skull = look;
+    skull.uvOrigin = {look.uvOrigin.x, look.uvOrigin.y + 0.25f * look.uvSize.y};
+    skull.uvSize = {look.uvSize.x, 0.75f * look.uvSize.y};
+    skull.paint = [paint = look.paint, width](const Vector3& p, const Vector3& n) {
+        if (p.z > 0.06f && std::abs(p.x) < 0.02f * width && std::abs(p.y - kMouthLine) < 0.005f) return Color(0.3f, 0.12f, 0.12f);
+        return paint(p, n);
+    };
+    m.AddEllipsoid({0, 1.655f, 0.005f}, {0.095f * width, 0.113f, 0.103f}, Quaternion::Identity(), 30, 36, skull, HeadWeight);
+}
+
+// Eyes looking ahead, brows, and the lips either side of the mouth line (the lower one on the jaw).
+void AddFace(PartMesh& m, const PartMesh::Look& look, float width) {
+    const auto cell = [&](int index, PartMesh::Painter paint) {
+        PartMesh::Look l;
+        l.paint = std::move(paint);
+        l.uvOrigin = {look.uvOrigin.x + 0.25f * static_cast<float>(index) * look.uvSize.x, look.uvOrigin.y};
+        l.uvSize = {0.25f * look.uvSize.x, 0.25f * look.uvSize.y};
+        return l;
+    };
+    const Color brown(0.32f, 0.2f, 0.12f);
+    for (float side : {-1.0f, 1.0f}) {
+        m.AddEllipsoid({0.037f * width * side, 1.675f, 0.0895f}, {0.0175f, 0.0175f, 0.0175f}, Quaternion::Euler(90, 0, 0), 12, 16,
+                       cell(0, PartMesh::EyeBall(brown)), HeadWeight);
+        m.AddEllipsoid({0.037f * width * side, 1.703f, 0.095f}, {0.022f, 0.0045f, 0.008f}, Quaternion::Euler(0, 0, -8.0f * side),
+                       6, 10, cell(1, PartMesh::Plain(brown)), HeadWeight);
+    }
+    const PartMesh::Look lips = cell(2, PartMesh::Plain(Color(0.78f, 0.45f, 0.45f)));
+    m.AddEllipsoid({0, 1.6115f, 0.0965f}, {0.03f, 0.0065f, 0.011f}, Quaternion::Identity(), 8, 16, lips, HeadWeight);
+    m.AddEllipsoid({0, 1.6005f, 0.0955f}, {0.028f, 0.0075f, 0.011f}, Quaternion::Identity(), 8, 16, lips, HeadWeight);
+}
+
 void AddHeadShape(PartMesh& m, const PartMesh::Look& look, float width) {
-    m.AddEllipsoid({0, 1.655f, 0.005f}, {0.095f * width, 0.113f, 0.103f}, Quaternion::Identity(), 30, 36, look, HeadWeight);
+    AddSkull(m, look, width);
+    AddFace(m, look, width);
 }
 
 constexpr float kMaleHeadWidth = 1.05f;
 
 // The beard's attach points: vertices of the male head around the chin and jaw, every few.
 std::vector<AttachPointSpec> BeardAttachPoints() {
+    // The skull's vertices come first in the head's mesh.
     PartMesh head;
-    AddHeadShape(head, {PartMesh::Plain(Color::White())}, kMaleHeadWidth);
+    AddSkull(head, {PartMesh::Plain(Color::White())}, kMaleHeadWidth);
     std::vector<AttachPointSpec> points;
     const auto& positions = head.Positions();
     int seen = 0;

@@ -239,12 +239,7 @@ engine::Mesh HeadMesh(const ActorLook& look, const Figure& f) {
     for (int eye : {LEye, REye}) {
         PartMesh::Look ball;
         ball.uvSize = {0.25f, 0.25f};
-        ball.paint = [iris = look.iris](const Vector3&, const Vector3& n) {
-            const float front = Vector3::Dot(n.Normalized(), Vector3::Forward());
-            if (front > 0.955f) return Color(0.03f, 0.03f, 0.04f, 1);
-            if (front > 0.84f) return iris;
-            return Color(0.96f, 0.95f, 0.93f, 1);
-        };
+        ball.paint = PartMesh::EyeBall(look.iris);
         m.AddEllipsoid(f.At(eye), Vector3(0.0175f, 0.0175f, 0.0175f) * look.height, Quaternion::Euler(90, 0, 0), 12, 16, ball,
                        PartMesh::OnBone(eye));
     }

@@ -235,6 +235,15 @@ PartMesh::Weigher PartMesh::Between(int boneA, int boneB, const Vector3& a, cons
     };
 }
 
+PartMesh::Painter PartMesh::EyeBall(const engine::Color& iris) {
+    return [iris](const engine::Vector3&, const engine::Vector3& n) {
+        const float front = engine::Vector3::Dot(n.Normalized(), engine::Vector3::Forward());
+        if (front > 0.955f) return engine::Color(0.03f, 0.03f, 0.04f, 1);
+        if (front > 0.84f) return iris;
+        return engine::Color(0.96f, 0.95f, 0.93f, 1);
+    };
+}
+
 PartMesh::Painter PartMesh::Plain(const engine::Color& color) {
     return [color](const Vector3&, const Vector3&) { return color; };
 }

@@ -57,6 +57,8 @@ public:
     static Weigher Between(int boneA, int boneB, const engine::Vector3& a, const engine::Vector3& b, float from,
                            float to);
     static Painter Plain(const engine::Color& color);
+    // An eyeball looking along +z: white, the iris colour around the front pole, a dark pupil.
+    static Painter EyeBall(const engine::Color& iris);
 
 private:
     struct Ring {
