@@ -1,5 +1,7 @@
 #include "characters/baking/BakeCharacter.h"
 
+#include "characters/mesh/MeshBakingUtilities.h"
+
 #include "characters/baked/BonePlacementMeta.h"
 #include "characters/baking/OffscreenTextureBaker.h"
 #include "characters/baking/PositionAtlas.h"
@@ -295,7 +297,9 @@ std::shared_ptr<QCDFileFormat> BakeCharacter::SerializeData(const engine::Textur
                                                             const engine::Mesh* headMesh) {
     auto file = std::make_shared<QCDFileFormat>();
     SerializeMesh(QCDdataType::CGeo, QCDdataParts::CombinedGeo, combinedMesh, Joined(totalBones), *file);
-    SerializeMesh(QCDdataType::Head, QCDdataParts::Head, headMesh, Joined(headBones), *file);
+    std::unique_ptr<engine::Mesh> head = MeshBakingUtilities::Duplicate(headMesh);
+    if (head) MeshBakingUtilities::MakeColoursOpaque(*head);
+    SerializeMesh(QCDdataType::Head, QCDdataParts::Head, head.get(), Joined(headBones), *file);
     SerializeAtlas(QCDdataType::DAtl, QCDdataParts::DiffuseAtlas, diffuseAtlas, *file);
     SerializeAtlas(QCDdataType::NAtl, QCDdataParts::NormalAtlas, normalAtlas, *file);
     SerializeStaticPart(QCDdataParts::Eyes, *file);

@@ -49,8 +49,9 @@ uniform float _ScreenMode;
 void main() {
     // A creator part takes its colour from its gradient row: the lit end of it, as the film's
     // lights shade the atlas again.
-    vec3 ramp = texture(_ItemGradient, vec2(0.01, _GradientRow)).rgb;
-    vec4 c = texture(_MainTex, v_Uv) * _Color * v_Color * vec4(ramp, 1.0);
+    float row = v_Color.a < 0.99 ? v_Color.a : _GradientRow;
+    vec3 ramp = texture(_ItemGradient, vec2(0.01, row)).rgb;
+    vec4 c = texture(_MainTex, v_Uv) * _Color * vec4(v_Color.rgb, 1.0) * vec4(ramp, 1.0);
     qv_Target = vec4(c.rgb, 1.0);
 }
 )";

@@ -89,6 +89,7 @@ bool FixOldCharacterHeadMesh::Execute(const CharacterReference& characterTemplat
     if (!source) throw HeadRepairError("the head item has no mesh: " + state.headId);
     // A copy: the item's own mesh stays as the creator shows it, whatever later repairs do.
     std::unique_ptr<engine::Mesh> headMesh = MeshBakingUtilities::Duplicate(source);
+    MeshBakingUtilities::MakeColoursOpaque(*headMesh);
 
     TextureItem item;
     item.mesh = headMesh.get();

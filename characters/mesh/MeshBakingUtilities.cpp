@@ -440,6 +440,13 @@ std::unique_ptr<engine::Mesh> MeshBakingUtilities::Combine(std::span<const MeshI
     return combined;
 }
 
+void MeshBakingUtilities::MakeColoursOpaque(engine::Mesh& mesh) {
+    if (mesh.Colors().empty()) return;
+    std::vector<engine::Color> colours = mesh.Colors();
+    for (engine::Color& c : colours) c.a = 1.0f;
+    mesh.SetColors(std::move(colours));
+}
+
 std::unique_ptr<engine::Mesh> MeshBakingUtilities::Duplicate(const engine::Mesh* mesh) {
     if (!mesh) return nullptr;
     return std::make_unique<engine::Mesh>(*mesh);

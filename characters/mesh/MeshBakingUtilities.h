@@ -51,6 +51,9 @@ public:
     // A new mesh with every channel, sub-mesh, bind pose, bone weight and blend shape of the
     // given one; null for none.
     static std::unique_ptr<engine::Mesh> Duplicate(const engine::Mesh* mesh);
+    // A creator part's vertex alpha names the gradient row its program reads (CreatorPartShader);
+    // a baked mesh draws from the atlas, where that colour now is: its colours become opaque.
+    static void MakeColoursOpaque(engine::Mesh& mesh);
     // The weight with each bone index i replaced by map[names[i]]. An index past the names, or
     // a name the map lacks, throws std::out_of_range.
     static engine::BoneWeight RecalculateBoneIndexes(engine::BoneWeight weight, const std::map<std::string, int>& map,

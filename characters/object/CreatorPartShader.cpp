@@ -18,7 +18,9 @@ void main() {
     vec3 n = normalize(v_Normal);
     float light = 0.45;
     if (qv_LightCount > 0) light += 0.55 * max(dot(n, -normalize(qv_LightDirection[0])), 0.0);
-    vec3 ramp = texture(_ItemGradient, vec2(clamp(1.0 - light, 0.01, 0.99), _GradientRow)).rgb;
+    // A vertex alpha below one names its own row: the head's lips and brows read theirs.
+    float row = v_Color.a < 0.99 ? v_Color.a : _GradientRow;
+    vec3 ramp = texture(_ItemGradient, vec2(clamp(1.0 - light, 0.01, 0.99), row)).rgb;
     qv_Target = vec4(ramp * v_Color.rgb, 1.0);
 }
 )";

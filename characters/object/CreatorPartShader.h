@@ -1,6 +1,7 @@
 #pragma once
 // The program of a creator character's parts: the part's light ramp read from the band of its
-// "_ItemGradient" (lit side to the ramp's first key), times the vertex colour. Registered under
+// "_ItemGradient" (lit side to the ramp's first key), or of the row a vertex alpha below one names,
+// times the vertex colour. Registered under
 // the creator's shader names of every part.
 namespace engine {
 class Shader;

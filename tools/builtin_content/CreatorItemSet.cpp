@@ -120,6 +120,9 @@ const std::vector<std::string>& BodyBones() {
 }
 const std::vector<std::string> kHeadBones = {"Mid_Head_Jnt_00", "Mid_Head_Jnt_03"};
 constexpr float kMouthLine = 1.606f;
+// The first rows of the head gradient's eyebrow and lip bands (the creator's texture parts fill them).
+constexpr int kBrowRows = 59;
+constexpr int kLipRows = 123;
 
 float DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
     const Vector3 ab = b - a;
@@ -223,14 +226,16 @@ void AddFace(PartMesh& m, const PartMesh::Look& look, float width) {
         l.uvSize = {0.25f * look.uvSize.x, 0.25f * look.uvSize.y};
         return l;
     };
-    const Color brown(0.32f, 0.2f, 0.12f);
+    // The brows and lips take their colours from the head's gradient: the alpha of their white names
+    // the rows the eyebrows and the lips fill (the middle of each band).
+    const auto rows = [](int first) { return Color(1, 1, 1, (static_cast<float>(first) + 15.0f) / 256.0f); };
     for (float side : {-1.0f, 1.0f}) {
         m.AddEllipsoid({0.037f * width * side, 1.675f, 0.0895f}, {0.0175f, 0.0175f, 0.0175f}, Quaternion::Euler(90, 0, 0), 12, 16,
-                       cell(0, PartMesh::EyeBall(brown)), HeadWeight);
+                       cell(0, PartMesh::EyeBall(Color(0.32f, 0.2f, 0.12f))), HeadWeight);
         m.AddEllipsoid({0.037f * width * side, 1.703f, 0.095f}, {0.022f, 0.0045f, 0.008f}, Quaternion::Euler(0, 0, -8.0f * side),
-                       6, 10, cell(1, PartMesh::Plain(brown)), HeadWeight);
+                       6, 10, cell(1, PartMesh::Plain(rows(kBrowRows))), HeadWeight);
     }
-    const PartMesh::Look lips = cell(2, PartMesh::Plain(Color(0.78f, 0.45f, 0.45f)));
+    const PartMesh::Look lips = cell(2, PartMesh::Plain(rows(kLipRows)));
     m.AddEllipsoid({0, 1.6115f, 0.0965f}, {0.03f, 0.0065f, 0.011f}, Quaternion::Identity(), 8, 16, lips, HeadWeight);
     m.AddEllipsoid({0, 1.6005f, 0.0955f}, {0.028f, 0.0075f, 0.011f}, Quaternion::Identity(), 8, 16, lips, HeadWeight);
 }
