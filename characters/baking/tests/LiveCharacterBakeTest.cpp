@@ -4,6 +4,7 @@
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/items/CatalogueSkeletonSource.h"
 #include "characters/baking/BakeCharacter.h"
+#include "characters/mesh/MeshBakingUtilities.h"
 #include "characters/baking/BakeShader.h"
 #include "characters/baking/CharacterObjectBakeable.h"
 #include "characters/shadow/QuorvaneContactShadow.h"
@@ -322,6 +323,47 @@ TEST_F(LiveCharacterBake, TheShippedCustomCharacterIsTheBakeOfTheShippedItems) {
         if (d > 8) ++off;
     }
     EXPECT_LT(off, got.size() / 1000) << "atlas pixels off by more than 8 of 255";
+}
+
+// The head's lips and brows read their bands of the head's gradient: the lip colour chosen goes
+// into the atlas, and the baked head's colours name no band any more.
+TEST_F(LiveCharacterBake, TheHeadsLipsTakeTheChosenLipColourAndTheBakedHeadIsOpaque) {
+    const auto near = [](const engine::Color32& p, engine::Color c) {
+        return std::abs(p.r - c.r * 255.0f) < 10.0f && std::abs(p.g - c.g * 255.0f) < 10.0f && std::abs(p.b - c.b * 255.0f) < 10.0f;
+    };
+    std::map<std::string, std::vector<engine::Color32>> atlases;
+    for (const char* lips : {"lips.gradient.neutral", "lips.gradient.rose"}) {
+        SCOPED_TRACE(lips);
+        ExtendedJObject chosen = Template("male");
+        chosen.Data()["definition"]["lips"]["variation"] = lips;
+        auto character = std::make_unique<CharacterObject>(*catalogue, "skeleton.male.avatar.default", UpdateCharacterMode::BakeMode);
+        character->UpdateCharacterTemplate(chosen);
+        ASSERT_TRUE(character->IsAvatarReady());
+        Frames(1);
+        const std::shared_ptr<QCDFileFormat> file = Bake(*character);
+        ASSERT_TRUE(file);
+        Frames(2);
+        QCDFileFormat::ElementPtr head = file->GetItem(QCDdataParts::Head).GetElement(QCDdataType::Head, 0);
+        ASSERT_TRUE(head);
+        const std::unique_ptr<engine::Mesh> mesh = MeshBakingUtilities::ReadMesh(head->Data, true);
+        ASSERT_TRUE(mesh);
+        ASSERT_FALSE(mesh->Colors().empty());
+        EXPECT_TRUE(std::all_of(mesh->Colors().begin(), mesh->Colors().end(), [](const engine::Color& c) { return c.a == 1.0f; }));
+        engine::Texture2D atlas(1, 1);
+        ASSERT_TRUE(atlas.LoadImage(file->GetItem(QCDdataParts::DiffuseAtlas).GetElement(QCDdataType::DAtl, 0)->Data));
+        atlases[lips] = atlas.GetPixels32();
+    }
+    // The lit ends of the shipped lip colours.
+    const engine::Color neutral(0.72f, 0.5f, 0.46f), rose(0.8f, 0.35f, 0.4f);
+    const auto count = [&](const std::vector<engine::Color32>& pixels, engine::Color c) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](const engine::Color32& p) { return near(p, c); });
+    };
+    // (A few pixels elsewhere, where the skin's shading passes, come near a lip colour.)
+    const auto withNeutral = count(atlases["lips.gradient.neutral"], neutral), withRose = count(atlases["lips.gradient.rose"], rose);
+    EXPECT_GT(withNeutral, 500);
+    EXPECT_GT(withRose, 500);
+    EXPECT_LT(count(atlases["lips.gradient.neutral"], rose), withRose / 10);
+    EXPECT_LT(count(atlases["lips.gradient.rose"], neutral), withNeutral / 10);
 }
 
 // The shipped character as a film shows it: on a floor of the contact shadows' layer it stands on
