@@ -4,8 +4,8 @@
 // recording state from "BeginExport" to its answer: sound, thumbnail, frames, encoder and muxer)
 // and whole in segments (the same, as many as the recorder chooses on this machine, joined by the
 // muxer), once cold (no standby worker waits: the first recording after the editor opened at once)
-// and once as a user records again a second later (the standby workers started after the last
-// recording wait). Every whole films in worker processes of the built program, as the program
+// and once as a user records again a few seconds later (the standby workers started after the
+// last recording wait). Every whole films in worker processes of the built program, as the program
 // does. The program's services, page and screen presenter are there as in the program; the page
 // draws every picture at once.
 // Counters: seconds of each, whole / max(render, encode) for the one-piece and the warm segmented
@@ -239,8 +239,9 @@ void BM_RecordTemplate(benchmark::State& state) {
         }
         const double segmentedCold = Since(start);
 
-        // As the user records again: the workers started after the last recording wait.
-        program.Idle(1.0);
+        // As the user records again a few seconds later: the workers started after the last
+        // recording wait.
+        program.Idle(3.0);
         const int standbys = LinuxRecorder::Standbys().Waiting();
         cpu = ProcessCpu() + ChildrenCpu();
         start = Clock::now();

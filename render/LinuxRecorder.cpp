@@ -22,6 +22,7 @@
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
+#include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 
 LinuxRecorder::LinuxRecorder(ManuscriptManager* manager_, PreviewGetter preview, IManuscriptStateHost* host_)
     : RecorderBase(manager_, std::move(preview), host_) {
-    PrepareStandbys();
+    StartStandbysInTurn(STANDBY_DELAY_SECONDS);
 }
 
 LinuxRecorder::~LinuxRecorder() { Detach(); }
@@ -104,7 +105,7 @@ FilmWorkerStandbys& LinuxRecorder::Standbys() {
     return pool;
 }
 
-void LinuxRecorder::PrepareStandbys() {
+void LinuxRecorder::PrepareStandbys(int atMost) {
     if (workerProgram.empty() || FilmSegment::WorkerJob()) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     // As many as a long film is recorded in, with their render threads.
@@ -112,7 +113,27 @@ void LinuxRecorder::PrepareStandbys() {
     if (StandbyFolder().empty()) {
         StandbyFolder() = (fs::path(FilePaths::TemporaryCachePath()) / "FilmStandbys" / std::to_string(::getpid())).string();
     }
-    Standbys().Fill(workerProgram, count, WorkerEnvironment(FilmSegment::RenderThreadsFor(count, cores)), StandbyFolder());
+    Standbys().Fill(workerProgram, std::min(count, Standbys().Waiting() + std::max(0, atMost)),
+                    WorkerEnvironment(FilmSegment::RenderThreadsFor(count, cores)), StandbyFolder());
+}
+
+void LinuxRecorder::StartStandbysInTurn(double delaySeconds) {
+    if (workerProgram.empty() || FilmSegment::WorkerJob()) return;
+    if (engine::Component* runner = host ? host->RoutineRunner() : nullptr) {
+        runner->StartRoutine(StandbysInTurn(delaySeconds));
+    } else {
+        PrepareStandbys();
+    }
+}
+
+engine::Routine LinuxRecorder::StandbysInTurn(double delaySeconds) {
+    co_await engine::SecondsRealtime(delaySeconds);
+    for (int turn = 0; turn < FilmSegment::MAX_SEGMENTS; ++turn) {
+        const int before = Standbys().Waiting();
+        PrepareStandbys(1);
+        if (Standbys().Waiting() <= before) co_return;
+        co_await engine::SecondsRealtime(STANDBY_INTERVAL_SECONDS);
+    }
 }
 
 void LinuxRecorder::EndStandbys() {
@@ -311,7 +332,7 @@ engine::Routine LinuxRecorder::FilmInSegments(engine::Ref<Manuscript> manuscript
     for (const std::string& log : workers.LogPaths()) fs::remove(log, ec);
     fs::remove_all(cacheRoot, ec);
     // The next recording's workers start while this one is joined and shown.
-    PrepareStandbys();
+    StartStandbysInTurn(STANDBY_INTERVAL_SECONDS);
 }
 
 engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer,

@@ -55,8 +55,13 @@ public:
     // Workers waiting for the next recording's segments: as many as the longest films are
     // recorded in, started when a manuscript opens for editing and after each recording.
     static FilmWorkerStandbys& Standbys();
-    static void PrepareStandbys();
+    // Starts standbys until they are enough, at most atMost of them now.
+    static void PrepareStandbys(int atMost = FilmSegment::MAX_SEGMENTS);
     static void EndStandbys();
+    // Standbys start one at a time, the first that long after a manuscript opens or a recording
+    // ends: each loads the program on a core of its own while the editor goes on.
+    static constexpr double STANDBY_DELAY_SECONDS = 1.0;
+    static constexpr double STANDBY_INTERVAL_SECONDS = 0.2;
 
     engine::Routine Record(Manuscript* manuscript, ISubtitleDrawer* subtitleDrawer, VideoContent* posterVideo) override;
 
@@ -70,6 +75,9 @@ public:
     std::optional<double> FilmProgress() const override;
 
 private:
+    // The standbys started in turn by the host's routines (at once without a host).
+    void StartStandbysInTurn(double delaySeconds);
+    static engine::Routine StandbysInTurn(double delaySeconds);
     engine::Routine Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer, VideoContent* posterVideo);
     void Detach();
     void PreRollFrame();
