@@ -113,7 +113,6 @@ bool FilmSegmentWorkers::Start(std::vector<Job> jobs, std::string& error, FilmWo
                     w.pid = standby->pid;
                     w.output = standby->output;
                     w.job.logPath = standby->logPath;
-                    ::fcntl(w.output, F_SETFL, ::fcntl(w.output, F_GETFL) | O_NONBLOCK);
                     break;
                 }
                 FilmWorkerStandbys::End(*standby);
@@ -222,18 +221,20 @@ int FilmSegmentWorkers::FramesFilmed() const {
     return total;
 }
 
+int FilmSegmentWorkers::Kill(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    // A killed process is reaped at once, but not waited for without end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(2000);
+    return status;
+}
+
 void FilmSegmentWorkers::KillAll() {
     for (Worker& w : workers) {
         if (!w.exited && w.pid > 0) {
-            ::kill(w.pid, SIGKILL);
-            int status = 0;
-            // A killed process is reaped at once, but not waited for without end.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (::waitpid(w.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-                ::usleep(2000);
-            }
+            w.status = Kill(w.pid);
             w.exited = true;
-            w.status = status;
         }
         if (w.output >= 0) {
             ::close(w.output);

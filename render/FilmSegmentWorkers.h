@@ -47,6 +47,8 @@ public:
     // standard error into the file logPath. False with error set when it could not be started.
     static bool Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                       const std::string& logPath, int input, pid_t& pid, int& output, std::string& error);
+    // Kills a child process and reaps it, waiting a few seconds at most; its wait status.
+    static int Kill(pid_t pid);
     // The log of each started job (a standby's own log for a job it took).
     std::vector<std::string> LogPaths() const;
     // Reads what the workers said and who has exited; Failed sets error and kills the rest.

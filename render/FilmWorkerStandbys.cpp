@@ -4,13 +4,11 @@
 
 #include "engine/Json.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -34,11 +32,10 @@ void FilmWorkerStandbys::Reap() {
     for (std::size_t i = 0; i < standbys.size();) {
         int status = 0;
         if (::waitpid(standbys[i].pid, &status, WNOHANG) == standbys[i].pid) {
-            // It went (its time ran out, or it was killed): it is no standby any more.
-            if (standbys[i].input >= 0) ::close(standbys[i].input);
-            if (standbys[i].output >= 0) ::close(standbys[i].output);
-            std::error_code ec;
-            std::filesystem::remove(standbys[i].logPath, ec);
+            // It went (its time ran out, or it was killed): it is no standby any more, and its
+            // reaped pid is nobody's to kill.
+            standbys[i].pid = -1;
+            End(standbys[i]);
             standbys.erase(standbys.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
@@ -108,13 +105,8 @@ bool FilmWorkerStandbys::Tell(Standby& standby, const std::vector<std::string>& 
 }
 
 void FilmWorkerStandbys::End(Standby& standby) {
-    if (standby.pid > 0) {
-        ::kill(standby.pid, SIGKILL);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (::waitpid(standby.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(2000);
-        standby.pid = -1;
-    }
+    if (standby.pid > 0) FilmSegmentWorkers::Kill(standby.pid);
+    standby.pid = -1;
     if (standby.input >= 0) ::close(standby.input);
     if (standby.output >= 0) ::close(standby.output);
     standby.input = standby.output = -1;

@@ -42,7 +42,8 @@ public:
     // Sends a taken standby its job (the worker's arguments after the program and its flag) and
     // closes its input; false when it could not be told (it died meanwhile).
     static bool Tell(Standby& standby, const std::vector<std::string>& arguments);
-    // Kills a standby and reaps it, waiting a few seconds at most.
+    // Kills a standby and reaps it (one already reaped has no pid), closes its pipes and removes
+    // its log.
     static void End(Standby& standby);
     int Waiting() const { return static_cast<int>(standbys.size()); }
     void KillAll();
