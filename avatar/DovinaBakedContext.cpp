@@ -63,9 +63,12 @@ bool DovinaBakedContext::IsFacialExpression(const std::string& blendShapeName) c
     return false;
 }
 
-void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>&,
-                                              const std::vector<float>&) {
-    if (IDovinaModifierContext* modifiers = ModifierContext()) modifiers->RebuildBlendShapeExpressionCache(&renderer);
+void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>& indexes,
+                                              const std::vector<float>& weights) {
+    // The merged renderer numbers its shapes its own way; the rest are read from the weights.
+    if (IDovinaModifierContext* modifiers = ModifierContext()) {
+        modifiers->BuildBlendShapeExpressionCache(renderer, indexes, std::make_shared<const std::vector<float>>(weights));
+    }
 }
 
 void DovinaBakedContext::RebuildBodyExpressionCache() {

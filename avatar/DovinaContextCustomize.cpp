@@ -4,6 +4,7 @@
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
 #include "engine/Animator.h"
@@ -291,6 +292,7 @@ bool DovinaContext::SetBaseModel(const std::string& baseModelId, const DovinaAss
     if (_baseModel) _baseModel->Dispose();
     _baseModel = std::move(made);
     if (auto* renderer = Renderer()) renderer->SetSharedMesh(_baseModel->mesh.get());
+    if (_modifierContext) _modifierContext->BodyChanged();
     Built(DovinaPropertyFlag::BaseModel);
     return true;
 }

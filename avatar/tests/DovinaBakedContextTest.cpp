@@ -119,5 +119,30 @@ TEST_F(DovinaBakedContextTest, FacialExpressionsReachTheMergedShapesByName) {
     scene_.DestroyImmediate(avatar);
 }
 
+TEST_F(DovinaBakedContextTest, TheMergedFaceReadsItsOwnShapesAndTheBakedDeformations) {
+    ReadyInitializer();
+    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+    avatar->SetActive(true);
+    auto* context = avatar->AddComponent<DovinaBakedContext>();
+    auto metadata = DovinaMetadata::CreateDefault();
+    // A face deformation that the merge bakes into the positions: the evaluator reads its weight
+    // from the weights recorded at the merge.
+    metadata->BlendShapes.push_back({"facelong", 0.5f});
+    context->Initialize(std::move(metadata));
+    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading() && context->Combiner() && context->Combiner()->MergedMesh(); }));
+    engine::SkinnedMeshRenderer* merged = context->Combiner()->CombinedRenderer();
+    ASSERT_EQ(context->CombinedRenderer(), merged);
+    engine::Transform* headUpper = context->BonesMap().at("headUpper");
+
+    context->ApplyExpressions(false);
+    EXPECT_NEAR(headUpper->LocalScale().y, 1.075f, 1e-4f) << "faceLong at half, from the baked weights";
+    // Every shape the merged mesh carries at full weight: none of them is a face deformation.
+    for (int k = 0; k < merged->SharedMesh()->BlendShapeCount(); ++k) merged->SetBlendShapeWeight(k, 100.0f);
+    context->ApplyExpressions(false);
+    EXPECT_NEAR(headUpper->LocalScale().y, 1.075f, 1e-4f) << "no merged shape stands in for faceLong";
+    EXPECT_NEAR(headUpper->LocalScale().x, 1.0f, 1e-4f);
+    scene_.DestroyImmediate(avatar);
+}
+
 } // namespace
 } // namespace qv

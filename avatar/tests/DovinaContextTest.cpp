@@ -4,6 +4,8 @@
 // contexts share one base model and each comes back from a capture scope as it was.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShape.h"
+#include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaCharacterCustomLoader.h"
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
@@ -11,15 +13,21 @@
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Material.h"
+#include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "tools/dovina_body/SyntheticDovinaBody.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
+
+#include <algorithm>
 
 namespace qv {
 namespace {
@@ -241,6 +249,82 @@ TEST_F(DovinaContextTest, TwoContextsShareTheBaseModelAndEachComesBackFromACaptu
     EXPECT_EQ(DovinaBaseModel::UseCount(shared.get()), 1);
     scene_.DestroyImmediate(&b->GetObject());
     EXPECT_EQ(DovinaSharedBaseModel::AliveCount(), 1u);
+}
+
+TEST_F(DovinaContextTest, ACaptureWhoseForcedUpdateRunsTheFullUpdatePutsTheAvatarBack) {
+    ReadyInitializer();
+    DovinaContext* a = PlainContext("a");
+    ASSERT_TRUE(Settle(a));
+    engine::Transform* head = a->BonesMap().at("head");
+    a->GetTransform().SetLocalPosition({5, 0, 2});
+    a->GetTransform().SetLocalRotation(engine::Quaternion::Euler({0, 90, 0}));
+    head->SetLocalRotation(engine::Quaternion::Euler({20, 0, 0}));
+    const engine::Vector3 position = a->GetTransform().LocalPosition();
+    const engine::Quaternion rotation = a->GetTransform().LocalRotation(), headRotation = head->LocalRotation();
+
+    // Dirty: the capture's forced update runs the full update, which opens the root scope again.
+    a->Metadata()->DeformationIsDirty = true;
+    const std::int32_t builds = a->BuildCount(F::BaseModel);
+    {
+        DovinaDisposableScope capture = a->CreateCaptureScope([] {}, true);
+        EXPECT_FALSE(a->Metadata()->DeformationIsDirty) << "the full update ran inside";
+        EXPECT_LT(a->GetTransform().Position().Magnitude(), 1e-5f) << "still at the origin after the inner scope closed";
+    }
+    EXPECT_EQ(a->BuildCount(F::BaseModel), builds);
+    EXPECT_EQ(a->GetTransform().LocalPosition(), position);
+    EXPECT_LT(engine::Quaternion::Angle(a->GetTransform().LocalRotation(), rotation), 1e-3f);
+    EXPECT_LT(engine::Quaternion::Angle(head->LocalRotation(), headRotation), 1e-3f) << "the head bone comes back";
+}
+
+TEST_F(DovinaContextTest, AnotherBodyRebindsTheFaceAndABodyThatCannotBeWornFallsBackToTheBuiltInOne) {
+    ReadyInitializer();
+    DovinaContext* context = PlainContext("a");
+    ASSERT_TRUE(Settle(context));
+    // The built-in body's mesh with its face shapes stored one place further round: every shape
+    // has another index than on the built-in body.
+    auto items = DovinaBlendShape::BytesToBlendShapeItems(SyntheticDovinaBody::Make().blendShapeBytes);
+    ASSERT_GT(items.size(), 2u);
+    std::rotate(items.begin(), items.begin() + 1, items.end());
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(items.size()), 0, 0, 0};
+    for (const auto& item : items) item.WriteTo(bytes);
+    engine::Object* body = scene_.CreateObject("turned body");
+    auto* bodyRenderer = scene_.CreateObject("mesh", &body->GetTransform())->AddComponent<engine::SkinnedMeshRenderer>();
+    bodyRenderer->SetEnabled(false);
+    engine::Mesh mesh(*DovinaInitializer::BaseModelMesh());
+    bodyRenderer->SetSharedMesh(&mesh);
+    auto* sprite = body->AddComponent<DovinaSpriteComponent>();
+    sprite->spriteName = "DovinaBlendShape";
+    const auto texture = DovinaExtraValue::EncodeToSprite(bytes);
+    sprite->texture = texture.get();
+    const auto result = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(body), {}, false}, false);
+
+    const int builtInFaceLong = context->BaseModel()->AllBlendShapeIndexes().at("dovina.faceLong");
+    ASSERT_TRUE(context->SetBaseModel("turned", result));
+    ASSERT_NE(context->BaseModel()->Key(), "");
+    engine::SkinnedMeshRenderer* shown = context->Renderer();
+    ASSERT_EQ(shown->SharedMesh(), context->BaseModel()->mesh.get());
+    engine::Transform* headUpper = context->BonesMap().at("headUpper");
+    auto faceLongDrives = [&](int index, const char* why) {
+        for (int k = 0; k < shown->SharedMesh()->BlendShapeCount(); ++k) shown->SetBlendShapeWeight(k, k == index ? 100.0f : 0.0f);
+        context->ApplyExpressions(false);
+        return ::testing::AssertionResult(std::abs(headUpper->LocalScale().y - 1.15f) < 1e-4f) << why << ": " << headUpper->LocalScale().y;
+    };
+    const int faceLong = context->BaseModel()->AllBlendShapeIndexes().at("dovina.faceLong");
+    ASSERT_NE(faceLong, builtInFaceLong);
+    EXPECT_TRUE(faceLongDrives(faceLong, "faceLong read where the new body keeps it"));
+    EXPECT_FALSE(faceLongDrives(builtInFaceLong, "the shape at the old body's index is another one"));
+
+    // A body without a skinned renderer: reported, and the built-in body with its face bound again.
+    std::vector<std::string> reports;
+    context->OnCustomizeReport = [&](F, const std::string& text) { reports.push_back(text); };
+    engine::Object* bare = scene_.CreateObject("bare body");
+    const auto bad = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(bare), {}, false}, false);
+    EXPECT_TRUE(context->SetBaseModel("bare", bad));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Invalid BaseModel - bare"), std::string::npos) << reports[0];
+    EXPECT_EQ(context->BaseModel()->Key(), "") << "the built-in body";
+    EXPECT_EQ(shown->SharedMesh(), context->BaseModel()->mesh.get());
+    EXPECT_TRUE(faceLongDrives(builtInFaceLong, "faceLong on the built-in body again"));
 }
 
 TEST_F(DovinaContextTest, TheInitializersPassesRestoreAndUpdateRealContextsEachFrame) {
