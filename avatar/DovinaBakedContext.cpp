@@ -1,6 +1,7 @@
 #include "avatar/DovinaBakedContext.h"
 
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "engine/Animator.h"
@@ -79,6 +80,10 @@ engine::Transform* DovinaBakedContext::LODHeadTransform() const {
     engine::Animator* animator = AnimationComponent();
     return animator ? animator->GetBoneTransform(engine::HumanBodyBones::Head) : nullptr;
 }
+
+void DovinaBakedContext::AttachBlendShapeMask() { DovinaBlendShapeMask::Attach(*this); }
+
+void DovinaBakedContext::DetachBlendShapeMask() { DovinaBlendShapeMask::Detach(*this); }
 
 engine::SkinnedMeshRenderer* DovinaBakedContext::CombinedRenderer() const {
     return _combiner ? _combiner->CombinedRenderer() : nullptr;

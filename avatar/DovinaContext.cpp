@@ -1,6 +1,7 @@
 #include "avatar/DovinaContext.h"
 
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/IDovinaModifierContext.h"
@@ -34,6 +35,7 @@ void DovinaContext::Awake() {
 
 void DovinaContext::OnDestroy() {
     if (OnContextDestroy) OnContextDestroy(*this);
+    DovinaBlendShapeMask::Detach(*this);
     if (_requests) _requests->Cancel();
     if (_baseModel) _baseModel->Dispose();
     _baseModel.reset();
