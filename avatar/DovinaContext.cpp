@@ -4,6 +4,7 @@
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaMakeupSet.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
@@ -149,6 +150,12 @@ void DovinaContext::UpdateContext(bool isForceUpdate) {
     if (anyDirty) UpdateContext(customizerIsDirty, blendShapeIsDirty, deformationIsDirty);
     if ((anyDirty || editModeChanged) && !editMode) {
         if (_materialCustomizer) _materialCustomizer->ReleaseDependencies();
+        // The layers have been drawn: the set's makeup images are no longer needed (its eyelash stays).
+        if (auto set = metadata_->GetAssetResult(DovinaPropertyFlag::MakeupSet)) {
+            if (auto* held = std::get_if<std::shared_ptr<IDovinaDisposableAsset>>(&set->asset)) {
+                if (auto* makeup = dynamic_cast<DovinaMakeupSet*>(held->get())) makeup->ReleaseMakeupDependencies();
+            }
+        }
     }
     if (!ExpressionManualUpdate() && _modifierContext) _modifierContext->Execute(true);
     _lastCanGenerateDynamicAvatar = CanGenerateDynamicAvatar();

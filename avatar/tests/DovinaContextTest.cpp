@@ -11,6 +11,8 @@
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/DovinaDisposableAssetDecoder.h"
+#include "avatar/DovinaEye.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaSpriteComponent.h"
@@ -21,6 +23,7 @@
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -325,6 +328,49 @@ TEST_F(DovinaContextTest, AnotherBodyRebindsTheFaceAndABodyThatCannotBeWornFalls
     EXPECT_EQ(context->BaseModel()->Key(), "") << "the built-in body";
     EXPECT_EQ(shown->SharedMesh(), context->BaseModel()->mesh.get());
     EXPECT_TRUE(faceLongDrives(builtInFaceLong, "faceLong on the built-in body again"));
+}
+
+TEST_F(DovinaContextTest, AnEyeLensAssetSetsTheEyeMaterialsValuesAndItsColour) {
+    DovinaDisposableAssetDecoder::Install([] { return DovinaInitializer::GetDefaultMaterial(F::EyeLens); });
+    struct Uninstall {
+        ~Uninstall() { DovinaAssetRequest::SetDisposableAssetDecoder(nullptr); }
+    } uninstall;
+    engine::Texture2D image(4, 2, engine::TextureFormat::RGBA32, false);
+    image.SetPixels32(std::vector<engine::Color32>(8, engine::Color32(10, 20, 200, 255)));
+    const std::vector<std::uint8_t> plain = image.EncodeToPNG();
+    std::vector<std::uint8_t> lens = plain;
+    const std::string values = R"({"_IrisSize": 0.3, "_UseLens": 1, "_ScleraColor": {"r": 1, "g": 0.5, "b": 0.25, "a": 1}})";
+    std::vector<std::uint8_t> chunk;
+    APNGEncoder::Chunk::Make(DovinaEye::kChunkType, std::vector<std::uint8_t>(values.rbegin(), values.rend())).Write(chunk);
+    lens.insert(lens.begin() + 33, chunk.begin(), chunk.end()); // after the signature and the header
+    peer_.AddAsset("EYE_LENS", lens);
+    peer_.AddAsset("EYE_PLAIN", plain);
+    DovinaMetadata description;
+    description.Set(F::EyeLens, "EYE_LENS#");
+    description.SetColor(F::EyeLens, "FF0000");
+    description.SetColor(F::Eye, "00FF00");
+    peer_.SetCharacter("eve", description.ToJSON());
+    ReadyInitializer();
+    const float defaultIris = DovinaInitializer::GetDefaultMaterial(F::EyeLens)->GetFloat("_IrisSize");
+
+    DovinaContext* context = LoadFromPeer("eve");
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Settle(context));
+    engine::Material* eye = context->GetMaterial(DovinaContext::MaterialType::Eye);
+    ASSERT_NE(eye, nullptr);
+    EXPECT_FLOAT_EQ(eye->GetFloat("_IrisSize"), 0.3f) << "the lens's own values";
+    EXPECT_EQ(eye->GetColor("_ScleraColor"), engine::Color(1, 0.5f, 0.25f, 1));
+    EXPECT_TRUE(eye->IsKeywordEnabled("USE_LENS"));
+    ASSERT_NE(eye->MainTexture(), nullptr);
+    EXPECT_EQ(eye->MainTexture()->Width(), 4) << "the lens image";
+    EXPECT_EQ(eye->GetMainColor(), engine::Color(1, 0, 0, 1)) << "the lens colour";
+
+    // An image without the eye's values is no lens: the default eye, in the eye colour.
+    context->Metadata()->Set(F::EyeLens, "EYE_PLAIN#");
+    ASSERT_TRUE(Settle(context));
+    EXPECT_FLOAT_EQ(eye->GetFloat("_IrisSize"), defaultIris);
+    EXPECT_FALSE(eye->IsKeywordEnabled("USE_LENS"));
+    EXPECT_EQ(eye->GetMainColor(), engine::Color(0, 1, 0, 1));
 }
 
 TEST_F(DovinaContextTest, TheInitializersPassesRestoreAndUpdateRealContextsEachFrame) {
