@@ -196,6 +196,12 @@ bool DovinaContext::UpdateContext(bool customizerIsDirty, bool blendShapeIsDirty
             if (overrider == nullptr && metadata_->Deformations) deformations = &*metadata_->Deformations;
             if (auto* ignored = metadata_->ApplyIgnoreRootTransform(deformations)) deformations = ignored;
             UpdateDeformations(*_modifierContext, deformations);
+            // The body's own bone expressions.
+            if (_baseModel) {
+                for (const auto& [expression, bone] : _baseModel->expressions) {
+                    if (engine::Transform* live = bone.Get()) _modifierContext->AttachTransform(live, expression);
+                }
+            }
             bool needBaked = false;
             for (auto* deformable : Deformables()) {
                 guarded(deformable, [&] { deformable->ApplyModifier(*_modifierContext); });

@@ -2,6 +2,7 @@
 // full update.
 #include "avatar/DovinaBaseModel.h"
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaContextModifierOwner.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaEye.h"
 #include "avatar/DovinaInitializer.h"
@@ -334,6 +335,8 @@ bool DovinaContext::SetBaseModel(const std::string& baseModelId, const DovinaAss
     if (_baseModel) _baseModel->Dispose();
     _baseModel = std::move(made);
     if (auto* renderer = Renderer()) renderer->SetSharedMesh(_baseModel->mesh.get());
+    DovinaContextModifierOwner owner(*this);
+    _baseModel->ResolveExpressions(owner);
     if (_modifierContext) _modifierContext->BodyChanged();
     Built(DovinaPropertyFlag::BaseModel);
     return true;

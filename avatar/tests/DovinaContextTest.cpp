@@ -330,6 +330,36 @@ TEST_F(DovinaContextTest, AnotherBodyRebindsTheFaceAndABodyThatCannotBeWornFalls
     EXPECT_TRUE(faceLongDrives(builtInFaceLong, "faceLong on the built-in body again"));
 }
 
+TEST_F(DovinaContextTest, TheBodysBoneExpressionsAreFoundOnTheAvatarAndAppliedByTheFullUpdate) {
+    ReadyInitializer();
+    DovinaContext* context = PlainContext("a");
+    ASSERT_TRUE(Settle(context));
+    // A body whose root bone carries an expression for the head: a little higher.
+    engine::Object* body = scene_.CreateObject("expressive body");
+    engine::Object* root = scene_.CreateObject("body", &body->GetTransform());
+    engine::Object* expressions = scene_.CreateObject("expressions", &root->GetTransform());
+    scene_.CreateObject("_head", &expressions->GetTransform())->GetTransform().SetLocalPosition({0, 0.02f, 0});
+    scene_.CreateObject("_nobone", &expressions->GetTransform())->GetTransform().SetLocalPosition({0, 1, 0});
+    auto* bodyRenderer = scene_.CreateObject("mesh", &body->GetTransform())->AddComponent<engine::SkinnedMeshRenderer>();
+    bodyRenderer->SetEnabled(false);
+    engine::Mesh mesh(*DovinaInitializer::BaseModelMesh());
+    bodyRenderer->SetSharedMesh(&mesh);
+    bodyRenderer->SetRootBone(&root->GetTransform());
+    const auto result = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(body), {}, false}, false);
+    ASSERT_TRUE(context->SetBaseModel("expressive", result));
+    ASSERT_EQ(context->BaseModel()->sharedBaseModel->modifierExpressions.size(), 2u);
+    engine::Transform* head = context->BonesMap().at("head");
+    ASSERT_EQ(context->BaseModel()->expressions.size(), 1u) << "only the bone the avatar has";
+    EXPECT_EQ(context->BaseModel()->expressions.front().second.Get(), head);
+
+    const engine::Vector3 before = head->LocalPosition();
+    context->Metadata()->DeformationIsDirty = true;
+    context->ForceUpdate();
+    EXPECT_LT((head->LocalPosition() - (before + engine::Vector3{0, 0.02f, 0})).Magnitude(), 1e-5f);
+    stepper_.Step();
+    EXPECT_LT((head->LocalPosition() - (before + engine::Vector3{0, 0.02f, 0})).Magnitude(), 1e-5f) << "once, frame after frame";
+}
+
 TEST_F(DovinaContextTest, AnEyeLensAssetSetsTheEyeMaterialsValuesAndItsColour) {
     DovinaDisposableAssetDecoder::Install([] { return DovinaInitializer::GetDefaultMaterial(F::EyeLens); });
     struct Uninstall {
