@@ -98,7 +98,13 @@ IDovinaCharacterLoader* DovinaPlatformKit::AddCharacterLoader(engine::Object& ho
     // lowered in detail when it stands far from the camera or turns away from it.
     static std::vector<std::pair<std::string, engine::Ref<DovinaCharacterLoaderBase>>> worn;
     std::erase_if(worn, [](const auto& entry) { return !entry.second.Get(); });
-    const std::string description = loader->metadata ? loader->metadata->ToJSON() : std::string();
+    // The look, whatever the character is called.
+    std::string description;
+    if (loader->metadata) {
+        auto look = loader->metadata->Clone();
+        look->Name.reset();
+        description = look->ToJSON();
+    }
     loader->baked = !description.empty() && std::any_of(worn.begin(), worn.end(), [&](const auto& entry) { return entry.first == description; });
     worn.emplace_back(description, loader);
     if (loader->baked && DovinaContextLODManager::Instance() == nullptr) {

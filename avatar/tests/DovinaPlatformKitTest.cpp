@@ -148,7 +148,10 @@ TEST_F(DovinaPlatformKitTest, ASecondActorOfOneDescriptionIsMergedFollowsTheSame
     std::string error;
     auto first = DovinaActor::Create(characterTemplate, error);
     ASSERT_NE(first, nullptr) << error;
-    auto second = DovinaActor::Create(characterTemplate, error);
+    // Another character of the same look.
+    definition.Name = "Bea";
+    const engine::Json twinTemplate = {{"type", "Dovina"}, {"name", "Bea"}, {"definition", engine::Json::parse(definition.ToJSON())}};
+    auto second = DovinaActor::Create(twinTemplate, error);
     ASSERT_NE(second, nullptr) << error;
     ASSERT_TRUE(StepUntil([&] { return first->IsInitialized() && second->IsInitialized(); }));
     first->ApplyQuorvaneSettings();
