@@ -31,12 +31,36 @@
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <zip.h>
 
 namespace qv {
 namespace {
 
 using F = DovinaPropertyFlag;
 using Kind = IDovinaDeformable::Kind;
+
+std::vector<std::uint8_t> Png(int size, engine::Color32 colour) {
+    engine::Texture2D image(size, size, engine::TextureFormat::RGBA32, false);
+    image.SetPixels32(std::vector<engine::Color32>(static_cast<std::size_t>(size * size), colour));
+    return image.EncodeToPNG();
+}
+
+std::vector<std::uint8_t> Zip(const std::string& name, std::vector<std::uint8_t> bytes) {
+    const std::string path = testing::TempDir() + "/set_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".zip";
+    std::remove(path.c_str());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return {};
+    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    zip_close(archive);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> out{std::istreambuf_iterator<char>(in), {}};
+    std::remove(path.c_str());
+    return out;
+}
 
 class DovinaContextTest : public AvatarKitFixture {
 protected:
@@ -401,6 +425,38 @@ TEST_F(DovinaContextTest, AnEyeLensAssetSetsTheEyeMaterialsValuesAndItsColour) {
     EXPECT_FLOAT_EQ(eye->GetFloat("_IrisSize"), defaultIris);
     EXPECT_FALSE(eye->IsKeywordEnabled("USE_LENS"));
     EXPECT_EQ(eye->GetMainColor(), engine::Color(0, 1, 0, 1));
+}
+
+TEST_F(DovinaContextTest, AMakeupSetsOwnEyelashWinsInWhiteAndTheEyelashComesBackWithoutIt) {
+    DovinaDisposableAssetDecoder::Install([] { return DovinaInitializer::GetDefaultMaterial(F::EyeLens); });
+    struct Uninstall {
+        ~Uninstall() { DovinaAssetRequest::SetDisposableAssetDecoder(nullptr); }
+    } uninstall;
+    peer_.AddAsset("LASH", Png(4, engine::Color32(200, 0, 0, 255)));
+    const auto set = Zip("EyeLash_01.png", Png(8, engine::Color32(0, 200, 0, 255)));
+    ASSERT_FALSE(set.empty());
+    peer_.AddAsset("SET", set);
+    DovinaMetadata description;
+    description.Set(F::EyeLash, "LASH#");
+    description.SetColor(F::EyeLash, "0000FF");
+    description.Set(F::MakeupSet, "SET#");
+    peer_.SetCharacter("lash", description.ToJSON());
+    ReadyInitializer();
+
+    DovinaContext* context = LoadFromPeer("lash");
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Settle(context));
+    engine::Material* lash = context->GetMaterial(DovinaContext::MaterialType::Eyelash);
+    ASSERT_NE(lash, nullptr);
+    ASSERT_NE(lash->MainTexture(), nullptr);
+    EXPECT_EQ(lash->MainTexture()->Width(), 8) << "the set's eyelash";
+    EXPECT_EQ(lash->GetMainColor(), engine::Color::White());
+
+    context->Metadata()->Set(F::MakeupSet, "");
+    ASSERT_TRUE(Settle(context));
+    ASSERT_NE(lash->MainTexture(), nullptr);
+    EXPECT_EQ(lash->MainTexture()->Width(), 4) << "the eyelash's own";
+    EXPECT_EQ(lash->GetMainColor(), engine::Color(0, 0, 1, 1));
 }
 
 TEST_F(DovinaContextTest, TheInitializersPassesRestoreAndUpdateRealContextsEachFrame) {
