@@ -24,6 +24,13 @@ BoneStore::BoneStore(engine::SkinnedMeshRenderer* skmr, const std::vector<engine
     : BoneStore(skmr ? skmr->Bones() : std::vector<engine::Transform*>{}, references) {}
 
 DovinaDisposableScope BoneStore::Store() {
+    if (open_ > 0) {
+        std::vector<Recorded> record;
+        record.reserve(Transforms.size());
+        for (const auto& bone : Transforms) record.push_back({bone.position, bone.rotation, bone.scale});
+        outer_.push_back(std::move(record));
+    }
+    ++open_;
     for (auto& bone : Transforms) {
         engine::Transform* t = bone.m_Transform.Get();
         if (t == nullptr) continue;
@@ -45,6 +52,15 @@ void BoneStore::Restore() {
             t->SetLocalScale(bone.scale);
         }
     }
+    if (open_ > 0) --open_;
+    if (open_ == 0 || outer_.empty()) return;
+    const std::vector<Recorded>& record = outer_.back();
+    for (std::size_t i = 0; i < Transforms.size() && i < record.size(); ++i) {
+        Transforms[i].position = record[i].position;
+        Transforms[i].rotation = record[i].rotation;
+        Transforms[i].scale = record[i].scale;
+    }
+    outer_.pop_back();
 }
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // Puts bones in a reference pose for one operation and back as they were: Store records every
 // bone's local pose and sets the reference pose; closing the scope (Restore) gives each bone that
-// still exists its recorded pose back.
+// still exists its recorded pose back. Scopes nest: an inner one gives back what it recorded and
+// leaves the outer one's record for the outer close.
 #include "avatar/BoneTransformStore.h"
 #include "avatar/DovinaDisposableScope.h"
 
@@ -29,6 +30,16 @@ public:
     void Restore();
 
     std::vector<BoneTransformStore> Transforms;
+
+private:
+    struct Recorded {
+        engine::Vector3 position;
+        engine::Quaternion rotation;
+        engine::Vector3 scale;
+    };
+    // The records of the scopes still open outside the innermost one, innermost last.
+    std::vector<std::vector<Recorded>> outer_;
+    std::size_t open_ = 0;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "avatar/DovinaBakedContext.h"
 
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "engine/Animator.h"
@@ -63,9 +64,12 @@ bool DovinaBakedContext::IsFacialExpression(const std::string& blendShapeName) c
     return false;
 }
 
-void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>&,
-                                              const std::vector<float>&) {
-    if (IDovinaModifierContext* modifiers = ModifierContext()) modifiers->RebuildBlendShapeExpressionCache(&renderer);
+void DovinaBakedContext::BuildExpressionCache(engine::SkinnedMeshRenderer& renderer, const std::unordered_map<std::string, int>& indexes,
+                                              const std::vector<float>& weights) {
+    // The merged renderer numbers its shapes its own way; the rest are read from the weights.
+    if (IDovinaModifierContext* modifiers = ModifierContext()) {
+        modifiers->BuildBlendShapeExpressionCache(renderer, indexes, std::make_shared<const std::vector<float>>(weights));
+    }
 }
 
 void DovinaBakedContext::RebuildBodyExpressionCache() {
@@ -76,6 +80,10 @@ engine::Transform* DovinaBakedContext::LODHeadTransform() const {
     engine::Animator* animator = AnimationComponent();
     return animator ? animator->GetBoneTransform(engine::HumanBodyBones::Head) : nullptr;
 }
+
+void DovinaBakedContext::AttachBlendShapeMask() { DovinaBlendShapeMask::Attach(*this); }
+
+void DovinaBakedContext::DetachBlendShapeMask() { DovinaBlendShapeMask::Detach(*this); }
 
 engine::SkinnedMeshRenderer* DovinaBakedContext::CombinedRenderer() const {
     return _combiner ? _combiner->CombinedRenderer() : nullptr;

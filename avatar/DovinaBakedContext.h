@@ -45,14 +45,11 @@ public:
     engine::Transform* LODHeadTransform() const override;
     // The merged renderer; null before the first merge.
     engine::SkinnedMeshRenderer* CombinedRenderer() const override;
-    // The body's blend-shape mask is not part of the kit here yet: these only count.
-    void AttachBlendShapeMask() override { ++maskAttachments_; }
-    void DetachBlendShapeMask() override { --maskAttachments_; }
-    int MaskAttachments() const { return maskAttachments_; }
+    void AttachBlendShapeMask() override;
+    void DetachBlendShapeMask() override;
 
 private:
     std::unique_ptr<DovinaContextCombiner> _combiner;
-    int maskAttachments_ = 0;
 };
 
 } // namespace qv

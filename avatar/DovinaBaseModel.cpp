@@ -1,5 +1,6 @@
 #include "avatar/DovinaBaseModel.h"
 
+#include "avatar/DovinaModifierContext.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/Mesh.h"
 
@@ -31,6 +32,13 @@ DovinaBaseModel::DovinaBaseModel(std::shared_ptr<DovinaSharedBaseModel> shared, 
 }
 
 DovinaBaseModel::~DovinaBaseModel() { Dispose(); }
+
+void DovinaBaseModel::ResolveExpressions(IDovinaModifierContextOwner& context) {
+    expressions.clear();
+    for (const auto& [expression, bone] : DovinaModifierContext::GetExpressions(sharedBaseModel->modifierExpressions, context)) {
+        expressions.emplace_back(expression, engine::Ref<engine::Transform>(bone));
+    }
+}
 
 void DovinaBaseModel::Dispose() {
     if (disposed_) return;

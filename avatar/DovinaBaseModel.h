@@ -3,10 +3,15 @@
 // renderer shows, the shared mesh itself with a body-mask texture, else its own copy.
 #include "avatar/DovinaSharedBaseModel.h"
 
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+
 #include <map>
 #include <memory>
 
 namespace qv {
+
+class IDovinaModifierContextOwner;
 
 class DovinaBaseModel {
 public:
@@ -33,7 +38,11 @@ public:
     const std::vector<std::vector<std::uint32_t>>& OriginalTriangles() const { return sharedBaseModel->originalTriangles; }
 
     std::shared_ptr<engine::Mesh> mesh;
+    // The shared model's bone expressions found on this avatar's bones (ResolveExpressions).
+    std::vector<std::pair<DovinaExpression, engine::Ref<engine::Transform>>> expressions;
     std::shared_ptr<DovinaSharedBaseModel> sharedBaseModel;
+
+    void ResolveExpressions(IDovinaModifierContextOwner& context);
 
 private:
     bool disposed_ = false;

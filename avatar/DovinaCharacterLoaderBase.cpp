@@ -1,9 +1,11 @@
 #include "avatar/DovinaCharacterLoaderBase.h"
 
+#include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaInitializer.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 
@@ -99,7 +101,7 @@ engine::Routine DovinaCharacterLoaderBase::Initialize(engine::Ref<DovinaCharacte
         avatar->SetName(DovinaContext::kContextObjectName);
         avatar->SetActive(true);
     }
-    auto* context = avatar->AddComponent<DovinaContext>();
+    DovinaContext* context = self->baked ? avatar->AddComponent<DovinaBakedContext>() : avatar->AddComponent<DovinaContext>();
     context->editMode = self->editMode;
     self->context_ = context;
     context->SetDisableProperties(true, &RoomProperties());

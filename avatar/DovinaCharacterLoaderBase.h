@@ -27,6 +27,8 @@ public:
 
     bool Inplace = false;
     bool editMode = false;
+    // The avatar is a baked context: merged after every full update and under the level of detail.
+    bool baked = false;
     std::function<void()> OnInitialized;
     std::function<void()> ContextCreated;
     std::function<void(const std::string&)> OnFailed;

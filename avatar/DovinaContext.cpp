@@ -1,8 +1,10 @@
 #include "avatar/DovinaContext.h"
 
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaMakeupSet.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
@@ -34,6 +36,7 @@ void DovinaContext::Awake() {
 
 void DovinaContext::OnDestroy() {
     if (OnContextDestroy) OnContextDestroy(*this);
+    DovinaBlendShapeMask::Detach(*this);
     if (_requests) _requests->Cancel();
     if (_baseModel) _baseModel->Dispose();
     _baseModel.reset();
@@ -147,6 +150,12 @@ void DovinaContext::UpdateContext(bool isForceUpdate) {
     if (anyDirty) UpdateContext(customizerIsDirty, blendShapeIsDirty, deformationIsDirty);
     if ((anyDirty || editModeChanged) && !editMode) {
         if (_materialCustomizer) _materialCustomizer->ReleaseDependencies();
+        // The layers have been drawn: the set's makeup images are no longer needed (its eyelash stays).
+        if (auto set = metadata_->GetAssetResult(DovinaPropertyFlag::MakeupSet)) {
+            if (auto* held = std::get_if<std::shared_ptr<IDovinaDisposableAsset>>(&set->asset)) {
+                if (auto* makeup = dynamic_cast<DovinaMakeupSet*>(held->get())) makeup->ReleaseMakeupDependencies();
+            }
+        }
     }
     if (!ExpressionManualUpdate() && _modifierContext) _modifierContext->Execute(true);
     _lastCanGenerateDynamicAvatar = CanGenerateDynamicAvatar();
@@ -187,6 +196,12 @@ bool DovinaContext::UpdateContext(bool customizerIsDirty, bool blendShapeIsDirty
             if (overrider == nullptr && metadata_->Deformations) deformations = &*metadata_->Deformations;
             if (auto* ignored = metadata_->ApplyIgnoreRootTransform(deformations)) deformations = ignored;
             UpdateDeformations(*_modifierContext, deformations);
+            // The body's own bone expressions.
+            if (_baseModel) {
+                for (const auto& [expression, bone] : _baseModel->expressions) {
+                    if (engine::Transform* live = bone.Get()) _modifierContext->AttachTransform(live, expression);
+                }
+            }
             bool needBaked = false;
             for (auto* deformable : Deformables()) {
                 guarded(deformable, [&] { deformable->ApplyModifier(*_modifierContext); });

@@ -2,8 +2,12 @@
 // full update.
 #include "avatar/DovinaBaseModel.h"
 #include "avatar/DovinaContext.h"
+#include "avatar/DovinaContextModifierOwner.h"
 #include "avatar/DovinaContextParts.h"
+#include "avatar/DovinaEye.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatar/DovinaMakeupSet.h"
+#include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
 #include "engine/Animator.h"
@@ -24,6 +28,12 @@ namespace qv {
 namespace {
 
 using Kind = IDovinaDeformable::Kind;
+
+const DovinaMakeupSet* MakeupSetOf(const DovinaAssetRequest::Result& result) {
+    if (!result) return nullptr;
+    const auto* held = std::get_if<std::shared_ptr<IDovinaDisposableAsset>>(&result->asset);
+    return held ? dynamic_cast<const DovinaMakeupSet*>(held->get()) : nullptr;
+}
 
 bool IsWearableTemplate(const DovinaAssetRequest::Result& result) { return result && result->LiveObject() != nullptr; }
 
@@ -239,27 +249,61 @@ void DovinaContext::ChangeEyeLash(DovinaPropertyFlag flag) {
     HoldDependency(_eyeLashDependency, result, true);
     engine::Material* material = GetMaterial(MaterialType::Eyelash);
     if (material == nullptr) return;
-    const engine::Color color = metadata_->GetColor(DovinaPropertyFlag::EyeLash);
-    if (result) {
-        if (engine::Texture* texture = result->GetTexture()) material->SetMainTexture(texture);
+    engine::Color color = metadata_->GetColor(DovinaPropertyFlag::EyeLash);
+    // A makeup set's own eyelash texture wins, in white.
+    DovinaAssetRequest::Result source = result;
+    if (const DovinaMakeupSet* set = MakeupSetOf(metadata_->GetAssetResult(DovinaPropertyFlag::MakeupSet))) {
+        if (auto entry = set->GetRequestResult(DovinaPropertyFlag::EyeLash)) {
+            source = std::move(entry);
+            color = engine::Color::White();
+        }
+    }
+    if (source) {
+        if (engine::Texture* texture = source->GetTexture()) material->SetMainTexture(texture);
     }
     material->SetMainColor(material->MainTexture() != nullptr ? color : engine::Color{0, 0, 0, 0});
     Built(flag);
 }
 
 void DovinaContext::ChangeEyeLens(DovinaPropertyFlag flag) {
+    const auto result = metadata_->GetAssetResult(DovinaPropertyFlag::EyeLens);
     engine::Material* material = GetMaterial(MaterialType::Eye);
     if (material == nullptr) return;
+    const DovinaEye* eye = nullptr;
+    if (result) {
+        if (const auto* held = std::get_if<std::shared_ptr<IDovinaDisposableAsset>>(&result->asset)) eye = dynamic_cast<const DovinaEye*>(held->get());
+    }
+    const bool usable = eye != nullptr && eye->texture && eye->material;
     // Without a usable eye asset the default eye material is the source.
-    if (auto* held = _eyeDependency.Get()) held->Release();
-    if (engine::Material* source = DovinaInitializer::GetDefaultMaterial(DovinaPropertyFlag::EyeLens)) {
+    const engine::Material* source = usable ? eye->material.get() : DovinaInitializer::GetDefaultMaterial(DovinaPropertyFlag::EyeLens);
+    if (auto* held = _eyeDependency.Get()) {
+        if (usable) {
+            if (held->Asset != result) {
+                if (held->Asset) held->Release();
+                result->AddRef();
+                held->Asset = result;
+            }
+        } else {
+            held->Release();
+        }
+    } else if (usable) {
+        auto* made = GetObject().AddComponent<DovinaAssetDependency>();
+        result->AddRef();
+        made->Asset = result;
+        _eyeDependency = made;
+    }
+    if (source != nullptr) {
         material->CopyPropertiesFrom(*source);
         if (material->GetFloat("_UseLens") != 0.0f) material->EnableKeyword("USE_LENS");
         else material->DisableKeyword("USE_LENS");
         if (material->GetFloat("_Odd") != 0.0f) material->EnableKeyword("ODD_EYE");
         else material->DisableKeyword("ODD_EYE");
     }
-    material->SetMainColor(metadata_->GetColor(DovinaPropertyFlag::Eye));
+    if (eye == nullptr) {
+        material->SetMainColor(metadata_->GetColor(DovinaPropertyFlag::Eye));
+    } else if (const engine::Color lens = metadata_->GetColor(DovinaPropertyFlag::EyeLens); !(lens == engine::Color{0, 0, 0, 0})) {
+        material->SetMainColor(lens);
+    }
     Built(flag);
 }
 
@@ -291,6 +335,9 @@ bool DovinaContext::SetBaseModel(const std::string& baseModelId, const DovinaAss
     if (_baseModel) _baseModel->Dispose();
     _baseModel = std::move(made);
     if (auto* renderer = Renderer()) renderer->SetSharedMesh(_baseModel->mesh.get());
+    DovinaContextModifierOwner owner(*this);
+    _baseModel->ResolveExpressions(owner);
+    if (_modifierContext) _modifierContext->BodyChanged();
     Built(DovinaPropertyFlag::BaseModel);
     return true;
 }

@@ -65,7 +65,7 @@ void DovinaContextLODManager::Remove(IDovinaLODManagedContext* context) {
 IDovinaLODPolicy& DovinaContextLODManager::LODPolicy() const { return _LODPolicy ? *_LODPolicy : DistanceBasedLodPolicy(); }
 
 void DovinaContextLODManager::LateUpdate() {
-    engine::Camera* camera = mainCamera.Get();
+    engine::Camera* camera = useSceneMainCamera ? engine::Camera::Main() : mainCamera.Get();
     if (!camera) return;
     IDovinaLODPolicy& policy = LODPolicy();
     policy.Begin(*camera);

@@ -31,6 +31,8 @@ public:
     void SetLODPolicy(IDovinaLODPolicy* policy) { _LODPolicy = policy; }
 
     engine::Ref<engine::Camera> mainCamera;
+    // On: the scene's main camera of each frame stands for mainCamera (the program's manager).
+    bool useSceneMainCamera = false;
 
     void Awake() override;
     void LateUpdate() override;

@@ -23,6 +23,7 @@
 #include "avatarclient/DovinaPropertyFlagMap.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qv {
 namespace {
@@ -446,6 +447,25 @@ void DovinaInitializer::Finish(std::optional<std::string> error) {
     if (initializationError_) engine::Log::Error(*initializationError_);
     else if (OnEndInitialize) OnEndInitialize();
     for (const auto& callback : std::exchange(waiting_, {})) callback(initializationError_);
+}
+
+void DovinaInitializer::ShowLoading(const std::string& key, const std::string& description) {
+    if (OnShowLoading) OnShowLoading(key, description);
+}
+
+void DovinaInitializer::HideLoading(const std::string& key, const std::string& description) {
+    if (OnHideLoading) OnHideLoading(key, description);
+}
+
+std::function<bool()> DovinaInitializer::WaitInitialize(double timeoutSeconds) {
+    engine::Ref<DovinaInitializer> self(this);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(timeoutSeconds));
+    return [self, deadline] {
+        const DovinaInitializer* initializer = self.Get();
+        if (initializer == nullptr || initializer->isInitialized_ || initializer->initializationError_) return false;
+        return std::chrono::steady_clock::now() < deadline;
+    };
 }
 
 void DovinaInitializer::Start() { StartRoutine(InitializeRoutine(engine::Ref<DovinaInitializer>(this))); }

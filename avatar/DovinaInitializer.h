@@ -111,6 +111,16 @@ public:
     std::function<void()> OnBeginInitialize;
     std::function<void()> OnEndInitialize;
     std::function<void()> OnContextInitialized;
+    // A key and a description of what is loading.
+    using LoadingEvent = std::function<void(const std::string&, const std::string&)>;
+    LoadingEvent OnShowLoading;
+    LoadingEvent OnHideLoading;
+    void ShowLoading(const std::string& key, const std::string& description);
+    void HideLoading(const std::string& key, const std::string& description);
+    // Holds until this initializer is initialised; it ends too when initialisation failed, the
+    // initializer is gone, or timeoutSeconds have passed.
+    std::function<bool()> WaitInitialize(double timeoutSeconds = kMaxInitializeWaitSeconds);
+    static constexpr double kMaxInitializeWaitSeconds = 600.0;
     DovinaContext* Context() const;
     engine::Object* contextInstance() const { return contextInstance_.Get(); }
 

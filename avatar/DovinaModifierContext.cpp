@@ -292,6 +292,16 @@ void DovinaModifierContext::BuildBlendShapeExpressionCache(engine::SkinnedMeshRe
     _blendShapeExpressionCache.Build(target, _context->ModifierBonesMap(), blendShapeIndexMap, std::move(bakedBlendShapeWeights));
 }
 
+void DovinaModifierContext::BodyChanged() {
+    engine::SkinnedMeshRenderer* body = _context->ModifierBodyRenderer();
+    const engine::Mesh* mesh = body ? body->SharedMesh() : nullptr;
+    // Followers name shapes of the old mesh by index: they go, and the next pass attaches anew.
+    _blendshapeDeformers.clear();
+    _blendshapeDeformers.resize(mesh ? static_cast<std::size_t>(mesh->BlendShapeCount()) : 0);
+    _hasBlendShapeDeformers = false;
+    RebuildBlendShapeExpressionCache(body);
+}
+
 std::vector<DovinaModifierContext::ModifierExpression> DovinaModifierContext::GetModifierTransforms(engine::Transform* target,
                                                                                                     const std::string& key) {
     std::vector<ModifierExpression> out;

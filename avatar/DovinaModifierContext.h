@@ -112,7 +112,8 @@ public:
     // With the owner's bone map and base indexes, no baked weights; a renderer that is not skinned is ignored.
     void RebuildBlendShapeExpressionCache(engine::Renderer* target) override;
     void BuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target, const DovinaBlendShapeExpressionCache::IndexMap& blendShapeIndexMap,
-                                        std::shared_ptr<const std::vector<float>> bakedBlendShapeWeights);
+                                        std::shared_ptr<const std::vector<float>> bakedBlendShapeWeights) override;
+    void BodyChanged() override;
 
     // Named expressions under target's child key: its children named "_" + name.
     static std::vector<ModifierExpression> GetModifierTransforms(engine::Transform* target, const std::string& key);

@@ -1,6 +1,7 @@
 #include "avatar/DovinaPlatformKit.h"
 
 #include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/DovinaContextLODManager.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaPlatformCharacterLoader.h"
@@ -17,7 +18,9 @@
 #include "avatarclient/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Scene.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qv {
@@ -91,6 +94,23 @@ std::shared_ptr<IDovinaMetadata> DovinaPlatformKit::ParseMetadata(const std::str
 IDovinaCharacterLoader* DovinaPlatformKit::AddCharacterLoader(engine::Object& host, std::shared_ptr<IDovinaMetadata> metadata) {
     auto* loader = host.AddComponent<DovinaPlatformCharacterLoader>();
     if (auto* kit = dynamic_cast<DovinaPlatformMetadata*>(metadata.get())) loader->metadata = kit->Copy();
+    // A second avatar of a description already worn is one of a crowd: merged into one mesh and
+    // lowered in detail when it stands far from the camera or turns away from it.
+    static std::vector<std::pair<std::string, engine::Ref<DovinaCharacterLoaderBase>>> worn;
+    std::erase_if(worn, [](const auto& entry) { return !entry.second.Get(); });
+    // The look, whatever the character is called.
+    std::string description;
+    if (loader->metadata) {
+        auto look = loader->metadata->Clone();
+        look->Name.reset();
+        description = look->ToJSON();
+    }
+    loader->baked = !description.empty() && std::any_of(worn.begin(), worn.end(), [&](const auto& entry) { return entry.first == description; });
+    worn.emplace_back(description, loader);
+    if (loader->baked && DovinaContextLODManager::Instance() == nullptr) {
+        auto* manager = host.GetScene().CreateObject("Dovina LOD Manager")->AddComponent<DovinaContextLODManager>();
+        manager->useSceneMainCamera = true;
+    }
     return loader;
 }
 

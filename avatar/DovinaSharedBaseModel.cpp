@@ -2,6 +2,7 @@
 
 #include "avatar/DovinaBlendShape.h"
 #include "avatar/DovinaExtraValue.h"
+#include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
@@ -46,6 +47,7 @@ std::shared_ptr<DovinaSharedBaseModel> Build(const std::string& key, const Dovin
     if (templateObject == nullptr) throw std::runtime_error("no base model template");
     auto* renderer = templateObject->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
     if (renderer == nullptr || renderer->SharedMesh() == nullptr) throw std::runtime_error("the base model has no skinned renderer");
+    model->modifierExpressions = DovinaModifierContext::GetModifierTransforms(renderer->RootBone(), "expressions");
     model->mesh = std::shared_ptr<engine::Mesh>(MeshExtensions::Clone(renderer->SharedMesh()));
     model->mesh->SetName("SHARED_MESH");
     for (int i = 0; i < model->mesh->SubMeshCount(); ++i) model->originalTriangles.push_back(model->mesh->GetTriangles(i));

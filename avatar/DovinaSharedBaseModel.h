@@ -4,6 +4,7 @@
 // blend-shape name tables. Kept by key (the body archive's name, a template's instance id, or the
 // empty key of the built-in body, which is never disposed). Main thread only.
 #include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/DovinaModifierExpression.h"
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,8 @@ public:
     static void ForgetAll();
 
     std::string key;
+    // The bone expressions under the body's root bone, "expressions" (its children "_" + bone name).
+    std::vector<DovinaModifierExpression> modifierExpressions;
     std::shared_ptr<engine::Mesh> mesh;
     std::vector<std::string> blendShapeNames;
     IndexMap facialBlendShapeIndexes;

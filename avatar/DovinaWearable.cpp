@@ -424,6 +424,16 @@ void DovinaWearable::ApplyModifier(DovinaModifierContext& modifierContext) {
         originVertices.reset();
     }
     if (!morphable && !transformActive) return;
+    if (morphable) {
+        // Checked before the scratch array, which starts zeroed, is written over the mesh.
+        const std::size_t count = static_cast<std::size_t>(mesh->VertexCount());
+        const std::size_t corresponding = extraValue && extraValue->SecondIntValues ? extraValue->SecondIntValues->size() : 0;
+        const std::size_t offsets = morphOffsets ? morphOffsets->size() : 0;
+        if (corresponding < count || offsets < count) {
+            throw std::runtime_error("its morph offsets name body vertices for " + std::to_string(std::min(corresponding, offsets)) + " of its " +
+                                     std::to_string(count) + " vertices");
+        }
+    }
     if (wearableVertices.size() != static_cast<std::size_t>(mesh->VertexCount())) wearableVertices.resize(static_cast<std::size_t>(mesh->VertexCount()));
     if (transformActive) {
         CloneMeshIfNeeded();

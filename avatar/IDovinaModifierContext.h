@@ -6,8 +6,14 @@
 #include "avatar/DovinaDisposableScope.h"
 #include "avatarclient/DovinaModifierExpression.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 class Renderer;
+class SkinnedMeshRenderer;
 class Transform;
 }
 
@@ -28,6 +34,13 @@ public:
     // False when nothing was attached (a missing transform, an identity expression).
     virtual bool AttachTransform(engine::Transform* transform, const DovinaExpression& expression) = 0;
     virtual void RebuildBlendShapeExpressionCache(engine::Renderer* target) = 0;
+    // Binds the expression evaluator to target with its own name-to-index map; an index from 10000
+    // on stands for a shape no longer on target, whose weight is bakedBlendShapeWeights[index - 10000].
+    virtual void BuildBlendShapeExpressionCache(engine::SkinnedMeshRenderer& target, const std::unordered_map<std::string, int>& blendShapeIndexMap,
+                                                std::shared_ptr<const std::vector<float>> bakedBlendShapeWeights) = 0;
+    // The body renderer shows another mesh: the follower table is sized for its shapes and the
+    // evaluator bound to its indexes.
+    virtual void BodyChanged() = 0;
 };
 
 } // namespace qv

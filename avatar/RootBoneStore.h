@@ -1,12 +1,15 @@
 #pragma once
 // The avatar root for one operation: at the world origin, unrotated, at unit world scale, with
-// every bone in the reference pose; closing puts bones and root back.
+// every bone in the reference pose; closing puts bones and root back. Stores nest: each Dispose
+// closes the innermost open one.
 #include "avatar/BoneStore.h"
 #include "avatar/DovinaDisposableScope.h"
 #include "engine/Quaternion.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
 #include "engine/Vector3.h"
+
+#include <vector>
 
 namespace qv {
 
@@ -16,19 +19,25 @@ public:
     RootBoneStore(engine::Transform* transform, BoneStore* boneStore) : _transform(transform), _boneStore(boneStore) {}
     RootBoneStore(const RootBoneStore&) = delete;
     RootBoneStore& operator=(const RootBoneStore&) = delete;
-    ~RootBoneStore() { Dispose(); }
+    ~RootBoneStore() {
+        while (!open_.empty()) Dispose();
+    }
 
     RootBoneStore& Store();
     void Dispose();
 
 private:
+    struct Recorded {
+        DovinaDisposableScope _boneStoreDisposable;
+        engine::Vector3 _position;
+        engine::Quaternion _rotation;
+        engine::Vector3 _scale{1, 1, 1};
+    };
+
     engine::Ref<engine::Transform> _transform;
     BoneStore* _boneStore = nullptr;
-    DovinaDisposableScope _boneStoreDisposable;
-    engine::Vector3 _position;
-    engine::Quaternion _rotation;
-    engine::Vector3 _scale{1, 1, 1};
-    bool open_ = false;
+    // One per open store, innermost last.
+    std::vector<Recorded> open_;
 };
 
 } // namespace qv

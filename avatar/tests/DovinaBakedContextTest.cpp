@@ -4,6 +4,10 @@
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/DovinaBlendShapeMaskGraph.h"
+#include "engine/AnimationClip.h"
+#include "engine/Mesh.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "engine/Camera.h"
 #include "engine/Object.h"
@@ -14,6 +18,16 @@
 
 namespace qv {
 namespace {
+
+// The face's animation: one shape at full weight every frame.
+class ShapeWriter : public engine::Component {
+public:
+    engine::Ref<engine::SkinnedMeshRenderer> target;
+    int index = -1;
+    void Update() override {
+        if (auto* renderer = target.Get(); renderer && index >= 0) renderer->SetBlendShapeWeight(index, 100.0f);
+    }
+};
 
 class DovinaBakedContextTest : public AvatarKitFixture {
 protected:
@@ -66,11 +80,27 @@ TEST_F(DovinaBakedContextTest, EveryFullUpdateEndsInOneMergedRendererAndTheManag
         stepper_.Step();
         EXPECT_EQ(context->LODFlags(), DovinaLODFlags::All);
         EXPECT_EQ(merged->Quality(), engine::SkinQuality::Bone1);
-        EXPECT_EQ(context->MaskAttachments(), 1);
+        ASSERT_NE(DovinaBlendShapeMask::GraphOf(*context), nullptr);
+        EXPECT_TRUE(DovinaBlendShapeMask::GraphOf(*context)->IsPlaying());
+        EXPECT_EQ(DovinaBlendShapeMask::GraphOf(*context)->GetObject().Name(), avatar->Name()) << "on the animation component's object";
+
+        // While the mask plays, a shape its animation drives every frame stays at 0.
+        auto* writer = scene_.CreateObject("face animation")->AddComponent<ShapeWriter>();
+        writer->target = engine::Ref<engine::SkinnedMeshRenderer>(merged);
+        writer->index = merged->SharedMesh()->GetBlendShapeIndex("dovina.jawOpen");
+        ASSERT_GE(writer->index, 0);
+        for (int frame = 0; frame < 3; ++frame) {
+            stepper_.Step();
+            EXPECT_EQ(merged->GetBlendShapeWeight(writer->index), 0.0f) << "frame " << frame;
+        }
         cam->GetTransform().SetPosition({0, 1, 2});
         stepper_.Step();
         EXPECT_EQ(context->LODFlags(), DovinaLODFlags::None) << "near and facing the camera";
         EXPECT_EQ(merged->Quality(), before);
+        EXPECT_EQ(DovinaBlendShapeMask::GraphOf(*context), nullptr) << "detached";
+        stepper_.Step();
+        EXPECT_EQ(merged->GetBlendShapeWeight(writer->index), 100.0f) << "the animation shows again";
+        scene_.DestroyImmediate(&writer->GetObject());
     } else {
         ADD_FAILURE() << "the base model's rig names no head";
     }
@@ -78,6 +108,29 @@ TEST_F(DovinaBakedContextTest, EveryFullUpdateEndsInOneMergedRendererAndTheManag
     scene_.DestroyImmediate(avatar);
     EXPECT_EQ(DovinaContextLODManager::Count(), 0u) << "gone from the manager with the avatar";
     scene_.DestroyImmediate(&manager->GetObject());
+}
+
+TEST_F(DovinaBakedContextTest, TheMaskIsOneGraphPerAvatarPlayedAgainOnASecondAttach) {
+    ReadyInitializer();
+    DovinaContext* context = LiveAvatar();
+    ASSERT_NE(context, nullptr);
+    DovinaBlendShapeMask::Detach(*context);
+    EXPECT_EQ(DovinaBlendShapeMask::GraphOf(*context), nullptr) << "never attached: nothing";
+    DovinaBlendShapeMask::Attach(*context);
+    DovinaBlendShapeMaskGraph* graph = DovinaBlendShapeMask::GraphOf(*context);
+    ASSERT_NE(graph, nullptr);
+    DovinaBlendShapeMask::Attach(*context);
+    EXPECT_EQ(DovinaBlendShapeMask::GraphOf(*context), graph) << "no second graph";
+    EXPECT_EQ(graph->PlayCount(), 2);
+    EXPECT_EQ(context->GetObject().GetComponents<DovinaBlendShapeMaskGraph>().size(), 1u);
+    // The clip keys every shape of the body at 0.
+    ASSERT_NE(DovinaBlendShapeMask::Clip(), nullptr);
+    EXPECT_EQ(DovinaBlendShapeMask::Clip()->Curves().size(), context->BaseModel()->BlendShapeNames().size());
+    engine::SkinnedMeshRenderer* body = context->Renderer();
+    for (int k = 0; k < body->SharedMesh()->BlendShapeCount(); ++k) body->SetBlendShapeWeight(k, 40.0f);
+    graph->Evaluate();
+    for (int k = 0; k < body->SharedMesh()->BlendShapeCount(); ++k) EXPECT_EQ(body->GetBlendShapeWeight(k), 0.0f) << k;
+    scene_.DestroyImmediate(&context->GetObject());
 }
 
 TEST_F(DovinaBakedContextTest, FacialExpressionsReachTheMergedShapesByName) {
@@ -116,6 +169,31 @@ TEST_F(DovinaBakedContextTest, FacialExpressionsReachTheMergedShapesByName) {
         if (k == mergedIndex) continue;
         EXPECT_FLOAT_EQ(merged->GetBlendShapeWeight(k), facial ? 0.0f : 7.0f) << name << (k == bodyIndex ? " (the body's index of the shape)" : "");
     }
+    scene_.DestroyImmediate(avatar);
+}
+
+TEST_F(DovinaBakedContextTest, TheMergedFaceReadsItsOwnShapesAndTheBakedDeformations) {
+    ReadyInitializer();
+    engine::Object* avatar = DovinaInitializer::InstantiateBaseModel(scene_, nullptr);
+    avatar->SetActive(true);
+    auto* context = avatar->AddComponent<DovinaBakedContext>();
+    auto metadata = DovinaMetadata::CreateDefault();
+    // A face deformation that the merge bakes into the positions: the evaluator reads its weight
+    // from the weights recorded at the merge.
+    metadata->BlendShapes.push_back({"facelong", 0.5f});
+    context->Initialize(std::move(metadata));
+    ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading() && context->Combiner() && context->Combiner()->MergedMesh(); }));
+    engine::SkinnedMeshRenderer* merged = context->Combiner()->CombinedRenderer();
+    ASSERT_EQ(context->CombinedRenderer(), merged);
+    engine::Transform* headUpper = context->BonesMap().at("headUpper");
+
+    context->ApplyExpressions(false);
+    EXPECT_NEAR(headUpper->LocalScale().y, 1.075f, 1e-4f) << "faceLong at half, from the baked weights";
+    // Every shape the merged mesh carries at full weight: none of them is a face deformation.
+    for (int k = 0; k < merged->SharedMesh()->BlendShapeCount(); ++k) merged->SetBlendShapeWeight(k, 100.0f);
+    context->ApplyExpressions(false);
+    EXPECT_NEAR(headUpper->LocalScale().y, 1.075f, 1e-4f) << "no merged shape stands in for faceLong";
+    EXPECT_NEAR(headUpper->LocalScale().x, 1.0f, 1e-4f);
     scene_.DestroyImmediate(avatar);
 }
 

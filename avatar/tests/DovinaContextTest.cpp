@@ -4,28 +4,63 @@
 // contexts share one base model and each comes back from a capture scope as it was.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShape.h"
+#include "avatar/DovinaExtraValue.h"
 #include "avatar/DovinaCharacterCustomLoader.h"
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/DovinaDisposableAssetDecoder.h"
+#include "avatar/DovinaEye.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Material.h"
+#include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/Texture.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "tools/dovina_body/SyntheticDovinaBody.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <zip.h>
 
 namespace qv {
 namespace {
 
 using F = DovinaPropertyFlag;
 using Kind = IDovinaDeformable::Kind;
+
+std::vector<std::uint8_t> Png(int size, engine::Color32 colour) {
+    engine::Texture2D image(size, size, engine::TextureFormat::RGBA32, false);
+    image.SetPixels32(std::vector<engine::Color32>(static_cast<std::size_t>(size * size), colour));
+    return image.EncodeToPNG();
+}
+
+std::vector<std::uint8_t> Zip(const std::string& name, std::vector<std::uint8_t> bytes) {
+    const std::string path = testing::TempDir() + "/set_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".zip";
+    std::remove(path.c_str());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return {};
+    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    zip_close(archive);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> out{std::istreambuf_iterator<char>(in), {}};
+    std::remove(path.c_str());
+    return out;
+}
 
 class DovinaContextTest : public AvatarKitFixture {
 protected:
@@ -241,6 +276,187 @@ TEST_F(DovinaContextTest, TwoContextsShareTheBaseModelAndEachComesBackFromACaptu
     EXPECT_EQ(DovinaBaseModel::UseCount(shared.get()), 1);
     scene_.DestroyImmediate(&b->GetObject());
     EXPECT_EQ(DovinaSharedBaseModel::AliveCount(), 1u);
+}
+
+TEST_F(DovinaContextTest, ACaptureWhoseForcedUpdateRunsTheFullUpdatePutsTheAvatarBack) {
+    ReadyInitializer();
+    DovinaContext* a = PlainContext("a");
+    ASSERT_TRUE(Settle(a));
+    engine::Transform* head = a->BonesMap().at("head");
+    a->GetTransform().SetLocalPosition({5, 0, 2});
+    a->GetTransform().SetLocalRotation(engine::Quaternion::Euler({0, 90, 0}));
+    head->SetLocalRotation(engine::Quaternion::Euler({20, 0, 0}));
+    const engine::Vector3 position = a->GetTransform().LocalPosition();
+    const engine::Quaternion rotation = a->GetTransform().LocalRotation(), headRotation = head->LocalRotation();
+
+    // Dirty: the capture's forced update runs the full update, which opens the root scope again.
+    a->Metadata()->DeformationIsDirty = true;
+    const std::int32_t builds = a->BuildCount(F::BaseModel);
+    {
+        DovinaDisposableScope capture = a->CreateCaptureScope([] {}, true);
+        EXPECT_FALSE(a->Metadata()->DeformationIsDirty) << "the full update ran inside";
+        EXPECT_LT(a->GetTransform().Position().Magnitude(), 1e-5f) << "still at the origin after the inner scope closed";
+    }
+    EXPECT_EQ(a->BuildCount(F::BaseModel), builds);
+    EXPECT_EQ(a->GetTransform().LocalPosition(), position);
+    EXPECT_LT(engine::Quaternion::Angle(a->GetTransform().LocalRotation(), rotation), 1e-3f);
+    EXPECT_LT(engine::Quaternion::Angle(head->LocalRotation(), headRotation), 1e-3f) << "the head bone comes back";
+}
+
+TEST_F(DovinaContextTest, AnotherBodyRebindsTheFaceAndABodyThatCannotBeWornFallsBackToTheBuiltInOne) {
+    ReadyInitializer();
+    DovinaContext* context = PlainContext("a");
+    ASSERT_TRUE(Settle(context));
+    // The built-in body's mesh with its face shapes stored one place further round: every shape
+    // has another index than on the built-in body.
+    auto items = DovinaBlendShape::BytesToBlendShapeItems(SyntheticDovinaBody::Make().blendShapeBytes);
+    ASSERT_GT(items.size(), 2u);
+    std::rotate(items.begin(), items.begin() + 1, items.end());
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(items.size()), 0, 0, 0};
+    for (const auto& item : items) item.WriteTo(bytes);
+    engine::Object* body = scene_.CreateObject("turned body");
+    auto* bodyRenderer = scene_.CreateObject("mesh", &body->GetTransform())->AddComponent<engine::SkinnedMeshRenderer>();
+    bodyRenderer->SetEnabled(false);
+    engine::Mesh mesh(*DovinaInitializer::BaseModelMesh());
+    bodyRenderer->SetSharedMesh(&mesh);
+    auto* sprite = body->AddComponent<DovinaSpriteComponent>();
+    sprite->spriteName = "DovinaBlendShape";
+    const auto texture = DovinaExtraValue::EncodeToSprite(bytes);
+    sprite->texture = texture.get();
+    const auto result = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(body), {}, false}, false);
+
+    const int builtInFaceLong = context->BaseModel()->AllBlendShapeIndexes().at("dovina.faceLong");
+    ASSERT_TRUE(context->SetBaseModel("turned", result));
+    ASSERT_NE(context->BaseModel()->Key(), "");
+    engine::SkinnedMeshRenderer* shown = context->Renderer();
+    ASSERT_EQ(shown->SharedMesh(), context->BaseModel()->mesh.get());
+    engine::Transform* headUpper = context->BonesMap().at("headUpper");
+    auto faceLongDrives = [&](int index, const char* why) {
+        for (int k = 0; k < shown->SharedMesh()->BlendShapeCount(); ++k) shown->SetBlendShapeWeight(k, k == index ? 100.0f : 0.0f);
+        context->ApplyExpressions(false);
+        return ::testing::AssertionResult(std::abs(headUpper->LocalScale().y - 1.15f) < 1e-4f) << why << ": " << headUpper->LocalScale().y;
+    };
+    const int faceLong = context->BaseModel()->AllBlendShapeIndexes().at("dovina.faceLong");
+    ASSERT_NE(faceLong, builtInFaceLong);
+    EXPECT_TRUE(faceLongDrives(faceLong, "faceLong read where the new body keeps it"));
+    EXPECT_FALSE(faceLongDrives(builtInFaceLong, "the shape at the old body's index is another one"));
+
+    // A body without a skinned renderer: reported, and the built-in body with its face bound again.
+    std::vector<std::string> reports;
+    context->OnCustomizeReport = [&](F, const std::string& text) { reports.push_back(text); };
+    engine::Object* bare = scene_.CreateObject("bare body");
+    const auto bad = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(bare), {}, false}, false);
+    EXPECT_TRUE(context->SetBaseModel("bare", bad));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("Invalid BaseModel - bare"), std::string::npos) << reports[0];
+    EXPECT_EQ(context->BaseModel()->Key(), "") << "the built-in body";
+    EXPECT_EQ(shown->SharedMesh(), context->BaseModel()->mesh.get());
+    EXPECT_TRUE(faceLongDrives(builtInFaceLong, "faceLong on the built-in body again"));
+}
+
+TEST_F(DovinaContextTest, TheBodysBoneExpressionsAreFoundOnTheAvatarAndAppliedByTheFullUpdate) {
+    ReadyInitializer();
+    DovinaContext* context = PlainContext("a");
+    ASSERT_TRUE(Settle(context));
+    // A body whose root bone carries an expression for the head: a little higher.
+    engine::Object* body = scene_.CreateObject("expressive body");
+    engine::Object* root = scene_.CreateObject("body", &body->GetTransform());
+    engine::Object* expressions = scene_.CreateObject("expressions", &root->GetTransform());
+    scene_.CreateObject("_head", &expressions->GetTransform())->GetTransform().SetLocalPosition({0, 0.02f, 0});
+    scene_.CreateObject("_nobone", &expressions->GetTransform())->GetTransform().SetLocalPosition({0, 1, 0});
+    auto* bodyRenderer = scene_.CreateObject("mesh", &body->GetTransform())->AddComponent<engine::SkinnedMeshRenderer>();
+    bodyRenderer->SetEnabled(false);
+    engine::Mesh mesh(*DovinaInitializer::BaseModelMesh());
+    bodyRenderer->SetSharedMesh(&mesh);
+    bodyRenderer->SetRootBone(&root->GetTransform());
+    const auto result = std::make_shared<DovinaRequestResult>(DovinaEngineAsset{engine::Ref<engine::Object>(body), {}, false}, false);
+    ASSERT_TRUE(context->SetBaseModel("expressive", result));
+    ASSERT_EQ(context->BaseModel()->sharedBaseModel->modifierExpressions.size(), 2u);
+    engine::Transform* head = context->BonesMap().at("head");
+    ASSERT_EQ(context->BaseModel()->expressions.size(), 1u) << "only the bone the avatar has";
+    EXPECT_EQ(context->BaseModel()->expressions.front().second.Get(), head);
+
+    const engine::Vector3 before = head->LocalPosition();
+    context->Metadata()->DeformationIsDirty = true;
+    context->ForceUpdate();
+    EXPECT_LT((head->LocalPosition() - (before + engine::Vector3{0, 0.02f, 0})).Magnitude(), 1e-5f);
+    stepper_.Step();
+    EXPECT_LT((head->LocalPosition() - (before + engine::Vector3{0, 0.02f, 0})).Magnitude(), 1e-5f) << "once, frame after frame";
+}
+
+TEST_F(DovinaContextTest, AnEyeLensAssetSetsTheEyeMaterialsValuesAndItsColour) {
+    DovinaDisposableAssetDecoder::Install([] { return DovinaInitializer::GetDefaultMaterial(F::EyeLens); });
+    struct Uninstall {
+        ~Uninstall() { DovinaAssetRequest::SetDisposableAssetDecoder(nullptr); }
+    } uninstall;
+    engine::Texture2D image(4, 2, engine::TextureFormat::RGBA32, false);
+    image.SetPixels32(std::vector<engine::Color32>(8, engine::Color32(10, 20, 200, 255)));
+    const std::vector<std::uint8_t> plain = image.EncodeToPNG();
+    std::vector<std::uint8_t> lens = plain;
+    const std::string values = R"({"_IrisSize": 0.3, "_UseLens": 1, "_ScleraColor": {"r": 1, "g": 0.5, "b": 0.25, "a": 1}})";
+    std::vector<std::uint8_t> chunk;
+    APNGEncoder::Chunk::Make(DovinaEye::kChunkType, std::vector<std::uint8_t>(values.rbegin(), values.rend())).Write(chunk);
+    lens.insert(lens.begin() + 33, chunk.begin(), chunk.end()); // after the signature and the header
+    peer_.AddAsset("EYE_LENS", lens);
+    peer_.AddAsset("EYE_PLAIN", plain);
+    DovinaMetadata description;
+    description.Set(F::EyeLens, "EYE_LENS#");
+    description.SetColor(F::EyeLens, "FF0000");
+    description.SetColor(F::Eye, "00FF00");
+    peer_.SetCharacter("eve", description.ToJSON());
+    ReadyInitializer();
+    const float defaultIris = DovinaInitializer::GetDefaultMaterial(F::EyeLens)->GetFloat("_IrisSize");
+
+    DovinaContext* context = LoadFromPeer("eve");
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Settle(context));
+    engine::Material* eye = context->GetMaterial(DovinaContext::MaterialType::Eye);
+    ASSERT_NE(eye, nullptr);
+    EXPECT_FLOAT_EQ(eye->GetFloat("_IrisSize"), 0.3f) << "the lens's own values";
+    EXPECT_EQ(eye->GetColor("_ScleraColor"), engine::Color(1, 0.5f, 0.25f, 1));
+    EXPECT_TRUE(eye->IsKeywordEnabled("USE_LENS"));
+    ASSERT_NE(eye->MainTexture(), nullptr);
+    EXPECT_EQ(eye->MainTexture()->Width(), 4) << "the lens image";
+    EXPECT_EQ(eye->GetMainColor(), engine::Color(1, 0, 0, 1)) << "the lens colour";
+
+    // An image without the eye's values is no lens: the default eye, in the eye colour.
+    context->Metadata()->Set(F::EyeLens, "EYE_PLAIN#");
+    ASSERT_TRUE(Settle(context));
+    EXPECT_FLOAT_EQ(eye->GetFloat("_IrisSize"), defaultIris);
+    EXPECT_FALSE(eye->IsKeywordEnabled("USE_LENS"));
+    EXPECT_EQ(eye->GetMainColor(), engine::Color(0, 1, 0, 1));
+}
+
+TEST_F(DovinaContextTest, AMakeupSetsOwnEyelashWinsInWhiteAndTheEyelashComesBackWithoutIt) {
+    DovinaDisposableAssetDecoder::Install([] { return DovinaInitializer::GetDefaultMaterial(F::EyeLens); });
+    struct Uninstall {
+        ~Uninstall() { DovinaAssetRequest::SetDisposableAssetDecoder(nullptr); }
+    } uninstall;
+    peer_.AddAsset("LASH", Png(4, engine::Color32(200, 0, 0, 255)));
+    const auto set = Zip("EyeLash_01.png", Png(8, engine::Color32(0, 200, 0, 255)));
+    ASSERT_FALSE(set.empty());
+    peer_.AddAsset("SET", set);
+    DovinaMetadata description;
+    description.Set(F::EyeLash, "LASH#");
+    description.SetColor(F::EyeLash, "0000FF");
+    description.Set(F::MakeupSet, "SET#");
+    peer_.SetCharacter("lash", description.ToJSON());
+    ReadyInitializer();
+
+    DovinaContext* context = LoadFromPeer("lash");
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(Settle(context));
+    engine::Material* lash = context->GetMaterial(DovinaContext::MaterialType::Eyelash);
+    ASSERT_NE(lash, nullptr);
+    ASSERT_NE(lash->MainTexture(), nullptr);
+    EXPECT_EQ(lash->MainTexture()->Width(), 8) << "the set's eyelash";
+    EXPECT_EQ(lash->GetMainColor(), engine::Color::White());
+
+    context->Metadata()->Set(F::MakeupSet, "");
+    ASSERT_TRUE(Settle(context));
+    ASSERT_NE(lash->MainTexture(), nullptr);
+    EXPECT_EQ(lash->MainTexture()->Width(), 4) << "the eyelash's own";
+    EXPECT_EQ(lash->GetMainColor(), engine::Color(0, 0, 1, 1));
 }
 
 TEST_F(DovinaContextTest, TheInitializersPassesRestoreAndUpdateRealContextsEachFrame) {

@@ -172,6 +172,43 @@ TEST_F(DovinaInitializerTest, ASecondInitializerWaitsForTheFirstAndSharesItsOutc
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
+TEST_F(DovinaInitializerTest, WaitInitializeHoldsUntilInitialisedOrFailedAndTheLoadingEventsCarryKeyAndDescription) {
+    DovinaInitializer* initializer = DovinaInitializer::Instance(scene_);
+    std::function<bool()> failing = initializer->WaitInitialize();
+    std::function<bool()> expired = initializer->WaitInitialize(0.0);
+    EXPECT_TRUE(failing()) << "not initialised yet";
+    EXPECT_FALSE(expired()) << "its time is up";
+    // No internal archive: the wait ends with the failure rather than holding for ever.
+    for (int frame = 0; frame < 2000 && failing(); ++frame) {
+        stepper_.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(failing());
+    EXPECT_TRUE(initializer->InitializationError().has_value());
+
+    DovinaInitializer::ResetForNewRun();
+    DovinaAssetRequest::ResetForNewRun();
+    scene_.DestroyAll();
+    scene_.CreateObject("pump")->AddComponent<DovinaAssetPump>();
+    WriteInternalArchive();
+    initializer = DovinaInitializer::Instance(scene_);
+    std::function<bool()> wait = initializer->WaitInitialize();
+    for (int frame = 0; frame < 2000 && wait(); ++frame) {
+        stepper_.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(initializer->IsInitialized());
+    EXPECT_FALSE(wait());
+
+    std::vector<std::string> heard;
+    initializer->ShowLoading("k", "nothing to listen yet");
+    initializer->OnShowLoading = [&](const std::string& key, const std::string& text) { heard.push_back("show " + key + " " + text); };
+    initializer->OnHideLoading = [&](const std::string& key, const std::string& text) { heard.push_back("hide " + key + " " + text); };
+    initializer->ShowLoading("hair", "the hair");
+    initializer->HideLoading("hair", "done");
+    EXPECT_EQ(heard, (std::vector<std::string>{"show hair the hair", "hide hair done"}));
+}
+
 TEST_F(DovinaInitializerTest, TheRegistryReusesFreedSlotsLowestFirst) {
     std::vector<RecordingContext*> contexts;
     for (int i = 0; i < 9; ++i) contexts.push_back(AddContext("c" + std::to_string(i)));

@@ -2,6 +2,10 @@
 // definition becomes a film actor on the synthetic body, through the actor's own steps.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaActorContext.h"
+#include "avatar/DovinaBakedContext.h"
+#include "avatar/DovinaBaseModel.h"
+#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/DovinaContextLODManager.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"
@@ -9,8 +13,12 @@
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
+#include "engine/Camera.h"
 #include "engine/Material.h"
+#include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
+#include "engine/Transform.h"
 #include "avatar/DovinaPlatformMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
@@ -123,6 +131,83 @@ TEST_F(DovinaPlatformKitTest, AnAvatarCharacterBecomesAFilmActorOfTheSyntheticBo
     EXPECT_GT(actor->HeightScalar(), 0.0f);
     ASSERT_TRUE(StepUntil([&] { return !context->IsContentLoading(); })) << "the forced update's preparation ends";
     ASSERT_NE(context->GetWearable(IDovinaDeformable::Kind::Hair, F::Hair), nullptr) << "worn after the actor's full update";
+}
+
+TEST_F(DovinaPlatformKitTest, ASecondActorOfOneDescriptionIsMergedFollowsTheSameFaceAndDropsItsDetailFarFromTheCamera) {
+    DovinaMetadata definition;
+    definition.Name = "Ada";
+    definition.SetColor(F::Eye, "00FF00");
+    const engine::Json characterTemplate = {{"type", "Dovina"}, {"name", "Ada"}, {"definition", engine::Json::parse(definition.ToJSON())}};
+    engine::Object* cam = scene_.CreateObject("Main Camera");
+    cam->SetTag(engine::Camera::MAIN_CAMERA_TAG);
+    cam->AddComponent<engine::Camera>();
+    cam->GetTransform().SetPosition({0, 1, 2});
+    cam->GetTransform().SetEulerAngles({0, 180, 0});
+
+    stepper_.Step();
+    std::string error;
+    auto first = DovinaActor::Create(characterTemplate, error);
+    ASSERT_NE(first, nullptr) << error;
+    // Another character of the same look.
+    definition.Name = "Bea";
+    const engine::Json twinTemplate = {{"type", "Dovina"}, {"name", "Bea"}, {"definition", engine::Json::parse(definition.ToJSON())}};
+    auto second = DovinaActor::Create(twinTemplate, error);
+    ASSERT_NE(second, nullptr) << error;
+    ASSERT_TRUE(StepUntil([&] { return first->IsInitialized() && second->IsInitialized(); }));
+    first->ApplyQuorvaneSettings();
+    second->ApplyQuorvaneSettings();
+    auto* live = first->AvatarObject()->GetComponent<DovinaContext>();
+    auto* baked = dynamic_cast<DovinaBakedContext*>(second->AvatarObject()->GetComponent<DovinaContext>());
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(dynamic_cast<DovinaBakedContext*>(live), nullptr) << "the first of a description is a plain avatar";
+    ASSERT_NE(baked, nullptr) << "the second is merged";
+    ASSERT_TRUE(StepUntil([&] { return !live->IsContentLoading() && !baked->IsContentLoading(); }));
+    ASSERT_NE(baked->CombinedRenderer(), nullptr);
+    ASSERT_NE(DovinaContextLODManager::Instance(), nullptr) << "the kit made the level-of-detail manager";
+    EXPECT_TRUE(DovinaContextLODManager::Contains(baked));
+
+    // The same expression on both: the merged face takes the live face's shape.
+    engine::SkinnedMeshRenderer* merged = baked->CombinedRenderer();
+    const std::vector<DovinaMetadata::BlendShapeItem> face{{"jawopen", 0.7f}, {"eyeblinkleft", 1.0f}};
+    live->ApplyFacialExpressions(&face);
+    baked->ApplyFacialExpressions(&face);
+    engine::Mesh liveShape, mergedShape;
+    live->Renderer()->BakeMesh(liveShape);
+    merged->BakeMesh(mergedShape);
+    const auto& a = liveShape.Vertices();
+    const auto& b = mergedShape.Vertices();
+    ASSERT_GE(b.size(), a.size()) << "the body's vertices come first in the merged mesh";
+    const engine::Matrix4x4 liveToAvatar = live->GetTransform().WorldToLocalMatrix() * live->Renderer()->GetTransform().LocalToWorldMatrix();
+    const engine::Matrix4x4 mergedToAvatar = baked->GetTransform().WorldToLocalMatrix() * merged->GetTransform().LocalToWorldMatrix();
+    float worst = 0.0f, opened = 0.0f;
+    engine::Mesh closed;
+    live->ApplyFacialExpressions(nullptr);
+    live->Renderer()->BakeMesh(closed);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        worst = std::max(worst, (liveToAvatar.MultiplyPoint3x4(a[i]) - mergedToAvatar.MultiplyPoint3x4(b[i])).Magnitude());
+        opened = std::max(opened, (a[i] - closed.Vertices()[i]).Magnitude());
+    }
+    EXPECT_GT(opened, 1e-3f) << "the expression moves the face";
+    EXPECT_LT(worst, 1e-3f) << "the merged face within a millimetre of the live one";
+
+    // Far from the camera the merged avatar drops its detail; near it, it gets it back.
+    second->AvatarObject()->GetTransform().SetPosition({0, 0, -30});
+    stepper_.Step();
+    EXPECT_EQ(baked->LODFlags(), DovinaLODFlags::All);
+    EXPECT_EQ(merged->Quality(), engine::SkinQuality::Bone1);
+    ASSERT_NE(DovinaBlendShapeMask::GraphOf(*baked), nullptr);
+    stepper_.Step();
+    const int jaw = merged->SharedMesh()->GetBlendShapeIndex("dovina.jawOpen");
+    ASSERT_GE(jaw, 0);
+    baked->ApplyFacialExpressions(&face);
+    stepper_.Step();
+    EXPECT_EQ(merged->GetBlendShapeWeight(jaw), 0.0f) << "the mask holds the face still";
+    second->AvatarObject()->GetTransform().SetPosition({0, 0, 0});
+    stepper_.Step();
+    EXPECT_EQ(baked->LODFlags(), DovinaLODFlags::None);
+    EXPECT_NE(merged->Quality(), engine::SkinQuality::Bone1);
+    EXPECT_EQ(DovinaBlendShapeMask::GraphOf(*baked), nullptr);
+    EXPECT_EQ(live->LODFlags(), DovinaLODFlags::None) << "the plain avatar is not under the manager";
 }
 
 } // namespace

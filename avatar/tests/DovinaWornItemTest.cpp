@@ -368,6 +368,31 @@ TEST(DovinaWearable, TwoItemsFromOneTemplateGetTheSameOffsets) {
     EXPECT_FALSE(still.IsVertexMorphable()) << "every offset zero after the origin";
 }
 
+TEST(DovinaWearable, AnItemWithMorphOffsetsButTooFewBodyVerticesIsRefusedAndKeepsItsShape) {
+    Rig rig;
+    auto values = std::make_shared<DovinaExtraValue::SerializedValue>();
+    values->SecondIntValues = std::vector<std::int32_t>{0, 1};
+    values->Vector3Values = std::vector<Vector3>{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}};
+    engine::Object* part = rig.scene.CreateObject("short item", &rig.avatar->GetTransform());
+    auto mesh = std::make_unique<engine::Mesh>("item");
+    const std::vector<Vector3> vertices = {{0.1f, 1, 0}, {0.2f, 1, 0}, {0.3f, 1, 0}};
+    mesh->SetVertices(vertices);
+    auto* renderer = part->AddComponent<engine::SkinnedMeshRenderer>();
+    renderer->SetSharedMesh(mesh.get());
+    DovinaWearable item(rig, *renderer, values);
+    DovinaModifierContext modifiers(static_cast<IDovinaModifierContextOwner&>(rig));
+    DovinaDisposableScope pass = modifiers.Begin(false);
+    std::string refused;
+    try {
+        item.ApplyModifier(modifiers);
+    } catch (const std::exception& e) {
+        refused = e.what();
+    }
+    EXPECT_NE(refused.find("2 of its 3 vertices"), std::string::npos) << "[" << refused << "]";
+    ASSERT_NE(renderer->SharedMesh(), nullptr);
+    EXPECT_EQ(renderer->SharedMesh()->Vertices(), vertices) << "not collapsed onto the origin";
+}
+
 TEST(DovinaWearable, VertexBonesArePlacedOnTheBakedBodyAfterTheUpdate) {
     struct Name {
         const char* name;

@@ -88,6 +88,29 @@ TEST_F(StateStoresTest, TheRootScopeCentresTheAvatarAndPutsItBackWhereItWas) {
     ExpectNear(hips->LocalPosition(), {0, 1, 0}, "bones back");
 }
 
+TEST_F(StateStoresTest, RootAndBoneScopesNestEachClosingWhatItOpened) {
+    engine::Transform* root = Bone("root", nullptr, {1, 2, 3});
+    root->SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+    engine::Transform* hips = Bone("hips", root, {0, 1, 0});
+    engine::Transform* refHips = Bone("ref", nullptr, {0, 0.9f, 0});
+    BoneStore bones({hips}, {refHips});
+    RootBoneStore store(root, &bones);
+    store.Store();
+    hips->SetLocalPosition({0, 0.5f, 0});
+    store.Store();
+    ExpectNear(hips->LocalPosition(), {0, 0.9f, 0}, "the inner scope takes the reference pose again");
+    hips->SetLocalPosition({4, 4, 4});
+    store.Dispose();
+    ExpectNear(root->Position(), {0, 0, 0}, "the outer scope still holds the root at the origin");
+    ExpectNear(hips->LocalPosition(), {0, 0.5f, 0}, "the inner close gives back what the inner scope found");
+    store.Dispose();
+    ExpectNear(root->LocalPosition(), {1, 2, 3}, "the outer close puts the root back");
+    EXPECT_NEAR(Quaternion::Angle(root->LocalRotation(), Quaternion::Euler({0, 90, 0})), 0.0f, 1e-3f);
+    ExpectNear(hips->LocalPosition(), {0, 1, 0}, "and the bones as they were before both");
+    store.Dispose();
+    ExpectNear(root->LocalPosition(), {1, 2, 3}, "a close with nothing open does nothing");
+}
+
 TEST_F(StateStoresTest, TransformCameraAndBlendShapeStoresRestoreWhatTheyRecorded) {
     auto* cameraObject = scene_.CreateObject("camera");
     auto* camera = cameraObject->AddComponent<engine::Camera>();

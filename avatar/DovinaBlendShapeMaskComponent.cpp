@@ -1,0 +1,17 @@
+#include "avatar/DovinaBlendShapeMaskComponent.h"
+
+#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/DovinaContext.h"
+#include "engine/Object.h"
+
+namespace qv {
+
+void DovinaBlendShapeMaskComponent::OnEnable() {
+    if (auto* context = GetObject().GetComponent<DovinaContext>()) DovinaBlendShapeMask::Attach(*context);
+}
+
+void DovinaBlendShapeMaskComponent::OnDisable() {
+    if (auto* context = GetObject().GetComponent<DovinaContext>()) DovinaBlendShapeMask::Detach(*context);
+}
+
+} // namespace qv
