@@ -6,6 +6,8 @@
 #include "avatar/DovinaInitializer.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
+#include "avatarclient/MaterialExtensions.h"
+#include "avatarclient/SceneObjectExtensions.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/Collider.h"
@@ -62,11 +64,6 @@ engine::Object* CopyHierarchy(engine::Scene& scene, const engine::Object& source
         if (engine::Transform* root = from->RootBone()) renderer->SetRootBone(mapped(root));
     }
     return copy;
-}
-
-void ChangeLayersRecursively(engine::Transform& transform, int layer) {
-    transform.GetObject().SetLayer(layer);
-    for (auto* child : transform.Children()) ChangeLayersRecursively(*child, layer);
 }
 
 } // namespace
@@ -180,13 +177,12 @@ void DovinaContext::ChangeWearable(Kind kind, DovinaPropertyFlag property) {
 
     DisableComponents(*templateObject);
     engine::Object* instance = CopyHierarchy(GetScene(), *templateObject, parent);
-    auto* dependency = instance->AddComponent<DovinaAssetDependency>();
     result->AddRef();
-    dependency->Asset = result;
+    SceneObjectExtensions::AddAssetDependency(*instance, result);
     instance->GetTransform().SetLocalPosition(engine::Vector3::Zero());
     instance->GetTransform().SetLocalScale(engine::Vector3::One());
     instance->GetTransform().SetLocalRotation(engine::Quaternion::Identity());
-    if (instance->Layer() != GetObject().Layer()) ChangeLayersRecursively(instance->GetTransform(), GetObject().Layer());
+    if (instance->Layer() != GetObject().Layer()) SceneObjectExtensions::ChangeLayersRecursively(instance->GetTransform(), GetObject().Layer());
     instance->SetActive(true);
 
     // The first target is the main part; the later ones are its children.
@@ -220,10 +216,8 @@ void DovinaContext::HoldDependency(engine::Ref<DovinaAssetDependency>& dependenc
         return;
     }
     if (!result) return;
-    auto* made = GetObject().AddComponent<DovinaAssetDependency>();
     result->AddRef();
-    made->Asset = result;
-    dependency = made;
+    dependency = SceneObjectExtensions::AddAssetDependency(GetObject(), result);
 }
 
 void DovinaContext::ChangeMakeupSet(DovinaPropertyFlag flag) {
@@ -254,10 +248,8 @@ void DovinaContext::ChangeEyeLens(DovinaPropertyFlag flag) {
     if (auto* held = _eyeDependency.Get()) held->Release();
     if (engine::Material* source = DovinaInitializer::GetDefaultMaterial(DovinaPropertyFlag::EyeLens)) {
         material->CopyPropertiesFrom(*source);
-        if (material->GetFloat("_UseLens") != 0.0f) material->EnableKeyword("USE_LENS");
-        else material->DisableKeyword("USE_LENS");
-        if (material->GetFloat("_Odd") != 0.0f) material->EnableKeyword("ODD_EYE");
-        else material->DisableKeyword("ODD_EYE");
+        MaterialExtensions::ApplyKeyword(*material, "_UseLens", "USE_LENS");
+        MaterialExtensions::ApplyKeyword(*material, "_Odd", "ODD_EYE");
     }
     material->SetMainColor(metadata_->GetColor(DovinaPropertyFlag::Eye));
     Built(flag);
