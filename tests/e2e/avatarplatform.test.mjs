@@ -297,6 +297,8 @@ test('a description whose hair names the kit\'s own archive leaves the kit whole
     const until = Date.now() + 120000;
     while (!/it names the kit's own archives/.test(s.program.stderr()) && Date.now() < until) await page.waitForTimeout(200);
     assert.match(s.program.stderr(), /Hair: the asset path is refused: it names the kit's own archives/);
+    // The refused hair is no missing asset: she loads without it and the page warns of nothing.
+    assert.equal(await page.locator('#load-warnings').isHidden(), true, await page.locator('#load-warnings').textContent());
     await page.locator('#close-manuscript').click();
     await page.locator('#library').waitFor({ state: 'visible', timeout: 30000 });
     const name = await castRubyAndOpen(s, 'Ruby after Mallory');
