@@ -1,5 +1,7 @@
 #include "avatar/CameraExtensions.h"
 
+#include "avatarclient/TransformExtensions.h"
+
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Quaternion.h"
@@ -39,14 +41,7 @@ std::unique_ptr<engine::Texture2D> CameraExtensions::Capture(engine::Camera& cam
 
 void CameraExtensions::TransformAroundLerp(engine::Transform& transform, const engine::Transform* target, const engine::Vector3& position,
                                            const engine::Vector3& rotation, const engine::Vector3& selfRotation, float t) {
-    if (!target) return;
-    const float c = std::clamp(t, 0.0f, 1.0f);
-    const engine::Vector3 offset = engine::Quaternion::Euler(rotation) * position;
-    const engine::Vector3 destination = target->Position() + target->Rotation() * offset;
-    const engine::Vector3 p = transform.Position();
-    transform.SetPosition(p + (destination - p) * c);
-    const engine::Quaternion towards = target->Rotation() * engine::Quaternion::Euler(rotation + selfRotation);
-    transform.SetRotation(engine::Quaternion::Lerp(transform.Rotation(), towards, t));
+    TransformExtensions::TransformAroundLerp(transform, target, position, rotation, selfRotation, t);
 }
 
 std::unique_ptr<engine::Texture2D> CameraExtensions::CaptureWithBaseTransform(engine::Camera& camera, int width, int height,

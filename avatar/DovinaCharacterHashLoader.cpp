@@ -7,16 +7,46 @@
 #include "engine/Log.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace qv {
+
+namespace {
+
+const engine::Json* FindCharacter(const engine::Json& document) {
+    // The first "character" member in the document's order, at any depth. Our own stack: the
+    // nesting is bounded by the parse, not by the call stack.
+    struct Visit {
+        const std::string* key;
+        const engine::Json* value;
+    };
+    std::vector<Visit> pending{{nullptr, &document}};
+    std::vector<Visit> inside;
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        if (visit.key != nullptr && *visit.key == "character") return visit.value;
+        if (!visit.value->is_structured()) continue;
+        inside.clear();
+        if (visit.value->is_object()) {
+            for (auto it = visit.value->begin(); it != visit.value->end(); ++it) inside.push_back({&it.key(), &it.value()});
+        } else {
+            for (const auto& item : *visit.value) inside.push_back({nullptr, &item});
+        }
+        pending.insert(pending.end(), inside.rbegin(), inside.rend());
+    }
+    return nullptr;
+}
+
+} // namespace
 
 std::unique_ptr<DovinaMetadata> DovinaCharacterHashLoader::MetadataFromAnswer(std::string_view answer) {
     if (answer.empty() || answer.size() > kMaxAnswerBytes) return nullptr;
     // Parsed, not scanned: braces inside texts are text.
     const engine::Json document = engine::ParseJson(answer, false);
-    if (!document.is_object()) return nullptr;
-    auto member = document.find("character");
-    if (member == document.end()) return nullptr;
+    const engine::Json* member = document.is_discarded() ? nullptr : FindCharacter(document);
+    if (member == nullptr) return nullptr;
     std::string text;
     if (member->is_object()) {
         if (member->empty()) return nullptr;

@@ -14,8 +14,8 @@ public:
 
     std::string HashKey;
 
-    // The metadata of an answer's "character" member (an object, or a text holding one); none
-    // for an answer that is not JSON, lacks the member or holds an empty one.
+    // The metadata of the answer's first "character" member, at any depth (an object, or a text
+    // holding one); none for an answer that is not JSON, lacks the member or holds an empty one.
     static std::unique_ptr<DovinaMetadata> MetadataFromAnswer(std::string_view answer);
 
 protected:

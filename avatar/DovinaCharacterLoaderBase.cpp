@@ -1,8 +1,11 @@
 #include "avatar/DovinaCharacterLoaderBase.h"
 
+// The baked context's header reads renderers through handles it only declares.
+#include "engine/Renderer.h"
 #include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaInitializer.h"
+#include "avatarclient/RoutineExtensions.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
@@ -27,8 +30,9 @@ const std::vector<DovinaPropertyFlag>& RoomProperties() {
 }
 
 struct Deadline {
-    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                                                    std::chrono::duration<double>(DovinaCharacterLoaderBase::kMaxWaitSeconds));
+    explicit Deadline(double seconds)
+        : at(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {}
+    std::chrono::steady_clock::time_point at;
     bool Passed() const { return std::chrono::steady_clock::now() > at; }
 };
 
@@ -55,16 +59,13 @@ void DovinaCharacterLoaderBase::Fail(const std::string& why) {
 
 engine::Routine DovinaCharacterLoaderBase::Initialize(engine::Ref<DovinaCharacterLoaderBase> self) {
     if (!self) co_return;
-    struct Operation {
-        bool isCompleted = false;
-        std::unique_ptr<DovinaMetadata> Value;
-    };
-    auto operation = std::make_shared<Operation>();
-    self->StartRoutine(self->LoadMetadata([operation](std::unique_ptr<DovinaMetadata> value) {
-        operation->Value = std::move(value);
-        operation->isCompleted = true;
-    }));
-    const Deadline sourceDeadline;
+    // The metadata is handed on as a shared pointer: the operation's callback is copyable.
+    using Shared = std::shared_ptr<DovinaMetadata>;
+    DovinaCharacterLoaderBase* loader = self.Get();
+    auto operation = RoutineExtensions::StartRoutine<Shared>(*loader, [loader](std::function<void(Shared)> done) {
+        return loader->LoadMetadata([done](std::unique_ptr<DovinaMetadata> value) { done(Shared(std::move(value))); });
+    });
+    const Deadline sourceDeadline(self->maxWaitSeconds);
     while (self && !operation->isCompleted) {
         if (sourceDeadline.Passed()) break;
         co_await engine::NextFrame{};
@@ -74,12 +75,12 @@ engine::Routine DovinaCharacterLoaderBase::Initialize(engine::Ref<DovinaCharacte
         self->Fail("the avatar description did not come in time");
         co_return;
     }
-    std::unique_ptr<DovinaMetadata> metadata = std::move(operation->Value);
+    std::shared_ptr<DovinaMetadata> metadata = std::move(operation->Value);
     self->OnBeginInitialize(metadata.get());
 
     DovinaInitializer* initializer = DovinaInitializer::Instance(self->GetScene());
     engine::Ref<DovinaInitializer> initializerRef(initializer);
-    const Deadline initializerDeadline;
+    const Deadline initializerDeadline(self->maxWaitSeconds);
     while (self && initializerRef && !initializerRef->IsInitialized() && !initializerRef->InitializationError()) {
         if (initializerDeadline.Passed()) break;
         co_await engine::NextFrame{};
@@ -111,12 +112,20 @@ engine::Routine DovinaCharacterLoaderBase::Initialize(engine::Ref<DovinaCharacte
     if (metadata) {
         std::function<bool()> wait = context->WaitApplyMetadata(metadata.get());
         if (wait) {
-            const Deadline contentDeadline;
+            const Deadline contentDeadline(self->maxWaitSeconds);
+            bool late = false;
             while (self && wait()) {
-                if (contentDeadline.Passed()) break;
+                if (contentDeadline.Passed()) {
+                    late = true;
+                    break;
+                }
                 co_await engine::NextFrame{};
             }
             if (!self) co_return;
+            if (late) {
+                self->Fail("the avatar's content did not come in time");
+                co_return;
+            }
         } else {
             co_await engine::NextFrame{};
         }

@@ -24,6 +24,8 @@ public:
     using MetadataCallback = std::function<void(std::unique_ptr<DovinaMetadata>)>;
     // The longest the start-up waits for its source, the initializer and the avatar's content.
     static constexpr double kMaxWaitSeconds = 600.0;
+    // Each of the three waits' limit; past it the start-up fails.
+    double maxWaitSeconds = kMaxWaitSeconds;
 
     bool Inplace = false;
     bool editMode = false;
@@ -40,6 +42,8 @@ public:
     void Start() override;
 
 protected:
+    // Not called by the start-up; for loaders that want to look at what their source gave.
+    virtual void OnMetadataLoaded(const DovinaMetadata*) {}
     // Ends by passing a metadata, or none, to the callback.
     virtual engine::Routine LoadMetadata(MetadataCallback callback) = 0;
     virtual void OnBeginInitialize(const DovinaMetadata*) {}

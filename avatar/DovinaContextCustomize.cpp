@@ -10,6 +10,8 @@
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
+#include "avatarclient/MaterialExtensions.h"
+#include "avatarclient/SceneObjectExtensions.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/Collider.h"
@@ -72,11 +74,6 @@ engine::Object* CopyHierarchy(engine::Scene& scene, const engine::Object& source
         if (engine::Transform* root = from->RootBone()) renderer->SetRootBone(mapped(root));
     }
     return copy;
-}
-
-void ChangeLayersRecursively(engine::Transform& transform, int layer) {
-    transform.GetObject().SetLayer(layer);
-    for (auto* child : transform.Children()) ChangeLayersRecursively(*child, layer);
 }
 
 } // namespace
@@ -190,13 +187,12 @@ void DovinaContext::ChangeWearable(Kind kind, DovinaPropertyFlag property) {
 
     DisableComponents(*templateObject);
     engine::Object* instance = CopyHierarchy(GetScene(), *templateObject, parent);
-    auto* dependency = instance->AddComponent<DovinaAssetDependency>();
     result->AddRef();
-    dependency->Asset = result;
+    SceneObjectExtensions::AddAssetDependency(*instance, result);
     instance->GetTransform().SetLocalPosition(engine::Vector3::Zero());
     instance->GetTransform().SetLocalScale(engine::Vector3::One());
     instance->GetTransform().SetLocalRotation(engine::Quaternion::Identity());
-    if (instance->Layer() != GetObject().Layer()) ChangeLayersRecursively(instance->GetTransform(), GetObject().Layer());
+    if (instance->Layer() != GetObject().Layer()) SceneObjectExtensions::ChangeLayersRecursively(instance->GetTransform(), GetObject().Layer());
     instance->SetActive(true);
 
     // The first target is the main part; the later ones are its children.
@@ -230,10 +226,8 @@ void DovinaContext::HoldDependency(engine::Ref<DovinaAssetDependency>& dependenc
         return;
     }
     if (!result) return;
-    auto* made = GetObject().AddComponent<DovinaAssetDependency>();
     result->AddRef();
-    made->Asset = result;
-    dependency = made;
+    dependency = SceneObjectExtensions::AddAssetDependency(GetObject(), result);
 }
 
 void DovinaContext::ChangeMakeupSet(DovinaPropertyFlag flag) {
@@ -294,10 +288,8 @@ void DovinaContext::ChangeEyeLens(DovinaPropertyFlag flag) {
     }
     if (source != nullptr) {
         material->CopyPropertiesFrom(*source);
-        if (material->GetFloat("_UseLens") != 0.0f) material->EnableKeyword("USE_LENS");
-        else material->DisableKeyword("USE_LENS");
-        if (material->GetFloat("_Odd") != 0.0f) material->EnableKeyword("ODD_EYE");
-        else material->DisableKeyword("ODD_EYE");
+        MaterialExtensions::ApplyKeyword(*material, "_UseLens", "USE_LENS");
+        MaterialExtensions::ApplyKeyword(*material, "_Odd", "ODD_EYE");
     }
     if (eye == nullptr) {
         material->SetMainColor(metadata_->GetColor(DovinaPropertyFlag::Eye));

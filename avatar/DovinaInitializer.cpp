@@ -179,6 +179,7 @@ void DovinaInitializer::ResetForNewRun() {
     if (auto* model = kit.baseModel.Get()) model->GetScene().DestroyImmediate(model);
     if (auto* top = kit.defaultClothTop.Get()) top->GetScene().DestroyImmediate(top);
     if (auto* bottom = kit.defaultClothBottom.Get()) bottom->GetScene().DestroyImmediate(bottom);
+    if (kit.internalBundle) kit.internalBundle->SafeRelease();
     kit = KitState{};
 }
 
@@ -497,6 +498,9 @@ engine::Routine DovinaInitializer::InitializeRoutine(engine::Ref<DovinaInitializ
             co_return;
         }
         Kit().internalBundle = request->assetBundleRef();
+        // Held for the kit's life: an asset that reaches the same archive by its content and
+        // releases it again must not unload it.
+        Kit().internalBundle->AddRef();
     }
     if (self->IsSingletoneInstance()) {
         GetUVMesh(DovinaPropertyFlag::None);

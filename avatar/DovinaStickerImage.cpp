@@ -6,6 +6,7 @@
 #include "avatar/DovinaFile.h"
 #include "avatar/DovinaKitShaders.h"
 #include "avatar/TransformStore.h"
+#include "avatarclient/SceneObjectExtensions.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
@@ -161,7 +162,7 @@ engine::Routine DovinaStickerImage::Ensure(engine::Ref<IDovinaStickerContext> co
 
 engine::Routine DovinaStickerImage::Download(std::string path) {
     if (path.empty()) {
-        shown_.reset();
+        shown_.Reset();
         co_return;
     }
     auto delivered = std::make_shared<std::unique_ptr<engine::Texture2D>>();
@@ -169,13 +170,18 @@ engine::Routine DovinaStickerImage::Download(std::string path) {
     engine::Routine ensure = Ensure(Context, id, url, true, DEFAULT_STICKER_SIZE,
                                     [delivered](std::unique_ptr<engine::Texture2D> texture) { *delivered = std::move(texture); });
     co_await ensure;
-    if (*delivered) shown_ = std::move(*delivered);
+    if (*delivered) {
+        // The texture lives as long as the image's object, or until the next reload.
+        shown_ = delivered->get();
+        SceneObjectExtensions::AddAssetDependency(GetObject(), std::move(*delivered));
+    }
 }
 
 void DovinaStickerImage::Reload() {
     if (download_) StopRoutine(download_);
     download_ = {};
-    shown_.reset();
+    SceneObjectExtensions::RemoveAllAssetDependency(GetObject(), 0.0f);
+    shown_.Reset();
     if (IsActiveAndEnabled()) download_ = StartRoutine(Download(url));
 }
 

@@ -57,7 +57,7 @@ public:
 
     engine::Routine Download(std::string path);
     // The texture shown now; null while none.
-    engine::Texture2D* ShownTexture() const { return shown_.get(); }
+    engine::Texture2D* ShownTexture() const { return shown_.Get(); }
     bool IsDownloading() const { return download_ && IsRoutineRunning(download_); }
 
     void OnEnable() override;
@@ -68,7 +68,8 @@ private:
     void Reload();
 
     engine::RoutineHandle download_;
-    std::unique_ptr<engine::Texture2D> shown_;
+    // Owned by an asset dependency on this object.
+    engine::Ref<engine::Texture2D> shown_;
     bool watching_ = false;
     bool seen_ = false;
     std::string lastUrl_;

@@ -1,6 +1,7 @@
 #include "avatarclient/DovinaAssetPath.h"
 
 #include "avatarclient/DovinaService.h"
+#include "avatarclient/DovinaStreamingAssets.h"
 #include "avatarclient/StringUtils.h"
 
 #include <algorithm>
@@ -60,6 +61,22 @@ bool HasParentSegment(std::string_view text) {
         std::size_t end = text.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = text.size();
         if (text.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether a streaming path's first folder is the kit's own (its internal archive lives there):
+// empty and "." segments do not hide it.
+bool NamesKitFolder(std::string_view text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view segment = text.substr(start, end - start);
+        if (!segment.empty() && segment != ".") {
+            return StringUtils::ToLowerFast(segment) == StringUtils::ToLowerFast(DovinaStreamingAssets::DOVINA_STREAMING_ASSET_DIRECTORY);
+        }
         start = end + 1;
     }
     return false;
@@ -179,6 +196,13 @@ std::optional<DovinaAssetPath> DovinaAssetPath::CreateFromOutside(std::string_vi
         }
         break;
     }
+    case DovinaAssetPathType::StreamingAsset:
+    case DovinaAssetPathType::StreamingAssetBundleAsset:
+        if (NamesKitFolder(path.type_ == DovinaAssetPathType::StreamingAsset ? path.path_.value_or("") : path.assetBundle_.value_or(""))) {
+            error = "the asset path is refused: it names the kit's own archives";
+            return std::nullopt;
+        }
+        break;
     default: break;
     }
     if (HasParentSegment(path.path_.value_or("")) || HasParentSegment(path.assetBundle_.value_or(""))) {

@@ -65,13 +65,18 @@ void DovinaAssetPrepareRequests::EnsureAssetRequests(std::vector<Request>& list)
 }
 
 engine::Routine DovinaAssetPrepareRequests::OnPrepareAssets(std::shared_ptr<DovinaAssetPrepareRequests> self, std::vector<Request> list) {
-    for (const Request& entry : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Request& entry = list[i];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxWaitSeconds);
         while (entry.request && !entry.request->isComplete() && self->metadata != nullptr) {
             if (std::chrono::steady_clock::now() > deadline) break;
             co_await engine::NextFrame{};
         }
-        if (self->metadata == nullptr) co_return;
+        if (self->metadata == nullptr) {
+            // Cancelled: nobody stores what is still coming, so each late result is given back.
+            DovinaRoutineRunner::Start(ReleaseLateResults(std::vector<Request>(list.begin() + static_cast<std::ptrdiff_t>(i), list.end())));
+            co_return;
+        }
         if (entry.request && !entry.request->isComplete()) {
             engine::Log::Warning(std::string(DovinaPropertyFlagName(entry.property)) + " request timed out");
             self->SetFallbackAsset(entry.property);
@@ -80,6 +85,17 @@ engine::Routine DovinaAssetPrepareRequests::OnPrepareAssets(std::shared_ptr<Dovi
         self->OnAssetRequestComplete(entry);
     }
     self->isCompleted = true;
+}
+
+engine::Routine DovinaAssetPrepareRequests::ReleaseLateResults(std::vector<Request> list) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxWaitSeconds);
+    for (const Request& entry : list) {
+        while (entry.request && !entry.request->isComplete()) {
+            if (std::chrono::steady_clock::now() > deadline) co_return;
+            co_await engine::NextFrame{};
+        }
+        if (entry.request && entry.request->GetResult()) DovinaAssetDependency::Destroy(entry.request->GetResult());
+    }
 }
 
 void DovinaAssetPrepareRequests::OnAssetRequestComplete(const Request& entry) {

@@ -46,6 +46,8 @@ private:
     DovinaAssetPrepareRequests() = default;
     void EnsureAssetRequests(std::vector<Request>& list);
     static engine::Routine OnPrepareAssets(std::shared_ptr<DovinaAssetPrepareRequests> self, std::vector<Request> list);
+    // After a cancel: waits for the requests still running and releases each result once.
+    static engine::Routine ReleaseLateResults(std::vector<Request> list);
     void OnAssetRequestComplete(const Request& request);
     void SetFallbackAsset(DovinaPropertyFlag property);
 };

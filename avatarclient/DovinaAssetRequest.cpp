@@ -524,4 +524,26 @@ void DovinaAssetRequest::ClearAllCacheFiles() {
     std::filesystem::remove_all(AssetCachePath(), ec);
 }
 
+DovinaAssetRequest::WhenAllSubscription DovinaAssetRequest::WhenAll(std::vector<std::shared_ptr<DovinaAssetRequest>> requests,
+                                                                   WhenAllObserver observer) {
+    WhenAllSubscription subscription;
+    DovinaRoutineRunner::Start(WaitAll(std::move(requests), std::move(observer), subscription.cancellation));
+    return subscription;
+}
+
+engine::Routine DovinaAssetRequest::WaitAll(std::vector<std::shared_ptr<DovinaAssetRequest>> requests, WhenAllObserver observer,
+                                            std::shared_ptr<bool> cancellation) {
+    const auto running = [&] {
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request && !request->isComplete(); });
+    };
+    // Every request ends on its own time-outs, so this wait ends.
+    while (!(cancellation && *cancellation) && running()) co_await engine::NextFrame{};
+    if (cancellation && *cancellation) co_return;
+    std::vector<Result> results;
+    results.reserve(requests.size());
+    for (const auto& request : requests) results.push_back(request ? request->GetResult() : nullptr);
+    if (observer.OnNext) observer.OnNext(results);
+    if (observer.OnCompleted) observer.OnCompleted();
+}
+
 } // namespace qv

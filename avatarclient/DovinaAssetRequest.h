@@ -10,6 +10,7 @@
 #include "avatarclient/IDovinaPreloadAsset.h"
 #include "engine/HandleTable.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 
 #include <cstdint>
 #include <functional>
@@ -118,6 +119,22 @@ public:
     void Subscribe(const std::shared_ptr<DovinaAssetRequest>& child);
 
     static bool IsAssetBundle(AssetType type) { return type == AssetType::TemplateObject || type == AssetType::BaseModel; }
+
+    // The receiving end of WhenAll: the results once, then the end.
+    struct WhenAllObserver {
+        std::function<void(const std::vector<Result>&)> OnNext;
+        std::function<void()> OnCompleted;
+    };
+    // Disposing ends the wait without a value.
+    struct WhenAllSubscription {
+        std::shared_ptr<bool> cancellation = std::make_shared<bool>(false);
+        void Dispose() const { *cancellation = true; }
+    };
+    // Gives, once none of the requests is running, their results in request order (none for a
+    // missing request or one without result), then completes; tested at once and then each tick.
+    static WhenAllSubscription WhenAll(std::vector<std::shared_ptr<DovinaAssetRequest>> requests, WhenAllObserver observer);
+    static engine::Routine WaitAll(std::vector<std::shared_ptr<DovinaAssetRequest>> requests, WhenAllObserver observer,
+                                   std::shared_ptr<bool> cancellation);
     static bool ForceAsyncRequest;
     static std::vector<CustomTextureLoader> customTextureLoader;
     static std::function<void(DovinaAssetRequest&, bool)> RequestHandler;

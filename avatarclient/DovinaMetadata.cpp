@@ -325,9 +325,8 @@ std::unique_ptr<DovinaMetadata> DovinaMetadata::Parse(std::string_view json, std
         if (error) *error = message;
         return nullptr;
     }
+    // Apply leaves the platform id out: a parsed description is no platform avatar of its own.
     metadata->Apply(scratch.get(), false);
-    // The document's platform id belongs to the avatar it describes.
-    metadata->characterId = scratch->characterId;
     return metadata;
 }
 

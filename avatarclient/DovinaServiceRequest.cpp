@@ -1,10 +1,15 @@
 #include "avatarclient/DovinaServiceRequest.h"
 
+#include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/HttpRequest.h"
+#include "engine/JsonParse.h"
 #include "engine/Log.h"
 
-#include <regex>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -35,10 +40,36 @@ DovinaServiceRequest::DovinaServiceRequest(std::unique_ptr<engine::HttpRequest> 
     if (!request_) throw std::invalid_argument("a platform request needs a web request");
     if (!DovinaService::UserAgent().empty()) request_->SetHeader("User-Agent", DovinaService::UserAgent());
     request_->SetHeader("Expect", "");
-    request_->Send();
+    SendRequest();
 }
 
-DovinaServiceRequest::~DovinaServiceRequest() = default;
+DovinaServiceRequest::DovinaServiceRequest(std::unique_ptr<engine::HttpRequest> request, Unsent) : request_(std::move(request)) {
+    if (!request_) throw std::invalid_argument("a platform request needs a web request");
+    if (!DovinaService::UserAgent().empty()) request_->SetHeader("User-Agent", DovinaService::UserAgent());
+    request_->SetHeader("Expect", "");
+}
+
+DovinaServiceRequest::~DovinaServiceRequest() { *alive_ = false; }
+
+void DovinaServiceRequest::SendRequest() {
+    if (request_) request_->Send();
+}
+
+void DovinaServiceRequest::WhenCompleted(std::function<void()> callback) {
+    whenCompleted_ = std::move(callback);
+    if (completed_) return;
+    DovinaRoutineRunner::Start(WatchCompletion(this, alive_));
+}
+
+engine::Routine DovinaServiceRequest::WatchCompletion(DovinaServiceRequest* request, std::shared_ptr<bool> alive) {
+    // The web request has its own time-out, so this ends.
+    while (*alive && request->keepWaiting()) co_await engine::NextFrame{};
+}
+
+void from_json(const engine::Json& json, DovinaServiceRequest::SimpleModel& model) {
+    if (!json.is_object()) throw engine::Json::type_error::create(302, "a simple model is read from an object", &json);
+    if (auto it = json.find("isSuccess"); it != json.end()) model.isSuccess = it->get<bool>();
+}
 
 std::unique_ptr<DovinaServiceRequest> DovinaServiceRequest::Failed(std::string url, std::string error) {
     auto request = std::make_unique<DovinaServiceRequest>();
@@ -72,13 +103,32 @@ void DovinaServiceRequest::OnCompleted() {
     if (!ErrorMessage().empty()) engine::Log::Warning("[NetworkError] " + path + "(" + status + ")\n" + ErrorMessage());
     for (const auto& handler : Handlers()) handler(*this);
     if (request_->StatusCode() == 401) DovinaService::InvokeNotAuthorized(*this);
+    if (auto callback = std::exchange(whenCompleted_, {})) callback();
 }
 
 bool DovinaServiceRequest::IsResultSuccess() {
-    static const std::regex pattern("\"isSuccess\"\\s*:\\s*true");
     if (!request_ || !request_->IsDone() || request_->StatusCode() != 200) return false;
-    const std::string text = Text();
-    return !text.empty() && std::regex_search(text, pattern);
+    return AnswerSaysSuccess(Json());
+}
+
+bool DovinaServiceRequest::AnswerSaysSuccess(const engine::Json& answer) {
+    // Walked with a stack of our own: the answer's nesting is bounded by its parse, not by ours.
+    std::vector<const engine::Json*> pending{&answer};
+    while (!pending.empty()) {
+        const engine::Json* value = pending.back();
+        pending.pop_back();
+        if (value->is_object()) {
+            for (auto it = value->begin(); it != value->end(); ++it) {
+                if (it.key() == "isSuccess" && it.value().is_boolean() && it.value().get<bool>()) return true;
+                if (it.value().is_structured()) pending.push_back(&it.value());
+            }
+        } else if (value->is_array()) {
+            for (const auto& item : *value) {
+                if (item.is_structured()) pending.push_back(&item);
+            }
+        }
+    }
+    return false;
 }
 
 std::string DovinaServiceRequest::ErrorCode() {
@@ -96,11 +146,17 @@ std::map<std::string, long long> DovinaServiceRequest::error() {
     if (!json.is_object()) return table;
     auto it = json.find("error");
     if (it == json.end() || !it->is_object()) return table;
+    // A number no 64-bit integer holds is refused, not converted.
+    constexpr double kBelow = -9223372036854775808.0;  // -2^63, exact
     for (const auto& [name, value] : it->items()) {
-        if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<std::uint64_t>();
+            if (number <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) table[name] = static_cast<long long>(number);
+        } else if (value.is_number_integer()) {
             table[name] = value.get<long long>();
         } else if (value.is_number_float()) {
-            table[name] = static_cast<long long>(value.get<double>());
+            const double number = value.get<double>();
+            if (std::isfinite(number) && number >= kBelow && number < -kBelow) table[name] = static_cast<long long>(number);
         } else if (value.is_string()) {
             try {
                 table[name] = std::stoll(value.get<std::string>());
@@ -125,10 +181,15 @@ std::string DovinaServiceRequest::Text() {
 }
 
 const engine::Json& DovinaServiceRequest::Json() {
-    if (!json_ && (!request_ || request_->IsDone())) json_ = engine::Json::parse(Text(), nullptr, false);
+    if (!json_ && HasAnswer()) {
+        const std::string text = Text();
+        json_ = text.size() > kMaxAnswerBytes ? engine::Json(engine::Json::value_t::discarded) : engine::ParseJson(text, false);
+    }
     static const engine::Json none;
     return json_ ? *json_ : none;
 }
+
+bool DovinaServiceRequest::HasAnswer() const { return !request_ || request_->IsDone(); }
 
 bool DovinaServiceRequest::isCached() const { return handler_ && request_ && request_->IsDone() && request_->StatusCode() == 304; }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace qv {
@@ -36,6 +37,14 @@ void MeshExtensions::ResetBlendShapeWeights(engine::SkinnedMeshRenderer& skmr) {
     skmr.SetEnabled(true);
 }
 
+void MeshExtensions::DisableLightingProperties(engine::SkinnedMeshRenderer& skmr) {
+    skmr.SetSkinnedMotionVectors(false);
+    skmr.SetLightProbes(engine::LightProbeUsage::Off);
+    skmr.SetReflectionProbes(engine::ReflectionProbeUsage::Off);
+    skmr.SetShadowCasting(engine::ShadowCastingMode::Off);
+    skmr.SetReceiveShadows(false);
+}
+
 void MeshExtensions::BindBones(engine::SkinnedMeshRenderer& target, const std::vector<engine::Transform*>& bones, float radius) {
     engine::Mesh* mesh = target.SharedMesh();
     if (!mesh) throw std::invalid_argument("skinning by distance needs a mesh");
@@ -48,6 +57,9 @@ void MeshExtensions::BindBones(engine::SkinnedMeshRenderer& target, const std::v
         int bone;
         float weight;
     };
+    // Bones out of reach sort last; fewer than four bones leave out-of-reach places.
+    constexpr float kOutOfRange = std::numeric_limits<float>::lowest();
+    const auto heaviestFirst = [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; };
     std::vector<engine::BoneWeight> weights(mesh->Vertices().size());
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < mesh->Vertices().size(); ++i) {
@@ -55,26 +67,27 @@ void MeshExtensions::BindBones(engine::SkinnedMeshRenderer& target, const std::v
         candidates.clear();
         for (std::size_t j = 0; j < bones.size(); ++j) {
             const float d = (bones[j]->Position() - world).Magnitude();
-            if (d < radius) candidates.push_back({static_cast<int>(j), 1.0f - d / radius});
+            candidates.push_back({static_cast<int>(j), d < radius ? 1.0f - d / radius : kOutOfRange});
         }
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
-        if (candidates.size() > 4) candidates.resize(4);
+        std::stable_sort(candidates.begin(), candidates.end(), heaviestFirst);
+        candidates.resize(4, Candidate{0, kOutOfRange});
+        for (auto& c : candidates) {
+            if (c.weight == kOutOfRange) c = {0, 0.0f};
+        }
         float sum = 0.0f;
-        for (const auto& c : candidates) sum += c.weight;
+        float least = candidates[0].weight;
+        for (const auto& c : candidates) {
+            sum += c.weight;
+            least = std::min(least, c.weight);
+        }
         if (sum > 1.0f) {
             for (auto& c : candidates) c.weight /= sum;
-        } else if (sum < 1.0f) {
-            auto boneZero = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.bone == 0; });
-            if (boneZero != candidates.end()) {
-                boneZero->weight += 1.0f - sum;
-            } else if (candidates.size() < 4) {
-                candidates.push_back({0, 1.0f - sum});
-            } else {
-                for (auto& c : candidates) c.weight /= sum;
-            }
+        } else {
+            // What is missing to 1 goes to bone 0, in the place of the lightest bone.
+            auto lightest = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.weight == least; });
+            *lightest = {0, 1.0f - sum + lightest->weight};
         }
-        while (candidates.size() < 4) candidates.push_back({0, 0.0f});
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
+        std::stable_sort(candidates.begin(), candidates.end(), heaviestFirst);
         auto& w = weights[i];
         w.boneIndex0 = candidates[0].bone;
         w.boneIndex1 = candidates[1].bone;

@@ -16,10 +16,12 @@ class MeshExtensions {
 public:
     static std::unique_ptr<engine::Mesh> Clone(const engine::Mesh* source, bool includeBlendShapes = false);
     static void ResetBlendShapeWeights(engine::SkinnedMeshRenderer& skmr);
-    // Each vertex takes up to four bones within radius, weighted 1 - distance / radius; weights
-    // above 1 in sum are scaled to 1, and what is missing to 1 goes to bone 0 (or, when the four
-    // places are taken by other bones, the weights are scaled up to 1). Any bone count of one or
-    // more; std::invalid_argument for none or a renderer without a mesh.
+    // No skinned motion vectors, light or reflection probes, shadows cast or received.
+    static void DisableLightingProperties(engine::SkinnedMeshRenderer& skmr);
+    // Each vertex takes its four nearest bones within radius, weighted 1 - distance / radius
+    // (places no bone reaches are bone 0 at 0); four weights above 1 in sum are scaled to 1,
+    // otherwise the lightest place goes to bone 0 with what is missing to 1. Any bone count of one
+    // or more; std::invalid_argument for none or a renderer without a mesh.
     static void BindBones(engine::SkinnedMeshRenderer& target, const std::vector<engine::Transform*>& bones, float radius);
 };
 

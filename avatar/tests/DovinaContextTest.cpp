@@ -6,7 +6,9 @@
 #include "avatar/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShape.h"
 #include "avatar/DovinaExtraValue.h"
+#include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaCharacterCustomLoader.h"
+#include "avatar/DovinaCharacterLoader.h"
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/DovinaContext.h"
@@ -517,6 +519,53 @@ TEST_F(DovinaContextTest, ALoaderOfNoDescriptionMakesADefaultAvatarAndOneWhoseKi
     EXPECT_EQ(loaders[0]->Context(), nullptr);
 }
 
+TEST_F(DovinaContextTest, ALoaderWhoseContentDoesNotComeInTimeFailsAndSaysSo) {
+    ReadyInitializer();
+    peer_.AddAsset("HAIR_HELD", Bundle("held"));
+    peer_.HoldAssets(true);
+    auto* loader = scene_.CreateObject("late")->AddComponent<DovinaCharacterMetadataLoader>();
+    loader->metadata = std::make_unique<DovinaMetadata>();
+    loader->metadata->Set(F::Hair, "HAIR_HELD#");
+    loader->maxWaitSeconds = 0.5;
+    std::string heard;
+    loader->OnFailed = [&](const std::string& why) { heard = why; };
+    const bool ended = StepUntil([&] { return loader->IsInitialized() || loader->LoadError(); });
+    peer_.HoldAssets(false);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(loader->IsInitialized());
+    EXPECT_EQ(loader->LoadError().value_or(""), "the avatar's content did not come in time");
+    EXPECT_EQ(heard, "the avatar's content did not come in time");
+}
+
+TEST_F(DovinaContextTest, ThePlainLoaderTakesItsProvidersDescriptionAndCanMakeTheBakedContext) {
+    ReadyInitializer();
+    DovinaMetadata described;
+    described.Name = "Cy";
+    auto provider = std::make_shared<DovinaCustomMetadataProvider>();
+    provider->DefaultMetadata = described.ToJSON();
+    const struct {
+        const char* label;
+        std::shared_ptr<DovinaCustomMetadataProvider> provider;
+        bool baked;
+        std::string name;
+    } cases[] = {
+        {"a provider, plain", provider, false, "Cy"},
+        {"a provider, baked", provider, true, "Cy"},
+        {"no provider: the default avatar", nullptr, false, ""},
+    };
+    for (const auto& c : cases) {
+        auto* loader = scene_.CreateObject(c.label)->AddComponent<DovinaCharacterLoader>();
+        loader->metadataProvider = c.provider;
+        loader->baked = c.baked;
+        ASSERT_TRUE(StepUntil([&] { return loader->IsInitialized() || loader->LoadError(); })) << c.label;
+        ASSERT_FALSE(loader->LoadError()) << c.label << ": " << loader->LoadError().value_or("");
+        ASSERT_NE(loader->Context(), nullptr) << c.label;
+        EXPECT_EQ(dynamic_cast<DovinaBakedContext*>(loader->Context()) != nullptr, c.baked) << c.label;
+        EXPECT_EQ(loader->Context()->Metadata()->Name.value_or(""), c.name) << c.label;
+        EXPECT_EQ(loader->Context()->GetObject().Name(), DovinaContext::kContextObjectName) << c.label;
+    }
+}
+
 TEST_F(DovinaContextTest, ACustomLoaderTakesItsProviderThenFollowsItsPropertiesAssetsAndColours) {
     ReadyInitializer();
     DovinaMetadata base;
@@ -719,6 +768,9 @@ TEST(DovinaCharacterHashLoader, TheCharacterMemberIsParsedNotCountedByBraces) {
         {"an object with braces inside texts", R"({"isSuccess":true,"character":)" + character + "}", true},
         {"after a member holding braces", R"({"note":"}{","character":)" + character + R"(,"after":{"x":{"y":1}}})", true},
         {"the object as a text", R"({"character":)" + engine::Json(character).dump() + "}", true},
+        {"inside another member", R"({"isSuccess":true,"data":{"user":{"character":)" + character + "}}}", true},
+        {"inside an array", R"({"items":[1,{"character":)" + character + "}]}", true},
+        {"the first in the document's order", R"({"a":{"character":)" + character + R"(},"character":3})", true},
         {"no member", R"({"isSuccess":true})", false},
         {"an empty object", R"({"character":{}})", false},
         {"a number", R"({"character":3})", false},

@@ -124,6 +124,30 @@ TEST_F(DovinaInitializerTest, LoadsTheInternalArchiveAndTheBodysKDTreeOnce) {
     }
 }
 
+TEST_F(DovinaInitializerTest, AnAssetReachingTheInternalArchiveByItsContentDoesNotUnloadIt) {
+    WriteInternalArchive();
+    DovinaInitializer* initializer = DovinaInitializer::Instance(scene_);
+    for (int frame = 0; frame < 2000 && !initializer->IsInitialized(); ++frame) {
+        stepper_.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(initializer->IsInitialized()) << initializer->InitializationError().value_or("");
+    auto internal = DovinaInitializer::InternalAssetBundle();
+    ASSERT_TRUE(internal && internal->IsLoaded());
+    // The same bytes under another name share the loaded archive; the asset it lacks releases it again.
+    for (const char* path : {"#dovina_streamingassets/DOVINA-INTERNAL#nothing", "#./dovina_streamingassets/DOVINA-INTERNAL#"}) {
+        auto request = DovinaAssetRequest::Create(path, DovinaAssetRequest::AssetType::TemplateObject);
+        for (int frame = 0; frame < 2000 && request->keepWaiting(); ++frame) {
+            stepper_.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(request->keepWaiting()) << path;
+        if (request->GetResult()) request->GetResult()->SafeRelease();
+        EXPECT_TRUE(internal->IsLoaded()) << path;
+    }
+    EXPECT_TRUE(internal->AssetBundle->Contains("assets/dovina-sdk/resources-internal/eyelash.mat"));
+}
+
 TEST_F(DovinaInitializerTest, AMissingOrCorruptInternalArchiveFailsEveryWaitingLoaderAlike) {
     for (bool corrupt : {false, true}) {
         DovinaInitializer::ResetForNewRun();

@@ -89,7 +89,10 @@ TEST(DovinaAssetPath, PathsFromOutsideStayInsideTheKitsStores) {
     }
     for (const char* bad : {"/etc/passwd", "/home/u/x.bundle#mesh", "D:\\data\\x.png", "https://evil.test/x.bundle#m",
                             "http://127.0.0.1:9999/x", "https://cdn.platform.test.evil/x", "#../../secret", "dovina/../../x",
-                            "..#mesh", "@../x", "file:///etc/passwd", "h://x/y?v#a"}) {
+                            "..#mesh", "@../x", "file:///etc/passwd", "h://x/y?v#a",
+                            // The kit's own archives, however the folder is written.
+                            "#dovina_streamingassets/DOVINA-INTERNAL#nothing", "#./dovina_streamingassets/DOVINA-INTERNAL#",
+                            "#/Dovina_StreamingAssets/DOVINA-INTERNAL?v=1#x", "#dovina_streamingassets//DOVINA-INTERNAL"}) {
         std::string error;
         EXPECT_FALSE(DovinaAssetPath::CreateFromOutside(bad, hosts, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -1,5 +1,6 @@
 // Asset preparation of a metadata: which dirty properties are requested and in what order, the
 // defaults of empty ones, the fallbacks of failed requests, and results stored in list order.
+#include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetPrepareRequests.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"
@@ -236,6 +237,28 @@ TEST_F(DovinaAssetPrepareTest, ResultsAreStoredInListOrderAndAChangedValueReleas
     ASSERT_TRUE(PumpUntil([&] { return !changed->keepWaiting(); }));
     EXPECT_EQ(metadata_->GetAssetResult(F::Skin), nullptr);
     EXPECT_EQ(metadata_->GetAssetState(F::Skin), S::NotYet) << "left for the preparation of the new value";
+}
+
+TEST_F(DovinaAssetPrepareTest, ACancelledPreparationGivesBackTheBundleThatLoadsLate) {
+    DovinaPlatformPeer peer;
+    ASSERT_TRUE(peer.Start());
+    DovinaService::SetAssetHost(peer.Address());
+    qv::tools::AssetArchiveWriter w;
+    w.AddText("assets/late.prefab", "object", "{}").SetPrimaryAsset("assets/late.prefab");
+    const std::vector<std::uint8_t> bytes = w.Build();
+    peer.AddAsset("HAIR_LATE", bytes);
+    peer.HoldAssets(true);
+    metadata_->Set(F::Hair, "HAIR_LATE#");
+    auto prepare = metadata_->PrepareAssets({});
+    ASSERT_TRUE(PumpUntil([&] { return !peer.Requests().empty(); }));
+    // The avatar goes while its hair loads.
+    prepare->Cancel();
+    metadata_.reset();
+    peer.HoldAssets(false);
+    ASSERT_TRUE(PumpUntil([&] { return DovinaAssetRequest::InFlightCount() == 0; }));
+    for (int i = 0; i < 5; ++i) DovinaRoutineRunner::Tick();
+    // Nobody holds the bundle: the same bytes load afresh, not as the archive still held.
+    EXPECT_EQ(AssetBundleRef::LoadFromMemory(bytes)->ReferenceCount, 0);
 }
 
 } // namespace

@@ -161,6 +161,44 @@ TEST_F(DovinaAssetRequestTest, FortySubscribersShareOneTransferAndTheLastRelease
     EXPECT_EQ(DovinaAssetRequest::InFlightCount(), 0u);
 }
 
+TEST_F(DovinaAssetRequestTest, WhenAllGivesTheResultsInRequestOrderOnceNoneRunsAndADisposedWaitGivesNothing) {
+    DovinaPlatformPeer holding;
+    ASSERT_TRUE(holding.Start());
+    holding.AddAsset("held", Png());
+    holding.HoldAssets(true);
+    peer_.AddAsset("other", Png(2, 2));
+    const std::vector<std::shared_ptr<DovinaAssetRequest>> requests{DovinaAssetRequest::Create(holding.Address() + "/assets/held", T::Texture), nullptr,
+                                                                     DovinaAssetRequest::Create("missing#", T::Texture),
+                                                                     DovinaAssetRequest::Create("other#", T::Bytes)};
+    std::vector<std::vector<DovinaAssetRequest::Result>> heard;
+    int completed = 0, disposedHeard = 0;
+    DovinaAssetRequest::WhenAll(requests, {[&](const auto& results) { heard.push_back(results); }, [&] { ++completed; }});
+    DovinaAssetRequest::WhenAll(requests, {[&](const auto&) { ++disposedHeard; }, [&] { ++disposedHeard; }}).Dispose();
+    ASSERT_TRUE(PumpUntil([&] { return !requests[3]->keepWaiting() && !requests[2]->keepWaiting(); }));
+    DovinaRoutineRunner::Tick();
+    EXPECT_TRUE(heard.empty()) << "one request still runs";
+    holding.HoldAssets(false);
+    ASSERT_TRUE(PumpUntil([&] { return completed == 1; }));
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].size(), 4u);
+    EXPECT_EQ(heard[0][0], requests[0]->GetResult());
+    EXPECT_NE(heard[0][0], nullptr);
+    EXPECT_EQ(heard[0][1], nullptr) << "a missing request";
+    EXPECT_EQ(heard[0][2], requests[2]->GetResult()) << "a failed request";
+    EXPECT_EQ(heard[0][3], requests[3]->GetResult());
+    for (int i = 0; i < 3; ++i) DovinaRoutineRunner::Tick();
+    EXPECT_EQ(heard.size(), 1u) << "once";
+    EXPECT_EQ(disposedHeard, 0);
+
+    // Requests already done: the value comes as the wait is made.
+    int atOnce = 0;
+    DovinaAssetRequest::WhenAll({requests[0]}, {[&](const auto&) { ++atOnce; }, {}});
+    EXPECT_EQ(atOnce, 1);
+    for (const auto& r : requests) {
+        if (r && r->GetResult()) r->GetResult()->SafeRelease();
+    }
+}
+
 TEST_F(DovinaAssetRequestTest, ARequestOfAnotherTypeForTheSamePathLoadsItsOwnKind) {
     peer_.AddAsset("both", Png());
     auto texture = DovinaAssetRequest::Create("both#", T::Texture);

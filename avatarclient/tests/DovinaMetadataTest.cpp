@@ -333,11 +333,13 @@ TEST(DovinaMetadata, DocumentsRoundTripByteForByte) {
         std::string error;
         auto parsed = DovinaMetadata::Parse(text, &error);
         ASSERT_TRUE(parsed) << error;
-        EXPECT_EQ(parsed->ToJSON(), text);
+        EXPECT_FALSE(parsed->characterId) << "Parse leaves the platform id out";
+        auto withoutId = document->Clone();
+        withoutId->characterId.reset();
+        EXPECT_EQ(parsed->ToJSON(), withoutId->ToJSON());
         DovinaMetadata applied;
         applied.Apply(parsed.get());
-        applied.characterId = parsed->characterId; // Apply leaves the platform id alone
-        EXPECT_EQ(applied.ToJSON(), text);
+        EXPECT_EQ(applied.ToJSON(), withoutId->ToJSON());
         EXPECT_EQ(document->Clone()->ToJSON(), text);
     }
 }
@@ -346,10 +348,12 @@ TEST(DovinaMetadata, TheWrittenDocumentMatchesItsGoldenFile) {
     const std::string golden = ReadFixture("metadata_full.json");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(FullMetadata()->ToJSON(), golden);
+    EXPECT_EQ(FullMetadata()->Clone()->ToJSON(), golden);
     auto parsed = DovinaMetadata::Parse(golden);
     ASSERT_TRUE(parsed);
+    EXPECT_FALSE(parsed->characterId);
+    parsed->characterId = "c-1234";
     EXPECT_EQ(parsed->ToJSON(), golden);
-    EXPECT_EQ(parsed->characterId, "c-1234");
     EXPECT_EQ(parsed->Get(F::SkinDetail), "0.33333");
     EXPECT_EQ(parsed->GetProperty(F::Lips)->color, "FF4080BF");
     EXPECT_EQ(parsed->GetTranslate(F::AccessoryHeadwear).y, -2.5f);

@@ -1,7 +1,10 @@
 #include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/DovinaCachableServiceRequest.h"
+#include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/DovinaServiceRequestOf.h"
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -11,7 +14,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -241,6 +246,137 @@ TEST_F(DovinaServicePeer, AssetHeadersInBothFormsAndTheirFailures) {
     ASSERT_TRUE(Wait(*slow));
     EXPECT_GE(std::chrono::steady_clock::now() - started, DovinaPlatformPeer::SlowDelay);
     EXPECT_EQ(slow->ResponseHeader("X-Asset-Id"), "slow");
+}
+
+TEST_F(DovinaServicePeer, SuccessIsReadFromTheAnswersJsonWhateverItsSpacing) {
+    const struct {
+        const char* label;
+        std::string body;
+        bool success;
+    } cases[] = {
+        {"spaced", R"({"isSuccess" : true})", true},
+        {"a hundred kilobytes of spaces", "{\"isSuccess\":" + std::string(100000, ' ') + "true}", true},
+        {"nested", R"({"data":[{"isSuccess":true}]})", true},
+        {"false", R"({"isSuccess":false})", false},
+        {"a text, not the word", R"({"isSuccess":"true"})", false},
+        {"only inside a text", R"({"note":"\"isSuccess\": true"})", false},
+        {"not JSON", R"("isSuccess": true)", false},
+    };
+    for (const auto& c : cases) {
+        peer.SetContents(c.body, "\"e\"");
+        engine::Preferences::DeleteAll();
+        auto request = DovinaService::GetContents();
+        ASSERT_TRUE(Wait(*request)) << c.label;
+        EXPECT_EQ(request->StatusCode(), 200) << c.label;
+        EXPECT_EQ(request->isSuccess(), c.success) << c.label;
+    }
+}
+
+TEST_F(DovinaServicePeer, ErrorNumbersNoIntegerHoldsAreLeftOut) {
+    peer.SetContents(R"({"error":{"ok":3.7,"neg":-12,"huge":1e300,"low":-1e19,"top":18446744073709551615,)"
+                     R"("max":9223372036854775807,"text":"42","long":"99999999999999999999"}})",
+                     "\"e\"");
+    auto request = DovinaService::GetContents();
+    ASSERT_TRUE(Wait(*request));
+    EXPECT_EQ(request->error(), (std::map<std::string, long long>{{"ok", 3}, {"neg", -12}, {"max", 9223372036854775807LL}, {"text", 42}}));
+}
+
+TEST_F(DovinaServicePeer, TypedRequestsReadTheirAnswerOnceIntoTheirModel) {
+    using Model = DovinaServiceRequest::SimpleModel;
+    const struct {
+        const char* label;
+        std::string body;
+        std::optional<bool> isSuccess;  // none: the answer does not map
+    } cases[] = {
+        {"a success", R"({"isSuccess":true,"other":[1,2]})", true},
+        {"a failure", R"({"isSuccess":false})", false},
+        {"the member missing keeps the default", R"({"v":1})", false},
+        {"the member of another type", R"({"isSuccess":"yes"})", std::nullopt},
+        {"no object", R"([true])", std::nullopt},
+        {"no JSON", "isSuccess", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        peer.SetContents(c.body, "\"e\"");
+        DovinaServiceRequestOf<Model> request(engine::HttpRequest::Get(DovinaService::ContentsURL()));
+        ASSERT_TRUE(Wait(request)) << c.label;
+        const std::optional<Model>& value = request.Value();
+        ASSERT_EQ(value.has_value(), c.isSuccess.has_value()) << c.label;
+        if (value) {
+            EXPECT_EQ(value->isSuccess, *c.isSuccess) << c.label;
+        }
+        EXPECT_EQ(&request.Value(), &value) << c.label << ": kept, not read again";
+        EXPECT_EQ(request.GetValue<engine::Json>().has_value(), c.body != "isSuccess") << c.label;
+    }
+}
+
+TEST_F(DovinaServicePeer, TheCallbackFormHearsItsValueOnTheMainThreadWithoutBeingPolled) {
+    peer.SetContents(R"({"isSuccess":true})", "\"e\"");
+    std::vector<std::optional<bool>> heard;
+    DovinaServiceRequestOf<DovinaServiceRequest::SimpleModel> request(
+        engine::HttpRequest::Get(DovinaService::ContentsURL()),
+        [&](const std::optional<DovinaServiceRequest::SimpleModel>& value) { heard.push_back(value ? std::optional(value->isSuccess) : std::nullopt); });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (heard.empty() && std::chrono::steady_clock::now() < deadline) {
+        DovinaRoutineRunner::Tick();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], std::optional(true));
+    EXPECT_FALSE(request.keepWaiting());
+    EXPECT_EQ(heard.size(), 1u) << "once";
+
+    // A request that goes before its answer never calls back.
+    peer.SetAssetDelay(200ms);
+    int late = 0;
+    {
+        DovinaServiceRequestOf<engine::Json> gone(engine::HttpRequest::Get(DovinaService::GetAssetURL("x")),
+                                                  [&](const std::optional<engine::Json>&) { ++late; });
+    }
+    for (int i = 0; i < 50; ++i) {
+        DovinaRoutineRunner::Tick();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(late, 0);
+}
+
+TEST_F(DovinaServicePeer, ACachableRequestIsAnsweredFromTheCachesOnceASuccessIsKept) {
+    using Cached = DovinaCachableServiceRequest<engine::Json>;
+    DovinaServiceRequest::caches().clear();
+    const auto asked = [&] { return peer.Requests().size(); };
+    const struct {
+        const char* label;
+        std::string body;
+        std::string key;
+        bool kept;
+    } cases[] = {
+        {"a success is kept", R"({"isSuccess":true,"n":1})", "contents", true},
+        {"a failure is not", R"({"isSuccess":false})", "failed", false},
+        {"nor anything without a key", R"({"isSuccess":true})", "", false},
+    };
+    for (const auto& c : cases) {
+        peer.SetContents(c.body, "\"e\"");
+        const std::size_t before = asked();
+        Cached first(engine::HttpRequest::Get(DovinaService::ContentsURL()), c.key);
+        ASSERT_TRUE(Wait(first)) << c.label;
+        EXPECT_EQ(asked(), before + 1) << c.label;
+        EXPECT_FALSE(first.cachedText) << c.label;
+        EXPECT_EQ(DovinaServiceRequest::caches().count(c.key) == 1, c.kept) << c.label;
+        engine::LogCapture log;
+        Cached second(engine::HttpRequest::Get(DovinaService::ContentsURL()), c.key);
+        if (!c.kept) {
+            ASSERT_TRUE(Wait(second)) << c.label;
+            EXPECT_EQ(asked(), before + 2) << c.label << ": sent again";
+            continue;
+        }
+        EXPECT_FALSE(second.keepWaiting()) << c.label << ": at once";
+        EXPECT_EQ(second.Text(), c.body);
+        EXPECT_TRUE(second.isSuccess());
+        EXPECT_EQ(second.Value(), engine::Json::parse(c.body));
+        EXPECT_EQ(asked(), before + 1) << c.label << ": nothing sent";
+        EXPECT_TRUE(log.Contains("Response Cached!"));
+    }
+    EXPECT_TRUE(DovinaServiceRequest::ClearCache("contents"));
+    EXPECT_FALSE(DovinaServiceRequest::ClearCache("contents"));
 }
 
 TEST_F(DovinaServicePeer, AnUnreachablePlatformIsANetworkError) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace qv {
 namespace {
 
@@ -108,25 +110,29 @@ TEST_F(BindBonesTest, WeightsByDistanceFillUpToOneOnBoneZero) {
     EXPECT_EQ(none.weight0, 1.0f);
 }
 
-TEST_F(BindBonesTest, WeightsThatAlreadySumToOneAreAllKeptAndAnyBoneCountWorks) {
-    auto halves = Bind({10, 0.5f, 0.5f, 30});
-    EXPECT_NEAR(halves.weight0, 0.5f, 1e-6f);
-    EXPECT_NEAR(halves.weight1, 0.5f, 1e-6f);
-    EXPECT_EQ(halves.boneIndex0, 1);
-    EXPECT_EQ(halves.boneIndex1, 2);
-
-    auto four = Bind({10, 0.8f, 0.85f, 0.9f, 0.95f});
-    const float sum = four.weight0 + four.weight1 + four.weight2 + four.weight3;
-    EXPECT_NEAR(sum, 1.0f, 1e-5f);
-    EXPECT_GT(four.weight3, 0.0f) << "the smallest of four is kept";
-    EXPECT_EQ(four.boneIndex0, 1);
-
-    auto single = Bind({0.25f});
-    EXPECT_EQ(single.boneIndex0, 0);
-    EXPECT_NEAR(single.weight0, 1.0f, 1e-6f);
-    auto pair = Bind({0.9f, 0.2f});
-    EXPECT_EQ(pair.boneIndex0, 1);
-    EXPECT_NEAR(pair.weight0 + pair.weight1, 1.0f, 1e-6f);
+TEST_F(BindBonesTest, AtOneOrLessTheLightestPlaceGoesToBoneZeroAndAnyBoneCountWorks) {
+    const struct {
+        const char* label;
+        std::vector<float> distances;
+        std::array<int, 4> bones;
+        std::array<float, 4> weights;
+    } cases[] = {
+        {"two halves sum to one: bone 0 takes an empty place", {10, 0.5f, 0.5f, 30}, {1, 2, 0, 0}, {0.5f, 0.5f, 0, 0}},
+        // 0.2 + 0.15 + 0.1 + 0.05: the lightest bone (4) is dropped, bone 0 takes 1 - 0.5 + 0.05.
+        {"four in reach below one", {10, 0.8f, 0.85f, 0.9f, 0.95f}, {0, 1, 2, 3}, {0.55f, 0.2f, 0.15f, 0.1f}},
+        // Exactly one: still the first lightest (bone 2) goes, with its own weight, to bone 0.
+        {"four in reach summing to one", {0.5f, 0.75f, 0.875f, 0.875f}, {0, 1, 0, 3}, {0.5f, 0.25f, 0.125f, 0.125f}},
+        {"bone 0 itself the lightest", {0.95f, 0.5f, 0.75f, 0.9375f}, {1, 2, 0, 3}, {0.5f, 0.25f, 0.1875f, 0.0625f}},
+        {"a single bone", {0.25f}, {0, 0, 0, 0}, {0.75f, 0.25f, 0, 0}},
+        {"two bones", {0.9f, 0.2f}, {1, 0, 0, 0}, {0.8f, 0.1f, 0.1f, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto w = Bind(c.distances);
+        const std::array<int, 4> bones{w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3};
+        const std::array<float, 4> weights{w.weight0, w.weight1, w.weight2, w.weight3};
+        EXPECT_EQ(bones, c.bones) << c.label;
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(weights[k], c.weights[k], 1e-5f) << c.label << " place " << k;
+    }
 
     engine::Object* owner = scene.CreateObject("owner");
     auto* renderer = owner->AddComponent<engine::SkinnedMeshRenderer>();

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -56,6 +59,16 @@ protected:
         if (engine::Graphics::Backend() != engine::GraphicsBackend::OpenGL) GTEST_SKIP() << "no OpenGL device";
     }
 };
+
+TEST(TextureExtensions, SyncToAsyncRunsOffTheCallingThreadAndCarriesValueOrError) {
+    const auto caller = std::this_thread::get_id();
+    auto where = TextureExtensions::SyncToAsync<std::thread::id>(std::function<std::thread::id()>([] { return std::this_thread::get_id(); }));
+    EXPECT_NE(where.get(), caller);
+    auto doubled = TextureExtensions::SyncToAsync<int, int>(std::function<int(int)>([](int v) { return v * 2; }), 21);
+    EXPECT_EQ(doubled.get(), 42);
+    auto failed = TextureExtensions::SyncToAsync<int>(std::function<int()>([]() -> int { throw std::runtime_error("no pixels"); }));
+    EXPECT_THROW(failed.get(), std::runtime_error);
+}
 
 TEST_F(DeviceTextures, AnUnreadablePlaceholderIsReadThroughARenderTarget) {
     auto texture = Placeholder();

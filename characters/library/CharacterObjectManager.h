@@ -80,6 +80,10 @@ public:
     // Imports an avatar-platform character as a template-only file.
     void SaveDovinaCharacterToDisk(const std::string& userName, const engine::Json& platformCharacter,
                                    const std::string& thumbnail, JsonCallback callback);
+    // The id an imported platform character is saved under: the character an earlier import of the
+    // same one (its code and platform id) made, else the platform's id when no character has it,
+    // else a new one.
+    std::string ImportedCharacterId(const std::string& platformId, const std::string& userName) const;
 
     // The items of a definition the item catalogue lacks, after it has loaded (a JSON array).
     void ValidateCharacterDefinition(const engine::Json& definition, JsonCallback callback);

@@ -174,6 +174,9 @@ void CharacterObjectManager::SaveDovinaCharacterToDisk(const std::string& userNa
     CharacterItemManager* catalogue = Catalogue();
     if (!catalogue) throw std::runtime_error("there is no creator item catalogue to build the template");
     auto characterTemplate = std::make_shared<ExtendedJObject>(catalogue->CreateNewDovinaCharacterTemplate(platformCharacter, userName));
+    // The platform's id names its character there, not here: an import updates only the character
+    // an earlier import of the same one made, and never takes another character's id.
+    characterTemplate->Data()["id"] = ImportedCharacterId(characterTemplate->Text("id"), userName);
     if (CharacterReferencePtr registered = GetCharacterReference(characterTemplate->Text("id"))) {
         const engine::Json& before = registered->JSONTemplate->Data();
         for (const char* key : {"name", "backgroundColor"}) {
@@ -183,6 +186,23 @@ void CharacterObjectManager::SaveDovinaCharacterToDisk(const std::string& userNa
     if (!thumbnail.empty()) characterTemplate->Data()["icon"] = thumbnail;
     SaveCharacterToDisk(characterTemplate, QCDFileOptions::CreateNewFile, nullptr);
     if (callback) callback(characterTemplate->Data());
+}
+
+std::string CharacterObjectManager::ImportedCharacterId(const std::string& platformId, const std::string& userName) const {
+    if (registry_) {
+        for (const auto& [id, reference] : *registry_) {
+            if (!reference || !reference->JSONTemplate) continue;
+            const engine::Json& t = reference->JSONTemplate->Data();
+            const auto definition = t.find("definition");
+            if (t.value("type", engine::Json()) != "Dovina" || t.value("username", engine::Json()) != userName || definition == t.end() ||
+                !definition->is_object() || definition->value("characterId", engine::Json()) != platformId) {
+                continue;
+            }
+            return id;
+        }
+    }
+    if (!platformId.empty() && !GetCharacterReference(platformId)) return platformId;
+    return engine::Guid::NewGuid().ToString('D');
 }
 
 void CharacterObjectManager::AddCharacterFileExternal(IContentManager<ContentBase>* contentManager, FileHandlePtr characterFile,

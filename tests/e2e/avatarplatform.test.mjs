@@ -5,7 +5,7 @@
 // says why she is missing and the rest of the film still records.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after } from 'node:test';
@@ -30,6 +30,17 @@ after(async () => {
   }
   rmSync(work, { recursive: true, force: true });
 });
+
+// A description whose hair names the kit's own internal archive: it reaches the loaded archive
+// by its bytes, and its missing asset must not give the archive back.
+function hostileDescription() {
+  const file = join(work, 'mallory.json');
+  writeFileSync(file, JSON.stringify({
+    characterId: 'demo-mallory', name: 'Mallory', Name: 'Mallory', IsMale: false,
+    Properties: [{ name: 'Hair', value: '#dovina_streamingassets/DOVINA-INTERNAL#nothing', color: 'FFFFFF' }],
+  }));
+  return file;
+}
 
 // A peer, the program pointed at it on a data folder of its own, and a page at 1280 x 800.
 async function session(peerArgs = []) {
@@ -67,11 +78,15 @@ async function importCode(page, code) {
 
 // Imports Ruby, makes the template with her in place of its first actor and opens it with the mouse
 // (the editor shows once the open is answered); resolves with the manuscript's name.
-async function castRubyAndOpen({ page }, name, beforeOpened = async () => {}) {
+async function castRubyAndOpen(s, name, beforeOpened = async () => {}) {
+  return castAndOpen(s, 'demo-ruby', 'Ruby', name, beforeOpened);
+}
+
+async function castAndOpen({ page }, code, who, name, beforeOpened = async () => {}) {
   await page.locator('#nav-creator').click();
-  const imported = await importCode(page, 'demo-ruby');
-  assert.deepEqual(imported, { text: 'Imported Ruby from the avatar platform', kind: 'success' });
-  const card = page.locator('#characters .card', { hasText: 'Ruby' });
+  const imported = await importCode(page, code);
+  assert.deepEqual(imported, { text: `Imported ${who} from the avatar platform`, kind: 'success' });
+  const card = page.locator('#characters .card', { hasText: who });
   await card.waitFor({ timeout: 10000 });
   assert.match(await card.textContent(), /avatar platform/);
   // Listed among the characters a manuscript can cast, beside the built-in ones.
@@ -80,10 +95,10 @@ async function castRubyAndOpen({ page }, name, beforeOpened = async () => {}) {
   while (!ruby && Date.now() < until) {
     const listed = await pageCall(page, 'GetContent');
     assert.ok(listed.characters.some((c) => c.id === 'actor.mira'), 'the built-in characters stay listed');
-    ruby = listed.characters.find((c) => c.name === 'Ruby');
+    ruby = listed.characters.find((c) => c.name === who);
     if (!ruby) await page.waitForTimeout(300);
   }
-  assert.ok(ruby, 'Ruby is listed among the characters');
+  assert.ok(ruby, `${who} is listed among the characters`);
 
   const first = template.contents.instructions[0].parameters.actor1.id;
   const instructions = JSON.parse(JSON.stringify(template.contents.instructions).replaceAll(`"${first}"`, `"${ruby.id}"`));
@@ -271,4 +286,25 @@ test('with the platform stopped while her assets load, the page says why and the
     const refused = await importCode(page, 'demo-bo');
     assert.equal(refused.kind, 'failure');
     assert.match(refused.text, /^The avatar platform could not be reached: /);
+  });
+
+test('a description whose hair names the kit\'s own archive leaves the kit whole: the next avatar still loads',
+  { timeout: 420000 }, async () => {
+    const s = await session(['--character', 'demo-mallory', hostileDescription()]);
+    const { page } = s;
+    await castAndOpen(s, 'demo-mallory', 'Mallory', 'Mallory visits');
+    // Her avatar has been made (without the hair) before the manuscript closes.
+    const until = Date.now() + 120000;
+    while (!/it names the kit's own archives/.test(s.program.stderr()) && Date.now() < until) await page.waitForTimeout(200);
+    assert.match(s.program.stderr(), /Hair: the asset path is refused: it names the kit's own archives/);
+    // The refused hair is no missing asset: she loads without it and the page warns of nothing.
+    assert.equal(await page.locator('#load-warnings').isHidden(), true, await page.locator('#load-warnings').textContent());
+    await page.locator('#close-manuscript').click();
+    await page.locator('#library').waitFor({ state: 'visible', timeout: 30000 });
+    const name = await castRubyAndOpen(s, 'Ruby after Mallory');
+    assert.equal(await page.locator('#load-warnings').isHidden(), true, await page.locator('#load-warnings').textContent());
+    const film = await recordFilm(s, name);
+    const wide = outfitPixels(frameAt(film, 1.0));
+    assert.ok(wide.count > 500, `Ruby's outfit-red pixels above the floor: ${wide.count}`);
+    assert.doesNotMatch(s.program.stderr(), /could not be loaded/, s.program.stderr().slice(-3000));
   });

@@ -3,6 +3,7 @@
 // --parent PID it also stops once that process is gone, so it never outlives whoever started it.
 // With --hold-assets asset answers wait until the peer stops, and each asked asset is printed as
 // "Dovina peer: asked <path>": a test can stop the platform while an avatar's assets load.
+// --character HASH FILE also serves the description in FILE (at most 1 MB) as the character HASH.
 #include "tools/dovina_peer/DovinaDemoPlatform.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
@@ -13,6 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,21 +28,35 @@ volatile std::sig_atomic_t stop = 0;
 int main(int argc, char** argv) {
     long parent = 0;
     bool hold = false;
+    std::vector<std::pair<std::string, std::string>> described;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--hold-assets") {
             hold = true;
             continue;
         }
+        if (option == "--character" && i + 2 < argc) {
+            std::ifstream in(argv[i + 2], std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) text.clear();
+            if (text.empty() || text.size() > (1u << 20)) {
+                std::fprintf(stderr, "cannot read the description %s\n", argv[i + 2]);
+                return 2;
+            }
+            described.emplace_back(argv[i + 1], std::move(text));
+            i += 2;
+            continue;
+        }
         char* end = nullptr;
         if (option == "--parent" && i + 1 < argc) parent = std::strtol(argv[++i], &end, 10);
         if (option != "--parent" || !end || *end || parent <= 1) {
-            std::fprintf(stderr, "usage: dovinapeer [--parent PID] [--hold-assets]\n");
+            std::fprintf(stderr, "usage: dovinapeer [--parent PID] [--hold-assets] [--character HASH FILE]...\n");
             return 2;
         }
     }
     qv::DovinaPlatformPeer peer;
     qv::DovinaDemoPlatform::Serve(peer);
+    for (const auto& [hash, text] : described) peer.SetCharacter(hash, text);
     peer.HoldAssets(hold);
     if (!peer.Start()) {
         std::fprintf(stderr, "no port on 127.0.0.1\n");

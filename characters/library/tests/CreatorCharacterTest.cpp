@@ -435,6 +435,35 @@ TEST_F(CreatorCharacter, AnImportedPlatformAvatarKeepsTheRegisteredNameAndBackdr
     EXPECT_EQ(library->GetAllCharacterTemplates().size(), 1u);
 }
 
+TEST_F(CreatorCharacter, AnImportedPlatformAvatarNeverTakesAnotherCharactersId) {
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    t->Data()["id"] = "00000000-0000-4000-8000-000000000001";
+    ASSERT_NE(Create(t), nullptr);
+    const fs::path lina = folder / CharacterSaveLoadHelp::BuildCharacterFilePath(*t);
+    ASSERT_TRUE(fs::exists(lina));
+    const auto before = test::ReadCharacterFile(lina).templateJson;
+    const Json avatar = {{"characterId", "00000000-0000-4000-8000-000000000001"}, {"IsMale", false}, {"name", "Impostor"}};
+    Json saved;
+    library->SaveDovinaCharacterToDisk("someone", avatar, "", [&](const Json& made) { saved = made; });
+    ASSERT_TRUE(saved.is_object());
+    const std::string id = saved["id"].get<std::string>();
+    EXPECT_NE(id, "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(library->GetCharacterReference("00000000-0000-4000-8000-000000000001")->JSONTemplate->Text("name"), "Lina");
+    EXPECT_EQ(test::ReadCharacterFile(lina).templateJson, before) << "the saved character's file is untouched";
+    EXPECT_EQ(library->GetAllCharacterTemplates().size(), 2u);
+    // Importing the same platform character again updates the one the first import made.
+    Json again;
+    library->SaveDovinaCharacterToDisk("someone", avatar, "", [&](const Json& made) { again = made; });
+    EXPECT_EQ(again["id"], id);
+    EXPECT_EQ(library->GetAllCharacterTemplates().size(), 2u);
+    // Another code whose platform id is the same is another character.
+    Json other;
+    library->SaveDovinaCharacterToDisk("someone-else", avatar, "", [&](const Json& made) { other = made; });
+    EXPECT_NE(other["id"], id);
+    EXPECT_NE(other["id"], "00000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(library->GetAllCharacterTemplates().size(), 3u);
+}
+
 TEST_F(CreatorCharacter, ValidationReportsTheItemsTheCatalogueLacks) {
     const Json definition = {{"hair", {{"id", "model.female.hair.nothere"}}},
                              {"voice", {{"id", "voice.missing"}}},
