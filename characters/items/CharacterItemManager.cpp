@@ -178,7 +178,13 @@ bool CharacterItemManager::VersionControlBundle(const std::string& id, RecordPtr
 }
 
 void CharacterItemManager::RemoveContentData(const std::string& id) {
-    if (RecordPtr record = GetContentRecord(id)) Release(*record);
+    if (RecordPtr record = GetContentRecord(id)) {
+        if (record->IsCached && record->ReferenceCount > 0) {
+            removedInUse_.emplace(id, record);
+        } else {
+            Release(*record);
+        }
+    }
     ContentLoaderBase<CCItem>::RemoveContentData(id);
     IndexIcons(id, nullptr);
 }
@@ -223,6 +229,10 @@ void CharacterItemManager::GetContentAsJSON(const std::string&, std::function<vo
 
 void CharacterItemManager::DeleteExternalResources() {
     unloadQueue.clear();
+    for (auto& [key, record] : removedInUse_) {
+        if (record) Release(*record);
+    }
+    removedInUse_.clear();
     for (auto& [key, record] : AvailableContent) {
         if (record) Release(*record);
     }
@@ -260,7 +270,14 @@ void CharacterItemManager::LoadItem(const std::string& id, const std::function<v
 }
 
 void CharacterItemManager::UnloadItem(const std::string& id) {
-    RecordPtr item = id.empty() ? nullptr : GetContentRecord(id);
+    if (id.empty()) return;
+    RecordPtr item;
+    if (const auto removed = removedInUse_.find(id); removed != removedInUse_.end()) {
+        item = removed->second;
+        if (!item || item->ReferenceCount <= 1) removedInUse_.erase(removed);
+    } else {
+        item = GetContentRecord(id);
+    }
     if (!item) return;
     item->DecrementReferenceCount();
     if (item->ReferenceCount == 0) {

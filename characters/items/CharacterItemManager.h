@@ -42,7 +42,8 @@ public:
     void UpdateDatabase(UpdatePtr update) override;
     void ContentLoadComplete() override { OrganizeItemsByCategory(); }
     bool VersionControlBundle(const std::string& id, RecordPtr record, ContentLoadType type) override;
-    // A removed item that holds its content lets it go first.
+    // A removed item that nobody holds lets its content go at once; one still held keeps it until
+    // its last holder lets go (UnloadItem), so nothing a character wears is freed under it.
     void RemoveContentData(const std::string& id) override;
     // The store's list: {"id", "type": "item"} of every item.
     void GetContentAsJSON(const std::string& gender, std::function<void(const engine::Json&)> callback) override;
@@ -52,6 +53,7 @@ public:
     // the record (unloaded when its file is gone), or null for an id the catalogue lacks.
     void LoadItem(const std::string& id, const std::function<void(CCItem*)>& callback);
     // One reference less; at none the item is unloaded at the end of the frame, unless requested again.
+    // A removed item still held takes the release before a record stored since under its id.
     void UnloadItem(const std::string& id);
     // Drains the unload queue at once.
     void UnloadCacheExternal(bool editorMode);
@@ -127,6 +129,8 @@ private:
     void IndexIcons(const std::string& id, RecordPtr record);
 
     bool unloadRoutineStarted_ = false;
+    // Removed from the catalogue while held: kept loaded until the holders have let go, oldest first.
+    std::multimap<std::string, RecordPtr> removedInUse_;
     std::mutex iconsLock_;
     std::map<std::string, std::shared_ptr<const CCItem>> icons_;
 };
