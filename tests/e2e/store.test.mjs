@@ -5,10 +5,10 @@ import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import http from 'node:http';
 import { crc32 } from 'node:zlib';
-import { openCallingPage, root, startProgram, stopProgram, test, useProgram } from './support.mjs';
+import { openCallingPage, programBinary, root, startProgram, stopProgram, test, useProgram } from './support.mjs';
 
 // A zip archive of stored entries: what a downloaded voice is.
 function zip(entries) {
@@ -49,6 +49,10 @@ const checkedId = 'voice.calyra.en-gb-scotland';
 const uncheckedId = 'voice.calyra.en-gb-x-rp';
 const checkedVoice = zip([voiceMetaOf(checkedId, 'Isla', 'isla'), ['isla/icon.png', icon]]);
 const uncheckedVoice = zip([voiceMetaOf(uncheckedId, 'Rupert', 'rupert'), ['rupert/icon.png', icon]]);
+// The shipped blouse, offered again as a download (without checksum): what a new character wears.
+const shippedTops = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'items', 'top');
+const blouseId = 'model.female.top.blouse';
+const blouse = readFileSync(join(shippedTops, readdirSync(shippedTops).find((f) => f.startsWith(`${blouseId}.`))));
 const oldScript = readFileSync(join(root, 'ui', 'build', 'app.js'));
 const newScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'yes';\n")]);
 const otherScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'someone else';\n")]);
@@ -73,6 +77,8 @@ const server = http.createServer((req, res) => {
     send(200, checkedVoice);
   } else if (path === '/files/rupert.zip') {
     send(200, uncheckedVoice);
+  } else if (path === '/files/blouse.qcf') {
+    send(200, blouse);
   } else if (path === '/files/mira.zip') {
     trickle(res, voice, 4096, 25);
   } else if (path === '/ui/new.js') {
@@ -232,6 +238,54 @@ test('the store installs a product without checksum, keeps a voice current acros
     await page.waitForSelector(`#store-products li[data-id="${checkedId}"][data-status="not_installed"]`, { timeout: 30000 });
     await page.close();
   });
+
+test('uninstalling the top a character wears in the creator leaves it drawn, without errors', { timeout: 300000 }, async () => {
+  const { page, call } = await openCallingPage(session.browser, session.program.address);
+  await page.setViewportSize({ width: 1280, height: 720 });
+  const statusOf = (id) => page.evaluate((pid) => window.quorvaneEvents.filter((e) => e.name === 'bundleStatusChanged')
+    .map((e) => JSON.parse(e.args[0])).filter((e) => e.productId === pid).map((e) => e.status).at(-1), id);
+  await call('Store.downloadCCItem', JSON.stringify([{ id: blouseId, downloadUrl: `${base}/files/blouse.qcf` }]), false);
+  await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === pid && ['installed', 'not_installed'].includes(JSON.parse(e.args[0]).status)),
+  blouseId, { timeout: 60000 });
+  assert.equal(await statusOf(blouseId), 'installed');
+
+  await page.click('#nav-creator');
+  await page.waitForFunction(() => /Make a new character|^$/.test(document.getElementById('creator-state').textContent), null,
+    { timeout: 120000 });
+  await page.click('#new-female');
+  await page.waitForSelector('#creator-editor:not([hidden])', { timeout: 180000 });
+  const logged = session.program.stderr().length;
+  await call('Store.uninstallProduct', JSON.stringify({ id: blouseId }));
+  await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === pid && JSON.parse(e.args[0]).status === 'not_installed'), blouseId, { timeout: 30000 });
+  // A camera move draws the stage again: the character is there, and no frame fails.
+  const redrawn = async (zoom) => {
+    const frames = await page.evaluate(() => qv.frames.count);
+    await page.$eval('#creator-zoom', (input, z) => {
+      input.value = String(z);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }, zoom);
+    await page.waitForFunction((n) => qv.frames.count > n + 3, frames, { timeout: 60000 });
+  };
+  await redrawn(0.6);
+  assert.doesNotMatch(session.program.stderr().slice(logged), /Render callback threw|Frame callback threw|heap-use-after-free/);
+  const box = await page.locator('#creator-stage').boundingBox();
+  const shot = await page.screenshot({ clip: box });
+  await page.screenshot({ path: join(session.dataDir, 'worn.png') });
+  assert.ok(shot.length > 2000, 'the stage shows a picture');
+
+  // Another top: the character lets the blouse go.
+  await page.click('#creator-views button[data-view="Top"]');
+  await page.locator('#creator-items .item[data-item="model.neutral.top.tee"]').click();
+  await page.waitForSelector('#creator-items .item[data-item="model.neutral.top.tee"][aria-selected="true"]', { timeout: 60000 });
+  await redrawn(1);
+  assert.doesNotMatch(session.program.stderr().slice(logged), /Render callback threw|Frame callback threw/);
+  await page.click('#creator-save');
+  await page.waitForSelector('#creator-editor[hidden]', { state: 'attached', timeout: 180000 });
+  await page.click('#nav-library');
+  await page.close();
+});
 
 test('the store screen without a product list says what to set', { timeout: 60000 }, async () => {
   const { page, call } = await openCallingPage(session.browser, session.program.address);
