@@ -101,6 +101,8 @@ public:
     void ListenForContentRemoved(const std::string& id);
 
     void OrganizeItemsByCategory();
+    // The records in the order their ids were first stored.
+    std::vector<RecordPtr> RecordsInStoredOrder() const;
     // The category's items of the gender and the neutral ones, in category order or sorted.
     std::vector<CCItem*> GetAllItemsInCategoryByGender(const std::string& category, const std::string& gender,
                                                        bool sort) const;
@@ -129,6 +131,8 @@ private:
     void IndexIcons(const std::string& id, RecordPtr record);
 
     bool unloadRoutineStarted_ = false;
+    // Ids in the order they were first stored, which the category lists and the store list keep.
+    std::vector<std::string> storedOrder_;
     // Removed from the catalogue while held: kept loaded until the holders have let go, oldest first.
     std::multimap<std::string, RecordPtr> removedInUse_;
     std::mutex iconsLock_;

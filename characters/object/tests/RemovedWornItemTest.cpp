@@ -50,18 +50,24 @@ TEST_F(ShippedCharacterFixture, AWornItemRemovedFromTheCatalogueStaysLoadedUntil
 // unloads it as well.
 TEST_F(ShippedCharacterFixture, ARemovedItemUnloadsWhenTheCharacterWearingItIsDestroyed) {
     const std::shared_ptr<CCItem> blouse = catalogue->GetContentRecord(kBlouse);
-    ASSERT_TRUE(blouse);
+    // The skeleton holds a reference of its own besides the character's.
+    const std::shared_ptr<CCItem> skeleton = catalogue->GetContentRecord("skeleton.female.avatar.default");
+    ASSERT_TRUE(blouse && skeleton && skeleton->IsCached);
     {
         auto c = Make("female");
         ASSERT_TRUE(blouse->IsCached);
         catalogue->RemoveContentData(kBlouse);
+        catalogue->RemoveContentData(skeleton->ID);
         Frames(2);
         EXPECT_TRUE(blouse->IsCached);
+        EXPECT_TRUE(skeleton->IsCached) << "the character stands on it";
         c->DestroyCharacter();
     }
     Frames(2);
     EXPECT_FALSE(blouse->IsCached);
     EXPECT_EQ(blouse->GetRootNode(), nullptr);
+    EXPECT_FALSE(skeleton->IsCached);
+    EXPECT_EQ(skeleton->GetRootNode(), nullptr);
 
     const std::shared_ptr<CCItem> tee = catalogue->GetContentRecord("model.neutral.top.tee");
     ASSERT_TRUE(tee);
