@@ -2,13 +2,15 @@
 // fit the width with nothing to scroll sideways, and the creator puts its stage above the editor.
 // At a desktop size the creator's Voice view shows every voice's picture and a label that fits.
 import assert from 'node:assert/strict';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test, useProgram } from './support.mjs';
 
 const PHONE = { width: 390, height: 844 };
+// The screenshots go to QV_E2E_SHOTS when set (and stay), else to a folder removed at the end.
 const shots = process.env.QV_E2E_SHOTS || mkdtempSync(join(tmpdir(), 'qv-phone-shots-'));
+if (!process.env.QV_E2E_SHOTS) process.on('exit', () => rmSync(shots, { recursive: true, force: true }));
 const session = useProgram('phone');
 
 async function openPage(viewport) {
