@@ -50,6 +50,9 @@ void ContentUpdateBase::Report(ContentState status, const engine::Json* contentD
     state["status"] = StatusText(status);
     if (contentData) state["contentData"] = *contentData;
     if (!state.contains("contentData")) state["contentData"] = engine::Json::object();
+    if (status != ContentState::Installed && !state.contains("reason")) {
+        state["reason"] = "The downloaded file could not be installed.";
+    }
     if (status == ContentState::Installed) {
         engine::Log::Info("Installed: " + productID);
         if (InstallAction) InstallAction();

@@ -39,6 +39,14 @@ int ProcessorCount() {
 
 std::string FullPathOf(const CCItem& item) { return item.FilePath ? item.FilePath->FullName() : std::string(); }
 
+// The references a record holds of its own: a skeleton is loaded when it is read and keeps one.
+std::int32_t OwnReferences(const CCItem& item) { return item.BundleType == BundleType::SkeletonType ? 1 : 0; }
+
+// A stored record that replaces one of the same id keeps that one's place.
+void NoteStored(std::vector<std::string>& order, const std::string& id) {
+    if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+}
+
 } // namespace
 
 const std::vector<CategoryOrderItem>& CharacterItemManager::CategoryOrder() {
@@ -96,8 +104,11 @@ void CharacterItemManager::Setup(std::shared_ptr<const CachedAssetsPath> cachedP
         std::lock_guard lock(iconsLock_);
         icons_.clear();
     }
+    storedOrder_.clear();
     RegisterContentAddedEvent([this](CCItem* record) {
-        if (record) IndexIcons(record->ID, GetContentRecord(record->ID));
+        if (!record) return;
+        NoteStored(storedOrder_, record->ID);
+        IndexIcons(record->ID, GetContentRecord(record->ID));
     });
     SetMaxJobs(ProcessorCount() * kJobsPerCore);
     baseTemplates.clear();
@@ -178,9 +189,16 @@ bool CharacterItemManager::VersionControlBundle(const std::string& id, RecordPtr
 }
 
 void CharacterItemManager::RemoveContentData(const std::string& id) {
-    if (RecordPtr record = GetContentRecord(id)) Release(*record);
+    if (RecordPtr record = GetContentRecord(id)) {
+        if (record->IsCached && record->ReferenceCount > OwnReferences(*record)) {
+            removedInUse_.emplace(id, record);
+        } else {
+            Release(*record);
+        }
+    }
     ContentLoaderBase<CCItem>::RemoveContentData(id);
     IndexIcons(id, nullptr);
+    if (!ContainsContent(id)) std::erase(storedOrder_, id);
 }
 
 void CharacterItemManager::IndexIcons(const std::string& id, RecordPtr record) {
@@ -212,7 +230,7 @@ std::optional<std::string> CharacterItemManager::LoadSVG(const std::string& item
 
 void CharacterItemManager::GetContentAsJSON(const std::string&, std::function<void(const engine::Json&)> callback) {
     engine::Json items = engine::Json::array();
-    for (const auto& [key, record] : AvailableContent) {
+    for (const RecordPtr& record : RecordsInStoredOrder()) {
         // Voice and animation items are not sold on their own.
         if (!record) continue;
         const CCItem& item = *record;
@@ -223,6 +241,10 @@ void CharacterItemManager::GetContentAsJSON(const std::string&, std::function<vo
 
 void CharacterItemManager::DeleteExternalResources() {
     unloadQueue.clear();
+    for (auto& [key, record] : removedInUse_) {
+        if (record) Release(*record);
+    }
+    removedInUse_.clear();
     for (auto& [key, record] : AvailableContent) {
         if (record) Release(*record);
     }
@@ -260,7 +282,22 @@ void CharacterItemManager::LoadItem(const std::string& id, const std::function<v
 }
 
 void CharacterItemManager::UnloadItem(const std::string& id) {
-    RecordPtr item = id.empty() ? nullptr : GetContentRecord(id);
+    if (id.empty()) return;
+    if (const auto removed = removedInUse_.find(id); removed != removedInUse_.end()) {
+        RecordPtr held = removed->second;
+        if (held) held->DecrementReferenceCount();
+        if (!held || held->ReferenceCount <= OwnReferences(*held)) {
+            // The last holder has let go: a removed record keeps no reference of its own.
+            removedInUse_.erase(removed);
+            if (held) {
+                held->ReferenceCount = 0;
+                IsUnloadingContent = true;
+                unloadQueue.push_back(std::move(held));
+            }
+        }
+        return;
+    }
+    RecordPtr item = GetContentRecord(id);
     if (!item) return;
     item->DecrementReferenceCount();
     if (item->ReferenceCount == 0) {
@@ -588,6 +625,7 @@ void CharacterItemManager::InitializePredefinedAnimations(const std::string& fol
         }
         const std::string id = json["id"].get<std::string>();
         AvailableContent[id] = std::make_shared<AnimationItem>(id, "animation", "neutral", BundleType::AnimationType, std::move(json));
+        NoteStored(storedOrder_, id);
     }
 }
 
@@ -596,11 +634,22 @@ void CharacterItemManager::ListenForContentRemoved(const std::string& id) {
     OrganizeItemsByCategory();
 }
 
+std::vector<CharacterItemManager::RecordPtr> CharacterItemManager::RecordsInStoredOrder() const {
+    std::vector<RecordPtr> records;
+    std::set<std::string> listed;
+    for (const std::string& id : storedOrder_) {
+        if (RecordPtr record = GetContentRecord(id); record && listed.insert(id).second) records.push_back(std::move(record));
+    }
+    // Records put in by other hands come last, by id.
+    for (const auto& [key, record] : AvailableContent) {
+        if (record && listed.insert(key).second) records.push_back(record);
+    }
+    return records;
+}
+
 void CharacterItemManager::OrganizeItemsByCategory() {
     std::map<std::string, std::vector<RecordPtr>> sorted;
-    for (const auto& [key, record] : AvailableContent) {
-        if (record) sorted[record->TypeCategory].push_back(record);
-    }
+    for (const RecordPtr& record : RecordsInStoredOrder()) sorted[record->TypeCategory].push_back(record);
     sortedItems = std::move(sorted);
 }
 

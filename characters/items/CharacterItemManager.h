@@ -42,7 +42,8 @@ public:
     void UpdateDatabase(UpdatePtr update) override;
     void ContentLoadComplete() override { OrganizeItemsByCategory(); }
     bool VersionControlBundle(const std::string& id, RecordPtr record, ContentLoadType type) override;
-    // A removed item that holds its content lets it go first.
+    // A removed item that nobody holds lets its content go at once; one still held keeps it until
+    // its last holder lets go (UnloadItem), so nothing a character wears is freed under it.
     void RemoveContentData(const std::string& id) override;
     // The store's list: {"id", "type": "item"} of every item.
     void GetContentAsJSON(const std::string& gender, std::function<void(const engine::Json&)> callback) override;
@@ -52,6 +53,7 @@ public:
     // the record (unloaded when its file is gone), or null for an id the catalogue lacks.
     void LoadItem(const std::string& id, const std::function<void(CCItem*)>& callback);
     // One reference less; at none the item is unloaded at the end of the frame, unless requested again.
+    // A removed item still held takes the release before a record stored since under its id.
     void UnloadItem(const std::string& id);
     // Drains the unload queue at once.
     void UnloadCacheExternal(bool editorMode);
@@ -99,6 +101,8 @@ public:
     void ListenForContentRemoved(const std::string& id);
 
     void OrganizeItemsByCategory();
+    // The records in the order their ids were first stored.
+    std::vector<RecordPtr> RecordsInStoredOrder() const;
     // The category's items of the gender and the neutral ones, in category order or sorted.
     std::vector<CCItem*> GetAllItemsInCategoryByGender(const std::string& category, const std::string& gender,
                                                        bool sort) const;
@@ -127,6 +131,10 @@ private:
     void IndexIcons(const std::string& id, RecordPtr record);
 
     bool unloadRoutineStarted_ = false;
+    // Ids in the order they were first stored, which the category lists and the store list keep.
+    std::vector<std::string> storedOrder_;
+    // Removed from the catalogue while held: kept loaded until the holders have let go, oldest first.
+    std::multimap<std::string, RecordPtr> removedInUse_;
     std::mutex iconsLock_;
     std::map<std::string, std::shared_ptr<const CCItem>> icons_;
 };

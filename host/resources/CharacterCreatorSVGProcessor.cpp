@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 
 namespace qv {
 
@@ -55,7 +56,15 @@ bool CharacterCreatorSVGProcessor::Process(IWrappedResourceResponse& response) {
     if (!icons) return false;
     const std::optional<std::string> svg = icons->LoadSVG(item->second, variation->second, variationIcon);
     if (!svg) return false;
-    response.SetMimeType("image/svg+xml");
+    // Voice icons are the voice's own picture files, which may be PNG or JPEG.
+    const auto startsWith = [&svg](std::string_view magic) { return svg->compare(0, magic.size(), magic) == 0; };
+    if (startsWith("\x89PNG\r\n\x1a\n")) {
+        response.SetMimeType("image/png");
+    } else if (startsWith("\xff\xd8\xff")) {
+        response.SetMimeType("image/jpeg");
+    } else {
+        response.SetMimeType("image/svg+xml");
+    }
     return SendDataToWebKit(svg, response);
 }
 

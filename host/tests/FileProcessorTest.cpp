@@ -134,6 +134,9 @@ TEST_F(ResourceServerTest, AnswersEveryKindWithBodyMimeTypeAndCacheTime) {
          "<svg id=\"hat01-red-variation\"/>"},
         {"qvui://UserInterface/type=CCMainIcon&item=hat01&variation=red.svg", "image/svg+xml", 60, "<svg id=\"hat01-red-main\"/>"},
         {"qvui://UserInterface/type=CCVoiceIcon&item=voice02&variation=base.svg", "image/svg+xml", 60, "<svg id=\"voice02-main\"/>"},
+        {"qvui://UserInterface/type=CCMainIcon&item=voice03&variation=base.svg", "image/png", 60,
+         std::string("\x89PNG\r\n\x1a\n voice picture", 22)},
+        {"qvui://UserInterface/type=CCMainIcon&item=voice04&variation=base.svg", "image/jpeg", 60, "\xff\xd8\xff\xe0 voice photo"},
         {"qvui://UserInterface/content/base/type=CCMainIcon&item=hat01&variation=red.svg?x=1", "image/svg+xml", 60,
          "<svg id=\"hat01-red-main\"/>"},
     };

@@ -178,6 +178,8 @@ struct ServerData {
         icons.icons[{"hat01", "red", true}] = "<svg id=\"hat01-red-variation\"/>";
         icons.icons[{"hat01", "red", false}] = "<svg id=\"hat01-red-main\"/>";
         icons.icons[{"voice02", "base", false}] = "<svg id=\"voice02-main\"/>";
+        icons.icons[{"voice03", "base", false}] = std::string("\x89PNG\r\n\x1a\n voice picture", 22);
+        icons.icons[{"voice04", "base", false}] = "\xff\xd8\xff\xe0 voice photo";
     }
 
     StaticUIAssetsProcessor::Settings PageSettings() const {

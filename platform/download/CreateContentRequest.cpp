@@ -1,9 +1,11 @@
 #include "platform/download/CreateContentRequest.h"
 
 #include "characters/items/ContentUpdateCCItem.h"
+#include "content/ContentBase.h"
 #include "content/ContentUpdateBundle.h"
 #include "content/ContentUpdateLanguage.h"
 #include "engine/HttpRequest.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "host/files/FilePaths.h"
 #include "host/startup/MainView.h"
@@ -11,10 +13,44 @@
 #include "platform/download/DownloadAPIBase.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 namespace qv {
 
 namespace {
+
+// The bound of the voice meta files the catalogue reads.
+constexpr std::uintmax_t kMaxVoiceMetaBytes = 1 << 20;
+
+// A voice's files name no checksum, so the one it was downloaded with goes into its meta file:
+// the store's update check finds it current now and after a restart.
+void KeepVoiceChecksum(IContentManager<ContentBase>* catalogue, const std::string& id, std::uint32_t checksum) {
+    ContentBase* record = catalogue && checksum != 0 ? catalogue->GetContentData(id) : nullptr;
+    if (!record || record->Type != ResourceType::Voice) return;
+    record->CRC32Checksum = checksum;
+    if (!record->FilePath || record->FilePath->Internal()) return;
+    const std::filesystem::path meta = record->FilePath->InternalPath();
+    try {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(meta, ec);
+        if (ec || size > kMaxVoiceMetaBytes) throw std::runtime_error("unreadable or too large");
+        std::ifstream in(meta, std::ios::binary);
+        engine::Json json = engine::Json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), nullptr, false);
+        if (!json.is_object()) throw std::runtime_error("not a JSON object");
+        json["checksum"] = checksum;
+        const std::filesystem::path written = meta.string() + ".part";
+        {
+            std::ofstream out(written, std::ios::binary | std::ios::trunc);
+            out << json.dump();
+            if (!out.flush()) throw std::runtime_error("cannot be written");
+        }
+        std::filesystem::rename(written, meta);
+    } catch (const std::exception& e) {
+        engine::Log::Warning("The checksum of the voice " + id + " is not kept in " + meta.string() + ": " + e.what());
+    }
+}
 
 std::shared_ptr<ContentUpdateBase> MakeInstallStep(const std::shared_ptr<RequestBase>& request,
                                                    const DownloadDatabase& database, MainView* view) {
@@ -88,6 +124,12 @@ std::shared_ptr<RequestBase> CreateContentRequest::CreateRequest(const std::stri
     });
     auto* view = api ? dynamic_cast<MainView*>(api->GetActiveMainView()) : nullptr;
     if (auto step = MakeInstallStep(request, contentDatabase, view)) {
+        if (contentType == ContentDownloadType::VoiceDownload ||
+            (contentType == ContentDownloadType::ContentDownload && GetContentCategory(productID) == "voice")) {
+            step->RegisterInstallAction([catalogue = contentDatabase.Content(), productID, checksum] {
+                KeepVoiceChecksum(catalogue, productID, checksum);
+            });
+        }
         step->RegisterInstallCallback([api, raw = step.get()](const std::string&, const engine::Json& state) {
             if (!api) return;
             api->RaiseStatus(state);

@@ -61,10 +61,12 @@ engine::Routine DefaultRequest::Run(std::shared_ptr<DefaultRequest> self, std::f
     }
     if (!self->RequestCancelled) {
         if (self->TimedOut) {
+            self->FailureReason = "The transfer stopped moving and timed out.";
             self->ChangeState(ContentState::FinishedWithErrors);
             self->Error(DownloadStatus::TimedOut);
         } else if (!self->www_->Error().empty()) {
             engine::Log::Warning("Download of " + self->ID + " failed: " + self->www_->Error());
+            self->FailureReason = "The transfer failed: " + self->www_->Error() + ".";
             self->ChangeState(ContentState::FinishedWithErrors);
             self->Error(DownloadStatus::DownloadError);
         } else if (self->www_->IsDone()) {
@@ -72,6 +74,7 @@ engine::Routine DefaultRequest::Run(std::shared_ptr<DefaultRequest> self, std::f
             const bool saved = self->OnComplete ? self->OnComplete(*self->www_) : false;
             if (!saved) {
                 // Nothing to install: the old content stays and the page learns of the failure.
+                if (self->FailureReason.empty()) self->FailureReason = "The downloaded file could not be saved.";
                 self->ChangeState(ContentState::FinishedWithErrors);
                 self->Error(DownloadStatus::DownloadError);
             } else {
@@ -124,15 +127,18 @@ bool DefaultRequest::SaveFileToPersistantStorage(const std::string& path, engine
     if (path.empty() || !download.Succeeded()) return false;
     std::error_code ec;
     try {
-        if (!fs::exists(temporaryPath_, ec)) throw std::runtime_error("the download left no file");
-        // Counted while the body arrived, from the bytes that were written.
+        if (!fs::exists(temporaryPath_, ec)) throw std::runtime_error("The download left no file.");
+        // Counted while the body arrived, from the bytes that were written; a product without a
+        // checksum (0) is not checked.
         const std::uint32_t crc = download.BodyCrc32();
-        if (crc != Checksum) {
-            throw std::runtime_error("CRC-32 " + std::to_string(crc) + " of the download is not " + std::to_string(Checksum));
+        if (Checksum != 0 && crc != Checksum) {
+            throw std::runtime_error("The downloaded file's CRC-32 " + std::to_string(crc) +
+                                     " is not the checksum of the product list, " + std::to_string(Checksum) + ".");
         }
         fs::rename(temporaryPath_, path);
     } catch (const std::exception& e) {
         engine::Log::Error("Failed to save file: " + path + "\n" + e.what());
+        FailureReason = e.what();
         RemoveTemporaryFile();
         return false;
     }

@@ -36,6 +36,7 @@ engine::Json RequestBase::GetFormattedState() const {
     state["progress"] = downloadProgress;
     state["type"] = SessionBase::GetContentTypeMap(ContentType);
     state["contentData"] = engine::Json::object();
+    if (!FailureReason.empty()) state["reason"] = FailureReason;
     return state;
 }
 

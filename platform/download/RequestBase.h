@@ -51,6 +51,8 @@ public:
     bool RequestCancelled = false;
     bool BackgroundEnabled = false;
     bool IsActive = false;
+    // Why the transfer or its saving failed, as the page shows it; empty while nothing failed.
+    std::string FailureReason;
     CompletionHandler OnComplete;
     ProgressHandler OnProgress;
     ErrorHandler OnError;
@@ -73,7 +75,7 @@ public:
 
     void ChangeState(ContentState state);
     void Error(DownloadStatus status);
-    // {"productId", "status", "progress", "type", "contentData"}
+    // {"productId", "status", "progress", "type", "contentData"}, and "reason" once it failed.
     engine::Json GetFormattedState() const override;
 
     void SetCompletionHandler(CompletionHandler handler) { OnComplete = std::move(handler); }

@@ -5,10 +5,10 @@ import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import http from 'node:http';
 import { crc32 } from 'node:zlib';
-import { openCallingPage, root, test, useProgram } from './support.mjs';
+import { openCallingPage, programBinary, root, startProgram, stopProgram, test, useProgram } from './support.mjs';
 
 // A zip archive of stored entries: what a downloaded voice is.
 function zip(entries) {
@@ -43,6 +43,16 @@ const voiceMeta = JSON.stringify({ id: voiceId, engine: 'calyra', name: 'Mira', 
   icon: 'icon.png', variations: [{ id: 'default', pitch: 200, icon: 'icon.png' }], sounds: [] });
 const voice = zip([['mira/mira.voicemeta', voiceMeta], ['mira/icon.png', icon], ['mira/pad.bin', Buffer.alloc(96000, 3)]]);
 const big = zip([['slow/slow.voicemeta', voiceMeta.replace(voiceId, 'voice.calyra.en-au')], ['slow/pad.bin', Buffer.alloc(300000, 7)]]);
+// Two more voices: one listed with its checksum, one without any.
+const voiceMetaOf = (id, name, folder) => [`${folder}/${folder}.voicemeta`, voiceMeta.replace(voiceId, id).replace('"Mira"', `"${name}"`)];
+const checkedId = 'voice.calyra.en-gb-scotland';
+const uncheckedId = 'voice.calyra.en-gb-x-rp';
+const checkedVoice = zip([voiceMetaOf(checkedId, 'Isla', 'isla'), ['isla/icon.png', icon]]);
+const uncheckedVoice = zip([voiceMetaOf(uncheckedId, 'Rupert', 'rupert'), ['rupert/icon.png', icon]]);
+// The shipped blouse, offered again as a download (without checksum): what a new character wears.
+const shippedTops = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'items', 'top');
+const blouseId = 'model.female.top.blouse';
+const blouse = readFileSync(join(shippedTops, readdirSync(shippedTops).find((f) => f.startsWith(`${blouseId}.`))));
 const oldScript = readFileSync(join(root, 'ui', 'build', 'app.js'));
 const newScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'yes';\n")]);
 const otherScript = Buffer.concat([oldScript, Buffer.from("\nwindow.quorvaneUpdated = 'someone else';\n")]);
@@ -61,6 +71,14 @@ const server = http.createServer((req, res) => {
   const path = req.url.split('?')[0];
   if (path === '/products.json') {
     send(200, Buffer.from(JSON.stringify(products())), 'application/json');
+  } else if (path === '/checked.json') {
+    send(200, Buffer.from(JSON.stringify(checkedProducts())), 'application/json');
+  } else if (path === '/files/isla.zip') {
+    send(200, checkedVoice);
+  } else if (path === '/files/rupert.zip') {
+    send(200, uncheckedVoice);
+  } else if (path === '/files/blouse.qcf') {
+    send(200, blouse);
   } else if (path === '/files/mira.zip') {
     trickle(res, voice, 4096, 25);
   } else if (path === '/ui/new.js') {
@@ -97,6 +115,14 @@ function products() {
   return [
     { id: voiceId, name: 'Mira (Caribbean voice)', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
     { id: 'scene.harbour', name: 'Harbour', kind: 'bundle', downloadUrl: `${base}/files/harbour.qcf`, md5: '123' },
+  ];
+}
+
+function checkedProducts() {
+  return [
+    { id: checkedId, name: 'Isla', kind: 'voice', downloadUrl: `${base}/files/isla.zip`, md5: String(crc32(checkedVoice)) },
+    { id: uncheckedId, name: 'Rupert', kind: 'voice', downloadUrl: `${base}/files/rupert.zip` },
+    { id: 'scene.lost', name: 'Lost', kind: 'bundle', downloadUrl: `${base}/files/lost.qcf`, md5: '9' },
   ];
 }
 
@@ -158,6 +184,118 @@ test('the store screen installs a voice from the product list with its progress,
   assert.ok(!listing.data.voices.some((v) => v.id === voiceId), 'the listing no longer shows it');
   await page.waitForFunction((sel) => !document.querySelector(sel), installed);
   assert.deepEqual(dataFiles(), [], 'its files are gone');
+  await page.close();
+});
+
+// The store screen of a new page, its list loaded from the address given (or the one kept).
+async function openStore(address = null) {
+  const calling = await openCallingPage(session.browser, session.program.address);
+  await calling.page.click('#nav-store');
+  if (address) {
+    await calling.page.fill('#store-url', address);
+    await calling.page.click('#store-load');
+  }
+  await calling.page.waitForSelector('#store-products li[data-id][data-status]', { timeout: 30000 });
+  return calling;
+}
+const rowText = (page, id) => page.textContent(`#store-products li[data-id="${id}"] .store-status`);
+
+test('the store installs a product without checksum, keeps a voice current across a restart and names why a download failed',
+  { timeout: 240000 }, async () => {
+    let { page, call } = await openStore(`${base}/checked.json`);
+    for (const id of [checkedId, uncheckedId]) {
+      await page.click(`#store-products li[data-id="${id}"] .store-install`);
+      await page.waitForSelector(`#store-products li[data-id="${id}"][data-status="installed"]`, { timeout: 60000 });
+    }
+    await page.click('#store-products li[data-id="scene.lost"] .store-install');
+    await page.waitForFunction(() => /^Download failed: /.test(document.querySelector(
+      '#store-products li[data-id="scene.lost"] .store-status').textContent), null, { timeout: 60000 });
+    assert.equal(await rowText(page, 'scene.lost'), 'Download failed: The transfer failed: HTTP 404.');
+
+    const checkForUpdates = async () => {
+      const reports = () => page.evaluate(() => window.quorvaneEvents.filter((e) => e.name === 'CheckContentOnStartup').length);
+      const before = await reports();
+      await page.click('#store-check');
+      await page.waitForFunction((n) => window.quorvaneEvents.filter((e) => e.name === 'CheckContentOnStartup').length > n,
+        before, { timeout: 30000 });
+      await page.waitForFunction(() => document.getElementById('store-state').dataset.kind !== 'loading');
+      return page.textContent('#store-state');
+    };
+    assert.equal(await checkForUpdates(), 'Updates: none. Not installed: scene.lost.');
+    assert.equal(await rowText(page, checkedId), 'Installed');
+    await page.close();
+
+    // Restarted on the same data: the voice is still current.
+    assert.equal(await stopProgram(session.program), 0);
+    session.program = await startProgram(session.dataDir);
+    ({ page, call } = await openStore());
+    await page.waitForSelector(`#store-products li[data-id="${checkedId}"][data-status="installed"]`, { timeout: 30000 });
+    assert.equal(await checkForUpdates(), 'Updates: none. Not installed: scene.lost.');
+    assert.equal(await rowText(page, checkedId), 'Installed');
+    assert.equal(await rowText(page, uncheckedId), 'Installed');
+
+    for (const id of [checkedId, uncheckedId]) await call('Store.uninstallProduct', JSON.stringify({ id }));
+    await page.waitForSelector(`#store-products li[data-id="${checkedId}"][data-status="not_installed"]`, { timeout: 30000 });
+    await page.close();
+  });
+
+test('uninstalling the top a character wears in the creator leaves it drawn, without errors', { timeout: 300000 }, async () => {
+  const { page, call } = await openCallingPage(session.browser, session.program.address);
+  await page.setViewportSize({ width: 1280, height: 720 });
+  const statusOf = (id) => page.evaluate((pid) => window.quorvaneEvents.filter((e) => e.name === 'bundleStatusChanged')
+    .map((e) => JSON.parse(e.args[0])).filter((e) => e.productId === pid).map((e) => e.status).at(-1), id);
+  await call('Store.downloadCCItem', JSON.stringify([{ id: blouseId, downloadUrl: `${base}/files/blouse.qcf` }]), false);
+  await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === pid && ['installed', 'not_installed'].includes(JSON.parse(e.args[0]).status)),
+  blouseId, { timeout: 60000 });
+  assert.equal(await statusOf(blouseId), 'installed');
+
+  await page.click('#nav-creator');
+  await page.waitForFunction(() => /Make a new character|^$/.test(document.getElementById('creator-state').textContent), null,
+    { timeout: 120000 });
+  await page.click('#new-female');
+  await page.waitForSelector('#creator-editor:not([hidden])', { timeout: 180000 });
+  const logged = session.program.stderr().length;
+  await call('Store.uninstallProduct', JSON.stringify({ id: blouseId }));
+  await page.waitForFunction((pid) => window.quorvaneEvents.some((e) => e.name === 'bundleStatusChanged' &&
+    JSON.parse(e.args[0]).productId === pid && JSON.parse(e.args[0]).status === 'not_installed'), blouseId, { timeout: 30000 });
+  // A camera move draws the stage again: the character is there, and no frame fails.
+  const redrawn = async (zoom) => {
+    const frames = await page.evaluate(() => qv.frames.count);
+    await page.$eval('#creator-zoom', (input, z) => {
+      input.value = String(z);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }, zoom);
+    await page.waitForFunction((n) => qv.frames.count > n + 3, frames, { timeout: 60000 });
+  };
+  await redrawn(0.6);
+  assert.doesNotMatch(session.program.stderr().slice(logged), /Render callback threw|Frame callback threw|heap-use-after-free/);
+  const box = await page.locator('#creator-stage').boundingBox();
+  const shot = await page.screenshot({ clip: box });
+  await page.screenshot({ path: join(session.dataDir, 'worn.png') });
+  assert.ok(shot.length > 2000, 'the stage shows a picture');
+
+  // Another top: the character lets the blouse go.
+  await page.click('#creator-views button[data-view="Top"]');
+  await page.locator('#creator-items .item[data-item="model.neutral.top.tee"]').click();
+  await page.waitForSelector('#creator-items .item[data-item="model.neutral.top.tee"][aria-selected="true"]', { timeout: 60000 });
+  await redrawn(1);
+  assert.doesNotMatch(session.program.stderr().slice(logged), /Render callback threw|Frame callback threw/);
+  await page.click('#creator-save');
+  await page.waitForSelector('#creator-editor[hidden]', { state: 'attached', timeout: 180000 });
+  await page.click('#nav-library');
+  await page.close();
+});
+
+test('the store screen without a product list says what to set', { timeout: 60000 }, async () => {
+  const { page, call } = await openCallingPage(session.browser, session.program.address);
+  await call('SetSerializedLocalStorage', '{}');
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
+  await page.click('#nav-store');
+  assert.equal(await page.inputValue('#store-url'), '');
+  assert.match(await page.textContent('#store-state'), /address of a product list.*"downloadUrl"/);
+  assert.equal(await page.textContent('#store-products'), 'No product list loaded.');
   await page.close();
 });
 

@@ -286,7 +286,9 @@ function itemGrid(category, items) {
   const grid = el('div', { className: 'items', role: 'listbox', 'aria-label': category, dataset: { category } });
   for (const item of items) {
     const icon = firstIcon(item.icons);
-    const label = item.id.split('.').slice(-1)[0];
+    // A voice is named by its title and language; other items by the last part of their id.
+    const label = typeof item.title === 'string' && item.title ? item.title : item.id.split('.').slice(-1)[0];
+    const language = typeof item.language === 'string' ? item.language : '';
     const button = el('button', {
       type: 'button',
       className: 'item',
@@ -294,7 +296,8 @@ function itemGrid(category, items) {
       title: item.id,
       dataset: { item: item.id, category },
       onclick: () => choose(category, item, null),
-    }, icon ? el('img', { src: icon, alt: '' }) : null, el('span', {}, label));
+    }, icon ? el('img', { src: icon, alt: '' }) : null, el('span', {}, label),
+    language ? el('span', { className: 'language' }, language) : null);
     grid.append(button);
     const colours = (item.variations || []).filter((v) => v && v.id);
     if (colours.length) {

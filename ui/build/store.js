@@ -12,9 +12,13 @@ const STATUS_TEXT = {
   not_installed: 'Not installed', cancelled: 'Cancelled', out_of_date: 'Update available', backgrounded: 'Paused',
 };
 const BUSY = new Set(['pending', 'downloading', 'downloaded']);
+const NO_LIST_HINT = 'Enter the address of a product list above and press Load: an http or https address of a JSON ' +
+  'list whose entries give "id", "name", "kind" ("bundle", "voice" or "item"), "downloadUrl" and "md5".';
 const MAX_PRODUCTS = 500;
 
 let products = [];
+// The last content check's line: [text, kind].
+let lastReport = null;
 const rows = new Map();
 
 function build() {
@@ -44,6 +48,10 @@ function build() {
     dialog.showModal();
     if ($('store-url').value && !products.length) loadProducts();
     else refreshInstalled();
+    if (!$('store-url').value) {
+      $('store-products').replaceChildren(el('li', { className: 'empty' }, 'No product list loaded.'));
+      say('store-state', NO_LIST_HINT);
+    }
   });
   $('store-close').addEventListener('click', () => dialog.close());
   $('store-source').addEventListener('submit', (event) => {
@@ -51,10 +59,15 @@ function build() {
     settings.set('storeListUrl', $('store-url').value.trim());
     loadProducts();
   });
-  $('store-check').addEventListener('click', () => run($('store-check'), 'store-state', async () => {
-    const list = products.map((p) => ({ productId: p.id, md5: String(p.md5 ?? p.checksum ?? '') }));
-    await call('Store.downloadUpdatedBundles', JSON.stringify(list), false);
-  }));
+  $('store-check').addEventListener('click', async () => {
+    lastReport = null;
+    await run($('store-check'), 'store-state', async () => {
+      const list = products.map((p) => ({ productId: p.id, md5: String(p.md5 ?? p.checksum ?? '') }));
+      await call('Store.downloadUpdatedBundles', JSON.stringify(list), false);
+    });
+    // The report may come before the call's answer, which clears the line.
+    if (lastReport) say('store-state', ...lastReport);
+  });
 }
 
 function valid(entry) {
@@ -109,12 +122,12 @@ async function download(product) {
   await run(row && row.install, 'store-state', () => call(CALL_OF_KIND[product.kind || 'bundle'], JSON.stringify([element]), true));
 }
 
-function show(id, status, progress) {
+function show(id, status, progress, reason = '') {
   const row = rows.get(id);
   if (!row) return;
-  const failed = status === 'not_installed' && BUSY.has(row.li.dataset.status);
+  const failed = status === 'not_installed' && (BUSY.has(row.li.dataset.status) || reason);
   row.li.dataset.status = status;
-  row.status.textContent = failed ? 'Download failed' : STATUS_TEXT[status] || status;
+  row.status.textContent = failed ? (reason ? `Download failed: ${reason}` : 'Download failed') : STATUS_TEXT[status] || status;
   if (Number.isFinite(progress)) row.bar.value = Math.max(0, Math.min(1, progress));
   row.bar.hidden = !BUSY.has(status);
   row.install.hidden = BUSY.has(status) || status === 'installed';
@@ -157,7 +170,7 @@ qv.on('bundleStatusChanged', (text) => {
     return;
   }
   if (!state || typeof state.productId !== 'string') return;
-  show(state.productId, state.status, state.progress);
+  show(state.productId, state.status, state.progress, typeof state.reason === 'string' ? state.reason : '');
   if (state.status === 'installed' || state.status === 'not_installed') refreshInstalled();
 });
 
@@ -171,9 +184,10 @@ qv.on('CheckContentOnStartup', (text) => {
   const outdated = (report.OutdatedProducts || []).map((p) => p.ID);
   const missing = (report.MissingProducts || []).map((p) => p.ID);
   for (const id of outdated) show(id, 'out_of_date', 0);
-  say('store-state', report.Status === 'Success' ? 'Everything is up to date.'
+  lastReport = [report.Status === 'Success' ? 'Everything is up to date.'
     : `Updates: ${outdated.join(', ') || 'none'}. Not installed: ${missing.join(', ') || 'none'}.`,
-  report.Status === 'Success' ? 'success' : '');
+  report.Status === 'Success' ? 'success' : ''];
+  say('store-state', ...lastReport);
 });
 
 build();

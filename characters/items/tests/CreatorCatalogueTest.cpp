@@ -158,6 +158,31 @@ TEST_F(CreatorCatalogue, LoadsItemsOfEveryKindFromTheirNamesAndMetadata) {
     EXPECT_EQ(scene.ObjectCount(), 5u);
 }
 
+TEST_F(CreatorCatalogue, UnsortedListsKeepTheOrderInWhichItemsWereStored) {
+    WriteTree();
+    // Stored files load after the packed ones: this one comes last although its id sorts first.
+    Stored("model.female.hair.afro", tools::CreatorItemFile(ItemSpec("model.female.hair.afro", 5)));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto unsorted = IdsOf(catalogue->GetAllItemsInCategoryByGender("hair", "female", false));
+    ASSERT_EQ(unsorted.size(), 3u);
+    EXPECT_EQ(unsorted.back(), "model.female.hair.afro");
+    EXPECT_EQ(IdsOf(catalogue->GetAllItemsInCategoryByGender("hair", "female", true)).back(), "model.female.hair.afro")
+        << "sorted by sort index";
+    engine::Json store;
+    catalogue->GetContentAsJSON("", [&](const engine::Json& j) { store = j; });
+    std::vector<std::string> listed;
+    for (const auto& entry : store) listed.push_back(entry["id"].get<std::string>());
+    const auto at = [&](const std::string& id) { return std::find(listed.begin(), listed.end(), id) - listed.begin(); };
+    EXPECT_GT(at("model.female.hair.afro"), at("model.female.hair.pixie"));
+    EXPECT_GT(at("model.female.hair.afro"), at(kBob));
+
+    // A removed item leaves the others in their order.
+    catalogue->ListenForContentRemoved(kBob);
+    std::vector<std::string> rest = unsorted;
+    std::erase(rest, kBob);
+    EXPECT_EQ(IdsOf(catalogue->GetAllItemsInCategoryByGender("hair", "female", false)), rest);
+}
+
 TEST_F(CreatorCatalogue, LoadsOnDemandCountsReferencesAndUnloadsAtTheEndOfTheFrame) {
     WriteTree();
     Start();

@@ -5,6 +5,8 @@
 #include "content/SceneContent.h"
 #include "platform/download/SessionBase.h"
 
+#include <optional>
+
 namespace qv::test {
 namespace {
 
@@ -110,20 +112,24 @@ TEST_F(DownloadFlow, FailedTransfersEndNotInstalledAndKeepTheOldContent) {
     struct Case {
         const char* what;
         std::string url;
+        const char* reason;  // what the page is told, in part
     };
     const std::vector<Case> cases = {
-        {"a 404", server.Url("/status/404")},
-        {"a server error", server.Url("/status/500")},
-        {"a missing file", server.Url("/files/nothing.qcf")},
-        {"a truncated body", server.Url("/truncated/park.qcf")},
-        {"bytes that do not match the checksum", server.Url("/wrong/park.qcf")},
-        {"a refused connection", "http://127.0.0.1:1/park.qcf"},
+        {"a 404", server.Url("/status/404"), "The transfer failed: HTTP 404."},
+        {"a server error", server.Url("/status/500"), "The transfer failed: HTTP 500."},
+        {"a missing file", server.Url("/files/nothing.qcf"), "HTTP 404"},
+        {"a truncated body", server.Url("/truncated/park.qcf"), "The transfer failed: "},
+        {"bytes that do not match the checksum", server.Url("/wrong/park.qcf"), "is not the checksum of the product list"},
+        {"a refused connection", "http://127.0.0.1:1/park.qcf", "The transfer failed: "},
     };
     for (const Case& c : cases) {
         page->events.clear();
         api->StartDownload(Json::array({Item("scene.park", c.url, Crc(newer), "ContentDownload")}), catalogue, nullptr);
         ASSERT_TRUE(RunUntilSettled()) << c.what;
         EXPECT_EQ(page->StatusesOf("scene.park"), (std::vector<std::string>{"pending", "downloading", "not_installed"})) << c.what;
+        const Json failed = page->StatesOf("scene.park").back();
+        EXPECT_NE(failed.value("reason", std::string()).find(c.reason), std::string::npos) << c.what << ": " << failed.dump();
+        EXPECT_FALSE(page->StatesOf("scene.park").front().contains("reason")) << c.what;
         auto* park = catalogue->GetContentDataWithType<SceneContent>("scene.park");
         ASSERT_TRUE(park) << c.what;
         EXPECT_EQ(park->FilePath->FullName(), old.string()) << c.what;
@@ -137,6 +143,46 @@ TEST_F(DownloadFlow, FailedTransfersEndNotInstalledAndKeepTheOldContent) {
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(page->StatusesOf("scene.park").back(), "installed");
     EXPECT_FALSE(fs::exists(old));
+}
+
+TEST_F(DownloadFlow, AFileWithoutAChecksumIsNotCheckedAndAVoiceKeepsItsChecksumAcrossARestart) {
+    StartApi();
+    const auto cove = SceneFile("scene.cove");
+    server.Serve("cove.qcf", cove);
+    const std::string voiceId = "voice.calyra.en-us";
+    const auto voice = Zip(folder.path / "v.zip", VoiceEntries("ava", VoiceMeta(voiceId, "Ava", "female", "en-US")));
+    server.Serve("ava.zip", voice);
+    Json unchecked = Item("scene.cove", server.Url("/files/cove.qcf"), 0, "ContentDownload");
+    unchecked.erase("md5");
+    unchecked["checksum"] = 0;
+    api->StartDownload(Json::array({unchecked, Item(voiceId, server.Url("/files/ava.zip"), Crc(voice), "VoiceDownload")}),
+                       catalogue, nullptr);
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(page->StatusesOf("scene.cove").back(), "installed");
+    EXPECT_TRUE(catalogue->GetContentData("scene.cove"));
+    EXPECT_EQ(page->StatusesOf(voiceId).back(), "installed");
+    ASSERT_TRUE(catalogue->GetContentData(voiceId));
+    EXPECT_EQ(catalogue->GetContentData(voiceId)->CRC32Checksum, Crc(voice));
+
+    // The store's update check, with the product list's checksum of the voice.
+    const std::string products = Json::array({{{"productId", voiceId}, {"md5", std::to_string(Crc(voice))}}}).dump();
+    const auto check = [&] {
+        std::optional<Json> report;
+        catalogue->CheckContentAgainstPurchases(products, [&](const Json& r) { report = r; });
+        EXPECT_TRUE(RunUntil([&] { return report.has_value(); }));
+        return report.value_or(Json());
+    };
+    EXPECT_EQ(check()["Status"], "Success");
+    // A restart reads the voice from its files again.
+    scene.Destroy(&catalogue->GetObject());
+    Frame();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ContentServiceProvider::ProvideContentService(catalogue);
+    ASSERT_TRUE(catalogue->GetContentData(voiceId));
+    EXPECT_EQ(catalogue->GetContentData(voiceId)->CRC32Checksum, Crc(voice));
+    const Json report = check();
+    EXPECT_EQ(report["Status"], "Success") << report.dump();
+    EXPECT_FALSE(catalogue->GetContentData(voiceId)->UpdateBundle);
 }
 
 TEST_F(DownloadFlow, AStalledTransferFailsOnceTheStallLimitHasPassedOnTheEngineClock) {
