@@ -93,6 +93,18 @@ TEST_F(StartedHost, DropsEventsWithoutAPageAndDeliversTheDeepLinkAtUIInitialized
     EXPECT_EQ(page->EventsNamed("OpenDeepLink").size(), 2u) << "every UIInitialized delivers it";
 }
 
+TEST_F(StartedHost, AudioSessionChangesReachTheInstalledAudioManagement) {
+    Frames(1);
+    ASSERT_NE(ui->Hub(), nullptr);
+    std::vector<std::string> modes;
+    UserInterface::ResetAudio = [&](const std::string& mode) { modes.push_back(mode); };
+    ui->Hub()->AudioSessionChanged("playback");
+    ui->Hub()->AudioSessionChanged("record");
+    UserInterface::ResetAudio = nullptr;
+    ui->Hub()->AudioSessionChanged("playback"); // none installed: only logged
+    EXPECT_EQ(modes, (std::vector<std::string>{"playback", "record"}));
+}
+
 TEST_F(StartedHost, DeepLinkEventCarriesNullWhenNoneArrived) {
     StartUntilView();
     auto page = OpenPage();
