@@ -65,7 +65,8 @@
 #include "render/IFileHandler.h"
 #include "platform/desktop/FileDialogController.h"
 #include "platform/files/StandaloneFileHandler.h"
-#include "platform/android/AndroidNativeTTSWrapper.h"
+#include "platform/desktop/DesktopNativeTTSWrapper.h"
+#include "platform/android/AndroidAudioManagement.h"
 #include "platform/android/AndroidRemoteConfig.h"
 #include "platform/android/MainActivityBridge.h"
 #include "speech/LoadNativeTTSCommand.h"
@@ -155,6 +156,8 @@ void ProgramServices::Install() {
     if (engine::AudioMixer::Start()) {
         engine::Log::Info("quorvane: audio mixer started at " + std::to_string(engine::AudioMixer::OutputSampleRate()) + " Hz");
     }
+    // An audio-session change to playback restarts the mixer's output.
+    UserInterface::ResetAudio = &AndroidAudioManagement::ResetAudio;
     // The program's preferences (the avatar platform's text cache among them) persist beside its data.
     engine::Preferences::SetFile(FilePaths::PersistentDataPath() + "/Preferences.json");
     // What a worn-item template empties and carries is read by avatar assembly.
@@ -188,8 +191,8 @@ void ProgramServices::Install() {
     // The phone's activity: its receivers hand the native callbacks to the hub.
     static MainActivityBridge activity;
     IMainActivity::Provide(&activity);
-    // Device voices: the device speech service through its bridge.
-    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<AndroidNativeTTSWrapper>(); });
+    // Device voices: the desktop's speech service in this process (the phone's goes through its Java helper).
+    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<DesktopNativeTTSWrapper>(); });
     // Voice recording, audio import, pictures and previews of the open manuscript.
     ManuscriptManager::SetMediaServiceFactory([] { return std::make_unique<ManuscriptMedia>(); });
     // The slash commands typed into dialogue lines become the lines' filters and transitions.
@@ -363,6 +366,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"avatar actor factory", [](const UserInterface&) { return DovinaCCInstance::HasActorFactory(); }},
         {"text plate service", [](const UserInterface&) { return TextPlateService::Instance() != nullptr; }},
         {"audio mixer", [](const UserInterface&) { return engine::AudioMixer::IsRunning(); }},
+        {"audio session handler", [](const UserInterface&) { return static_cast<bool>(UserInterface::ResetAudio); }},
         {"remote configuration", [](const UserInterface& ui) { return ui.RemoteConfig() != nullptr; }},
         {"capture thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.captures); }},
         {"manuscript thumbnail source", [](const UserInterface& ui) { return static_cast<bool>(ui.resourceSources.manuscripts); }},
@@ -472,6 +476,7 @@ void ProgramServices::Uninstall() {
     }
     characterLibrary_ = nullptr;
     if (ICharacterThumbnailCapture::Current() == thumbnailCapture_.get()) ICharacterThumbnailCapture::Provide(nullptr);
+    UserInterface::ResetAudio = nullptr;
     engine::AudioMixer::Shutdown();
 }
 

@@ -52,6 +52,7 @@ struct Core {
     std::atomic<int> rate{AudioConfig{}.sampleRate};
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> frames{0};
+    std::atomic<std::uint64_t> starts{0};
     std::unique_ptr<Worker> worker;
     std::vector<float> block;
     // Opened by the mixer's thread, so that a slow driver probe holds up no caller of Start.
@@ -549,6 +550,7 @@ bool AudioMixer::Start(const AudioConfig& config) {
         }
     }
     core.running.store(true);
+    core.starts.fetch_add(1);
     return true;
 }
 
@@ -599,6 +601,8 @@ void AudioMixer::Shutdown() {
 bool AudioMixer::IsRunning() { return TheCore().running.load(); }
 
 bool AudioMixer::Reset(const AudioConfig& config) { return Start(config); }
+
+std::uint64_t AudioMixer::StartCount() { return TheCore().starts.load(); }
 
 AudioConfig AudioMixer::CurrentConfig() { return TheCore().config; }
 

@@ -43,6 +43,8 @@ public:
     static bool IsRunning();
     // Restarts the output with this configuration (the current one to just reopen the device).
     static bool Reset(const AudioConfig& config);
+    // Starts that got the mixer running, restarts included, since the process began.
+    static std::uint64_t StartCount();
     // The configuration in force (the last one started, with values brought into range).
     static AudioConfig CurrentConfig();
     static int OutputSampleRate();

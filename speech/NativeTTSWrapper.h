@@ -2,6 +2,7 @@
 // The platform's bridge to the device's own speech service.
 #include "speech/VoiceInfo.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ public:
     // Speaks text with the voice into a new audio file in the folder and calls the listener once.
     virtual void Speak(const std::string& text, const std::string& voiceId, const std::string& folderPath,
                        CompletedListener listener) = 0;
+
+    // The voices of a device's voice list, a JSON array of {"name", "language", "engine",
+    // "gender"} objects, in array order; empty (logged) for anything but an array.
+    static std::vector<VoiceInfo> ParseVoiceJSON(const std::string& json);
+    // More voices than any device offers; a longer list is cut there.
+    static constexpr std::size_t MAX_VOICES = 1000;
 };
 
 } // namespace qv

@@ -51,14 +51,14 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
                                  "actor animations", "extra facial clips", "actor decorator", "head-mesh repair", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material", "file handler", "share controller", "character creator controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
                                  "avatar preload information", "avatar makeup and eye decoder", "avatar asset routines", "avatar default clothes", "main activity",
-                                 "device speech wrapper", "remote configuration", "film segment worker"}) {
+                                 "device speech wrapper", "remote configuration", "film segment worker", "audio session handler"}) {
             EXPECT_TRUE(Has(before, name)) << name;
         }
         services.Install();
         services.InstallTextPlates(scene.CreateObject("PreviewCamera")->GetTransform());
         services.Configure(*ui);
         EXPECT_EQ(services.Missing(*ui), std::vector<std::string>{});
-        EXPECT_EQ(services.Installed(*ui).size(), 47u);
+        EXPECT_EQ(services.Installed(*ui).size(), 48u);
         ASSERT_NE(ShaderService::ShaderLibraryService()->GetShader("Sepia"), nullptr);
         EXPECT_EQ(ShaderService::ShaderLibraryService()->GetShader("Nope"), nullptr);
         // The preview controller publishes the capture storage when it starts, not the root.
@@ -85,6 +85,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_EQ(TextPlateService::Instance(), nullptr);
     EXPECT_EQ(IMainActivity::Current(), nullptr);
     EXPECT_FALSE(LoadNativeTTSCommand::HasWrapperFactory());
+    EXPECT_FALSE(UserInterface::ResetAudio);
     loop.Quit();
 }
 

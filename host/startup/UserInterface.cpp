@@ -596,8 +596,8 @@ engine::Routine UserInterface::RestartMainView() {
 // ---- handlers ------------------------------------------------------------------------------
 
 void UserInterface::AudioSessionChanged(const std::string& mode) {
-    // The audio output is reset for "playback" once the engine has one; other modes change nothing.
     engine::Log::Info("UserInterface: audio session " + mode);
+    if (ResetAudio) ResetAudio(mode);
 }
 
 void UserInterface::DeviceNotificationTokenChanged(const std::string& token) {

@@ -112,6 +112,9 @@ public:
     // once it is there. Start-up waits for it after the catalogues, at most STARTUP_DATA_WAIT.
     static inline std::function<bool()> StartUpDataReady;
     static constexpr double STARTUP_DATA_WAIT = 30.0;
+    // Handed every audio-session change (its mode); the platform's audio management restarts the
+    // audio output for "playback". The program installs it; without one a change is only logged.
+    static inline std::function<void(const std::string& mode)> ResetAudio;
     // The content catalogue: create adds it to the start-up object set up over the packed-asset
     // index, initialize starts its load. Content builds on the host, so the program installs it;
     // without one start-up reports an error and goes on without a catalogue.

@@ -1,9 +1,11 @@
 // Start-up of the host: controllers in order, page binding order, the deep link, dropped events,
-// the watchdog's restart, native callbacks from other threads, the splash and the locators.
+// the watchdog's restart, native callbacks from other threads, the splash, the locators and the
+// audio output restarted for a playback session.
 #include <chrono>
 #include <future>
 #include "UIHostTestSupport.h"
 #include "host/platform/IMainActivity.h"
+#include "platform/android/AndroidAudioManagement.h"
 #include "platform/android/MainActivityBridge.h"
 
 #include "host/startup/ApplicationEventServiceProvider.h"
@@ -11,6 +13,7 @@
 #include "host/startup/ContentServiceProvider.h"
 #include "host/startup/MicrophoneService.h"
 
+#include "engine/AudioMixer.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -91,6 +94,23 @@ TEST_F(StartedHost, DropsEventsWithoutAPageAndDeliversTheDeepLinkAtUIInitialized
 
     page->Call("UIInitialized");
     EXPECT_EQ(page->EventsNamed("OpenDeepLink").size(), 2u) << "every UIInitialized delivers it";
+}
+
+TEST_F(StartedHost, AnAudioSessionChangeToPlaybackRestartsTheMixersOutput) {
+    Frames(1);
+    ASSERT_NE(ui->Hub(), nullptr);
+    ASSERT_TRUE(engine::AudioMixer::Start({22050, 256, 16, engine::AudioOutput::Manual}));
+    UserInterface::ResetAudio = &AndroidAudioManagement::ResetAudio;
+    const std::uint64_t before = engine::AudioMixer::StartCount();
+    ui->Hub()->AudioSessionChanged("playback");
+    EXPECT_EQ(engine::AudioMixer::StartCount() - before, 1u);
+    ui->Hub()->AudioSessionChanged("record");
+    EXPECT_EQ(engine::AudioMixer::StartCount() - before, 1u);
+    EXPECT_EQ(engine::AudioMixer::CurrentConfig().sampleRate, 22050);
+    UserInterface::ResetAudio = nullptr;
+    ui->Hub()->AudioSessionChanged("playback"); // none installed: only logged
+    EXPECT_EQ(engine::AudioMixer::StartCount() - before, 1u);
+    engine::AudioMixer::Shutdown();
 }
 
 TEST_F(StartedHost, DeepLinkEventCarriesNullWhenNoneArrived) {

@@ -140,6 +140,7 @@ void Start(const Operation& operation, std::vector<native::JavaValue> args, Andr
     native::JavaClassRef cls = native::Jni::FindClass(AndroidNativeSharing::MEDIA_CLASS);
     if (!cls) {
         engine::Log::Info(std::string("AndroidNativeSharing: no share bridge for ") + operation.activityType);
+        StopListeningWhenIdle();
         if (callback) callback(FileHandlerStatus::Failure, Failure("Sharing is not available"));
         return;
     }

@@ -1,8 +1,10 @@
 #include "platform/android/AndroidRemoteConfig.h"
 
 #include "engine/Log.h"
+#include "native/CallbackQueue.h"
 #include "native/Jni.h"
 
+#include <atomic>
 #include <memory>
 
 namespace qv {
@@ -15,10 +17,15 @@ void AndroidRemoteConfig::GetConfigValue(const std::string& key, const std::stri
         if (callback) callback(defaultValue);
         return;
     }
+    auto answered = std::make_shared<std::atomic<bool>>(false);
     auto listener = std::make_shared<native::JavaProxy>(
         "com.quorvane.remoteconfig.RemoteConfig$GetValueListener",
-        [callback](const std::string&, const std::vector<native::JavaValue>& args) {
-            if (callback) callback(!args.empty() && !args[0].IsNull() ? args[0].String() : std::string());
+        [callback, answered](const std::string& method, const std::vector<native::JavaValue>& args) {
+            if (method != "onValue" || answered->exchange(true)) return native::JavaValue();
+            std::string value = !args.empty() && std::holds_alternative<std::string>(args[0].Raw()) ? args[0].String() : "";
+            native::CallbackQueue::Shared().Post([callback, value = std::move(value)] {
+                if (callback) callback(value);
+            });
             return native::JavaValue();
         });
     try {
@@ -27,7 +34,7 @@ void AndroidRemoteConfig::GetConfigValue(const std::string& key, const std::stri
                                 {native::JavaValue(key), native::JavaValue(defaultValue), native::JavaValue(listener)});
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("AndroidRemoteConfig: getString failed: ") + e.what());
-        if (callback) callback(defaultValue);
+        if (!answered->exchange(true) && callback) callback(defaultValue);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Remote configuration through the Java class RemoteConfig. Without that class (on Linux) the
-// default value is the answer, at once.
+// Remote configuration through the Java class RemoteConfig, whose answer comes on a Java thread
+// and reaches the callback once, on the main thread. Without that class (on Linux) the default
+// value is the answer, at once.
 #include "host/platform/RemoteConfigWrapper.h"
 
 namespace qv {

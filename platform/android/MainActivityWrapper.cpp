@@ -10,6 +10,7 @@
 #include "viewkit/LogText.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace qv {
@@ -27,23 +28,99 @@ void Raise(std::function<void(IApplicationEvent&)> raise) {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-native::JavaObjectRef Activity() {
+// The activity's class, singleton and method ids, looked up once; a null id stays null for the run.
+struct JavaLayer {
+    native::JavaClassRef mainActivityPointer_global_cid;
+    native::JavaObjectRef activityInstance;
+    native::JavaMethodId activateViewIDIntPtr;
+    native::JavaMethodId getWinDimensionesIntPtr;
+    native::JavaMethodId isChrombookIntPtr;
+    native::JavaMethodId isScreenLockedPtr;
+    native::JavaMethodId logFirebaseEventPtr;
+    native::JavaMethodId setFirebaseUserPropertyPtr;
+    native::JavaMethodId setFirebaseUserIdPtr;
+    native::JavaMethodId getLocalePtr;
+};
+
+JavaLayer SetUp() {
+    JavaLayer layer;
+    layer.mainActivityPointer_global_cid = native::Jni::FindClass(MainActivityWrapper::ACTIVITY_CLASS);
+    const native::JavaClassRef& cls = layer.mainActivityPointer_global_cid;
+    const native::JavaMethodId singletonID =
+        native::Jni::GetStaticMethodID(cls, "getInstance", MainActivityWrapper::INSTANCE_SIGNATURE);
+    if (!singletonID) engine::Log::Error("Can't find singletonID");
+    native::JavaObjectRef singleton;
+    if (singletonID) {
+        try {
+            singleton = native::Jni::CallStatic(singletonID).Object();
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string("MainActivityWrapper: getInstance failed: ") + e.what());
+        }
+    }
+    if (!singleton) {
+        engine::Log::Error("Can't get singleton object");
+    } else {
+        engine::Log::Info("Creating GlobalRef for activityInstance");
+        layer.activityInstance = std::move(singleton);
+    }
+    struct Lookup {
+        native::JavaMethodId JavaLayer::*id;
+        const char* name;
+        const char* signature;
+        const char* missing;
+    };
+    static constexpr Lookup kLookups[] = {
+        {&JavaLayer::activateViewIDIntPtr, "activateView", "()V", "Can't get activate view method id"},
+        {&JavaLayer::getWinDimensionesIntPtr, "getWinDimensiones", "()[I", "Can't get getWinDimensiones id"},
+        {&JavaLayer::isChrombookIntPtr, "isChromebook", "()Z", "Can't get isChrombook method"},
+        {&JavaLayer::isScreenLockedPtr, "getAutoRotationSetting", "()Z", "Can't get getAutoRotationSetting method"},
+        {&JavaLayer::logFirebaseEventPtr, "logFirebaseEvent", "(Ljava/lang/String;Ljava/lang/String;)V",
+         "Can't get logFirebaseEvent method"},
+        {&JavaLayer::setFirebaseUserPropertyPtr, "setFirebaseUserProperty", "(Ljava/lang/String;Ljava/lang/String;)V",
+         "Can't get setFirebaseUserProperty method"},
+        {&JavaLayer::setFirebaseUserIdPtr, "setFirebaseUserId", "(Ljava/lang/String;)V", "Can't get setFirebaseUserId method"},
+        {&JavaLayer::getLocalePtr, "getLocale", "()Ljava/lang/String;", "Can't get getLocale method"},
+    };
+    for (const Lookup& lookup : kLookups) {
+        layer.*lookup.id = native::Jni::GetMethodID(cls, lookup.name, lookup.signature);
+        if (!(layer.*lookup.id)) engine::Log::Error(lookup.missing);
+    }
+    return layer;
+}
+
+std::optional<JavaLayer>& Loaded() {
+    static std::optional<JavaLayer> layer;
+    return layer;
+}
+
+const JavaLayer& Java() {
+    std::optional<JavaLayer>& layer = Loaded();
+    if (!layer) layer = SetUp();
+    return *layer;
+}
+
+// Calls one method of the singleton; none (logged) without the singleton, without the method id
+// or when the call fails.
+std::optional<native::JavaValue> CallActivity(native::JavaMethodId JavaLayer::*id, std::vector<native::JavaValue> args = {}) {
+    const JavaLayer& java = Java();
+    if (!java.activityInstance) {
+        engine::Log::Info("MainActivityInstance is null");
+        return std::nullopt;
+    }
+    const native::JavaMethodId& method = java.*id;
+    if (!method) return std::nullopt;
     try {
-        native::JavaClassRef cls = native::Jni::FindClass(MainActivityWrapper::ACTIVITY_CLASS);
-        if (!cls) return nullptr;
-        const native::JavaMethodId getInstance = native::Jni::GetStaticMethodID(
-            cls, "getInstance", "()Lcom/quorvane/quorvaneactivities/QuorvaneMainActivityWrapper;");
-        if (!getInstance) return nullptr;
-        return native::Jni::CallStatic(getInstance).Object();
+        return native::Jni::Call(java.activityInstance, method, args);
     } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: no activity: ") + e.what());
-        return nullptr;
+        engine::Log::Warning("MainActivityWrapper: " + method.name + " failed: " + e.what());
+        return std::nullopt;
     }
 }
 
 } // namespace
 
 void MainActivityWrapper::Initialize() {
+    Java();
     engine::Log::Info("Setting controller callbacks!");
     SetEngineStartCallbackDelegate([](const char* link) {
         engine::Log::Info("MainActivityWrapper: engine started");
@@ -97,96 +174,60 @@ void MainActivityWrapper::Initialize() {
     });
 }
 
-void MainActivityWrapper::DisplayView() {
-    native::JavaObjectRef activity = Activity();
-    if (!activity) {
-        engine::Log::Info("MainActivityInstance is null");
-        return;
-    }
-    try {
-        native::Jni::Call(activity, "activateView", "()V");
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: activateView failed: ") + e.what());
-    }
-}
+void MainActivityWrapper::DisplayView() { CallActivity(&JavaLayer::activateViewIDIntPtr); }
 
 bool MainActivityWrapper::IsChromebook() {
-    native::JavaObjectRef activity = Activity();
-    if (!activity) {
-        engine::Log::Info("MainActivityInstance is null");
-        return false;
-    }
-    try {
-        return native::Jni::Call(activity, "isChromebook", "()Z").Bool();
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: isChromebook failed: ") + e.what());
-        return false;
-    }
+    const auto answer = CallActivity(&JavaLayer::isChrombookIntPtr);
+    return answer && answer->Bool();
+}
+
+bool MainActivityWrapper::IsScreenLocked() {
+    const auto answer = CallActivity(&JavaLayer::isScreenLockedPtr);
+    return answer && answer->Bool();
 }
 
 std::string MainActivityWrapper::GetUserLocale() {
-    native::JavaObjectRef activity = Activity();
-    if (!activity) {
-        engine::Log::Info("MainActivityInstance is null");
-        return "en-US";
-    }
-    try {
-        const native::JavaValue locale = native::Jni::Call(activity, "getLocale", "()Ljava/lang/String;");
-        return locale.IsNull() ? "en-US" : locale.String();
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: getLocale failed: ") + e.what());
-        return "en-US";
-    }
+    const auto locale = CallActivity(&JavaLayer::getLocalePtr);
+    return locale && !locale->IsNull() ? locale->String() : std::string("en-US");
 }
 
 std::optional<std::vector<std::int32_t>> MainActivityWrapper::GetWindowDimensiones() {
-    native::JavaObjectRef activity = Activity();
-    if (!activity) {
-        engine::Log::Info("MainActivityInstance is null");
-        return std::nullopt;
-    }
-    try {
-        const native::JavaValue size = native::Jni::Call(activity, "getWinDimensiones", "()[I");
-        if (size.IsNull()) return std::nullopt;
-        return size.IntArray();
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: getWinDimensiones failed: ") + e.what());
-        return std::nullopt;
-    }
+    const auto size = CallActivity(&JavaLayer::getWinDimensionesIntPtr);
+    if (!size || size->IsNull()) return std::nullopt;
+    return size->IntArray();
 }
 
 namespace {
 
-void CallActivity(const char* method, const std::vector<native::JavaValue>& args, const std::string& whatWithout) {
-    native::JavaObjectRef activity = Activity();
-    if (!activity) {
+// Without the singleton the log is the analytics' sink.
+void Analytics(native::JavaMethodId JavaLayer::*id, std::vector<native::JavaValue> args, const std::string& whatWithout) {
+    if (!Java().activityInstance) {
         engine::Log::Info("MainActivityInstance is null: " + whatWithout);
         return;
     }
-    std::string signature = "(";
-    for (std::size_t i = 0; i < args.size(); ++i) signature += "Ljava/lang/String;";
-    signature += ")V";
-    try {
-        native::Jni::Call(activity, method, signature, args);
-    } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("MainActivityWrapper: ") + method + " failed: " + e.what());
-    }
+    CallActivity(id, std::move(args));
 }
 
 } // namespace
 
 void MainActivityWrapper::LogFirebaseEvent(const std::string& key, const std::string& jsonProperties) {
-    CallActivity("logFirebaseEvent", {key, jsonProperties}, "analytics event " + viewkit::LogText(key, 200) + " " + viewkit::LogText(jsonProperties));
+    Analytics(&JavaLayer::logFirebaseEventPtr, {key, jsonProperties},
+              "analytics event " + viewkit::LogText(key, 200) + " " + viewkit::LogText(jsonProperties));
 }
 
 void MainActivityWrapper::SetFirebaseUserProperty(const std::string& key, const std::string& value) {
-    CallActivity("setFirebaseUserProperty", {key, value}, "analytics user property " + viewkit::LogText(key, 200) + " = " + viewkit::LogText(value));
+    Analytics(&JavaLayer::setFirebaseUserPropertyPtr, {key, value},
+              "analytics user property " + viewkit::LogText(key, 200) + " = " + viewkit::LogText(value));
 }
 
 void MainActivityWrapper::SetFirebaseUserId(const std::string& userId) {
     // The id names a person: it is passed on, never written to the log.
-    CallActivity("setFirebaseUserId", {userId}, "analytics user id set");
+    Analytics(&JavaLayer::setFirebaseUserIdPtr, {userId}, "analytics user id set");
 }
+
+native::JavaObjectRef MainActivityWrapper::GetActivityInstance() { return Java().activityInstance; }
+
+void MainActivityWrapper::ForgetJavaLayer() { Loaded().reset(); }
 
 void MainActivityWrapper::RequestFirebaseMessagingToken() {
     native::JavaClassRef plugin = native::Jni::FindClass(MESSAGING_CLASS);

@@ -1,7 +1,10 @@
 #pragma once
 // The bridge to the phone's activity: registers the application's receivers with the native
-// event library and asks the Java activity for device facts. Where the Java activity is absent
-// (on Linux) every question takes its stated fallback.
+// event library and asks the Java activity for device facts. The activity's class, singleton and
+// method ids are looked up once, on first use; where the Java activity or one of its methods is
+// absent (on Linux) every question takes its stated fallback and makes no Java call.
+#include "native/JavaObject.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@ namespace qv {
 class MainActivityWrapper {
 public:
     static constexpr const char* ACTIVITY_CLASS = "com.quorvane.quorvaneactivities.QuorvaneMainActivityWrapper";
+    static constexpr const char* INSTANCE_SIGNATURE = "()Lcom/quorvane/quorvaneactivities/QuorvaneMainActivityWrapper;";
     static constexpr const char* MESSAGING_CLASS = "com.quorvane.firebasemessaging.FirebaseMessagingPlugin";
     static constexpr const char* TOKEN_LISTENER = "com.quorvane.firebasemessaging.FirebaseMessagingPlugin$DeviceTokenListener";
 
@@ -22,6 +26,8 @@ public:
     static void DisplayView();
     // False, with a log line, without an activity.
     static bool IsChromebook();
+    // The auto-rotation setting ("getAutoRotationSetting"); false, with a log line, without an activity.
+    static bool IsScreenLocked();
     // "en-US", with a log line, without an activity.
     static std::string GetUserLocale();
     // Width then height; none (logged) without an activity.
@@ -35,6 +41,12 @@ public:
     // raised as the hub's notification-token event (so possibly more than once). Without the
     // plugin only a log line is written.
     static void RequestFirebaseMessagingToken();
+
+    // The activity singleton; null when the Java layer gave none.
+    static native::JavaObjectRef GetActivityInstance();
+
+    // Tests only: the next use looks the Java layer up afresh, as in a new run.
+    static void ForgetJavaLayer();
 };
 
 } // namespace qv

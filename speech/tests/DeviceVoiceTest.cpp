@@ -2,11 +2,17 @@
 
 #include "VoiceTestSupport.h"
 #include "platform/android/AndroidNativeTTSWrapper.h"
+#include "platform/desktop/DesktopNativeTTSWrapper.h"
+#include "native/CallbackQueue.h"
+#include "native/FakeJavaClass.h"
+#include "native/Jni.h"
+#include "native/MonoWavWriter.h"
 #include "speech/PendingAnswer.h"
 #include "speech/VoiceInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace qv {
@@ -44,8 +50,8 @@ private:
     std::vector<std::thread> threads_;
 };
 
-std::shared_ptr<AndroidNativeTTSWrapper> ReadyDevice(VoiceStage& stage) {
-    auto wrapper = std::make_shared<AndroidNativeTTSWrapper>();
+std::shared_ptr<DesktopNativeTTSWrapper> ReadyDevice(VoiceStage& stage) {
+    auto wrapper = std::make_shared<DesktopNativeTTSWrapper>();
     EXPECT_FALSE(wrapper->IsInitialized()); // a device service reports ready later
     EXPECT_TRUE(stage.RunUntil([&] { return wrapper->IsInitialized(); }, 5.0));
     return wrapper;
@@ -65,6 +71,95 @@ TEST(DeviceVoiceTest, VoiceInfoFromTheDevicesJson) {
     const VoiceInfo cloud("id1", "fr-FR", "female", "Claire");
     EXPECT_EQ(cloud.niceName(), "Claire");
     EXPECT_EQ(cloud.engineName(), "");
+}
+
+TEST(DeviceVoiceTest, TheDevicesVoiceListAsJson) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> voices; // id|name|language|engine|gender
+    };
+    const std::vector<Case> cases = {
+        {R"([{"name":"sv-se-x-lfs","language":"sv-SE","engine":"com.device.tts","gender":"female"}])",
+         {"sv-se-x-lfs|sv-se-x-lfs|sv-SE|com.device.tts|female"}},
+        {R"([{"name":"a","language":"en"},{"language":"fr-FR","engine":"e","gender":"male"}])",
+         {"a|a|en||neutral", "||fr-FR|e|male"}},
+        {R"([{"name":1,"gender":null}, "text"])", {"||||neutral", "||||neutral"}},
+        {"[]", {}},
+        {R"({"name":"not a list"})", {}},
+        {"[{", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        for (const VoiceInfo& v : NativeTTSWrapper::ParseVoiceJSON(c.json)) {
+            found.push_back(v.voiceId() + "|" + v.niceName() + "|" + v.language() + "|" + v.engineName() + "|" + v.gender());
+        }
+        EXPECT_EQ(found, c.voices) << c.json;
+    }
+    std::string many = "[";
+    for (std::size_t i = 0; i < NativeTTSWrapper::MAX_VOICES + 5; ++i) many += std::string(i ? "," : "") + R"({"name":"v"})";
+    EXPECT_EQ(NativeTTSWrapper::ParseVoiceJSON(many + "]").size(), NativeTTSWrapper::MAX_VOICES);
+}
+
+TEST(DeviceVoiceTest, APhonesLineIsTheWavItsJavaHelperWrote) {
+    struct JavaScope {
+        JavaScope() {
+            native::CallbackQueue::Shared().Clear();
+            native::CallbackQueue::Shared().DrainOnEngineMainThread();
+            AndroidNativeTTSWrapper::ForgetJavaClass();
+        }
+        ~JavaScope() {
+            native::Jni::UnregisterClass(AndroidNativeTTSWrapper::TTS_CLASS);
+            AndroidNativeTTSWrapper::ForgetJavaClass();
+            native::CallbackQueue::Shared().SetWakeUp(nullptr);
+            native::CallbackQueue::Shared().Clear();
+        }
+    } scope;
+    auto helper = std::make_shared<native::FakeJavaClass>(AndroidNativeTTSWrapper::TTS_CLASS);
+    helper->Constructor(AndroidNativeTTSWrapper::CONSTRUCTOR_SIGNATURE, [&helper](const std::vector<native::JavaValue>& args) {
+        auto listener = args[1].Object();
+        helper->RunOnJavaThread([listener] { listener->Call("onInit", "(Z)V", {true}); });
+        return native::JavaObjectRef(helper->Prototype());
+    });
+    std::vector<std::string> written;
+    helper->Prototype()->Method("speak", AndroidNativeTTSWrapper::SPEAK_SIGNATURE,
+                                [&helper, &written](const std::vector<native::JavaValue>& args) {
+        auto listener = args[3].Object();
+        const std::string path = args[2].String() + "/device-line.wav";
+        written.push_back(path);
+        helper->RunOnJavaThread([listener, path] {
+            std::vector<int16_t> tone(11025);
+            for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(static_cast<double>(i) * 0.125));
+            const bool ok = native::MonoWavWriter::Write(path, 22050, tone);
+            listener->Call("onCompleted", "(ZLjava/lang/String;III)V", {ok, path, int32_t{22050}, int32_t{2}, int32_t{1}});
+        });
+        return native::JavaValue();
+    });
+    native::Jni::RegisterClass(helper);
+    {
+        VoiceStage stage;
+        TwoPhonemeMicrophone microphone;
+        auto wrapper = std::make_shared<AndroidNativeTTSWrapper>();
+        ASSERT_TRUE(stage.RunUntil([&] { return wrapper->IsInitialized(); }, 5.0));
+        auto voice = std::make_shared<NativeTTS>(DeviceMeta("sv-se-x-lfs"), nullptr, wrapper);
+        const JobResult result = stage.Speak(voice, "Hej, hur mår du?");
+        helper->JoinJavaThreads();
+
+        const auto calls = helper->Prototype()->CallsOf("speak");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].args[0].String(), "sv-se-x-lfs");
+        EXPECT_EQ(calls[0].args[1].String(), "Hej, hur mår du?");
+        EXPECT_EQ(fs::path(calls[0].args[2].String()), stage.dir.Cache()) << "the temporary cache folder";
+        ASSERT_EQ(result.calls, 1);
+        ASSERT_NE(result.clip, nullptr);
+        EXPECT_NEAR(result.clip->Length(), 0.5f, 0.05f);
+        EXPECT_GT(Rms(result.Samples()), 0.05);
+        EXPECT_EQ(voice->TTSVoiceSamplerate(), 22050);
+        EXPECT_EQ(voice->SampleFormat(), TTSSampleFormat::PCM16);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_FALSE(fs::exists(written[0])) << "the helper's file is removed after the effect";
+    }
+    helper->JoinJavaThreads();
 }
 
 TEST(DeviceVoiceTest, TheWrapperListsTheDevicesVoicesOnceReady) {

@@ -1,6 +1,6 @@
 #include "speech/LoadCloudTTSCommand.h"
 #include "speech/LoadNativeTTSCommand.h"
-#include "platform/android/AndroidNativeTTSWrapper.h"
+#include "platform/desktop/DesktopNativeTTSWrapper.h"
 #include "speech/LoadVoiceCommand.h"
 
 #include "CloudPeer.h"
@@ -207,7 +207,7 @@ TEST_F(VoiceLoadCommandTest, WithoutAnInstalledWrapperThereAreNoDeviceVoices) {
 }
 
 TEST_F(VoiceLoadCommandTest, TheRealDeviceServiceListsItsVoices) {
-    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<AndroidNativeTTSWrapper>(); });
+    LoadNativeTTSCommand::SetWrapperFactory([] { return std::make_shared<DesktopNativeTTSWrapper>(); });
     LoadNativeTTSCommand command(LoadPriority::Normal, nullptr, RootMeta("native"), ContentLocation::BuiltinPath);
     const auto reports = RunCommand(stage, command);
     LoadNativeTTSCommand::SetWrapperFactory(nullptr);

@@ -136,5 +136,15 @@ TEST_F(SharingTest, WithoutTheJavaLayerOrTheHubEveryCallFailsAtOnce) {
     EXPECT_TRUE(bridge->CallsOf("SaveImageAsset").empty());
 }
 
+TEST_F(SharingTest, ACallThatFailsAtOnceLeavesNoSubscriptionBehind) {
+    std::vector<Outcome> outcomes;
+    native::Jni::UnregisterClass(AndroidNativeSharing::MEDIA_CLASS);
+    const std::size_t before = hub.RecievedOnResolved().HandlerCount();
+    AndroidNativeSharing::ShareText("hi", "s", Into(outcomes));
+    ASSERT_EQ(outcomes.size(), 1u);
+    // A subscription left on this hub would be taken for one on the next hub that comes at its address.
+    EXPECT_EQ(hub.RecievedOnResolved().HandlerCount(), before);
+}
+
 } // namespace
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "platform/android/AndroidRemoteConfig.h"
 
+#include "JavaAnswerTestSupport.h"
 #include "native/FakeJavaClass.h"
 #include "native/Jni.h"
 
@@ -29,12 +30,16 @@ struct Answers {
     }
 };
 
-TEST(AndroidRemoteConfig, TheJavaHelperIsAskedWithKeyDefaultAndListenerAndAnswersOnItsThread) {
+TEST(AndroidRemoteConfig, TheJavaHelperIsAskedWithKeyDefaultAndListenerAndAnswersOnceOnTheMainThread) {
+    testing::QueueScope queue;
     auto remote = std::make_shared<FakeJavaClass>(AndroidRemoteConfig::CONFIG_CLASS);
     remote->StaticMethod("getString", kSignature, [javaSide = remote.get()](const std::vector<JavaValue>& args) {
         auto listener = args[2].Object();
         const std::string value = args[0].String() == "banner" ? "remote-banner" : args[1].String();
-        javaSide->RunOnJavaThread([listener, value] { listener->Call("onValue", "(Ljava/lang/String;)V", {value}); });
+        javaSide->RunOnJavaThread([listener, value] {
+            listener->Call("onValue", "(Ljava/lang/String;)V", {value});
+            listener->Call("onValue", "(Ljava/lang/String;)V", {std::string("late")});
+        });
         return JavaValue();
     });
     native::Jni::RegisterClass(remote);
@@ -44,6 +49,8 @@ TEST(AndroidRemoteConfig, TheJavaHelperIsAskedWithKeyDefaultAndListenerAndAnswer
     config.GetConfigValue("other", "fallback", [&](const std::string& v) { answers.Add(v); });
     remote->JoinJavaThreads();
     native::Jni::UnregisterClass(AndroidRemoteConfig::CONFIG_CLASS);
+    EXPECT_TRUE(answers.values.empty()) << "nothing is answered on the Java thread";
+    queue.Drain();
 
     const auto calls = remote->CallsOf("getString");
     ASSERT_EQ(calls.size(), 2u);
@@ -51,7 +58,7 @@ TEST(AndroidRemoteConfig, TheJavaHelperIsAskedWithKeyDefaultAndListenerAndAnswer
     EXPECT_EQ(calls[0].args[1].String(), "none");
     std::sort(answers.values.begin(), answers.values.end());
     EXPECT_EQ(answers.values, (std::vector<std::string>{"fallback", "remote-banner"}));
-    for (const auto& id : answers.threads) EXPECT_NE(id, std::this_thread::get_id()) << "the listener runs on a Java thread";
+    for (const auto& id : answers.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(AndroidRemoteConfig, WithoutTheJavaClassOrWhenItsCallFailsTheDefaultAnswersAtOnce) {

@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         qv::ApplicationEventServiceProvider::ProvideApplicationEventService(nullptr);
+        qv::MainActivityWrapper::ForgetJavaLayer();
         NativeEventHandler_Reset();
         native::CallbackQueue::Shared().SetWakeUp(nullptr);
         native::CallbackQueue::Shared().Clear();

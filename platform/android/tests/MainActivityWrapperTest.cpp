@@ -11,6 +11,7 @@
 #include "native/CallbackQueue.h"
 #include "native/FakeJavaClass.h"
 #include "native/Jni.h"
+#include "native/NativeEventHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,29 @@ namespace {
 using native::FakeJavaClass;
 using native::JavaValue;
 
-constexpr const char* kInstance = "()Lcom/quorvane/quorvaneactivities/QuorvaneMainActivityWrapper;";
+constexpr const char* kInstance = MainActivityWrapper::INSTANCE_SIGNATURE;
+
+// The activity's set-up runs once a run; each test starts as a new run.
+struct FreshJavaLayer {
+    FreshJavaLayer() { MainActivityWrapper::ForgetJavaLayer(); }
+    ~FreshJavaLayer() {
+        native::Jni::UnregisterClass(MainActivityWrapper::ACTIVITY_CLASS);
+        MainActivityWrapper::ForgetJavaLayer();
+    }
+};
+
+constexpr const char* kMethodTexts[] = {
+    "Can't get activate view method id", "Can't get getWinDimensiones id", "Can't get isChrombook method",
+    "Can't get getAutoRotationSetting method", "Can't get logFirebaseEvent method", "Can't get setFirebaseUserProperty method",
+    "Can't get setFirebaseUserId method", "Can't get getLocale method"};
 
 TEST(MainActivityWrapper, WithoutTheActivityEveryQuestionTakesItsFallback) {
+    FreshJavaLayer fresh;
     engine::LogCapture log;
     MainActivityBridge bridge;
     EXPECT_FALSE(bridge.IsChromebook());
+    EXPECT_FALSE(MainActivityWrapper::IsScreenLocked());
+    EXPECT_EQ(MainActivityWrapper::GetActivityInstance(), nullptr);
     EXPECT_EQ(bridge.GetUserLocale(), "en-US");
     EXPECT_EQ(MainActivityWrapper::GetWindowDimensiones(), std::nullopt);
     bridge.DisplayView();
@@ -37,13 +55,16 @@ TEST(MainActivityWrapper, WithoutTheActivityEveryQuestionTakesItsFallback) {
     const auto& lines = log.Lines();
     EXPECT_GE(std::count_if(lines.begin(), lines.end(),
                             [](const auto& l) { return l.text.find("MainActivityInstance is null") != std::string::npos; }),
-              6);
+              7);
+    EXPECT_TRUE(log.Contains("Can't find singletonID"));
+    EXPECT_TRUE(log.Contains("Can't get singleton object"));
     EXPECT_TRUE(log.Contains("film_made")) << "without an activity the log is the sink";
     EXPECT_TRUE(log.Contains("plan"));
     for (const auto& line : lines) EXPECT_EQ(line.text.find("user-1234"), std::string::npos) << line.text;
 }
 
 TEST(MainActivityWrapper, AnalyticsTextCannotForgeLogLines) {
+    FreshJavaLayer fresh;
     engine::LogCapture log;
     MainActivityBridge bridge;
     bridge.LogFirebaseEvent("ev\nfake", "{\"a\":\"\\n\"}\n[ERROR] x");
@@ -53,6 +74,7 @@ TEST(MainActivityWrapper, AnalyticsTextCannotForgeLogLines) {
 }
 
 TEST(MainActivityWrapper, TheActivityIsAskedThroughItsSingleton) {
+    FreshJavaLayer fresh;
     auto activity = std::make_shared<FakeJavaClass>(MainActivityWrapper::ACTIVITY_CLASS);
     auto& java = *activity->Prototype();
     java.Method("logFirebaseEvent", "(Ljava/lang/String;Ljava/lang/String;)V");
@@ -61,6 +83,8 @@ TEST(MainActivityWrapper, TheActivityIsAskedThroughItsSingleton) {
     java.Method("activateView", "()V");
     java.Method("isChromebook", "()Z", [](auto&) { return JavaValue(true); });
     java.Method("getLocale", "()Ljava/lang/String;", [](auto&) { return JavaValue(std::string("sv-SE")); });
+    java.Method("getAutoRotationSetting", "()Z", [](auto&) { return JavaValue(true); });
+    java.Method("getWinDimensiones", "()[I", [](auto&) { return JavaValue(std::vector<int32_t>{1280, 800}); });
     activity->StaticMethod("getInstance", kInstance, [object = activity->Prototype()](auto&) { return JavaValue(object); });
     native::Jni::RegisterClass(activity);
     MainActivityBridge bridge;
@@ -70,7 +94,10 @@ TEST(MainActivityWrapper, TheActivityIsAskedThroughItsSingleton) {
     bridge.DisplayView();
     EXPECT_TRUE(bridge.IsChromebook());
     EXPECT_EQ(bridge.GetUserLocale(), "sv-SE");
-    native::Jni::UnregisterClass(MainActivityWrapper::ACTIVITY_CLASS);
+    EXPECT_TRUE(MainActivityWrapper::IsScreenLocked());
+    EXPECT_EQ(MainActivityWrapper::GetWindowDimensiones(), (std::vector<int32_t>{1280, 800}));
+    EXPECT_EQ(MainActivityWrapper::GetActivityInstance(), activity->Prototype());
+    EXPECT_EQ(activity->CallsOf("getInstance").size(), 1u) << "the singleton is asked for once";
 
     ASSERT_EQ(java.CallsOf("setFirebaseUserId").size(), 1u);
     EXPECT_EQ(java.CallsOf("setFirebaseUserId")[0].args[0].String(), "user-1234");
@@ -80,6 +107,62 @@ TEST(MainActivityWrapper, TheActivityIsAskedThroughItsSingleton) {
     ASSERT_EQ(java.CallsOf("setFirebaseUserProperty").size(), 1u);
     EXPECT_EQ(java.CallsOf("setFirebaseUserProperty")[0].args[1].String(), "free");
     EXPECT_EQ(java.CallsOf("activateView").size(), 1u);
+}
+
+TEST(MainActivityWrapper, TheSetUpLooksUpOnceAndAMissingMethodIsLoggedAndNeverCalled) {
+    FreshJavaLayer fresh;
+    auto activity = std::make_shared<FakeJavaClass>(MainActivityWrapper::ACTIVITY_CLASS);
+    auto& java = *activity->Prototype();
+    // Only two of the eight methods exist.
+    java.Method("isChromebook", "()Z", [](auto&) { return JavaValue(true); });
+    java.Method("setFirebaseUserId", "(Ljava/lang/String;)V");
+    activity->StaticMethod("getInstance", kInstance, [object = activity->Prototype()](auto&) { return JavaValue(object); });
+    native::Jni::RegisterClass(activity);
+    engine::LogCapture log;
+    MainActivityWrapper::Initialize();
+    EXPECT_TRUE(log.Contains("Creating GlobalRef for activityInstance"));
+    EXPECT_FALSE(log.Contains("Can't find singletonID"));
+    std::vector<std::string> missing;
+    for (const auto& line : log.Lines()) {
+        if (line.level == engine::LogLevel::Error) missing.push_back(line.text);
+    }
+    EXPECT_EQ(missing, (std::vector<std::string>{kMethodTexts[0], kMethodTexts[1], kMethodTexts[3], kMethodTexts[4],
+                                                 kMethodTexts[5], kMethodTexts[7]}))
+        << "in lookup order, each missing one once";
+
+    MainActivityBridge bridge;
+    EXPECT_TRUE(bridge.IsChromebook());
+    bridge.SetFirebaseUserId("user-1");
+    EXPECT_EQ(bridge.GetUserLocale(), "en-US");
+    EXPECT_FALSE(MainActivityWrapper::IsScreenLocked());
+    EXPECT_EQ(MainActivityWrapper::GetWindowDimensiones(), std::nullopt);
+    bridge.DisplayView();
+    bridge.LogFirebaseEvent("k", "{}");
+    EXPECT_EQ(java.Calls().size(), 2u) << "a missing method is never called";
+    EXPECT_EQ(activity->CallsOf("getInstance").size(), 1u);
+
+    // A singleton absent at set-up stays absent; a class registered later is not looked at.
+    MainActivityWrapper::ForgetJavaLayer();
+    native::Jni::UnregisterClass(MainActivityWrapper::ACTIVITY_CLASS);
+    EXPECT_FALSE(bridge.IsChromebook());
+    native::Jni::RegisterClass(activity);
+    EXPECT_FALSE(bridge.IsChromebook());
+    EXPECT_EQ(MainActivityWrapper::GetActivityInstance(), nullptr);
+    NativeEventHandler_Reset();
+}
+
+TEST(MainActivityWrapper, ASingletonThatIsNotReturnedLeavesEveryCallToItsFallback) {
+    FreshJavaLayer fresh;
+    auto activity = std::make_shared<FakeJavaClass>(MainActivityWrapper::ACTIVITY_CLASS);
+    activity->Prototype()->Method("isChromebook", "()Z", [](auto&) { return JavaValue(true); });
+    activity->StaticMethod("getInstance", kInstance); // answers null
+    native::Jni::RegisterClass(activity);
+    engine::LogCapture log;
+    EXPECT_FALSE(MainActivityWrapper::IsChromebook());
+    EXPECT_TRUE(log.Contains("Can't get singleton object"));
+    EXPECT_FALSE(log.Contains("Creating GlobalRef for activityInstance"));
+    EXPECT_TRUE(log.Contains("MainActivityInstance is null"));
+    EXPECT_TRUE(activity->Prototype()->Calls().empty());
 }
 
 TEST(MainActivityWrapper, ThePushTokenIsAskedTwiceAndEveryAnswerReachesTheHubOnTheMainThread) {
