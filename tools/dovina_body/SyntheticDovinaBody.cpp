@@ -249,7 +249,7 @@ Built BuildMesh() {
     const float sm = std::sin(RowPhi(mouthRow));
     for (int r = 0; r <= kMouthRows; ++r) {
         const float fr = static_cast<float>(r) / kMouthRows;
-        const float s = sm + 0.03f - 0.4f * fr;
+        const float s = sm + 0.03f - 0.42f * fr;
         for (int k = 0; k <= kMouthColumns; ++k) {
             const float fk = static_cast<float>(k) / kMouthColumns;
             const float theta = (fk * 2.0f - 1.0f) * (SyntheticDovinaBody::kMouthTheta + 0.12f);
@@ -458,11 +458,11 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
     };
     const float k = kScale;  // shape sizes were set for the body before its scale
 
-    // The jaw drops the lower lip and the chin, widening below the mouth, at most 2.3 cm unscaled.
+    // The jaw drops the lower lip and the chin, widening below the mouth, at most 3.3 cm unscaled.
     shape("dovina.jawOpen", [&](std::size_t v) {
         if (!lower(v)) return V{};
         const float width = kMouthTheta + (sm - info[v].s) * 2.2f;
-        return V{0.0f, -0.034f, -0.006f} * (k * Smooth(width, width * 0.35f, std::abs(info[v].theta)));
+        return V{0.0f, -0.05f, -0.008f} * (k * Smooth(width, width * 0.35f, std::abs(info[v].theta)));
     });
     auto eyeShape = [&](float side, auto&& move) {
         return [&, side, move](std::size_t v) {
