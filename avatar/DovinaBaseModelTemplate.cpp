@@ -83,16 +83,34 @@ std::shared_ptr<engine::Mesh> MeshFrom(const Json& description) {
     auto uv = Vectors2(Member(description, "uv"));
     if (uv.size() != count) throw std::runtime_error("texture coordinates and vertices differ in number");
     mesh->SetUv(std::move(uv));
-    auto triangles = Indexes(Member(description, "triangles"), count);
-    if (triangles.size() % 3 != 0) throw std::runtime_error("a triangle list is not in threes");
-    mesh->SetTriangles(std::move(triangles));
+    // One triangle list, or one per sub-mesh.
+    const Json& triangleLists = Member(description, "triangles");
+    const bool several = triangleLists.is_array() && !triangleLists.empty() && triangleLists.front().is_array();
+    if (several && triangleLists.size() > DovinaBaseModelTemplate::kMaxMeshes) throw std::runtime_error("a mesh has too many sub-meshes");
+    const std::size_t lists = several ? triangleLists.size() : 1;
+    for (std::size_t i = 0; i < lists; ++i) {
+        auto triangles = Indexes(several ? triangleLists[i] : triangleLists, count);
+        if (triangles.size() % 3 != 0) throw std::runtime_error("a triangle list is not in threes");
+        mesh->SetTriangles(std::move(triangles), static_cast<int>(i));
+    }
     return mesh;
 }
 
-std::unique_ptr<engine::Texture2D> SolidTexture(const Json& description) {
-    const auto c = Floats(Member(description, "color"), 4, 1);
+// A picture of the folder ("image", a plain file name) or one colour.
+std::unique_ptr<engine::Texture2D> DefaultTexture(const Json& description, const std::string& folder) {
     auto texture = std::make_unique<engine::Texture2D>(4, 4, engine::TextureFormat::RGBA32, false);
     texture->SetName(Member(description, "name").get<std::string>());
+    if (description.contains("image")) {
+        const Json& image = description["image"];
+        if (!image.is_string() || image.get<std::string>().empty() || image.get<std::string>().find_first_of("/\\") != std::string::npos ||
+            image.get<std::string>().find("..") != std::string::npos) {
+            throw std::runtime_error("a texture's image is not a plain name");
+        }
+        const auto bytes = engine::Resources::LoadBytes(folder + "/" + image.get<std::string>());
+        if (!bytes || !texture->LoadImage(*bytes)) throw std::runtime_error("the image " + image.get<std::string>() + " did not load");
+        return texture;
+    }
+    const auto c = Floats(Member(description, "color"), 4, 1);
     texture->SetPixels(std::vector<engine::Color>(16, engine::Color{c[0], c[1], c[2], c[3]}));
     texture->Apply(false, false);
     return texture;
@@ -163,7 +181,7 @@ void BuildInto(engine::Scene& scene, engine::Object& root, DovinaBaseModelTempla
             if (material->Name() == materialName) target = material.get();
         }
         if (target == nullptr) throw std::runtime_error("a texture names no material");
-        std::shared_ptr<engine::Texture2D> texture = SolidTexture(t);
+        std::shared_ptr<engine::Texture2D> texture = DefaultTexture(t, folder);
         target->SetTexture(Member(t, "property").get<std::string>(), texture.get());
         owned.textures.push_back(std::move(texture));
     }

@@ -36,6 +36,8 @@
 #include "engine/Time.h"
 #include "viewkit/LogText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -845,7 +847,31 @@ engine::Routine CharacterCreatorController::FetchDovinaCharacter(std::string has
         promise.Reject(Refusal(error));
         co_return;
     }
-    promise.Resolve(engine::Json{{"character", std::move(character)}});
+    engine::Json resolved{{"character", std::move(character)}};
+    if (std::string thumbnail = DovinaThumbnailOfAnswer(request->Text()); !thumbnail.empty()) resolved["thumbnail"] = std::move(thumbnail);
+    promise.Resolve(resolved);
+}
+
+std::string CharacterCreatorController::DovinaThumbnailOfAnswer(std::string_view answer) {
+    if (answer.empty() || answer.size() > DovinaMetadata::kMaxDocumentBytes * 4 + MAX_DOVINA_THUMBNAIL_LENGTH) return {};
+    const engine::Json document = engine::ParseJson(answer, false);
+    const auto member = document.is_object() ? document.find("thumbnail") : document.end();
+    if (member == document.end() || !member->is_string()) return {};
+    const std::string text = member->get<std::string>();
+    if (text.empty() || text.size() > MAX_DOVINA_THUMBNAIL_LENGTH) return {};
+    for (const std::string_view prefix : {"data:image/png;base64,", "data:image/jpeg;base64,"}) {
+        if (!text.starts_with(prefix)) continue;
+        const bool base64 = text.size() > prefix.size() && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()), text.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+        });
+        return base64 ? text : std::string();
+    }
+    // An address: no spaces, quotes or angle brackets, nothing the page could read as more.
+    if (!text.starts_with("https://") && !text.starts_with("http://")) return {};
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' || c == 0x7f;
+    });
+    return plain ? text : std::string();
 }
 
 std::string CharacterCreatorController::CheckDovinaTemplateForUpdates(const std::string& characterId,

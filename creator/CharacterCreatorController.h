@@ -82,6 +82,11 @@ public:
     // The character text of the platform's answer to the user endpoint, checked: the description
     // as an object, or the message that says what is wrong with the answer.
     static engine::Json DovinaCharacterOfAnswer(const std::string& hashKey, std::string_view answer, std::string& error);
+    // The answer's "thumbnail", the picture the page shows on her card: a PNG or JPEG as a base64
+    // data address or an http(s) address, at most MAX_DOVINA_THUMBNAIL_LENGTH long; empty for
+    // anything else, which the page is never given.
+    static constexpr std::size_t MAX_DOVINA_THUMBNAIL_LENGTH = 512 * 1024;
+    static std::string DovinaThumbnailOfAnswer(std::string_view answer);
 
     // ---- from the preview controller ----
     void SetAspectRatio(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);

@@ -31,7 +31,7 @@ TEST(DovinaBlendShape, TheSyntheticBodysShapesRoundTripByteForByte) {
     const auto body = SyntheticDovinaBody::Make();
     EXPECT_EQ(body.blendShapeBytes, ReadFixture("synthetic_blendshapes.bin"));
     const auto items = DovinaBlendShape::BytesToBlendShapeItems(body.blendShapeBytes);
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 46u);
     Bytes again;
     PutInt(again, static_cast<std::int32_t>(items.size()));
     for (const auto& item : items) item.WriteTo(again);
@@ -69,7 +69,7 @@ TEST(DovinaBlendShape, AttachedShapesMoveTheBodyAsTheReference) {
     const auto items = DovinaBlendShape::BytesToBlendShapeItems(body.blendShapeBytes);
     auto mesh = SyntheticDovinaBody::MakeMesh();
     for (const auto& item : items) item.AttachBlendShape(*mesh);
-    ASSERT_EQ(mesh->BlendShapeCount(), 6);
+    ASSERT_EQ(mesh->BlendShapeCount(), 46);
     const auto& base = mesh->Vertices();
     // The reference: the source shapes, with the writer's rules (small moves dropped, normals and
     // tangents weighted by the unused-normal weight of faceLong).

@@ -52,15 +52,16 @@ TEST_F(DovinaContextCombinerTest, OneMeshOfEveryPartWithSharedBonesAndTheFacialS
     EXPECT_EQ(merged->Name(), "COMBINED_MESH");
     const int bodyCount = body->SharedMesh()->VertexCount();
     EXPECT_EQ(merged->VertexCount(), bodyCount + band_->SharedMesh()->VertexCount() + hat_->SharedMesh()->VertexCount());
-    ASSERT_EQ(merged->SubMeshCount(), 3) << "one per part, body first";
+    const int bodySubMeshes = body->SharedMesh()->SubMeshCount();
+    ASSERT_EQ(merged->SubMeshCount(), bodySubMeshes + 2) << "the parts' sub-meshes, the body's first";
     EXPECT_EQ(merged->GetTriangles(0), body->SharedMesh()->GetTriangles(0));
-    EXPECT_EQ(merged->GetTriangles(1).front(), band_->SharedMesh()->GetTriangles(0).front() + static_cast<std::uint32_t>(bodyCount));
+    EXPECT_EQ(merged->GetTriangles(bodySubMeshes).front(), band_->SharedMesh()->GetTriangles(0).front() + static_cast<std::uint32_t>(bodyCount));
 
     engine::SkinnedMeshRenderer* combined = combiner.CombinedRenderer();
     ASSERT_NE(combined, nullptr);
-    ASSERT_EQ(combined->SharedMaterials().size(), 3u);
+    ASSERT_EQ(combined->SharedMaterials().size(), static_cast<std::size_t>(bodySubMeshes) + 2u);
     EXPECT_EQ(combined->SharedMaterials()[0], body->SharedMaterial());
-    EXPECT_EQ(combined->SharedMaterials()[2], hat_->SharedMaterial());
+    EXPECT_EQ(combined->SharedMaterials()[static_cast<std::size_t>(bodySubMeshes) + 1u], hat_->SharedMaterial());
     EXPECT_EQ(rig_.context->combined.Get(), combined);
     EXPECT_EQ(combined->GetTransform().Parent(), &rig_.avatar->GetTransform());
     EXPECT_EQ(combined->GetTransform().GetSiblingIndex(), 0);

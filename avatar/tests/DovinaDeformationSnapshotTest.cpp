@@ -212,8 +212,8 @@ TEST_F(DovinaDeformationSnapshotTest, SingleVerticesAreSkinnedByTheBodysBonesAnd
     EXPECT_LT(worst, 1e-4);
     EXPECT_FALSE(snapshot->GetVertex(-1));
     EXPECT_FALSE(snapshot->GetVertex(mesh->VertexCount()));
-    // The synthetic body is smaller than the measured vertex indexes.
-    EXPECT_FALSE(snapshot->GetVertex(DovinaDeformationSnapshot::HumanVertex::Head));
+    // The synthetic body is smaller than the measured feet's vertex indexes.
+    EXPECT_FALSE(snapshot->GetVertex(DovinaDeformationSnapshot::HumanVertex::LeftFoot));
     EXPECT_FALSE(snapshot->GetHeight());
 
     EXPECT_NE(snapshot->GetTransform(engine::HumanBodyBones::Hips), nullptr);

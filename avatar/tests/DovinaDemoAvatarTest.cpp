@@ -301,7 +301,8 @@ TEST_F(DovinaDemoAvatarTest, AnActorsLipSyncOpensTheMouthInThePictureOfItsFace) 
             (y < side / 2 ? lower : upper)++;
         }
     }
-    EXPECT_GT(lower, side * side / 40) << "the mouth opened in the picture";
+    // The mouth is a head's (a few of her head's width), not the whole front of the lower head.
+    EXPECT_GT(lower, side * side / 80) << "the mouth opened in the picture";
     EXPECT_GT(lower, 3 * upper) << "the change is at the mouth";
     RecordProperty("changed-lower", lower);
     RecordProperty("changed-upper", upper);

@@ -550,10 +550,10 @@ TEST(DovinaGlasses, TheFrameIsMeasuredBetweenItsEarAnchorsAndScaledByHalfTheDiff
     glasses.InitializeDeformer();
     EXPECT_EQ(glasses.VertexBoneCount(), 3u) << "nose bridge and both ears";
     EXPECT_TRUE(glasses.NeedBakedModifier());
-    // The synthetic body is smaller than the landmarks: the update ends with an error, as a lookup
-    // past the body does.
+    // The synthetic body has vertices at the landmarks' indexes (not where a real body has its
+    // ears): the update goes through.
     DovinaModifierContext modifier(static_cast<IDovinaModifierContextOwner&>(rig));
-    EXPECT_THROW(glasses.ApplyBakedModifier(modifier), std::out_of_range);
+    EXPECT_NO_THROW(glasses.ApplyBakedModifier(modifier));
 }
 
 TEST(DovinaWearable, ThePerItemTransformIsClampedAboutTheAnchor) {

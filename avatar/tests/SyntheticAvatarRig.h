@@ -118,7 +118,9 @@ public:
         skmr->SetSharedMesh(mesh.get());
         skmr->SetBones(rendererBones);
         skmr->SetRootBone(Bone("hips"));
-        skmr->SetSharedMaterial(Flat(color));
+        // One material a sub-mesh, as a part's renderer has.
+        engine::Material* material = Flat(color);
+        skmr->SetSharedMaterials(std::vector<engine::Material*>(static_cast<std::size_t>(std::max(1, mesh->SubMeshCount())), material));
         skmr->SetQuality(engine::SkinQuality::Bone2);
         meshes.push_back(std::move(mesh));
         return skmr;

@@ -425,7 +425,8 @@ TEST_F(CreatorControllerTest, ThePlatformsCharacterForACode) {
     ASSERT_TRUE(peer.Start());
     const engine::Json ruby = {{"characterId", "demo ruby?1"}, {"name", "Ruby"}, {"IsMale", false},
                                {"Properties", engine::Json::array({{{"name", "ClothesTop"}, {"value", "TOP#assets/TOP.prefab"}}})}};
-    peer.SetCharacter("demo ruby?1", ruby.dump());
+    const std::string picture = "data:image/png;base64,iVBORw0KGgo=";
+    peer.SetCharacter("demo ruby?1", ruby.dump(), picture);
     peer.SetCharacter("no-sex", engine::Json{{"characterId", "no-sex"}, {"Properties", engine::Json::array()}}.dump());
     DovinaService::SetAPIHost(peer.Address());
     struct Case {
@@ -448,6 +449,7 @@ TEST_F(CreatorControllerTest, ThePlatformsCharacterForACode) {
         if (c.message.empty()) {
             ASSERT_EQ(out.kind, "resolved") << out.data.dump();
             EXPECT_EQ(out.data["character"], ruby);
+            EXPECT_EQ(out.data.value("thumbnail", ""), picture) << "her picture beside her";
         } else {
             ASSERT_EQ(out.kind, "rejected") << out.data.dump();
             EXPECT_NE(out.data.value("message", "").find(c.message), std::string::npos) << out.data.dump();
@@ -490,6 +492,29 @@ TEST(CreatorDovinaAnswer, AnswersThatAreNoCharacterAreRefusedWithAReason) {
     std::string error;
     EXPECT_EQ(CharacterCreatorController::DovinaCharacterOfAnswer("h", ok, error).value("characterId", ""), "c") << error;
     EXPECT_EQ(CharacterCreatorController::DovinaCharacterOfAnswer("h", asText, error).value("IsMale", true), false) << error;
+}
+
+// The platform's picture of a character reaches the page only as a picture address.
+TEST(CreatorDovinaAnswer, TheThumbnailIsTakenOnlyAsAPictureAddress) {
+    const std::string png = "data:image/png;base64,iVBORw0KGgo=";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"j({"character": {}, "thumbnail": ")j" + png + R"j("})j", png},
+        {R"j({"thumbnail": "https://cdn.example/t/1.png"})j", "https://cdn.example/t/1.png"},
+        {R"j({"thumbnail": "javascript:alert(1)"})j", ""},
+        {R"j({"thumbnail": "data:text/html;base64,PGI+"})j", ""},
+        {R"j({"thumbnail": "data:image/png;base64,not base64!"})j", ""},
+        {R"j({"thumbnail": "https://cdn.example/a\" onerror=\"x"})j", ""},
+        {R"j({"thumbnail": 5})j", ""},
+        {R"j({"thumbnail": ""})j", ""},
+        {R"j({"character": {}})j", ""},
+        {"not json", ""},
+        {"", ""},
+        {R"j({"thumbnail": ")j" + png + std::string(CharacterCreatorController::MAX_DOVINA_THUMBNAIL_LENGTH, 'A') + R"j("})j", ""},
+    };
+    for (const auto& [answer, want] : cases) {
+        SCOPED_TRACE(answer.substr(0, 60));
+        EXPECT_EQ(CharacterCreatorController::DovinaThumbnailOfAnswer(answer), want);
+    }
 }
 
 } // namespace

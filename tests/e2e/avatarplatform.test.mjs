@@ -89,6 +89,27 @@ async function castAndOpen({ page }, code, who, name, beforeOpened = async () =>
   const card = page.locator('#characters .card', { hasText: who });
   await card.waitFor({ timeout: 10000 });
   assert.match(await card.textContent(), /avatar platform/);
+  // Her card shows the platform's picture of her, in many colours.
+  await page.waitForFunction((id) => {
+    const img = document.querySelector(`#characters .card[data-id="${id}"] img`);
+    return img && img.complete && img.naturalWidth > 0;
+  }, await card.getAttribute('data-id'), { timeout: 10000 });
+  const picture = await card.locator('img').evaluate((img) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    const colours = new Set();
+    let light = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      light += (data[i] + data[i + 1] + data[i + 2]) / 3;
+    }
+    return { colours: colours.size, light: light / (data.length / 4), shown: img.getBoundingClientRect().width };
+  });
+  assert.ok(picture.colours > 50 && picture.light > 60 && picture.shown > 20, `her thumbnail: ${JSON.stringify(picture)}`);
   // Listed among the characters a manuscript can cast, beside the built-in ones.
   let ruby;
   const until = Date.now() + 30000;
@@ -100,8 +121,11 @@ async function castAndOpen({ page }, code, who, name, beforeOpened = async () =>
   }
   assert.ok(ruby, `${who} is listed among the characters`);
 
-  const first = template.contents.instructions[0].parameters.actor1.id;
-  const instructions = JSON.parse(JSON.stringify(template.contents.instructions).replaceAll(`"${first}"`, `"${ruby.id}"`));
+  // She takes the first actor's place, and Mira (the first actor) the second's, so the film has a
+  // line of each.
+  const { actor1, actor2 } = template.contents.instructions[0].parameters;
+  const instructions = JSON.parse(JSON.stringify(template.contents.instructions).replaceAll(`"${actor1.id}"`, `"${ruby.id}"`)
+    .replaceAll(`"${actor2.id}"`, `"${actor1.id}"`));
   // After her first line she holds the shot for three seconds without a word.
   const line = instructions.findIndex((i) => i.type === 'dialogue' && i.parameters.character.id === ruby.id);
   const silent = JSON.parse(JSON.stringify(instructions[line]));
@@ -171,47 +195,61 @@ function frameChange(a, b) {
   return d / (a.length / 9);
 }
 
-// Her head in a close-up on the left: the first row of her skin and the middle of its next 50 rows.
-const isSkin = (r, g, b) => r > 150 && r - g > 50 && r - b > 50 && g > 60;
-function headOf(frame) {
-  let top = -1;
-  let sumX = 0;
-  let count = 0;
-  for (let y = 0; y < HEIGHT; y++) {
-    for (let x = 0; x < WIDTH / 2; x++) {
-      const i = (y * WIDTH + x) * 3;
-      if (!isSkin(frame[i], frame[i + 1], frame[i + 2])) continue;
-      if (top < 0) top = y;
-      if (y < top + 50) { sumX += x; count++; }
+// Where a speaker's mouth is in her close-up: the window of the frame's upper two thirds, in her
+// half of it, whose change over her line [from, to) most exceeds its change while she is quiet
+// [quietFrom, quietTo) in the same shot (her eyes and head move in both).
+const MOUTH_W = 40;
+const MOUTH_H = 24;
+function mouthWindow(frames, from, to, quietFrom, quietTo, right) {
+  const rows = Math.floor(HEIGHT * 2 / 3);
+  const acc = new Float64Array((rows + 1) * (WIDTH + 1));
+  const x0 = right ? WIDTH / 2 : 0;
+  const x1 = right ? WIDTH : WIDTH / 2;
+  const add = (start, end, weight) => {
+    for (let f = start + 1; f < end; f++) {
+      const a = frames[f - 1];
+      const b = frames[f];
+      for (let y = 0; y < rows; y++) {
+        for (let x = x0; x < x1; x++) {
+          const i = (y * WIDTH + x) * 3;
+          acc[(y + 1) * (WIDTH + 1) + x + 1] += weight * Math.abs(a[i] + a[i + 1] + a[i + 2] - b[i] - b[i + 1] - b[i + 2]);
+        }
+      }
+    }
+  };
+  add(from, to, 1 / Math.max(1, to - from - 1));
+  add(quietFrom, quietTo, -1 / Math.max(1, quietTo - quietFrom - 1));
+  // An integral image over the summed changes.
+  for (let y = 1; y <= rows; y++) {
+    for (let x = 1; x <= WIDTH; x++) {
+      acc[y * (WIDTH + 1) + x] += acc[(y - 1) * (WIDTH + 1) + x] + acc[y * (WIDTH + 1) + x - 1] - acc[(y - 1) * (WIDTH + 1) + x - 1];
     }
   }
-  return count ? { top, x: Math.round(sumX / count) } : null;
+  let best = { x: x0, y: 0, sum: -1 };
+  for (let y = 0; y + MOUTH_H <= rows; y += 2) {
+    for (let x = x0; x + MOUTH_W <= x1; x += 2) {
+      const at = (yy, xx) => acc[yy * (WIDTH + 1) + xx];
+      const sum = at(y + MOUTH_H, x + MOUTH_W) - at(y, x + MOUTH_W) - at(y + MOUTH_H, x) + at(y, x);
+      if (sum > best.sum) best = { x, y, sum };
+    }
+  }
+  return best;
 }
 
-// How much her lower face changes beyond what her whole head does between two frames: each frame's
-// face is taken where its head is (she sways), and the upper face's change (light and motion) is
-// taken off the mouth's.
-function mouthChange(a, b) {
-  const ha = headOf(a);
-  const hb = headOf(b);
-  if (!ha || !hb) return 0;
-  const band = (y0, y1) => {
-    let d = 0;
-    let n = 0;
-    for (let dy = y0; dy < y1; dy++) {
-      for (let dx = -35; dx < 35; dx++) {
-        const ya = ha.top + dy;
-        const yb = hb.top + dy;
-        if (ya >= HEIGHT || yb >= HEIGHT || ha.x + dx < 0 || hb.x + dx < 0) continue;
-        const i = (ya * WIDTH + ha.x + dx) * 3;
-        const j = (yb * WIDTH + hb.x + dx) * 3;
-        d += Math.abs(a[i] + a[i + 1] + a[i + 2] - b[j] - b[j + 1] - b[j + 2]);
+// The mean change of a window between successive frames [from, to), per pixel.
+function windowChange(frames, from, to, window) {
+  let d = 0;
+  let n = 0;
+  for (let f = from + 1; f < to; f++) {
+    for (let y = window.y; y < window.y + MOUTH_H; y++) {
+      for (let x = window.x; x < window.x + MOUTH_W; x++) {
+        const i = (y * WIDTH + x) * 3;
+        d += Math.abs(frames[f - 1][i] + frames[f - 1][i + 1] + frames[f - 1][i + 2] - frames[f][i] - frames[f][i + 1] - frames[f][i + 2]);
         n++;
       }
     }
-    return n ? d / n : 0;
-  };
-  return Math.max(0, band(65, 115) - band(5, 55));
+  }
+  return n ? d / n : 0;
 }
 
 test('a platform character imported by her code on the page acts in a film in her outfit', { timeout: 420000 }, async () => {
@@ -237,21 +275,32 @@ test('a platform character imported by her code on the page acts in a film in he
   const wide = outfitPixels(frameAt(film, 1.0));
   assert.ok(wide.count > 500, `outfit-red pixels above the floor: ${wide.count}`);
   assert.ok(wide.meanX < WIDTH / 2, `the red is where she stands, left of the middle: ${wide.meanX}`);
-  // Her close-up follows the wide shot: her line, then three seconds without a word, until the cut.
-  const frames = framesOf(film, Math.min(seconds, 14));
+  // Her close-up follows the wide shot: her line, then three seconds without a word, until the
+  // cut to Mira's close-up over her shoulder, in which Mira says her line.
+  const frames = framesOf(film, Math.min(seconds, 18));
   const cuts = [];
   for (let i = 1; i < frames.length; i++) if (frameChange(frames[i - 1], frames[i]) > 30) cuts.push(i);
   assert.ok(cuts.length >= 2, `the shots' cuts (tenths of a second): ${cuts}`);
   const [into, outOf] = cuts;
-  const mouth = (from, to) => {
-    let sum = 0;
-    for (let i = from + 1; i < to; i++) sum += mouthChange(frames[i - 1], frames[i]);
-    return sum;
-  };
-  const speaking = mouth(into + 1, outOf - 32);
-  const silent = mouth(outOf - 27, outOf - 1);
-  assert.ok(speaking > 3, `her mouth moves while she speaks: ${speaking.toFixed(2)} (silent ${silent.toFixed(2)})`);
-  assert.ok(speaking > 4 * silent, `and hardly while she is silent: ${silent.toFixed(2)} against ${speaking.toFixed(2)}`);
+  const miraEnd = Math.min(cuts[2] ?? frames.length, outOf + 25, frames.length);
+  const rubyMouth = mouthWindow(frames, into + 1, outOf - 32, outOf - 27, outOf - 1, false);
+  // Mira is quiet in her shot after her line, while she waves.
+  const miraQuiet = cuts[2] ?? frames.length;
+  const miraMouth = mouthWindow(frames, outOf + 3, miraEnd, miraEnd, miraQuiet, true);
+  const speaking = windowChange(frames, into + 1, outOf - 32, rubyMouth);
+  const silent = windowChange(frames, outOf - 27, outOf - 1, rubyMouth);
+  const mira = windowChange(frames, outOf + 3, miraEnd, miraMouth);
+  const said = `Ruby speaking ${speaking.toFixed(2)} at ${rubyMouth.x},${rubyMouth.y}, silent ${silent.toFixed(2)}, ` +
+    `Mira speaking ${mira.toFixed(2)} at ${miraMouth.x},${miraMouth.y}`;
+  if (process.env.QV_E2E_FRAMES) {
+    // Her face in her close-up, around the mouth found, for the eye.
+    execFileSync('ffmpeg', ['-v', 'error', '-y', '-ss', String((into + 8) / 10), '-i', film, '-frames:v', '1', '-vf',
+      `crop=160:180:${Math.max(0, rubyMouth.x - 60)}:${Math.max(0, rubyMouth.y - 130)}`, join(process.env.QV_E2E_FRAMES, 'ruby-face.png')]);
+  }
+  // Mira's mouth, found and measured the same way, is the yardstick of a mouth that speaks.
+  assert.ok(mira > 1, `Mira's mouth moves in her close-up: ${said}`);
+  assert.ok(speaking > mira / 2, `her mouth moves as a speaking mouth does: ${said}`);
+  assert.ok(speaking > 2.5 * silent, `and hardly while she is silent: ${said}`);
   const log = s.program.stderr();
   assert.doesNotMatch(log, /could not be loaded|has no controller to play/, log.slice(-3000));
 });

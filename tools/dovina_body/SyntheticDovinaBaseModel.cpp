@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
+#include "tools/dovina_body/SyntheticDovinaFace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +42,28 @@ engine::Json Flat(const std::vector<engine::Vector2>& values) {
     return out;
 }
 
-// A flat strip of quads with unit UVs, standing for a makeup layer's UV mesh.
-engine::Json UVMesh(const std::string& name, float y) {
-    std::vector<engine::Vector3> vertices{{-0.05f, y, 0.1f}, {0.05f, y, 0.1f}, {-0.05f, y + 0.02f, 0.1f}, {0.05f, y + 0.02f, 0.1f}};
-    std::vector<engine::Vector2> uv{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    return {{"name", name}, {"vertices", Flat(vertices)}, {"uv", Flat(uv)}, {"triangles", {0, 2, 1, 2, 3, 1}}};
+// A makeup layer's region: its strips of the body's texture as a mesh in the mixer's target
+// (-1 to 1 over the texture), the layer's picture laid along each strip.
+engine::Json UVMesh(const std::string& name, const std::vector<SyntheticDovinaFace::Strip>& strips) {
+    std::vector<engine::Vector3> vertices;
+    std::vector<engine::Vector2> uv;
+    std::vector<std::uint32_t> triangles;
+    for (const auto& strip : strips) {
+        const auto first = static_cast<std::uint32_t>(vertices.size());
+        const std::size_t n = strip.first.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const float along = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            vertices.push_back({2.0f * strip.first[i].x - 1.0f, 2.0f * strip.first[i].y - 1.0f, 0.0f});
+            vertices.push_back({2.0f * strip.second[i].x - 1.0f, 2.0f * strip.second[i].y - 1.0f, 0.0f});
+            uv.push_back({along, 0.0f});
+            uv.push_back({along, 1.0f});
+        }
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            const std::uint32_t a = first + 2 * i;
+            triangles.insert(triangles.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+        }
+    }
+    return {{"name", name}, {"vertices", Flat(vertices)}, {"uv", Flat(uv)}, {"triangles", triangles}};
 }
 
 std::string Material(const char* name, const char* shader) {
@@ -85,26 +103,30 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
         boneList.push_back({{"name", body.boneNames[i]}, {"parent", parent}, {"position", Vec(position)}, {"rotation", Quat(rotation)}});
     }
 
-    // The ring mesh stands a person's height from the root; each vertex follows its nearest bone,
-    // the trunk's among the trunk's, legs' and head's bones, the arms' among the arms' bones.
+    // The ring mesh stands a person's height from the root; each vertex of the trunk follows its
+    // nearest bone among the trunk's, legs' and head's bones, of the arms among the arms' bones;
+    // the head and all on it follow the head.
     auto isArm = [](const std::string& name) {
         for (const char* part : {"shoulder", "Arm", "hand", "thumb", "index", "middle", "ring", "little"}) {
             if (name.find(part) != std::string::npos) return true;
         }
         return false;
     };
+    using Part = SyntheticDovinaBody::Part;
     auto mesh = SyntheticDovinaBody::MakeMesh();
+    const auto parts = SyntheticDovinaBody::VertexParts();
     const auto& vertices = mesh->Vertices();
-    std::vector<engine::Vector2> uv;
+    const auto head = static_cast<std::size_t>(std::find(body.boneNames.begin(), body.boneNames.end(), "head") - body.boneNames.begin());
     engine::Json boneIndexes = engine::Json::array();
-    const int rings = 24, segments = 16;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
-        const int r = static_cast<int>(v) / segments, s = static_cast<int>(v) % segments;
-        uv.push_back({static_cast<float>(s) / segments, std::min(1.0f, static_cast<float>(r) / (rings - 1))});
+        if (parts[v] != Part::Trunk && parts[v] != Part::Arm) {
+            boneIndexes.push_back(head);
+            continue;
+        }
         std::size_t nearest = 0;
         float best = std::numeric_limits<float>::max();
         for (std::size_t b = 0; b < bones.size(); ++b) {
-            if (isArm(body.boneNames[b]) != (static_cast<int>(v) >= SyntheticDovinaBody::kTrunkVertexCount)) continue;
+            if (isArm(body.boneNames[b]) != (parts[v] == Part::Arm)) continue;
             const float d = (bones[b]->Position() - vertices[v]).SqrMagnitude();
             if (d < best - 1e-9f) {
                 best = d;
@@ -113,6 +135,8 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
         }
         boneIndexes.push_back(nearest);
     }
+    engine::Json triangles = engine::Json::array();
+    for (int i = 0; i < mesh->SubMeshCount(); ++i) triangles.push_back(mesh->GetTriangles(i));
     engine::Json bindposes = engine::Json::array();
     for (auto* bone : bones) {
         const engine::Matrix4x4 m = bone->WorldToLocalMatrix();
@@ -131,14 +155,14 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
     engine::Json model = {
         {"name", "DovinaBaseModel"},
         {"bones", boneList},
-        {"body", {{"name", "body"}, {"vertices", Flat(vertices)}, {"normals", Flat(mesh->Normals())}, {"uv", Flat(uv)},
-                  {"triangles", mesh->GetTriangles(0)}, {"boneIndexes", boneIndexes}, {"bindposes", bindposes}}},
+        {"body", {{"name", "body"}, {"vertices", Flat(vertices)}, {"normals", Flat(mesh->Normals())}, {"uv", Flat(mesh->Uv())},
+                  {"triangles", triangles}, {"boneIndexes", boneIndexes}, {"bindposes", bindposes}}},
         {"materials", {"body", "eye", "eyelash"}},
-        {"meshes", {UVMesh("eyebrow_uv", 1.52f * SyntheticDovinaBody::kScale), UVMesh("eyemakeup_uv", 1.5f * SyntheticDovinaBody::kScale),
-                    UVMesh("lips_uv", 1.44f * SyntheticDovinaBody::kScale)}},
-        {"textures", {{{"material", "body"}, {"property", "_SkinTex"}, {"name", "skin"}, {"color", {0.92, 0.78, 0.68, 1}}},
+        {"meshes", {UVMesh("eyebrow_uv", SyntheticDovinaFace::Brows()), UVMesh("eyemakeup_uv", SyntheticDovinaFace::Lids()),
+                    UVMesh("lips_uv", SyntheticDovinaFace::Lips())}},
+        {"textures", {{{"material", "body"}, {"property", "_SkinTex"}, {"name", "skin"}, {"image", "skin.png"}},
                       {{"material", "body"}, {"property", "_DetailTex"}, {"name", "skin_detail"}, {"color", {0.5, 0.5, 0.5, 0}}},
-                      {{"material", "eye"}, {"property", "_MainTex"}, {"name", "eye"}, {"color", {0.3, 0.2, 0.1, 1}}},
+                      {{"material", "eye"}, {"property", "_MainTex"}, {"name", "eye"}, {"image", "eye.png"}},
                       {{"material", "eyelash"}, {"property", "_MainTex"}, {"name", "eyelash"}, {"color", {0.05, 0.05, 0.05, 1}}}}},
         {"blendShapes", "dovina/DovinaBaseModel/blendshapes"},
         {"avatar", {{"name", "DovinaBaseModel"}, {"human", human}, {"skeleton", skeleton}}},
@@ -149,6 +173,10 @@ std::map<std::string, std::string> SyntheticDovinaBaseModel::Files() {
     files["dovina/DovinaBaseModel/body.json"] = Material("body", kBodyShader);
     files["dovina/DovinaBaseModel/eye.json"] = Material("eye", kEyeShader);
     files["dovina/DovinaBaseModel/eyelash.json"] = Material("eyelash", kEyeShader);
+    const auto skin = SyntheticDovinaFace::SkinPng();
+    const auto eye = SyntheticDovinaFace::EyePng(engine::Color(0.42f, 0.27f, 0.14f, 1.0f));
+    files["dovina/DovinaBaseModel/skin.png"] = std::string(skin.begin(), skin.end());
+    files["dovina/DovinaBaseModel/eye.png"] = std::string(eye.begin(), eye.end());
     files["dovina/DovinaBaseModel/blendshapes.bytes"] = std::string(body.blendShapeBytes.begin(), body.blendShapeBytes.end());
     files["dovina/body_kdtree.bytes"] = std::string(body.kdTreeBytes.begin(), body.kdTreeBytes.end());
     // The internal archive: the body, eye and eyelash materials whose shaders the body takes.

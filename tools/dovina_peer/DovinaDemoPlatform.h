@@ -1,7 +1,8 @@
 #pragma once
 // What the loopback peer serves for trying the avatar road: two characters, each in its own
-// outfit (a hosted top bundle with its colour), lips and eyebrow textures, and a makeup set (a zip
-// of eye-shadow and blusher images). Every asset is named by a hosted id, so a stored description
+// outfit (a hosted top bundle with its colour), with her own skin, lips and brow colours and a
+// picture of her, lips and eyebrow textures, and a makeup set (a zip of eye-shadow and blusher
+// images) that one of them wears. Every asset is named by a hosted id, so a stored description
 // stays valid whatever port the peer has. The same bytes every time.
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ public:
         bool male = false;
         std::string outfit;    // hosted id of the top bundle
         std::string topColor;  // RRGGBB
+        // The face (RRGGBB): skin, lips and brows; a made-up face wears the makeup set.
+        std::string skinColor, lipsColor, browColor, hairColor;
+        bool madeUp = false;
     };
     static const std::vector<Character>& Characters();
 
@@ -27,9 +31,13 @@ public:
     // A hosted avatar bundle whose primary asset is "assets/<id>.prefab": the synthetic body's top
     // in its wearer's colour.
     static std::vector<std::uint8_t> Outfit(const std::string& id);
+    // Her picture for the platform's answer: a portrait as a PNG data address.
+    static std::string Thumbnail(const Character& character);
     // A plain PNG of one colour.
     static std::vector<std::uint8_t> Texture(std::uint8_t r, std::uint8_t g, std::uint8_t b, int size = 8);
     static std::vector<std::uint8_t> MakeupSet();
+    // White, fading out towards the edges of the band it is laid along (the kit tints it).
+    static std::vector<std::uint8_t> BandTexture(float softness);
 
     static constexpr const char* kLipsTexture = "TEX_LIPS_DEMO";
     static constexpr const char* kEyebrowTexture = "TEX_EYEBROW_DEMO";

@@ -1,5 +1,7 @@
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
+#include "engine/Json.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@ struct DovinaPlatformPeer::State {
     std::thread thread;
     mutable std::mutex mutex;
     std::map<std::string, std::string> characters;
+    std::map<std::string, std::string> thumbnails;
     std::string contents = "{\"isSuccess\":true,\"contents\":[]}";
     std::string contentsEtag = "\"contents-1\"";
     std::map<std::string, std::vector<std::uint8_t>> assets;
@@ -74,7 +77,9 @@ DovinaPlatformPeer::DovinaPlatformPeer() : state_(std::make_shared<State>()) {
             response.set_content(R"({"isSuccess":false,"errorCode":"NOT_FOUND"})", "application/json");
             return;
         }
-        response.set_content("{\"isSuccess\": true, \"character\": " + it->second + "}", "application/json");
+        const auto thumbnail = state->thumbnails.find(hash);
+        const std::string picture = thumbnail == state->thumbnails.end() ? std::string() : ", \"thumbnail\": " + engine::Json(thumbnail->second).dump();
+        response.set_content("{\"isSuccess\": true, \"character\": " + it->second + picture + "}", "application/json");
     });
     server.Get("/v2/contents", [state](const httplib::Request& request, httplib::Response& response) {
         state->Record(request);
@@ -174,9 +179,11 @@ void DovinaPlatformPeer::Stop() {
 
 std::string DovinaPlatformPeer::Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void DovinaPlatformPeer::SetCharacter(const std::string& hash, const std::string& metadataJson) {
+void DovinaPlatformPeer::SetCharacter(const std::string& hash, const std::string& metadataJson, const std::string& thumbnail) {
     std::lock_guard lock(state_->mutex);
     state_->characters[hash] = metadataJson;
+    if (thumbnail.empty()) state_->thumbnails.erase(hash);
+    else state_->thumbnails[hash] = thumbnail;
 }
 
 void DovinaPlatformPeer::SetContents(const std::string& text, const std::string& etag) {

@@ -44,7 +44,8 @@ public:
     // "http://127.0.0.1:<port>".
     std::string Address() const;
 
-    void SetCharacter(const std::string& hash, const std::string& metadataJson);
+    // The thumbnail, when given, is the answer's picture address beside the character.
+    void SetCharacter(const std::string& hash, const std::string& metadataJson, const std::string& thumbnail = {});
     void SetContents(const std::string& text, const std::string& etag);
     void AddAsset(const std::string& id, std::vector<std::uint8_t> bytes);
     // The header answer: headerForm puts id and address in headers, otherwise in a JSON body.

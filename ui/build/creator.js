@@ -113,7 +113,8 @@ function importFromPlatform(button) {
   return run(button, 'creator-state', async () => {
     const answer = await call('GetDovinaCharacter', code);
     const character = answer && answer.character;
-    const thumbnail = character && typeof character.thumbnail === 'string' ? character.thumbnail : '';
+    // The platform's picture of her, beside her description.
+    const thumbnail = answer && typeof answer.thumbnail === 'string' ? answer.thumbnail : '';
     const saved = await call('ImportDovinaCharacter', code, JSON.stringify(character), thumbnail);
     if (saved && typeof saved.name === 'string' && saved.name) name = saved.name;
     $('dovina-code').value = '';

@@ -8,6 +8,7 @@
 #include "engine/Material.h"
 #include "engine/Json.h"
 #include "engine/Texture.h"
+#include "tools/dovina_body/SyntheticDovinaBody.h"
 #include "tools/dovina_peer/DovinaDemoPlatform.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(DovinaDemoPlatformTest, EachCharacterIsADescriptionOfHostedAssetsThePeerServes) {
     ASSERT_EQ(DovinaDemoPlatform::Characters().size(), 2u);
-    std::set<std::string> outfits, colours;
+    std::set<std::string> outfits, colours, faces;
     for (const auto& character : DovinaDemoPlatform::Characters()) {
         auto answer = Get("/user/" + character.hash + "?platform=p&language=en&version=1&resolve=false");
         ASSERT_TRUE(answer);
@@ -65,8 +66,18 @@ TEST_F(DovinaDemoPlatformTest, EachCharacterIsADescriptionOfHostedAssetsThePeerS
         EXPECT_NEAR(top.r, std::stoi(character.topColor.substr(0, 2), nullptr, 16) / 255.0f, 0.01f);
         EXPECT_NEAR(top.b, std::stoi(character.topColor.substr(4, 2), nullptr, 16) / 255.0f, 0.01f);
         colours.insert(character.topColor);
+        // Her picture beside her description.
+        EXPECT_EQ(body.value("thumbnail", "").rfind("data:image/png;base64,", 0), 0u);
+        // Her own face: skin, lips and brows; the made-up one wears the makeup set.
+        for (const auto& [flag, colour] : {std::pair{F::Skin, character.skinColor}, std::pair{F::Lips, character.lipsColor},
+                                           std::pair{F::Eyebrow, character.browColor}}) {
+            EXPECT_NEAR(metadata->GetColor(flag).g, std::stoi(colour.substr(2, 2), nullptr, 16) / 255.0f, 0.01f) << colour;
+        }
+        faces.insert(character.skinColor + character.lipsColor + character.browColor);
+        EXPECT_EQ(!metadata->Get(F::MakeupSet).empty(), character.madeUp);
         for (F flag : {F::ClothesTop, F::Lips, F::Eyebrow, F::MakeupSet}) {
             const std::string value = metadata->Get(flag);
+            if (flag == F::MakeupSet && !character.madeUp) continue;
             auto path = DovinaAssetPath::CreateFromOutside(value, {}, error);
             ASSERT_TRUE(path.has_value()) << value << ": " << error;
             const auto kind = flag == F::ClothesTop ? DovinaAssetPathType::HostedAssetBundleAsset : DovinaAssetPathType::HostedAsset;
@@ -78,6 +89,7 @@ TEST_F(DovinaDemoPlatformTest, EachCharacterIsADescriptionOfHostedAssetsThePeerS
     }
     EXPECT_EQ(outfits.size(), 2u) << "two outfits";
     EXPECT_EQ(colours.size(), 2u) << "of two colours";
+    EXPECT_EQ(faces.size(), 2u) << "two faces";
     auto unknown = Get("/user/nobody");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status, 404);
@@ -110,12 +122,14 @@ TEST_F(DovinaDemoPlatformTest, AnOutfitIsAnAvatarBundleWhosePrimaryAssetItsDescr
 }
 
 TEST_F(DovinaDemoPlatformTest, TexturesArePicturesOfTheirColourAndTheMakeupSetAZipOfFlagNamedPictures) {
+    // The lips' picture is white (her colour tints it), fading out at the edges of its band.
     engine::Texture2D lips(1, 1);
     ASSERT_TRUE(lips.LoadImage(Asset(DovinaDemoPlatform::kLipsTexture)));
-    EXPECT_EQ(lips.Width(), 8);
-    const engine::Color c = lips.GetPixel(3, 3);
-    EXPECT_NEAR(c.r, 200 / 255.0f, 0.01f);
-    EXPECT_NEAR(c.g, 60 / 255.0f, 0.01f);
+    EXPECT_EQ(lips.Width(), 32);
+    const engine::Color c = lips.GetPixel(16, 16);
+    EXPECT_NEAR(c.r, 1.0f, 0.01f);
+    EXPECT_NEAR(c.a, 1.0f, 0.01f);
+    EXPECT_LT(lips.GetPixel(0, 16).a, 0.2f);
 
     auto set = Asset(DovinaDemoPlatform::kMakeupSet);
     zip_error_t zipError;
@@ -139,6 +153,12 @@ TEST_F(DovinaDemoPlatformTest, TexturesArePicturesOfTheirColourAndTheMakeupSetAZ
         zip_fclose(file);
         engine::Texture2D picture(1, 1);
         EXPECT_TRUE(picture.LoadImage(bytes)) << name;
+        if (flag != "Blusher") continue;
+        // The blush multiplies the whole skin: white but for the cheeks, so the body keeps its colour.
+        const engine::Vector2 cheek = SyntheticDovinaBody::HeadUv(SyntheticDovinaBody::kCheekTheta, SyntheticDovinaBody::kCheekS);
+        const engine::Color body = picture.GetPixelBilinear(0.5f, 0.2f), onCheek = picture.GetPixelBilinear(cheek.x, cheek.y);
+        EXPECT_NEAR(body.g, 1.0f, 0.01f);
+        EXPECT_LT(onCheek.g, 0.85f);
     }
     zip_close(zip);
 }
