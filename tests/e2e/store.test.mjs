@@ -5,10 +5,10 @@ import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import http from 'node:http';
 import { crc32 } from 'node:zlib';
-import { openCallingPage, root, test, useProgram } from './support.mjs';
+import { openCallingPage, programBinary, root, test, useProgram } from './support.mjs';
 
 // A zip archive of stored entries: what a downloaded voice is.
 function zip(entries) {
@@ -210,6 +210,26 @@ test('every store call answers from the page, and bad arguments are refused', { 
   }
   const refused = await promise('InstallUI', '{"not": "a list"}');
   assert.equal(refused.kind, '_promiseRejected');
+  await page.close();
+});
+
+test('content that came with the program is refused from uninstall with a message, and stays usable', { timeout: 120000 }, async () => {
+  const { page, call, promise } = await openCallingPage(session.browser, session.program.address);
+  for (const id of ['actor.mira', 'scene.livingroom']) {
+    await assert.rejects(call('Store.uninstallProduct', JSON.stringify({ id })),
+      (e) => e.message.includes(`Content that came with the program cannot be uninstalled: ${id}`), id);
+    assert.equal(await call('Store.statusForThisProduct', id), 'installed', id);
+  }
+  assert.deepEqual(await statusesOf(page, 'actor.mira'), [], 'no status says it went');
+  const listing = await promise('GetContent');
+  assert.ok(listing.data.characters.some((c) => c.id === 'actor.mira'), 'still listed');
+  assert.ok(listing.data.scenes.some((c) => c.id === 'scene.livingroom'), 'still listed');
+  // The template that casts her still makes a manuscript.
+  const template = JSON.parse(readFileSync(join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots',
+    'template.welcome.quordoc'), 'utf8'));
+  const made = await promise('AddManuscriptFromTemplate', 'After the refused uninstall', '{}',
+    JSON.stringify(template.contents.instructions));
+  assert.equal(made.kind, '_promiseResolved', JSON.stringify(made.data));
   await page.close();
 });
 
