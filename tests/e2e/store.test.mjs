@@ -97,6 +97,8 @@ function products() {
   return [
     { id: voiceId, name: 'Mira (Caribbean voice)', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
     { id: 'scene.harbour', name: 'Harbour', kind: 'bundle', downloadUrl: `${base}/files/harbour.qcf`, md5: '123' },
+    { id: 'voice..escape', name: 'Escape', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
+    { id: 'scene.local', name: 'Local', kind: 'bundle', downloadUrl: 'file:///etc/hostname', md5: '1' },
   ];
 }
 
@@ -158,6 +160,27 @@ test('the store screen installs a voice from the product list with its progress,
   assert.ok(!listing.data.voices.some((v) => v.id === voiceId), 'the listing no longer shows it');
   await page.waitForFunction((sel) => !document.querySelector(sel), installed);
   assert.deepEqual(dataFiles(), [], 'its files are gone');
+  await page.close();
+});
+
+test('a product the program refuses says so on the store screen with its reason, never waiting', { timeout: 120000 }, async () => {
+  const { page } = await openCallingPage(session.browser, session.program.address);
+  await page.click('#nav-store');
+  await page.fill('#store-url', `${base}/products.json`);
+  await page.click('#store-load');
+  const cases = [['voice..escape', 'the product id holds ".."'], ['scene.local', 'only http and https addresses are downloaded']];
+  for (const [id, reason] of cases) {
+    const row = `#store-products li[data-id="${id}"]`;
+    await page.waitForSelector(`${row}[data-status]`);
+    await page.click(`${row} .store-install`);
+    await page.waitForSelector(`${row}[data-status="not_installed"]`, { timeout: 30000 });
+    const shown = await page.textContent(`${row} .store-status`);
+    assert.ok(shown.startsWith(`Refused: ${reason}`), `${id}: ${shown}`);
+    assert.equal(await page.isVisible(`${row} .store-install`), true, 'it can be tried again');
+    const states = await statusesOf(page, id);
+    assert.deepEqual(states.map((s) => s.status), ['not_installed'], id);
+  }
+  assert.ok(!served.some((u) => u.includes('escape')), 'nothing was fetched for the refused id');
   await page.close();
 });
 

@@ -158,6 +158,9 @@ qv.on('bundleStatusChanged', (text) => {
   }
   if (!state || typeof state.productId !== 'string') return;
   show(state.productId, state.status, state.progress);
+  // A product the program refused says why.
+  const row = rows.get(state.productId);
+  if (row && typeof state.reason === 'string' && state.reason) row.status.textContent = `Refused: ${state.reason}`;
   if (state.status === 'installed' || state.status === 'not_installed') refreshInstalled();
 });
 
