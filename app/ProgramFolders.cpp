@@ -17,6 +17,8 @@ namespace {
 
 void GuardShaderCache() {
     namespace fs = std::filesystem;
+    const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if (off && *off && std::string(off) != "false" && std::string(off) != "0") return;
     const char* own = std::getenv("MESA_SHADER_CACHE_DIR");
     fs::path folder = own && *own ? fs::path(own) : fs::path(FilePaths::TemporaryCachePath());
     std::error_code ec;
@@ -49,14 +51,12 @@ std::filesystem::path ProgramFolders::ProgramFile() {
 }
 
 void ProgramFolders::KeepShaderCache() {
-    namespace fs = std::filesystem;
     const char* own = std::getenv("MESA_SHADER_CACHE_DIR");
     const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
     if ((own && *own) || (off && *off)) return;
-    const fs::path cache = fs::path(FilePaths::TemporaryCachePath()) / SHADER_CACHE_FOLDER;
-    std::error_code ec;
-    fs::create_directories(cache, ec);
-    if (!ec) ::setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+    // The driver maps its cache files: a write to one after the disk has filled kills the
+    // program with SIGBUS, whatever the disk held at start-up. Shaders are compiled each start.
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 }
 
 bool ProgramFolders::Apply() {

@@ -21,11 +21,11 @@ public:
     // full disk kills the program.
     static bool Apply();
     static constexpr std::uintmax_t SHADER_CACHE_MIN_FREE = 64u * 1024u * 1024u;
-    // The program's own: the driver keeps its compiled shaders in SHADER_CACHE_FOLDER of the
-    // temporary cache folder, unless MESA_SHADER_CACHE_DIR names one or the cache is off. Before
-    // Apply, which may turn it off on a full disk.
+    // The graphics driver's shader cache is off, unless MESA_SHADER_CACHE_DIR or
+    // MESA_SHADER_CACHE_DISABLE says otherwise: a disk that fills after start-up must not kill
+    // the program through the driver's mapped cache files. Before Apply, which also turns a cache
+    // asked for off on a disk already short.
     static void KeepShaderCache();
-    static constexpr const char* SHADER_CACHE_FOLDER = "ShaderCache";
 };
 
 } // namespace qv

@@ -26,6 +26,7 @@
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
+#include "characters/library/LibraryFiles.h"
 #include "creator/CharacterCreatorController.h"
 #include "host/startup/CharacterCreatorService.h"
 #include "content/DovinaCCInstance.h"
@@ -120,6 +121,11 @@ engine::Routine ListSavedCharacters(engine::Ref<CharacterObjectManager> library,
         co_await engine::NextFrame{};
     }
     CharacterObjectManager* manager = library.Get();
+    // A program ended during a rename or save leaves its staging file, or two files of one id;
+    // cleared before the first listing reads the folder.
+    if (manager && !manager->IsListingCharacters() && !manager->FileWrapper()) {
+        LibraryFiles::RemoveLeftovers(FilePaths::LocalCharacterCreatorFilesPath());
+    }
     if (!manager || manager->IsListingCharacters() || manager->FileWrapper()) {
         // A listing somebody else started counts once it has ended.
         while ((manager = library.Get()) && manager->IsListingCharacters() && std::chrono::steady_clock::now() < until) {

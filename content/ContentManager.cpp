@@ -6,6 +6,7 @@
 #include "content/LoadCustomContentCommand.h"
 #include "content/MusicContent.h"
 #include "content/SceneContent.h"
+#include "content/UnzipVoiceContent.h"
 #include "content/VoiceLoadCommands.h"
 #include "host/files/FilePaths.h"
 #include "host/startup/UserInterface.h"
@@ -131,6 +132,9 @@ void ContentManager::DeleteOldContent() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path folder = FilePaths::LocalVoicesPath();
+    // An archive unpacked when the program ended leaves its own folder; the archive itself stays.
+    RemoveUnzipLeftovers(folder);
+    RemoveUnzipLeftovers(FilePaths::LocalLanguagesPath());
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code typeError;
         if (!entry.is_regular_file(typeError) || entry.path().extension() != ".voice") continue;

@@ -1,7 +1,9 @@
 #pragma once
-// Voice and language archives: unpacked into the folder that holds them on a worker thread, the
-// archive deleted, and every voice meta file it held listed again for the same load pass at
-// priority 1.
+// Voice and language archives: unpacked on a worker thread into a folder of their own beside the
+// archive, then moved into the folder that holds it, the archive deleted, and every voice meta
+// file it held listed again for the same load pass at priority 1. An archive with one entry that
+// is not a plain file or folder inside it, or one that would change a file or folder holding
+// another voice's meta, changes nothing.
 #include "content/ContentFile.h"
 #include "content/ContentTypes.h"
 #include "content/UnzipWorker.h"
@@ -33,12 +35,18 @@ struct UnzipLimits {
     std::chrono::milliseconds stopGrace = std::chrono::seconds(10);
 };
 
+// The unpacking folders beside an archive are named with this, followed by a random part.
+inline constexpr const char* kUnzipStagingPrefix = ".unzip-";
+
+// Removes the unpacking folders that a program ended while unpacking left in the folder.
+void RemoveUnzipLeftovers(const std::filesystem::path& folder);
+
 // Whether the archive opens and every entry's data reads back with its checksum, within the
 // limits. Never throws.
 bool ValidateZipFile(const std::filesystem::path& archive, const UnzipLimits& limits = {});
 
-// The worker's part: tests the archive, writes its entries below the archive's folder and deletes
-// the archive. Never throws; errors come back in the outcome.
+// The worker's part: tests the archive, unpacks it whole, moves it into the archive's folder and
+// deletes the archive; a failure removes what it unpacked. Never throws; errors come back in the outcome.
 UnzipOutcome UnzipProcess(const std::filesystem::path& archive, const UnzipLimits& limits,
                           const std::atomic<bool>* cancel = nullptr);
 

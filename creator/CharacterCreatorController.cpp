@@ -35,12 +35,14 @@
 #include "engine/Texture.h"
 #include "engine/Time.h"
 #include "viewkit/LogText.h"
+#include "viewkit/View.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace qv {
@@ -610,6 +612,11 @@ bool CharacterCreatorController::DeleteCharacter(const std::string& id) {
     }
 }
 
+namespace {
+// What every write that fails for room tells the page.
+constexpr const char* kNoSpace = "Not enough disk space";
+} // namespace
+
 bool CharacterCreatorController::RenameCharacter(const std::string& id, const std::string& name) {
     ICreatorService* service = Service();
     if (!service) return false;
@@ -627,6 +634,8 @@ bool CharacterCreatorController::RenameCharacter(const std::string& id, const st
         return renamed;
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, e.what(), e);
+        // A full disk is said, as the other writes say it; the old files stay.
+        if (std::string_view(e.what()).find(kNoSpace) != std::string_view::npos) throw viewkit::CallError(kNoSpace);
         return false;
     }
 }
@@ -639,9 +648,16 @@ std::string CharacterCreatorController::CopyCharacter(const std::string& id, con
         return promise.ToJsonString();
     }
     std::weak_ptr<bool> alive = alive_;
-    service->CopyCharacter(id, name, [this, alive, promise](CharacterReferencePtr copy) mutable {
+    // The library answers a failed write with no copy; its file error says why.
+    auto failure = std::make_shared<std::string>();
+    service->SetFileErrorHandler([failure, id](const std::string& characterId, const std::string& message) {
+        if (characterId == id) *failure = message;
+    });
+    service->CopyCharacter(id, name, [this, alive, promise, failure](CharacterReferencePtr copy) mutable {
         if (!copy || !copy->JSONTemplate) {
-            promise.Reject(Refusal("There is no such character to copy"));
+            promise.Reject(Refusal(failure->find(kNoSpace) != std::string::npos ? kNoSpace
+                                   : failure->empty()                          ? "There is no such character to copy"
+                                                                               : "The character could not be copied"));
             return;
         }
         RegisterSavedCharacter(copy);

@@ -104,7 +104,8 @@ TEST(Program, AStandbyWorkerEndsWithoutAJobAndRefusesAJobThatIsNone) {
     }
 }
 
-// The graphics driver maps its shader cache: on a full cache disk the program turns it off and runs.
+// The graphics driver maps its shader cache: a cache asked for on a full disk is turned off and the
+// program runs.
 TEST(Program, AFullCacheDiskTurnsTheDriversShaderCacheOff) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     TempFolder data;
@@ -112,7 +113,8 @@ TEST(Program, AFullCacheDiskTurnsTheDriversShaderCacheOff) {
     fs::create_directories(cache);
     ASSERT_EQ(Shell("mount -t tmpfs -o size=1m tmpfs " + Quote(cache.string())).exitCode, 0);
     Shell("dd if=/dev/zero of=" + Quote((cache / "filler").string()) + " bs=64k");
-    const Outcome run = Shell("cd " + Quote(data.path.string()) + " && env -u QV_TEST -u MESA_SHADER_CACHE_DIR DISPLAY= XDG_DATA_HOME=" +
+    const Outcome run = Shell("cd " + Quote(data.path.string()) + " && env -u QV_TEST -u MESA_SHADER_CACHE_DISABLE MESA_SHADER_CACHE_DIR=" +
+                              Quote(cache.string()) + " DISPLAY= XDG_DATA_HOME=" +
                               Quote(data.path.string()) + " XDG_CACHE_HOME=" + Quote(cache.string()) + " " +
                               Quote((kBuild / "app" / "quorvane").string()) + " --frames 30");
     const Outcome unmounted = Shell("umount " + Quote(cache.string()) + " || umount -l " + Quote(cache.string()));

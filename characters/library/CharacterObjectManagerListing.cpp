@@ -82,10 +82,13 @@ void RunWorker(std::shared_ptr<IFileWrapper> store, std::shared_ptr<ListingState
             std::lock_guard<std::mutex> guard(state->lock);
             remote = state->remotePaths;
         }
+        // A predefined actor the user renamed is held under another name: it is not copied again.
+        std::vector<std::string> held = remote;
+        for (const FileHandlePtr& file : store->ListFiles("", "*.qcd")) held.push_back(file->Name());
         for (const auto& [id, reference] : state->predefined) {
-            const auto held = std::find_if(remote.begin(), remote.end(), [&id](const std::string& p) { return p.find(id) != std::string::npos; });
-            if (held != remote.end()) {
-                engine::Log::Info("Predefined actor with remote path: " + *held + " already exists");
+            const auto found = std::find_if(held.begin(), held.end(), [&id](const std::string& p) { return p.find(id) != std::string::npos; });
+            if (found != held.end()) {
+                engine::Log::Info("Predefined actor with remote path: " + *found + " already exists");
                 continue;
             }
             for (const FileHandlePtr& file : {reference->CharacterFile, reference->ThumbnailFile}) {

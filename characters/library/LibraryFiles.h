@@ -8,6 +8,7 @@
 #include "host/files/IFileHandle.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +40,11 @@ public:
     // Deletes the file when present; throws when it stays.
     static void DeleteIfPresent(const FileHandlePtr& file);
     static bool SamePath(const FileHandlePtr& a, const FileHandlePtr& b);
+    // What a program ended during a write leaves in a character folder: the staging files of
+    // unfinished writes are removed, and of several whole character files of one id only the
+    // newest stays (with a thumbnail: its own, else the newest of the others). Main thread, at
+    // start-up, before the folder is listed.
+    static void RemoveLeftovers(const std::filesystem::path& folder);
 };
 
 } // namespace qv

@@ -124,7 +124,7 @@ TEST(UnzipVoiceContent, RequestPassUnpacksAndTakesTheMetaFilesInTheSamePass) {
     EXPECT_FALSE(fs::exists(root / "pack.zip"));
 }
 
-TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
+TEST(UnzipVoiceContent, OneEntryThatWouldLeaveTheFolderRefusesTheWholeArchive) {
     const fs::path base = Folder("hostile");
     const fs::path outside = base / "outside";
     fs::create_directories(outside);
@@ -138,6 +138,7 @@ TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
         {"absolute path", {{ZipEntry::File, (outside / "abs.voicemeta").string(), "x"}}},
         {"link entry", {{ZipEntry::Link, "link", "../outside"}, {ZipEntry::File, "link/evil.voicemeta", "x"}}},
         {"link on disk", {{ZipEntry::File, "out/evil.voicemeta", "x"}}},
+        {"a file that is also a folder", {{ZipEntry::File, "ok.voice", "x"}, {ZipEntry::File, "ok.voice/inner", "y"}}},
     };
     for (const Case& c : cases) {
         const fs::path target = base / "target";
@@ -146,21 +147,82 @@ TEST(UnzipVoiceContent, EntriesThatWouldLeaveTheFolderAreNotWritten) {
         fs::remove_all(outside);
         fs::create_directories(outside);
         fs::create_directory_symlink(outside, target / "out");
-        std::vector<ZipEntry> entries = c.entries;
-        entries.push_back({ZipEntry::File, "ok.txt", "fine"});
+        std::vector<ZipEntry> entries = {{ZipEntry::File, "ok/ok.voicemeta", "{}"}, {ZipEntry::File, "ok.txt", "fine"}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
         WriteZip(target / "v.zip", entries);
         Listings listings;
         StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
                                     ContentLocation::DocumentsPath, nullptr));
         EXPECT_TRUE(fs::is_empty(outside)) << c.what;
         EXPECT_FALSE(fs::exists(base / "escape.voicemeta")) << c.what;
-        EXPECT_FALSE(fs::is_symlink(target / "link")) << c.what;
-        EXPECT_EQ(Read(target / "ok.txt"), "fine") << c.what;
-        EXPECT_FALSE(fs::exists(target / "v.zip")) << c.what;
-        // Only the link case writes its file, and then into a real folder of the target.
-        const bool inside = fs::exists(target / "link" / "evil.voicemeta");
-        EXPECT_EQ(listings.NumItems(), inside ? 1 : 0) << c.what;
+        EXPECT_EQ(Tree(target), std::vector<fs::path>{"out"}) << c.what << ": nothing written, the archive deleted";
+        EXPECT_TRUE(fs::is_symlink(target / "out")) << c.what;
+        EXPECT_EQ(listings.NumItems(), 0) << c.what;
     }
+}
+
+TEST(UnzipVoiceContent, AnArchiveThatFailsHalfWayLeavesNothingOfItself) {
+    const fs::path target = Folder("halfway");
+    Write(target / "anna" / "anna.voice", "anna's own");
+    // The second entry cannot be written once the first is: a folder where a file went.
+    WriteZip(target / "v.zip", {{ZipEntry::File, "bob/bob.voicemeta", "{}"},
+                                {ZipEntry::File, "bob/bob.voice", Noise(300000, 4)},
+                                {ZipEntry::File, "bob/bob.voice/more", "x"}});
+    Listings listings;
+    StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
+                                ContentLocation::DocumentsPath, nullptr));
+    EXPECT_EQ(Tree(target), (std::vector<fs::path>{"anna", "anna/anna.voice"}));
+    EXPECT_EQ(Read(target / "anna" / "anna.voice"), "anna's own");
+    EXPECT_EQ(listings.NumItems(), 0);
+}
+
+TEST(UnzipVoiceContent, AnArchiveThatWouldChangeAnotherVoiceChangesNothing) {
+    const std::string annaMeta = R"({"id":"voice.anna"})";
+    const std::string evilMeta = R"({"id":"voice.evil"})";
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"another voice's data file", {{ZipEntry::File, "evil/evil.voicemeta", evilMeta}, {ZipEntry::File, "anna/anna.voice", "evil"}}},
+        {"another voice's meta file", {{ZipEntry::File, "anna/anna.voicemeta", evilMeta}}},
+        {"a new file in another voice's folder", {{ZipEntry::File, "anna/icon.png", "evil"}}},
+        {"another voice's meta at the top", {{ZipEntry::File, "top.voicemeta", evilMeta}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path target = Folder("other");
+        Write(target / "anna" / "anna.voicemeta", annaMeta);
+        Write(target / "anna" / "anna.voice", "anna's own");
+        Write(target / "top.voicemeta", annaMeta);
+        WriteZip(target / "v.zip", c.entries);
+        Listings listings;
+        StepToEnd(UnzipVoiceContent(listings, std::make_shared<NormalFileHandle>(target / "v.zip"),
+                                    ContentLocation::DocumentsPath, nullptr));
+        EXPECT_EQ(Tree(target), (std::vector<fs::path>{"anna", "anna/anna.voice", "anna/anna.voicemeta", "top.voicemeta"}))
+            << c.what;
+        EXPECT_EQ(Read(target / "anna" / "anna.voice"), "anna's own") << c.what;
+        EXPECT_EQ(Read(target / "anna" / "anna.voicemeta"), annaMeta) << c.what;
+        EXPECT_EQ(listings.NumItems(), 0) << c.what;
+    }
+
+    // The voice's own archive replaces its folder whole.
+    const fs::path target = Folder("own");
+    Write(target / "anna" / "anna.voicemeta", annaMeta);
+    Write(target / "anna" / "old.voice", "old");
+    WriteZip(target / "v.zip", {{ZipEntry::File, "anna/anna.voicemeta", annaMeta}, {ZipEntry::File, "anna/anna.voice", "new"}});
+    const UnzipOutcome outcome = UnzipProcess(target / "v.zip", {});
+    EXPECT_TRUE(outcome.complete) << outcome.error;
+    EXPECT_EQ(Tree(target), (std::vector<fs::path>{"anna", "anna/anna.voice", "anna/anna.voicemeta"}));
+    EXPECT_EQ(Read(target / "anna" / "anna.voice"), "new");
+}
+
+TEST(UnzipVoiceContent, UnpackingFoldersLeftByAnEndedProgramAreRemoved) {
+    const fs::path target = Folder("leftover");
+    Write(target / (std::string(kUnzipStagingPrefix) + "0123456789ab") / "new" / "a" / "a.voicemeta", "{}");
+    Write(target / "anna" / "anna.voicemeta", "{}");
+    Write(target / "keep.zip", "zip");
+    RemoveUnzipLeftovers(target);
+    EXPECT_EQ(Tree(target), (std::vector<fs::path>{"anna", "anna/anna.voicemeta", "keep.zip"}));
 }
 
 TEST(UnzipVoiceContent, DamagedAndOversizedArchivesAreDeletedLeavingNothing) {

@@ -1,10 +1,12 @@
 #include "platform/download/DefaultDownloadAPI.h"
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "platform/download/CreateContentRequest.h"
 #include "platform/download/DefaultDownloadSession.h"
 #include "platform/download/RequestBase.h"
+#include "platform/download/SessionBase.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,14 +37,22 @@ void DefaultDownloadAPI::StartDownload(const engine::Json& downloadData, const D
     engine::Scene* scene = Scene();
     if (!scene) throw std::logic_error("no scene to run downloads in");
 
-    // Every element is read and checked before any is announced to the page.
+    // Every element is read and checked before any is announced to the page. A refused element
+    // is told to the page with its reason and the others go on; a caller that waits for the whole
+    // list has it refused as a whole.
     std::vector<std::shared_ptr<RequestBase>> requests;
+    std::vector<engine::Json> refusals;
     try {
         for (const engine::Json& element : downloadData) {
-            const RequestItem item = ReadRequest(element);
-            const auto factory = GetRequestFactory();
-            requests.push_back(CreateRequest(factory.get(), contentDatabase, item.productID, item.downloadSource,
-                                             item.checksum, item.contentType, item.backgroundEnabled, false));
+            try {
+                const RequestItem item = ReadRequest(element);
+                const auto factory = GetRequestFactory();
+                requests.push_back(CreateRequest(factory.get(), contentDatabase, item.productID, item.downloadSource,
+                                                 item.checksum, item.contentType, item.backgroundEnabled, false));
+            } catch (const std::invalid_argument& e) {
+                if (onComplete) throw;
+                refusals.push_back(Refusal(element, e.what()));
+            }
         }
     } catch (...) {
         for (const auto& request : requests) {
@@ -50,6 +60,11 @@ void DefaultDownloadAPI::StartDownload(const engine::Json& downloadData, const D
         }
         throw;
     }
+    for (const engine::Json& refusal : refusals) {
+        engine::Log::Warning("Download refused: " + refusal["productId"].get<std::string>() + ": " + refusal["reason"].get<std::string>());
+        RaiseStatus(refusal);
+    }
+    if (requests.empty() && !refusals.empty()) return;
 
     engine::Object* object = scene->CreateObject("download session");
     auto* session = object->AddComponent<DefaultDownloadSession>()->Init(MAX_DOWNLOADS_PER_SESSION);
@@ -58,6 +73,19 @@ void DefaultDownloadAPI::StartDownload(const engine::Json& downloadData, const D
     for (const auto& request : requests) AddRequestToSession(session, request, contentDatabase);
     sessions.push_back(ref);
     activeSessions.push_back(ref);
+}
+
+engine::Json DefaultDownloadAPI::Refusal(const engine::Json& element, const std::string& reason) {
+    engine::Json state = engine::Json::object();
+    state["productId"] = TextOf(element, "id").value_or(TextOf(element, "productId").value_or(""));
+    state["status"] = SessionBase::GetStateMap(ContentState::NotInstalled);
+    state["progress"] = 0;
+    state["type"] = TextOf(element, "type").value_or(SessionBase::GetContentTypeMap(ContentDownloadType::UnknownType));
+    state["contentData"] = engine::Json::object();
+    state["reason"] = reason;
+    // Refused before any transfer: the page says "Refused", not that a download failed.
+    state["refused"] = true;
+    return state;
 }
 
 void DefaultDownloadAPI::SessionFinished(const engine::Ref<SessionBase>& ref, const std::function<void()>& onComplete) {

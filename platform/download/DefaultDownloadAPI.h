@@ -31,6 +31,8 @@ protected:
 
 private:
     void SessionFinished(const engine::Ref<SessionBase>& session, const std::function<void()>& onComplete);
+    // The page's status of an element that was refused: not installed, with the reason.
+    static engine::Json Refusal(const engine::Json& element, const std::string& reason);
     engine::Scene* Scene() const;
 
     engine::Scene* scene_ = nullptr;

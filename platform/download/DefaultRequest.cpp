@@ -44,6 +44,8 @@ void DefaultRequest::MakeWWW() {
     timer = 0.f;
     lastTime = engine::Time::RealtimeSinceStartup();
     nextProgress = 0.f;
+    windowStart_ = lastTime;
+    windowBytes_ = 0;
 }
 
 engine::Routine DefaultRequest::Execute(std::function<void()> onFinished) {
@@ -93,6 +95,18 @@ bool DefaultRequest::CheckTimeout() {
         TimedOut = true;
         engine::Log::Info("TIME OUT ---------------------------------------------------------");
         return true;
+    }
+    if (www_ && now - windowStart_ >= RATE_WINDOW_SECONDS) {
+        const std::size_t received = www_->BytesReceived();
+        const double rate = static_cast<double>(received - windowBytes_) / (now - windowStart_);
+        if (rate < MIN_BYTES_PER_SECOND) {
+            TimedOut = true;
+            engine::Log::Warning("Download of " + ID + " is too slow (" + std::to_string(static_cast<long long>(rate)) +
+                                 " bytes a second); it is stopped");
+            return true;
+        }
+        windowStart_ = now;
+        windowBytes_ = received;
     }
     timer += engine::Time::UnscaledDeltaTime();
     if (timer > TIME_INCREMENT) {

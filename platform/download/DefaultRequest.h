@@ -4,6 +4,7 @@
 // transfer that stops moving for TIME_OUT seconds of the engine's clock fails.
 #include "platform/download/RequestBase.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace qv {
@@ -38,6 +39,9 @@ private:
 
     std::unique_ptr<engine::HttpRequest> www_;
     std::string temporaryPath_;
+    // The start of the rate window and the bytes received by then.
+    double windowStart_ = 0.0;
+    std::size_t windowBytes_ = 0;
 };
 
 } // namespace qv

@@ -42,7 +42,9 @@ public:
 
     virtual bool IsRunningSessions() const = 0;
     // Builds one session of the array and queues it; onComplete runs once it has finished. An
-    // array with a refused element throws before anything is announced or queued.
+    // element with a refused id or address is told to the page as not installed with its reason;
+    // when onComplete is given, the array with such an element throws before anything is
+    // announced or queued.
     virtual void StartDownload(const engine::Json& downloadData, const DownloadDatabase& contentDatabase,
                                std::function<void()> onComplete) = 0;
     virtual void UpdateDownloader() = 0;

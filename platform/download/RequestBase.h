@@ -36,6 +36,10 @@ public:
     static constexpr float TIME_INCREMENT = 0.05f;
     static constexpr float PROGRESS_INCREMENT = 0.05f;
     static constexpr float PROGRESS_EPSILON = 0.01f;
+    // A transfer that gets fewer bytes than this rate over a whole window fails: a host that
+    // drips its answer frees the transfer slot it holds.
+    static constexpr double MIN_BYTES_PER_SECOND = 1024.0;
+    static constexpr double RATE_WINDOW_SECONDS = 30.0;
 
     ~RequestBase() override = default;
 

@@ -18,6 +18,7 @@
 #include "platform/download/DefaultDownloadAPI.h"
 #include "platform/download/RequestFactoryBase.h"
 #include "platform/download/SessionBase.h"
+#include "viewkit/View.h"
 
 #include <openssl/evp.h>
 
@@ -193,6 +194,8 @@ void ProductsController::UninstallProduct(const std::string& text) {
         if (!request.is_object()) throw std::invalid_argument("the uninstall request is not a JSON object");
         const std::string id = DownloadAPIBase::TextOf(request, "id").value_or("");
         if (id.empty()) throw std::invalid_argument("the uninstall request has no id");
+        // What came with the program cannot come back until a restart: it is never removed.
+        if (IsShipped(id)) throw viewkit::CallError("Content that came with the program cannot be uninstalled: " + id);
         IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase();
         if (catalogue && catalogue->ContainsContent(id)) {
             catalogue->RemoveContentData(id);
@@ -204,9 +207,20 @@ void ProductsController::UninstallProduct(const std::string& text) {
         state["status"] = StatusForThisProduct(id);
         state["type"] = "ContentDownload";
         if (mainView) mainView->TriggerEvent("bundleStatusChanged", state.dump());
+    } catch (const viewkit::CallError&) {
+        throw;
     } catch (const std::exception& e) {
         CrashHelp::Report(kClassName, e.what(), e);
     }
+}
+
+bool ProductsController::IsShipped(const std::string& id) {
+    const ContentBase* record = nullptr;
+    if (IContentManager<ContentBase>* catalogue = ContentServiceProvider::ContentDatabase()) record = catalogue->GetContentData(id);
+    if (!record) {
+        if (IContentManager<CCItem>* items = CharacterCreatorService::ContentDatabase()) record = items->GetContentData(id);
+    }
+    return record && record->FilePath && record->FilePath->PreInstalled();
 }
 
 // ---- the content listing -----------------------------------------------------------------------

@@ -45,7 +45,10 @@ public:
     std::string StatusForThisProduct(const std::string& productId);
     void DownloadContent(const std::string& text, bool progress);
     void UpdateContent(const std::string& text, bool progress);
+    // Refuses shipped content with a viewkit::CallError the page sees.
     void UninstallProduct(const std::string& text);
+    // Whether a catalogue holds the id as content that came with the program.
+    static bool IsShipped(const std::string& id);
     void DownloadCCItem(const std::string& text, bool progress);
     void DownloadVoice(const std::string& text, bool progress);
     void DownloadLanguage(const std::string& text, bool progress);

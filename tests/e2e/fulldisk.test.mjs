@@ -130,3 +130,34 @@ test('on a full disk each write says so and nothing is lost or left behind', { s
     assert.equal(await page.evaluate(([i]) => qv.call('RenameManuscript', i, 'After'), [id]), '{}');
     await page.close();
   });
+
+test('on a full disk renaming and copying a character say so and change no file', { skip: !root && 'mounting a tmpfs needs root' },
+  async () => {
+    const { page, promise } = await openCallingPage(state.browser, state.program.address);
+    const shipped = '5f2c8f36-3d4e-4b8a-9a51-6c0e2d7b1a01';
+    const until = Date.now() + 90000;
+    let listed = false;
+    while (!listed && Date.now() < until) {
+      const content = await promise('GetContent');
+      listed = (content.data?.characters || []).some((c) => c.id === shipped);
+      if (!listed) await new Promise((r) => setTimeout(r, 500));
+    }
+    assert.ok(listed, 'the shipped character is in the library');
+    const folder = join(state.dir, 'data', 'quorvane', 'Bundles');
+    const before = filesUnder(folder).sort();
+    const filler = fill(state.dir);
+    try {
+      const renamed = await page.evaluate(([i]) => qv.call('RenameCharacter', i, 'Renamed on a full disk').then(
+        (v) => ({ ok: v }), (e) => ({ error: e.message })), [shipped]);
+      assert.match(renamed.error ?? '', /Not enough disk space/, JSON.stringify(renamed));
+      const copy = await promise('CopyCharacter', shipped, 'Copied on a full disk');
+      assert.equal(copy.kind, '_promiseRejected', JSON.stringify(copy));
+      assert.equal(copy.data.message, 'Not enough disk space', JSON.stringify(copy));
+      assert.deepEqual(filesUnder(folder).sort(), before, 'the character folder holds what it held, and nothing partial');
+    } finally {
+      rmSync(filler, { force: true });
+    }
+    const unknown = await promise('CopyCharacter', 'no-such-character', 'Copy');
+    assert.equal(unknown.data.message, 'There is no such character to copy');
+    await page.close();
+  });

@@ -115,6 +115,8 @@ function products() {
   return [
     { id: voiceId, name: 'Mira (Caribbean voice)', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
     { id: 'scene.harbour', name: 'Harbour', kind: 'bundle', downloadUrl: `${base}/files/harbour.qcf`, md5: '123' },
+    { id: 'voice..escape', name: 'Escape', kind: 'voice', downloadUrl: `${base}/files/mira.zip`, md5: String(crc32(voice)) },
+    { id: 'scene.local', name: 'Local', kind: 'bundle', downloadUrl: 'file:///etc/hostname', md5: '1' },
   ];
 }
 
@@ -299,6 +301,27 @@ test('the store screen without a product list says what to set', { timeout: 6000
   await page.close();
 });
 
+test('a product the program refuses says so on the store screen with its reason, never waiting', { timeout: 120000 }, async () => {
+  const { page } = await openCallingPage(session.browser, session.program.address);
+  await page.click('#nav-store');
+  await page.fill('#store-url', `${base}/products.json`);
+  await page.click('#store-load');
+  const cases = [['voice..escape', 'the product id holds ".."'], ['scene.local', 'only http and https addresses are downloaded']];
+  for (const [id, reason] of cases) {
+    const row = `#store-products li[data-id="${id}"]`;
+    await page.waitForSelector(`${row}[data-status]`);
+    await page.click(`${row} .store-install`);
+    await page.waitForSelector(`${row}[data-status="not_installed"]`, { timeout: 30000 });
+    const shown = await page.textContent(`${row} .store-status`);
+    assert.ok(shown.startsWith(`Refused: ${reason}`), `${id}: ${shown}`);
+    assert.equal(await page.isVisible(`${row} .store-install`), true, 'it can be tried again');
+    const states = await statusesOf(page, id);
+    assert.deepEqual(states.map((s) => s.status), ['not_installed'], id);
+  }
+  assert.ok(!served.some((u) => u.includes('escape')), 'nothing was fetched for the refused id');
+  await page.close();
+});
+
 test('every store call answers from the page, and bad arguments are refused', { timeout: 120000 }, async () => {
   const { page, call, promise } = await openCallingPage(session.browser, session.program.address);
   const list = (items) => JSON.stringify(items);
@@ -348,6 +371,26 @@ test('every store call answers from the page, and bad arguments are refused', { 
   }
   const refused = await promise('InstallUI', '{"not": "a list"}');
   assert.equal(refused.kind, '_promiseRejected');
+  await page.close();
+});
+
+test('content that came with the program is refused from uninstall with a message, and stays usable', { timeout: 120000 }, async () => {
+  const { page, call, promise } = await openCallingPage(session.browser, session.program.address);
+  for (const id of ['actor.mira', 'scene.livingroom']) {
+    await assert.rejects(call('Store.uninstallProduct', JSON.stringify({ id })),
+      (e) => e.message.includes(`Content that came with the program cannot be uninstalled: ${id}`), id);
+    assert.equal(await call('Store.statusForThisProduct', id), 'installed', id);
+  }
+  assert.deepEqual(await statusesOf(page, 'actor.mira'), [], 'no status says it went');
+  const listing = await promise('GetContent');
+  assert.ok(listing.data.characters.some((c) => c.id === 'actor.mira'), 'still listed');
+  assert.ok(listing.data.scenes.some((c) => c.id === 'scene.livingroom'), 'still listed');
+  // The template that casts her still makes a manuscript.
+  const template = JSON.parse(readFileSync(join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots',
+    'template.welcome.quordoc'), 'utf8'));
+  const made = await promise('AddManuscriptFromTemplate', 'After the refused uninstall', '{}',
+    JSON.stringify(template.contents.instructions));
+  assert.equal(made.kind, '_promiseResolved', JSON.stringify(made.data));
   await page.close();
 });
 

@@ -171,6 +171,9 @@ qv.on('bundleStatusChanged', (text) => {
   }
   if (!state || typeof state.productId !== 'string') return;
   show(state.productId, state.status, state.progress, typeof state.reason === 'string' ? state.reason : '');
+  // A product the program refused before any transfer says so.
+  const row = rows.get(state.productId);
+  if (row && state.refused === true && typeof state.reason === 'string' && state.reason) row.status.textContent = `Refused: ${state.reason}`;
   if (state.status === 'installed' || state.status === 'not_installed') refreshInstalled();
 });
 

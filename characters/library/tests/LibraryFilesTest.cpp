@@ -1,6 +1,7 @@
 // The library's files on disk: listing (unreadable files kept, old-style names renamed, a pending
 // bake found), the four migrations on old files written by the tools, and renaming, copying and
 // deleting, each also with a write or delete that fails: the old files stay and the call says so.
+#include "characters/library/LibraryFiles.h"
 #include "characters/library/tests/LibraryTestSupport.h"
 
 #include "content/ActorContent.h"
@@ -10,6 +11,8 @@
 #include <set>
 
 namespace qv {
+// The fixture below takes the name.
+using LibraryFileWrites = LibraryFiles;
 namespace {
 
 using engine::Json;
@@ -52,6 +55,40 @@ std::string Base64(const std::string& bytes) {
 }
 
 class LibraryFiles : public test::LibraryFixture {};
+
+TEST_F(LibraryFiles, LeftoversOfAKilledWriteGoAndTheNewestFileOfEachCharacterStays) {
+    const auto age = [](const fs::path& path, int hours) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    // Zoe's older file has the only thumbnail, which goes with the file that stays.
+    age(WriteCharacter(Spec(kZoe, "Zoe")), 2);
+    WriteThumbnail(std::string("Zoe_") + kZoe, "zoe's picture");
+    WriteCharacter(Spec(kZoe, "Zoey"));
+    // Max's older file and its thumbnail go; the newer keeps its own.
+    age(WriteCharacter(Spec(kMax, "Max")), 2);
+    WriteThumbnail(std::string("Max_") + kMax);
+    WriteCharacter(Spec(kMax, "Maxim"));
+    WriteThumbnail(std::string("Maxim_") + kMax, "maxim's picture");
+    WriteCharacter(Spec(kAnn, "Ann"));
+    test::WriteFileBytes(folder / "Broken_x.qcd", std::vector<std::uint8_t>{'n', 'o'});
+    for (const std::string& name : {std::string(".Ann_") + kAnn + ".qcd.0123456789ab.tmp", std::string("notes.tmp"),
+                                   std::string(".other.tmp")}) {
+        test::WriteFileBytes(folder / name, std::vector<std::uint8_t>{'x'});
+    }
+
+    LibraryFileWrites::RemoveLeftovers(folder);
+    EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{".other.tmp", std::string("Ann_") + kAnn + ".qcd", "Broken_x.qcd",
+                                                       std::string("Maxim_") + kMax + ".png", std::string("Maxim_") + kMax + ".qcd",
+                                                       std::string("Zoey_") + kZoe + ".png", std::string("Zoey_") + kZoe + ".qcd",
+                                                       "notes.tmp"}));
+    const auto text = [](const fs::path& path) {
+        const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text(folder / (std::string("Zoey_") + kZoe + ".png")), "zoe's picture");
+    EXPECT_EQ(text(folder / (std::string("Maxim_") + kMax + ".png")), "maxim's picture");
+    LibraryFileWrites::RemoveLeftovers(folder / "missing");
+}
 
 TEST_F(LibraryFiles, AnEmptyLibraryAnswersAnEmptyArray) {
     EXPECT_EQ(List(), Json::array());

@@ -185,7 +185,7 @@ TEST_F(DownloadFlow, AFileWithoutAChecksumIsNotCheckedAndAVoiceKeepsItsChecksumA
     EXPECT_FALSE(catalogue->GetContentData(voiceId)->UpdateBundle);
 }
 
-TEST_F(DownloadFlow, AStalledTransferFailsOnceTheStallLimitHasPassedOnTheEngineClock) {
+TEST_F(DownloadFlow, AStalledTransferFailsOnceItsRateWindowHasPassedOnTheEngineClock) {
     StartApi();
     const auto bytes = SceneFile("scene.still");
     server.Serve("still.qcf", bytes);
@@ -193,14 +193,42 @@ TEST_F(DownloadFlow, AStalledTransferFailsOnceTheStallLimitHasPassedOnTheEngineC
                        catalogue, nullptr);
     ASSERT_TRUE(RunUntil([&] { return page->StatusesOf("scene.still").size() == 2 && server.Requests("/stall/still.qcf") == 1; }));
     for (int i = 0; i < 10; ++i) Frame();
-    Frame(1100.f); // a long way, but within the limit
+    Frame(20.f); // within the window
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(page->StatusesOf("scene.still").back(), "downloading");
-    Frame(150.f);
+    Frame(15.f);
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(page->StatusesOf("scene.still"), (std::vector<std::string>{"pending", "downloading", "not_installed"}));
     EXPECT_FALSE(catalogue->GetContentData("scene.still"));
     EXPECT_EQ(FilesUnder(save / "Bundles"), std::vector<std::string>{});
+}
+
+TEST_F(DownloadFlow, TransfersFromAStalledHostFreeEverySlotSoTheQueuedDownloadRuns) {
+    StartApi();
+    // Two sessions of two transfers from a host that gives one byte and holds the rest: every slot.
+    for (int s = 0; s < 2; ++s) {
+        Json list = Json::array();
+        for (int r = 0; r < 2; ++r) {
+            const std::string id = "scene.drip" + std::to_string(s) + std::to_string(r);
+            const auto bytes = SceneFile(id);
+            server.Serve(id + ".qcf", bytes);
+            list.push_back(Item(id, server.Url("/stall/" + id + ".qcf"), Crc(bytes), "ContentDownload"));
+        }
+        api->StartDownload(list, catalogue, nullptr);
+    }
+    const auto good = SceneFile("scene.good");
+    server.Serve("good.qcf", good);
+    api->StartDownload(Json::array({Item("scene.good", server.Url("/files/good.qcf"), Crc(good), "ContentDownload")}), catalogue, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return server.Requests("/stall/scene.drip11.qcf") == 1 && server.Requests("/stall/scene.drip00.qcf") == 1; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(api->QueuedSessions(), 1u) << "the good download waits for a slot";
+    Frame(31.f);
+    ASSERT_TRUE(RunUntilSettled());
+    for (const char* id : {"scene.drip00", "scene.drip01", "scene.drip10", "scene.drip11"}) {
+        EXPECT_EQ(page->StatusesOf(id).back(), "not_installed") << id;
+    }
+    EXPECT_EQ(page->StatusesOf("scene.good"), (std::vector<std::string>{"pending", "downloading", "downloaded", "installed"}));
+    EXPECT_EQ(server.Requests("/stall/scene.drip01.qcf") + server.Requests("/stall/scene.drip10.qcf"), 2);
 }
 
 TEST_F(DownloadFlow, CancelStopsARunningTransferAndAPendingOneNeverStarts) {

@@ -76,7 +76,7 @@ TEST_F(DownloadRequests, DestinationsFollowTheKindAndTheCategory) {
     EXPECT_TRUE(fs::is_directory(save / "CharacterCreatorItems" / "hair"));
 }
 
-TEST_F(DownloadRequests, HostileIdsAndAddressesAreRefusedWithNothingWrittenOrAnnounced) {
+TEST_F(DownloadRequests, HostileIdsAndAddressesAreRefusedWithTheirReasonAndNothingWritten) {
     StartApi();
     const auto good = SceneFile("scene.ok");
     server.Serve("ok.qcf", good);
@@ -112,19 +112,41 @@ TEST_F(DownloadRequests, HostileIdsAndAddressesAreRefusedWithNothingWrittenOrAnn
     const auto before = FilesUnder(folder.path);
     for (const Case& c : cases) {
         page->events.clear();
-        // A good element first: the refusal of the second must not leave it announced.
-        const Json list = Json::array({Item("scene.ok", ok, Crc(good), "ContentDownload"), Item(c.id, c.url, 1, c.type)});
-        EXPECT_THROW(api->StartDownload(list, catalogue, nullptr), std::invalid_argument) << c.what;
-        EXPECT_TRUE(page->events.empty()) << c.what;
+        EXPECT_NO_THROW(api->StartDownload(Json::array({Item(c.id, c.url, 1, c.type)}), catalogue, nullptr)) << c.what;
+        // The page hears the refusal and its reason, and nothing else happens.
+        const std::vector<Json> states = page->StatesOf(c.id);
+        ASSERT_EQ(states.size(), 1u) << c.what;
+        EXPECT_EQ(states[0]["status"], "not_installed") << c.what;
+        EXPECT_EQ(states[0]["type"], c.type) << c.what;
+        EXPECT_FALSE(states[0].value("reason", std::string()).empty()) << c.what;
+        EXPECT_EQ(page->events.size(), 1u) << c.what;
         EXPECT_FALSE(api->IsRunningSessions()) << c.what;
         EXPECT_EQ(api->UnfinishedSessions(), 0u) << c.what;
         for (int i = 0; i < 3; ++i) Frame();
     }
-    EXPECT_EQ(server.Requests("/files/ok.qcf"), 0);
-    const auto after = FilesUnder(folder.path);
-    EXPECT_EQ(after, before) << "nothing written anywhere";
+    EXPECT_EQ(FilesUnder(folder.path), before) << "nothing written anywhere";
     EXPECT_FALSE(fs::exists(folder.path / "x")) ;
     EXPECT_FALSE(fs::exists(folder.path / "outside"));
+
+    // A refused element does not hold back the good one beside it.
+    page->events.clear();
+    api->StartDownload(Json::array({Item("scene.ok", ok, Crc(good), "ContentDownload"), Item("../x", ok, 1, "ContentDownload")}),
+                       catalogue, nullptr);
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(page->StatusesOf("scene.ok"), (std::vector<std::string>{"pending", "downloading", "downloaded", "installed"}));
+    EXPECT_EQ(page->StatusesOf("../x"), std::vector<std::string>{"not_installed"});
+    EXPECT_EQ(page->StatesOf("../x")[0]["reason"], "the product id begins with \".\"");
+    EXPECT_EQ(server.Requests("/files/ok.qcf"), 1);
+
+    // A caller that waits for the whole list has it refused as a whole.
+    page->events.clear();
+    bool completed = false;
+    EXPECT_THROW(api->StartDownload(Json::array({Item("scene.ok2", ok, Crc(good), "ContentDownload"), Item("..", ok, 1, "ContentDownload")}),
+                                    catalogue, [&completed] { completed = true; }),
+                 std::invalid_argument);
+    EXPECT_TRUE(page->events.empty());
+    EXPECT_EQ(api->UnfinishedSessions(), 0u);
+    EXPECT_FALSE(completed);
 
     // Lists that are no list, or too long, are refused as a whole.
     EXPECT_THROW(api->StartDownload(Json::object(), catalogue, nullptr), std::invalid_argument);

@@ -132,14 +132,21 @@ TEST_F(StoreCalls, BadArgumentsAreRefusedWithNothingChanged) {
             EXPECT_FALSE(result.error.empty()) << c.call << " " << c.args.dump();
         }
     }
-    // Refused ids and addresses reach no session; they are reported, not announced.
+    // Refused ids and addresses reach no session; the page hears each with its reason.
     for (const Json& element : {Json{{"id", "../../x"}, {"downloadUrl", server.Url("/files/alpha.qcf")}, {"md5", "1"}},
                                 Json{{"id", "scene.x"}, {"downloadUrl", "file:///etc/passwd"}, {"md5", "1"}}}) {
         EXPECT_TRUE(Call("Store.downloadBundle", Json::array({Json::array({element}).dump(), false})).error.empty());
     }
     Call("Store.uninstallProduct", Json::array({"no json"}));
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_TRUE(page->EventsNamed("bundleStatusChanged").empty());
+    const auto refusals = Payloads("bundleStatusChanged");
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0]["productId"], "../../x");
+    EXPECT_EQ(refusals[1]["productId"], "scene.x");
+    for (const Json& state : refusals) {
+        EXPECT_EQ(state["status"], "not_installed");
+        EXPECT_FALSE(state.value("reason", std::string()).empty()) << state.dump();
+    }
     EXPECT_EQ(ProductsController::downloadAPI->UnfinishedSessions(), 0u);
     EXPECT_EQ(server.Requests("/files/alpha.qcf"), 0);
     EXPECT_EQ(FilesUnder(save / "Bundles"), std::vector<std::string>{});
