@@ -399,11 +399,11 @@ engine::Routine ManuscriptManager::ListingRoutine(IFileWrapper* wrapper, ListCal
     });
     co_await waitForOthers;
     isListingManuscripts = true;
-    engine::Routine waitForActive = WaitWhile([this] { return static_cast<bool>(activeManuscript); });
-    co_await waitForActive;
 
+    // The open manuscript's object must stay: the library is answered as it is, at once, rather
+    // than after the editor closes.
     if (activeManuscript || !wrapper) {
-        if (activeManuscript) engine::Log::Error("A manuscript stayed open: the library is listed as it is");
+        if (activeManuscript) engine::Log::Info("A manuscript is open: the library is listed as it is");
         isListingManuscripts = false;
         if (onComplete) onComplete(ManuscriptsJson());
         co_return;
