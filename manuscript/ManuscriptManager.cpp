@@ -551,8 +551,12 @@ bool ManuscriptManager::ValidateVoiceRecordings(const std::vector<std::string>& 
 
 bool ManuscriptManager::IsManuscriptIdForm(const std::string& id) {
     if (id.empty() || id.size() > 64) return false;
+    // Dots inside, as the shipped templates' ids have ("template.welcome"); never first, last or
+    // two together, so the id stays one plain file name.
+    if (id.front() == '.' || id.back() == '.' || id.find("..") != std::string::npos) return false;
     for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         if (!ok) return false;
     }
     return true;

@@ -29,7 +29,9 @@ void ManuscriptUserTextureState::EnterState(StatePromise promise, const engine::
         std::function<void(const engine::Json&)> answer = StatusAnswer(std::move(promise));
         host->OpenFileDialog(PickerTitle, {"png", "jpeg", "jpg"},
                              [library, chosenIndex, answer](const std::string& path, const std::string& pickerMessage) {
-                                 if (ManuscriptManager* live = library.Get()) {
+                                 if (path.empty()) {
+                                     answer(Cancelled());
+                                 } else if (ManuscriptManager* live = library.Get()) {
                                      live->SetUserTexture(chosenIndex, path, pickerMessage, answer);
                                  } else {
                                      answer(DisplayError("Could not select a picture."));

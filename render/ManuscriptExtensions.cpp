@@ -239,7 +239,9 @@ void ManuscriptExtensions::ImportManuscript(Manuscript*, const std::string& base
     fileHandler->OpenFile(DialogTitle, IFileHandler::DesktopFolder(), {PackageExtension},
                           [baseDirectory, bounds, onResult](const std::string& path, const std::string& message) {
                               std::error_code ec;
-                              if (path.empty() || !fs::is_regular_file(path, ec)) return onResult(false, message, {});
+                              // A closed picker is no failure: it says nothing.
+                              if (path.empty()) return onResult(false, "", {});
+                              if (!fs::is_regular_file(path, ec)) return onResult(false, "The chosen package could not be read.", {});
                               ManuscriptPackageArchive::UnpackResult result;
                               try {
                                   result = ManuscriptPackageArchive::Unpack(path, baseDirectory, bounds);

@@ -342,7 +342,9 @@ void ManuscriptController::BindPageCalls() {
     view.BindRawFunc("AddManuscriptFromTemplate", [this, optionalText, text](const engine::Json& args) {
         const std::optional<std::string> name = optionalText(args, 0);
         if (!name || name->empty()) return std::string();
-        return AddManuscriptFromTemplate(name, text(args, 1, "AddManuscriptFromTemplate"), text(args, 2, "AddManuscriptFromTemplate"));
+        // The fourth, when given, names the library's manuscript the new one is made from.
+        return AddManuscriptFromTemplate(name, text(args, 1, "AddManuscriptFromTemplate"), text(args, 2, "AddManuscriptFromTemplate"),
+                                         optionalText(args, 3).value_or(""));
     });
     view.BindFunc("RemoveManuscript", [this](const std::string& id) { return RemoveManuscript(id); });
     view.BindFunc("RenameManuscript", [this](const std::string& id, const std::string& name) { return RenameManuscript(id, name); });

@@ -112,15 +112,16 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
     await playAndStop();
   });
 
-test('Import audio given up in the picker says so, and editing goes on', { timeout: 120000 }, async () => {
+test('Import audio given up in the picker says nothing, and editing goes on', { timeout: 120000 }, async () => {
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
   const dialog = page.locator('dialog.file-dialog[open]');
   await dialog.waitFor({ timeout: 30000 });
   await dialog.locator('.file-dialog-cancel').click();
   await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
+  // A cancel is no error.
   const state = await settled('editor-state');
-  assert.equal(state.kind, 'failure', state.text);
+  assert.deepEqual(state, { text: '', kind: '' });
   await playAndStop();
   const grabbed = await pageCall('GrabPreviewFrame', 320, 180);
   assert.equal(grabbed.ok, true, JSON.stringify(grabbed.data));

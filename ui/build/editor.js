@@ -57,6 +57,10 @@ export function init({ closed }) {
     if (doc.playing) say('transport-state', 'Stopped');
     playingChanged(false);
   });
+  qv.on('RecordingFallback', (reason) => {
+    if (!doc.recording) return;
+    say('editor-state', `The film is being made in the editor itself, which takes longer: ${reason}`, 'failure');
+  });
   qv.on('RenderProgress', (text) => {
     // A late report of a recording that already ended or was left says nothing.
     if (!doc.recording) return;
