@@ -362,6 +362,13 @@ async function openDialog(index, kind) {
       } else {
         warning = (await call('UpdateInstruction', JSON.stringify(next), index, false))?.warning || '';
         doc.instructions[index] = next;
+        // The scene's lines and actions go with its new cast.
+        if (next.type === 'scene') {
+          for (const [at, entry] of forms.followCast(doc.instructions, index, instruction.parameters || {}, next.parameters || {})) {
+            await call('UpdateInstruction', JSON.stringify(entry), at, false);
+            doc.instructions[at] = entry;
+          }
+        }
       }
       return true;
     });
