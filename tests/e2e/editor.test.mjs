@@ -360,6 +360,8 @@ test('A scene\'s new first actor takes over its lines and actions', { timeout: 2
   assert.equal(entries[2].parameters.character.id, other, 'the first actor\'s action');
   assert.equal(entries[2].parameters.target.id, 'actor.tomas', 'the second actor stays');
   assert.equal(entries[3].parameters.character.id, 'actor.tomas');
+  // The list reads the action as a sentence.
+  assert.match(await page.locator('#instructions .instruction').nth(2).locator('.summary').textContent(), / waves to Tomas$/);
   // The speaker list offers the scene's cast, by name.
   await page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Edit' }).click();
   const speakers = await page.locator('#f-character option').allTextContents();

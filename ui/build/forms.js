@@ -81,7 +81,8 @@ export function summary(instruction) {
     case 'dialogue':
       return `${content.nameOf(idOf(p.character))}: “${(p.text && p.text.text) || ''}”`;
     case 'action':
-      return `${content.nameOf(idOf(p.character))} ${content.nameOf(idOf(p.action))}${idOf(p.target) ? ' → ' + content.nameOf(idOf(p.target)) : ''}`;
+      // A sentence, as the script reads it: "Tomas waves to Mira".
+      return `${content.nameOf(idOf(p.character))} ${content.nameOf(idOf(p.action))}${idOf(p.target) ? ' ' + content.nameOf(idOf(p.target)) : ''}`;
     case 'music':
       return content.nameOf(idOf(p.music));
     case 'sound':
