@@ -3,6 +3,7 @@
 #include "manuscript/IManuscriptStateHost.h"
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
+#include "manuscript/PickedFiles.h"
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
@@ -36,6 +37,7 @@ void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::
                                  return;
                              }
                              if (!std::filesystem::is_regular_file(path, ec)) {
+                                 PickedFiles::Release(path);
                                  engine::Log::Info("Failed to open audio file");
                                  Reject(promise, DisplayError("The chosen audio file could not be read."));
                                  backToEditing();
@@ -43,10 +45,13 @@ void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::
                              }
                              ManuscriptManager* live = library.Get();
                              if (!live) {
+                                 PickedFiles::Release(path);
                                  Reject(promise, engine::Json::object());
                                  return;
                              }
-                             live->ImportAudioFile(index, path, [promise, backToEditing](bool success, const std::string& text) mutable {
+                             live->ImportAudioFile(index, path, [promise, backToEditing, path](bool success, const std::string& text) mutable {
+                                 // The line has its own converted copy now, or none: the picked file has done its work.
+                                 PickedFiles::Release(path);
                                  if (success) {
                                      Resolve(promise, {{"message", "Success"}, {"fileName", text}});
                                  } else {

@@ -4,6 +4,7 @@
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/InstructionBase.h"
+#include "manuscript/PickedFiles.h"
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
@@ -32,8 +33,13 @@ void ManuscriptUserTextureState::EnterState(StatePromise promise, const engine::
                                  if (path.empty()) {
                                      answer(Cancelled());
                                  } else if (ManuscriptManager* live = library.Get()) {
-                                     live->SetUserTexture(chosenIndex, path, pickerMessage, answer);
+                                     // The picture is read before the answer: the picked file goes then.
+                                     live->SetUserTexture(chosenIndex, path, pickerMessage, [answer, path](const engine::Json& status) {
+                                         PickedFiles::Release(path);
+                                         answer(status);
+                                     });
                                  } else {
+                                     PickedFiles::Release(path);
                                      answer(DisplayError("Could not select a picture."));
                                  }
                              });

@@ -52,6 +52,10 @@ async function download(trigger, name) {
 
 const card = (name) => page.locator('.card', { hasText: name });
 
+// The files the page's picker sent that the program still keeps.
+const uploadsLeft = () => readdirSync(session.dataDir, { withFileTypes: true, recursive: true })
+  .filter((e) => e.isFile() && (e.parentPath ?? e.path).includes('/FileDialogs/uploads')).map((e) => e.name);
+
 test('the package and the printable script arrive among the browser\'s downloads', { timeout: 240000 }, async () => {
   await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
   await page.locator('#name-input').fill('Harbour film');
@@ -182,6 +186,7 @@ test('a WAV picked for a dialogue line is heard in the recorded film', { timeout
   }, null, { timeout: 120000 });
   const imported = await settled('editor-state');
   assert.equal(imported.kind, 'success', imported.text);
+  assert.deepEqual(uploadsLeft(), [], 'the sent file goes once imported');
 
   await page.locator('#record-film').click();
   const recorded = await settled('export-state', 600000);
@@ -277,6 +282,7 @@ test('a copy of a manuscript with an imported line keeps its sound through the c
     await pick(page.locator('#import-package'), pkg.file);
     const state = await settled('library-state');
     assert.notEqual(state.kind, 'failure', state.text);
+    assert.deepEqual(uploadsLeft(), [], 'the sent package goes once imported');
     await page.waitForFunction((n) => document.querySelectorAll('.card').length > 0 &&
       [...document.querySelectorAll('.card')].filter((c) => c.textContent.includes('Tone copy')).length === n + 1, before,
     { timeout: 60000 });
