@@ -358,25 +358,8 @@ Manuscript* Manuscript::Duplicate(IFileWrapper* store, ManuscriptEvents* events,
         if (FilePath) FilePath->CopyFile(*document);
         if (ThumbnailPath) ThumbnailPath->CopyFile(*thumbnail);
 
-        store->CreateDirectory(newId);
-        auto copyInto = [&](const FileHandlePtr& source) {
-            FileHandlePtr target = store->CreateFile(newId + "/" + source->Name());
-            source->CopyFile(*target);
-            return target;
-        };
         std::vector<FileHandlePtr> newWavs, newPhonemes;
-        for (const FileHandlePtr& file : wavFiles) {
-            if (file && file->Exists()) newWavs.push_back(copyInto(file));
-        }
-        for (const FileHandlePtr& file : phonemeFiles) {
-            if (file && file->Exists()) newPhonemes.push_back(copyInto(file));
-        }
-        // An id that is no folder name would list some other folder (the root, for an empty one).
-        if (IsSafeRelativePath(ID, false)) {
-            for (const char* pattern : {"*.png", "*.jpg", "*.jpeg"}) {
-                for (const FileHandlePtr& picture : store->ListFiles(ID, pattern)) copyInto(picture);
-            }
-        }
+        CopyFolderInto(*store, newId, newWavs, newPhonemes);
 
         engine::Transform* parent = GetObject().GetTransform().Parent();
         object = GetScene().CreateObject(newName, parent);
@@ -388,6 +371,35 @@ Manuscript* Manuscript::Duplicate(IFileWrapper* store, ManuscriptEvents* events,
     } catch (...) {
         removeCopy();
         throw;
+    }
+}
+
+void Manuscript::CopyFolderInto(IFileWrapper& store, const std::string& newId, std::vector<FileHandlePtr>& wavs,
+                                std::vector<FileHandlePtr>& phonemes) const {
+    store.CreateDirectory(newId);
+    auto copyInto = [&](const FileHandlePtr& source) {
+        FileHandlePtr target = store.CreateFile(newId + "/" + source->Name());
+        source->CopyFile(*target);
+        return target;
+    };
+    // What the folder holds now: a sound imported or recorded after the listing is in it too.
+    std::vector<FileHandlePtr> recordings = wavFiles, phonemeList = phonemeFiles;
+    // An id that is no folder name would list some other folder (the root, for an empty one).
+    const bool listable = fileWrapper && IsSafeRelativePath(ID, false);
+    if (listable) {
+        recordings = fileWrapper->ListFiles(ID, "*.wav");
+        phonemeList = fileWrapper->ListFiles(ID, "*.phonemes");
+    }
+    for (const FileHandlePtr& file : recordings) {
+        if (file && file->Exists()) wavs.push_back(copyInto(file));
+    }
+    for (const FileHandlePtr& file : phonemeList) {
+        if (file && file->Exists()) phonemes.push_back(copyInto(file));
+    }
+    if (listable) {
+        for (const char* pattern : {"*.png", "*.jpg", "*.jpeg"}) {
+            for (const FileHandlePtr& picture : fileWrapper->ListFiles(ID, pattern)) copyInto(picture);
+        }
     }
 }
 

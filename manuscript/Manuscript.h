@@ -92,6 +92,11 @@ public:
     // The copy: a new id, the name + " (copy)", copies of the document, thumbnail, recordings,
     // phoneme files and pictures. getActiveSubtitle is not used: the copy shares this one's.
     Manuscript* Duplicate(IFileWrapper* fileWrapper, ManuscriptEvents* eventHandler, SubtitleDrawerGetter getActiveSubtitle);
+    // Copies this one's recordings, imported sounds, phoneme files and pictures into the folder
+    // newId of store, as they are on disk now; the copied recordings and phoneme files are added
+    // to the two lists.
+    void CopyFolderInto(IFileWrapper& store, const std::string& newId, std::vector<FileHandlePtr>& wavs,
+                        std::vector<FileHandlePtr>& phonemes) const;
     // Deletes the folder, the document and the thumbnail, and destroys the manuscript's object.
     void Delete();
     void UnloadSerializedInstructions() { serializedInstructionsList.reset(); }

@@ -47,6 +47,8 @@ public:
     static void Reject(StatePromise& promise, const engine::Json& error);
     // {"error": true, "displayError": true, "message": message}
     static engine::Json DisplayError(const std::string& message);
+    // The refusal of a file picker the user closed without choosing: no error to show.
+    static engine::Json Cancelled() { return {{"error", true}, {"displayError", false}, {"cancelled", true}}; }
 
 protected:
     // Typed reads of the argument list, with a fallback for a missing or other value.

@@ -3,6 +3,7 @@
 #include "manuscript/IManuscriptStateHost.h"
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
+#include "manuscript/PickedFiles.h"
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
@@ -30,22 +31,35 @@ void ManuscriptImportAudioState::EnterState(StatePromise promise, const engine::
     host->OpenFileDialog("Import audio file", {"wav", "aif", "aiff", "aac", "mp3", "m4a"},
                          [library, index, promise, backToEditing](const std::string& path, const std::string&) mutable {
                              std::error_code ec;
-                             if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+                             if (path.empty()) {
+                                 Reject(promise, Cancelled());
+                                 backToEditing();
+                                 return;
+                             }
+                             if (!std::filesystem::is_regular_file(path, ec)) {
+                                 PickedFiles::Release(path);
                                  engine::Log::Info("Failed to open audio file");
-                                 Reject(promise, engine::Json::object());
+                                 Reject(promise, DisplayError("The chosen audio file could not be read."));
                                  backToEditing();
                                  return;
                              }
                              ManuscriptManager* live = library.Get();
                              if (!live) {
+                                 PickedFiles::Release(path);
                                  Reject(promise, engine::Json::object());
                                  return;
                              }
-                             live->ImportAudioFile(index, path, [promise, backToEditing](bool success, const std::string& text) mutable {
+                             live->ImportAudioFile(index, path, [promise, backToEditing, path](bool success, const std::string& text) mutable {
+                                 // The line has its own converted copy now, or none: the picked file has done its work.
+                                 PickedFiles::Release(path);
                                  if (success) {
                                      Resolve(promise, {{"message", "Success"}, {"fileName", text}});
                                  } else {
-                                     Reject(promise, {{"message", text}, {"displayError", true}});
+                                     // The import names the file it could not take; a reason of its own is a sentence.
+                                     const bool sentence = !text.empty() && text.back() == '.';
+                                     Reject(promise, DisplayError(sentence ? text
+                                                                           : "The audio file “" + text +
+                                                                                 "” could not be imported: it is no sound the program can read."));
                                  }
                                  backToEditing();
                              });

@@ -399,11 +399,11 @@ engine::Routine ManuscriptManager::ListingRoutine(IFileWrapper* wrapper, ListCal
     });
     co_await waitForOthers;
     isListingManuscripts = true;
-    engine::Routine waitForActive = WaitWhile([this] { return static_cast<bool>(activeManuscript); });
-    co_await waitForActive;
 
+    // The open manuscript's object must stay: the library is answered as it is, at once, rather
+    // than after the editor closes.
     if (activeManuscript || !wrapper) {
-        if (activeManuscript) engine::Log::Error("A manuscript stayed open: the library is listed as it is");
+        if (activeManuscript) engine::Log::Info("A manuscript is open: the library is listed as it is");
         isListingManuscripts = false;
         if (onComplete) onComplete(ManuscriptsJson());
         co_return;
@@ -551,8 +551,12 @@ bool ManuscriptManager::ValidateVoiceRecordings(const std::vector<std::string>& 
 
 bool ManuscriptManager::IsManuscriptIdForm(const std::string& id) {
     if (id.empty() || id.size() > 64) return false;
+    // Dots inside, as the shipped templates' ids have ("template.welcome"); never first, last or
+    // two together, so the id stays one plain file name.
+    if (id.front() == '.' || id.back() == '.' || id.find("..") != std::string::npos) return false;
     for (char c : id) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         if (!ok) return false;
     }
     return true;

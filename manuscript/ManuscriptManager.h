@@ -137,8 +137,9 @@ public:
 
     // ---- Library changes ----
     // The new manuscript's header, or none when the id is taken, not of the id form, or the
-    // document cannot be written.
-    std::optional<engine::Json> CreateManuscriptFromJson(const std::string& json);
+    // document cannot be written. Made from a manuscript of the library (a template), it gets
+    // copies of that one's recordings, imported sounds and pictures, which its lines name.
+    std::optional<engine::Json> CreateManuscriptFromJson(const std::string& json, const std::string& sourceId = {});
     void DuplicateManuscript(const std::string& id, JSPromise promise);
     // Deletes a manuscript's files and drops it from the library; one that is open (active, or
     // being opened or closed) is refused and stays.

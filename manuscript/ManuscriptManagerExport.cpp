@@ -156,7 +156,9 @@ void ManuscriptManager::FinishImport(const UpdatePacketPtr& packet, engine::Ref<
     std::optional<engine::Json> status;  // set on failure
     std::string writtenId;
     try {
-        if (!success) {
+        if (!success && message.empty()) {
+            status = engine::Json{{"status", "cancelled"}, {"cancelled", true}};
+        } else if (!success) {
             status = ErrorStatus(message);
         } else if (std::optional<std::string> refusal = CheckUnpackedFiles(folder, files)) {
             status = ErrorStatus(*refusal);

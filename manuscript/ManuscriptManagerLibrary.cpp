@@ -17,8 +17,9 @@ using namespace manuscript_manager_helpers;
 
 // ---- library changes ----
 
-std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const std::string& json) {
+std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const std::string& json, const std::string& sourceId) {
     Manuscript* manuscript = nullptr;
+    std::string copiedFolder;
     try {
         auto document = std::make_shared<engine::Json>(engine::ParseJson(json));
         if (!document->is_object()) throw std::invalid_argument("A manuscript document must be an object");
@@ -31,10 +32,18 @@ std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const st
         if (!fileWrapper) throw std::logic_error("The manuscripts were never listed: there is no store");
         // A document of that id already in the store is someone's manuscript.
         if (IsIdTaken(id)) return std::nullopt;
+        std::vector<FileHandlePtr> wavs, phonemes;
+        if (!sourceId.empty()) {
+            const Manuscript* source = GetManuscript(sourceId);
+            if (!source) throw std::invalid_argument("There is no manuscript " + sourceId + " to copy the recordings of");
+            copiedFolder = id;
+            source->CopyFolderInto(*fileWrapper, id, wavs, phonemes);
+        }
         FileHandlePtr file = fileWrapper->CreateFile(id + Manuscript::ManuscriptObjectDefix);
         manuscript = CreateManuscriptObject(document->value("name", std::string()));
         engine::Log::Info("Initialize Manuscript");
-        manuscript->Initialize(document, file, nullptr, {}, {}, fileWrapper, eventHandler.Get(), ActiveDrawerGetter());
+        manuscript->Initialize(document, file, nullptr, std::move(wavs), std::move(phonemes), fileWrapper, eventHandler.Get(),
+                               ActiveDrawerGetter());
         engine::Log::Info("Save Manuscript");
         manuscript->SaveManuscript(document.get());
         manuscript->UnloadSerializedInstructions();
@@ -42,6 +51,14 @@ std::optional<engine::Json> ManuscriptManager::CreateManuscriptFromJson(const st
         return *manuscript->JsonToken;
     } catch (const std::exception& e) {
         CrashHelp::Report(CLASS_NAME, std::string("Unable to create manuscript: ") + e.what(), e);
+        // A copy that failed half-way (a full disk) leaves none of its files behind.
+        if (!copiedFolder.empty() && fileWrapper) {
+            try {
+                fileWrapper->DeleteDirectory(copiedFolder);
+            } catch (const std::exception& removal) {
+                engine::Log::Error(std::string("Unable to remove the copied recordings: ") + removal.what());
+            }
+        }
         DestroyManuscriptObject(manuscript);
         return std::nullopt;
     }

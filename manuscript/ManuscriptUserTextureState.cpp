@@ -4,6 +4,7 @@
 #include "manuscript/Manuscript.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/InstructionBase.h"
+#include "manuscript/PickedFiles.h"
 #include "manuscript/PlayableContainer.h"
 
 #include "engine/Log.h"
@@ -29,9 +30,16 @@ void ManuscriptUserTextureState::EnterState(StatePromise promise, const engine::
         std::function<void(const engine::Json&)> answer = StatusAnswer(std::move(promise));
         host->OpenFileDialog(PickerTitle, {"png", "jpeg", "jpg"},
                              [library, chosenIndex, answer](const std::string& path, const std::string& pickerMessage) {
-                                 if (ManuscriptManager* live = library.Get()) {
-                                     live->SetUserTexture(chosenIndex, path, pickerMessage, answer);
+                                 if (path.empty()) {
+                                     answer(Cancelled());
+                                 } else if (ManuscriptManager* live = library.Get()) {
+                                     // The picture is read before the answer: the picked file goes then.
+                                     live->SetUserTexture(chosenIndex, path, pickerMessage, [answer, path](const engine::Json& status) {
+                                         PickedFiles::Release(path);
+                                         answer(status);
+                                     });
                                  } else {
+                                     PickedFiles::Release(path);
                                      answer(DisplayError("Could not select a picture."));
                                  }
                              });

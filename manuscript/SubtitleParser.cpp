@@ -74,4 +74,22 @@ void SubtitleParser::Parse() {
     }
 }
 
+void SubtitleParser::JoinShortCues(std::vector<SubtitlePacket>& packets, std::int32_t minimumMS) {
+    for (std::size_t i = 0; i < packets.size() && packets.size() > 1;) {
+        if (packets[i].duration >= minimumMS) {
+            ++i;
+            continue;
+        }
+        const std::size_t into = i + 1 < packets.size() ? i : i - 1;
+        SubtitlePacket& first = packets[into];
+        const SubtitlePacket& second = packets[into + 1];
+        first.subtitle += " " + second.subtitle;
+        first.duration = second.pts + second.duration - first.pts;
+        packets.erase(packets.begin() + static_cast<std::ptrdiff_t>(into) + 1);
+        i = into;
+    }
+    if (packets.size() == 1) packets[0].duration = std::max(packets[0].duration, minimumMS);
+    for (std::size_t i = 0; i < packets.size(); ++i) packets[i].index = static_cast<std::int32_t>(i);
+}
+
 } // namespace qv

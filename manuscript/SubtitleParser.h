@@ -23,6 +23,12 @@ public:
 
     const std::u16string& Text() const { return text; }
 
+    // How long a cue stays at least, in milliseconds: long enough to be read.
+    static constexpr std::int32_t MIN_CUE_MS = 1000;
+    // A cue shorter than minimumMS joins its neighbour (the last one the one before it) and they
+    // share its time; a lone cue is given minimumMS. Indexes and starts follow.
+    static void JoinShortCues(std::vector<SubtitlePacket>& packets, std::int32_t minimumMS = MIN_CUE_MS);
+
 private:
     std::u16string text;
     float length;

@@ -81,6 +81,9 @@ bool FilmSegmentWorkers::Spawn(const std::vector<std::string>& arguments, const 
     } else {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    // Whatever else is open here (the page server's sockets among them, some opened without
+    // close-on-exec by libraries) stays out of the worker: a held page connection never closes.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<std::string> argumentTexts = arguments;
     std::vector<std::string> environmentTexts = Environment(environment);
     std::vector<char*> argv = Pointers(argumentTexts);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int TEXT_PIXEL_SIZE = 48;
 constexpr int PADDING = 4;
+// The dark rim around every letter, in texture pixels: white text stays readable on a light wall.
+constexpr float OUTLINE = 3.0f;
+constexpr int OUTLINE_STEPS = 16;
 // Bounds the texture a very long cue could ask for.
 constexpr int MAX_TEXTURE_SIDE = 4096;
 
@@ -125,6 +128,11 @@ void HardcodedSubtitleDrawer::RedrawText() {
     float baseline = static_cast<float>(height - PADDING) - layout.ascender;
     for (const engine::ShapedLine& line : layout.lines) {
         const float x = (static_cast<float>(width) - line.width) / 2.0f;
+        for (int step = 0; step < OUTLINE_STEPS; ++step) {
+            const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(step) / OUTLINE_STEPS;
+            font->DrawLine(image, line, {x + OUTLINE * std::cos(angle), baseline + OUTLINE * std::sin(angle)}, layout.pixelSize,
+                           engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        }
         font->DrawLine(image, line, {x, baseline}, layout.pixelSize, engine::Color::White());
         baseline -= layout.lineAdvance;
     }

@@ -407,6 +407,8 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         // meanwhile changes what loads): the film is then made here, as the editor shows it.
         if (!failureReason.empty() && isRecording) {
             engine::Log::Warning("Recording the film in this process instead, after: " + failureReason);
+            // The film now takes longer: the editor says why.
+            if (host) host->RaisePageEvent("RecordingFallback", engine::Json::array({failureReason}));
             failureReason.clear();
             if (recordingResult) recordingResult->SetRecordingComplete(false);
             videoFiles.clear();

@@ -76,6 +76,8 @@ engine::Routine ManuscriptExportGIFState::ImageRoutine(StatePromise promise, std
     Manuscript* active = library ? library->GetActiveManuscript() : nullptr;
     IRecordingPreview* p = preview ? preview() : nullptr;
     CaptureRenderer* capture = p ? p->CaptureRenderingComponent() : nullptr;
+    // Saved under the manuscript's name, as its films are.
+    const std::string imageName = active && !active->Name.empty() ? active->Name : std::string(DEFAULT_NAME);
     if (!active || !createGIF || !capture) {
         Reject(promise, {{"message", "Unsupported"}});
         Feed(ManuscriptAction::Edit);
@@ -156,7 +158,7 @@ engine::Routine ManuscriptExportGIFState::ImageRoutine(StatePromise promise, std
         FileContainer image;
         image.SetName(TEMP_VIDEO);
         image.SetFilePath(capturer->VideoFilePath());
-        FilmSaveHandler::SaveAction save = saveHandler.SaveFile("Quorvane", DEFAULT_NAME, "gif", DEFAULT_NAME);
+        FilmSaveHandler::SaveAction save = saveHandler.SaveFile("Quorvane", imageName, "gif", DEFAULT_NAME);
         save(image, [&promise](FilmSaveHandler::Status status, const std::string& answer) {
             engine::Json parsed = engine::ParseJson(answer, false);
             if (!parsed.is_object()) parsed = engine::Json::object();

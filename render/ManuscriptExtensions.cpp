@@ -11,6 +11,7 @@
 #include "host/files/NormalFileHandle.h"
 #include "host/helpers/StringHelp.h"
 #include "manuscript/Manuscript.h"
+#include "manuscript/PickedFiles.h"
 
 #include <filesystem>
 #include <memory>
@@ -239,13 +240,20 @@ void ManuscriptExtensions::ImportManuscript(Manuscript*, const std::string& base
     fileHandler->OpenFile(DialogTitle, IFileHandler::DesktopFolder(), {PackageExtension},
                           [baseDirectory, bounds, onResult](const std::string& path, const std::string& message) {
                               std::error_code ec;
-                              if (path.empty() || !fs::is_regular_file(path, ec)) return onResult(false, message, {});
+                              // A closed picker is no failure: it says nothing.
+                              if (path.empty()) return onResult(false, "", {});
+                              if (!fs::is_regular_file(path, ec)) {
+                                  PickedFiles::Release(path);
+                                  return onResult(false, "The chosen package could not be read.", {});
+                              }
                               ManuscriptPackageArchive::UnpackResult result;
                               try {
                                   result = ManuscriptPackageArchive::Unpack(path, baseDirectory, bounds);
                               } catch (const std::exception& e) {
                                   result = {false, e.what(), {}};
                               }
+                              // Unpacked or refused, the package itself is no longer needed.
+                              PickedFiles::Release(path);
                               if (!result.success) return onResult(false, result.message, {});
                               onResult(true, message, std::move(result.files));
                           });

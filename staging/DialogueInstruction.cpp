@@ -543,7 +543,9 @@ void DialogueInstruction::CalculateSubtitles(AspectRatio aspectRatio) {
     if (!text.is_object() || cleanText.empty() || !speechClip) return;
     SubtitleParser parser(cleanText, speechClip->Length(), aspectRatio == AspectRatio::w16h9 ? 32 : 16);
     parser.Parse();
-    subtitles = std::make_shared<std::vector<SubtitlePacket>>(parser.GetPackets());
+    std::vector<SubtitlePacket> cues = parser.GetPackets();
+    SubtitleParser::JoinShortCues(cues);
+    subtitles = std::make_shared<std::vector<SubtitlePacket>>(std::move(cues));
 }
 
 std::int32_t DialogueInstruction::CalculatePresentationTimeMS(InstructionTrack* /*mainTrack*/) {

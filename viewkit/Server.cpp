@@ -51,6 +51,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -72,6 +73,13 @@ namespace {
 
 constexpr const char* kKitScriptPath = "/__qv/kit.js";
 constexpr const char* kSocketPath = "/__qv/ws";
+
+// The listening socket and the page's connections are not inherited by programs this one starts:
+// a child holding a connection the server closed keeps the page's tab waiting.
+void KeepFromChildren(int fd) {
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
 
 // Stops late answers (from other threads) from reaching a server that has stopped.
 struct Gate {
@@ -598,6 +606,7 @@ void Server::Impl::DoAccept()
         } else {
             // Frames and answers go at once: waiting to fill a segment costs a frame's time.
             beast::error_code ignored;
+            KeepFromChildren(socket.native_handle());
             socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<HttpSession>(std::move(socket), *this)->Run();
         }
@@ -618,6 +627,7 @@ bool Server::Start(std::uint16_t port)
     beast::error_code ec;
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), port);
     impl_->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) KeepFromChildren(impl_->acceptor.native_handle());
     if (!ec) impl_->acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) impl_->acceptor.bind(endpoint, ec);
     if (!ec) impl_->acceptor.listen(net::socket_base::max_listen_connections, ec);

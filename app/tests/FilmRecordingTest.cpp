@@ -540,7 +540,8 @@ TEST_F(FilmRecording, AnAnimatedImageOfTheSelectedInstructionIsSaved) {
     const auto [outcome, answer] = Outcome(gif);
     ASSERT_EQ(outcome, "resolved") << answer.dump();
     EXPECT_EQ(answer["message"], "Success");
-    const fs::path image = root / "films" / "my quorvane animation.gif";
+    // Named as the manuscript is, as its films are.
+    const fs::path image = root / "films" / "Film.gif";
     EXPECT_EQ(fs::path(answer.value("path", "")), image);
     ASSERT_TRUE(fs::is_regular_file(image));
     const std::string probe = Probe(image, "v:0", "codec_name,nb_read_frames,width");

@@ -95,6 +95,8 @@ pid_t ChildProcess::Start(const std::vector<std::string>& argv, const std::optio
     }
     posix_spawn_file_actions_addopen(actions.Get(), 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(actions.Get(), 2, "/dev/null", O_WRONLY, 0);
+    // Only the three standard descriptors go over, whatever was opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(actions.Get(), 3);
 
     pid_t pid = 0;
     const int error = ::posix_spawn(&pid, argv[0].c_str(), actions.Get(), nullptr, args.data(), environ);

@@ -264,6 +264,15 @@ engine::Routine ManuscriptController::OpenManuscriptRoutine(JSPromise promise, s
         if (!waiting()) co_return fail("The open manuscript is still being changed.");
         co_await engine::NextFrame{};
     }
+    // Opening another manuscript closes the open one: the page does not have to close it first.
+    const auto closeOpen = [this] {
+        ManuscriptBaseState* state = CurrentState();
+        if (state && state->GetState() != ManuscriptState::CloseState && state->GetState() != ManuscriptState::TerminalState) {
+            engine::Log::Info("ManuscriptController: closing the open manuscript to open another");
+            ChangeManuscriptState(ManuscriptAction::Close, std::nullopt, engine::Json::object(), engine::Json::array());
+        }
+    };
+    closeOpen();
     while (CurrentState()) {
         if (deleted()) co_return fail(DeletedMessage);
         if (!waiting()) co_return fail("The open manuscript was not closed.");
@@ -278,6 +287,7 @@ engine::Routine ManuscriptController::OpenManuscriptRoutine(JSPromise promise, s
         content = ContentServiceProvider::ContentDatabase();
     }
     // The page may have opened another one meanwhile, which waited in the same queue.
+    closeOpen();
     while (CurrentState()) {
         if (deleted()) co_return fail(DeletedMessage);
         if (!waiting()) co_return fail("The open manuscript was not closed.");
@@ -332,7 +342,9 @@ void ManuscriptController::BindPageCalls() {
     view.BindRawFunc("AddManuscriptFromTemplate", [this, optionalText, text](const engine::Json& args) {
         const std::optional<std::string> name = optionalText(args, 0);
         if (!name || name->empty()) return std::string();
-        return AddManuscriptFromTemplate(name, text(args, 1, "AddManuscriptFromTemplate"), text(args, 2, "AddManuscriptFromTemplate"));
+        // The fourth, when given, names the library's manuscript the new one is made from.
+        return AddManuscriptFromTemplate(name, text(args, 1, "AddManuscriptFromTemplate"), text(args, 2, "AddManuscriptFromTemplate"),
+                                         optionalText(args, 3).value_or(""));
     });
     view.BindFunc("RemoveManuscript", [this](const std::string& id) { return RemoveManuscript(id); });
     view.BindFunc("RenameManuscript", [this](const std::string& id, const std::string& name) { return RenameManuscript(id, name); });

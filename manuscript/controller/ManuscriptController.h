@@ -102,8 +102,10 @@ public:
     // An absent id is like an empty one: the empty text, no promise.
     std::string PrepareManuscript(const std::optional<std::string>& id);
     std::string AddManuscript(const std::optional<std::string>& name);
+    // sourceId, when not empty, names the library's manuscript whose recordings and pictures the
+    // new one gets copies of.
     std::string AddManuscriptFromTemplate(const std::optional<std::string>& name, const std::string& featureConfigJson,
-                                          const std::string& instructionArrayJson);
+                                          const std::string& instructionArrayJson, const std::string& sourceId = {});
     std::string RenameManuscript(const std::string& id, const std::string& name);
     std::string RemoveManuscript(const std::string& id);
     std::string DuplicateManuscript(const std::string& id);

@@ -104,7 +104,7 @@ std::string ManuscriptController::AddManuscript(const std::optional<std::string>
 }
 
 std::string ManuscriptController::AddManuscriptFromTemplate(const std::optional<std::string>& name, const std::string& featureConfigJson,
-                                                            const std::string& instructionArrayJson) {
+                                                            const std::string& instructionArrayJson, const std::string& sourceId) {
     if (!name || name->empty()) return "";
     JSPromise promise = NewPromise();
     const engine::Json featureConfig = ParseObject("AddManuscriptFromTemplate", featureConfigJson);
@@ -133,7 +133,11 @@ std::string ManuscriptController::AddManuscriptFromTemplate(const std::optional<
     document["featureConfig"] = featureConfig;
     document["contents"] = {{"selectedIndex", 0}, {"instructions", instructions}};
     engine::Log::Info("Creating new manuscript");
-    if (std::optional<engine::Json> created = manager->CreateManuscriptFromJson(document.dump())) {
+    if (!sourceId.empty() && !manager->GetManuscript(sourceId)) {
+        promise.Reject(ManuscriptBaseState::DisplayError("The manuscript to copy is no longer in the library."));
+        return promise.ToJsonString();
+    }
+    if (std::optional<engine::Json> created = manager->CreateManuscriptFromJson(document.dump(), sourceId)) {
         promise.Resolve(*created);
     } else {
         promise.Reject(engine::Json::object());

@@ -486,8 +486,12 @@ TEST(ManuscriptHeader, ReadsTokenByTokenAndStopsBeforeTheInstructions) {
     EXPECT_TRUE(ManuscriptManager::ValidateVoiceRecordings({}, {}));
     EXPECT_TRUE(ManuscriptManager::ValidateVoiceRecordings({"a"}, {wav("a.wav"), wav("b.wav")}));
     EXPECT_FALSE(ManuscriptManager::ValidateVoiceRecordings({"A"}, {wav("a.wav")})) << "ordinal";
-    for (const char* good : {"plot_01", "5b0c1a52-3a7e-4f43-9c1e-2f6a7d1c0b11"}) EXPECT_TRUE(ManuscriptManager::IsManuscriptIdForm(good));
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a.b", "a b"}) EXPECT_FALSE(ManuscriptManager::IsManuscriptIdForm(bad)) << bad;
+    for (const char* good : {"plot_01", "5b0c1a52-3a7e-4f43-9c1e-2f6a7d1c0b11", "template.welcome"}) {
+        EXPECT_TRUE(ManuscriptManager::IsManuscriptIdForm(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", ".a", "a.", "a..b", "a b"}) {
+        EXPECT_FALSE(ManuscriptManager::IsManuscriptIdForm(bad)) << bad;
+    }
     EXPECT_FALSE(ManuscriptManager::IsManuscriptIdForm(std::string(65, 'a')));
 }
 

@@ -550,7 +550,8 @@ TEST_F(StateMachineTest, UserPicturesAndAudioImport) {
     host.dialogPath = "";
     JSPromise cancelled = P();
     Send(A::ImportAudio, cancelled, {1});
-    EXPECT_EQ(Outcome(cancelled), "rejected {}");
+    // A closed picker is refused as a cancel, which the page does not show as an error.
+    EXPECT_EQ(Outcome(cancelled), "rejected " + ManuscriptBaseState::Cancelled().dump());
     EXPECT_EQ(Current(), S::EditState);
     ExpectNonePending();
 }

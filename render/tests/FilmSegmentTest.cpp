@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,6 +315,50 @@ TEST_F(Workers, StandbysTakeTheJobsOfTheirEnvironmentAndTheRestStartAfresh) {
         ASSERT_EQ(waitForPids(3).size(), 3u);
     }
     EXPECT_NE(::kill(standbyPids().back(), 0), 0);
+}
+
+TEST_F(Workers, AStandbyInheritsOnlyItsInputOutputAndLog) {
+    // A listening socket opened as a library would, without close-on-exec, as the page server's is.
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+    struct stat listened {};
+    ASSERT_EQ(::fstat(listening, &listened), 0);
+
+    const fs::path script = folder / "standby.sh";
+    // ls lists the shell's own descriptors, the shell's redirection being made in ls's process.
+    std::ofstream(script) << "#!/bin/sh\nls -l /proc/$$/fd/ > \"$QV_TEST_DIR/fds.tmp\"\n"
+                             "mv \"$QV_TEST_DIR/fds.tmp\" \"$QV_TEST_DIR/fds.txt\"\nread -r job\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::string listed;
+    {
+        FilmWorkerStandbys pool;
+        ASSERT_EQ(pool.Fill(script.string(), 1, {"QV_TEST_DIR=" + folder.string()}, (folder / "logs").string()), 1);
+        for (int i = 0; i < 1000 && !fs::exists(folder / "fds.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(folder / "fds.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        listed = text.str();
+    }
+    ::close(listening);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.find("socket:[" + std::to_string(listened.st_ino) + "]"), std::string::npos) << listed;
+    std::istringstream lines(listed);
+    std::set<int> numbers;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const std::size_t start = line.rfind(' ', arrow - 1) + 1;
+        // The shell keeps its script and its own saved descriptors from 10 on; what the
+        // parent had open would come below that, under its own numbers.
+        const int fd = std::stoi(line.substr(start, arrow - start));
+        if (fd < 10) numbers.insert(fd);
+    }
+    EXPECT_EQ(numbers, (std::set<int>{0, 1, 2})) << listed;
 }
 
 } // namespace

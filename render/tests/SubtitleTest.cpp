@@ -75,6 +75,39 @@ TEST(SubtitleParser, DurationsShareTheLengthByCharacters) {
     EXPECT_EQ(marks[2].duration, 125);
 }
 
+TEST(SubtitleParser, ACueTooShortToReadJoinsItsNeighbour) {
+    struct Case {
+        std::string text;
+        float length;
+        std::vector<std::string> cues;
+        std::vector<std::int32_t> durations;
+    };
+    const Case cases[] = {
+        // 1 s over 8 units: every cue is short, and they end as one of the whole second.
+        {"a. bb. c", 1.0f, {"a. bb. c"}, {1000}},
+        // The last short cue joins the one before it.
+        {"Hello there, my friend. Ok.", 2.5f, {"Hello there, my friend. Ok."}, {2408}},
+        {"Hello there. How are you?", 2.5f, {"Hello there.", "How are you?"}, {1200, 1200}},
+        // A lone short cue stays a second.
+        {"Hi.", 0.3f, {"Hi."}, {1000}},
+        {"", 1.0f, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SubtitlePacket> packets = Cut(c.text, c.length, 32);
+        SubtitleParser::JoinShortCues(packets);
+        EXPECT_EQ(Texts(packets), c.cues) << c.text;
+        std::vector<std::int32_t> durations;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            durations.push_back(packets[i].duration);
+            EXPECT_EQ(packets[i].index, static_cast<std::int32_t>(i)) << c.text;
+            if (i > 0) {
+                EXPECT_EQ(packets[i].pts, packets[i - 1].pts + packets[i - 1].duration) << c.text;
+            }
+        }
+        EXPECT_EQ(durations, c.durations) << c.text;
+    }
+}
+
 TEST(ArabicLetterShaper, JoinsLettersAndDropsVowelMarks) {
     // meem-fatha reh hah beh alef: initial, final, initial, medial, final.
     EXPECT_EQ(ArabicLetterShaper::Shape(std::u16string(u"\u0645\u064E\u0631\u062D\u0628\u0627")),

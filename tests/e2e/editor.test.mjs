@@ -112,15 +112,16 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
     await playAndStop();
   });
 
-test('Import audio given up in the picker says so, and editing goes on', { timeout: 120000 }, async () => {
+test('Import audio given up in the picker says nothing, and editing goes on', { timeout: 120000 }, async () => {
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
   const dialog = page.locator('dialog.file-dialog[open]');
   await dialog.waitFor({ timeout: 30000 });
   await dialog.locator('.file-dialog-cancel').click();
   await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
+  // A cancel is no error.
   const state = await settled('editor-state');
-  assert.equal(state.kind, 'failure', state.text);
+  assert.deepEqual(state, { text: '', kind: '' });
   await playAndStop();
   const grabbed = await pageCall('GrabPreviewFrame', 320, 180);
   assert.equal(grabbed.ok, true, JSON.stringify(grabbed.data));
@@ -273,7 +274,7 @@ test('Exports say where they went and never replace a file; the animated picture
     assert.equal(gif.kind, 'success', gif.text);
     const films = join(session.dataDir, 'quorvane', 'Films');
     const picture = readdirSync(films).find((n) => n.endsWith('.gif'));
-    assert.ok(picture, readdirSync(films).join(', '));
+    assert.equal(picture, 'Short film.gif', 'named after the manuscript, as its films are');
     const mode = statSync(join(films, picture)).mode & 0o777;
     assert.equal(mode & 0o044, 0o044 & ~process.umask(), `group and others may read it: ${mode.toString(8)}`);
     await playAndStop();
@@ -315,3 +316,56 @@ test('Leaving for the library during a recording asks first; the recording goes 
     await page.locator('#export-result button', { hasText: 'Discard' }).click();
     await page.waitForFunction(() => !document.getElementById('play').disabled, null, { timeout: 30000 });
   });
+
+test('The state line stays in view after an edit at the bottom of a long list', { timeout: 240000 }, async () => {
+  const lines = Array.from({ length: 40 }, (_, i) => line(`Line number ${i + 1} of a long talk.`));
+  const id = await makeManuscript('Long talk', [scene, ...lines]);
+  await openFromLibrary(id, 120000);
+  const last = page.locator('#instructions .instruction').last();
+  await last.scrollIntoViewIfNeeded();
+  await last.locator('button', { hasText: 'Edit' }).click();
+  await page.locator('#f-text').fill('The last line, changed.');
+  await page.locator('#dialog-save').click();
+  await page.waitForFunction(() => document.getElementById('editor-state').textContent === 'Saved', null, { timeout: 60000 });
+  const box = await page.locator('#editor-state').boundingBox();
+  const view = page.viewportSize();
+  assert.ok(box && box.y >= 0 && box.y + box.height <= view.height, `the state line at ${JSON.stringify(box)} in ${JSON.stringify(view)}`);
+  // Seen, not only placed: the topmost element at its middle is the line itself.
+  const shown = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.id, { x: box.x + 4, y: box.y + box.height / 2 });
+  assert.equal(shown, 'editor-state');
+  await backToLibrary();
+});
+
+test('A scene\'s new first actor takes over its lines and actions', { timeout: 240000 }, async () => {
+  const action = {
+    type: 'action',
+    parameters: { character: { id: 'actor.mira' }, action: { id: 'wave' }, target: { id: 'actor.tomas' },
+      camera: { type: { id: 0, name: 'Default' }, position: { id: '' }, target: { id: '' } },
+      isRecorded: false, playRecording: false, GUID: randomUUID() },
+  };
+  const sceneOf = { ...scene, parameters: { ...scene.parameters, actor1: { id: 'actor.mira' }, actor2: { id: 'actor.tomas' } } };
+  const id = await makeManuscript('Cast change', [sceneOf, line('Hello there.'), action, line('Hi.', 'actor.tomas')]);
+  await openFromLibrary(id, 120000);
+  const first = page.locator('#instructions .instruction').first();
+  await first.locator('button', { hasText: 'Edit' }).click();
+  const options = await page.locator('#f-actor1 option').evaluateAll((o) => o.map((x) => x.value));
+  // Another of the catalogue, or the second actor in both places.
+  const other = options.find((v) => v && v !== 'actor.mira' && v !== 'actor.tomas') ?? 'actor.tomas';
+  await page.locator('#f-actor1').selectOption(other);
+  await page.locator('#dialog-save').click();
+  await page.waitForFunction(() => document.getElementById('editor-state').textContent === 'Saved', null, { timeout: 60000 });
+  const kept = await pageCall('ValidateManuscript', id);
+  const entries = (kept.data.instructions || {}).instructions || [];
+  assert.equal(entries[1].parameters.character.id, other, 'the first actor\'s line');
+  assert.equal(entries[2].parameters.character.id, other, 'the first actor\'s action');
+  assert.equal(entries[2].parameters.target.id, 'actor.tomas', 'the second actor stays');
+  assert.equal(entries[3].parameters.character.id, 'actor.tomas');
+  // The list reads the action as a sentence.
+  assert.match(await page.locator('#instructions .instruction').nth(2).locator('.summary').textContent(), / waves to Tomas$/);
+  // The speaker list offers the scene's cast, by name.
+  await page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Edit' }).click();
+  const speakers = await page.locator('#f-character option').allTextContents();
+  assert.ok(!speakers.some((t) => /not installed/.test(t)), speakers.join(', '));
+  await page.locator('#dialog-cancel').click();
+  await backToLibrary();
+});

@@ -3,7 +3,7 @@
 // heard in the recorded film. Sharing on the desktop answers every call with a failure.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openCallingPage, test, useProgram } from './support.mjs';
 
@@ -52,6 +52,10 @@ async function download(trigger, name) {
 
 const card = (name) => page.locator('.card', { hasText: name });
 
+// The files the page's picker sent that the program still keeps.
+const uploadsLeft = () => readdirSync(session.dataDir, { withFileTypes: true, recursive: true })
+  .filter((e) => e.isFile() && (e.parentPath ?? e.path).includes('/FileDialogs/uploads')).map((e) => e.name);
+
 test('the package and the printable script arrive among the browser\'s downloads', { timeout: 240000 }, async () => {
   await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
   await page.locator('#name-input').fill('Harbour film');
@@ -95,8 +99,11 @@ test('cancelling the picker refuses the import and leaves the library as it was'
   await dialog.waitFor({ timeout: 30000 });
   await dialog.locator('.file-dialog-cancel').click();
   await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
-  const state = await settled('library-state');
-  assert.equal(state.kind, 'failure', state.text);
+  // A cancel is no error: nothing is said.
+  await page.waitForFunction(() => document.getElementById('library-state').dataset.kind !== 'loading', null, { timeout: 30000 });
+  const state = await page.evaluate(() => ({ text: document.getElementById('library-state').textContent,
+    kind: document.getElementById('library-state').dataset.kind || '' }));
+  assert.deepEqual(state, { text: '', kind: '' });
   assert.equal(await page.locator('.card').count(), before);
 });
 
@@ -118,8 +125,9 @@ test('a file of another kind is refused with its reason, and the library stays a
   assert.match(await dialog.locator('.state').textContent(), /not one of the kinds/);
   await dialog.locator('button', { hasText: 'Close' }).click();
   await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 30000 });
-  const state = await settled('library-state');
-  assert.equal(state.kind, 'failure', state.text);
+  // The picker said why; closing it chose nothing, which the library does not call a failure.
+  await page.waitForFunction(() => document.getElementById('library-state').dataset.kind !== 'loading', null, { timeout: 30000 });
+  assert.notEqual(await page.evaluate(() => document.getElementById('library-state').dataset.kind), 'failure');
   assert.equal(await page.locator('.card').count(), before);
 });
 
@@ -178,6 +186,7 @@ test('a WAV picked for a dialogue line is heard in the recorded film', { timeout
   }, null, { timeout: 120000 });
   const imported = await settled('editor-state');
   assert.equal(imported.kind, 'success', imported.text);
+  assert.deepEqual(uploadsLeft(), [], 'the sent file goes once imported');
 
   await page.locator('#record-film').click();
   const recorded = await settled('export-state', 600000);
@@ -204,4 +213,106 @@ test('sharing on the desktop answers each call, with a failure where there is no
   assert.equal(text.data.status, 'failure');
   assert.ok(!('expression' in text.data));
   await calling.page.close();
+});
+
+// The file of that name in the program's data folder, below the manuscript folder of that id.
+function recordingOf(id, name) {
+  for (const e of readdirSync(session.dataDir, { withFileTypes: true, recursive: true })) {
+    const folder = e.parentPath ?? e.path;
+    if (e.isFile() && e.name === name && folder.endsWith('/' + id)) return join(folder, e.name);
+  }
+  return null;
+}
+
+// The page as the one tab of the program (another page of the program takes over while it is open).
+async function fresh() {
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
+}
+
+async function toLibrary() {
+  if (await page.locator('#editor').isVisible()) await page.locator('#close-manuscript').click();
+  await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
+}
+
+test('a copy of a manuscript with an imported line keeps its sound through the copy, its package and the import',
+  { timeout: 900000 }, async () => {
+    const tone = join(session.dataDir, 'copied-tone.wav');
+    execFileSync('sox', ['-n', '-r', '44100', '-c', '1', '-b', '16', tone, 'synth', '2', 'sine', String(TONE_HZ), 'vol', '0.7']);
+    await fresh();
+    await toLibrary();
+    await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
+    await page.locator('#name-input').fill('Tone source');
+    await page.keyboard.press('Enter');
+    await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
+    await page.waitForFunction(() => document.querySelectorAll('#instructions .instruction').length === 10, null, { timeout: 60000 });
+    await page.waitForFunction(() => !document.getElementById('play').disabled, null, { timeout: 60000 });
+    const kinds = await page.locator('#instructions .instruction .kind').allTextContents();
+    const dialogue = kinds.findIndex((k) => /dialogue/i.test(k));
+    await pick(page.locator('#instructions .instruction').nth(dialogue).locator('button', { hasText: 'Import audio' }), tone);
+    await page.waitForFunction(() => {
+      const node = document.getElementById('editor-state');
+      return node.textContent === 'Audio imported' || node.dataset.kind === 'failure';
+    }, null, { timeout: 120000 });
+    assert.equal((await settled('editor-state')).kind, 'success');
+    await toLibrary();
+
+    // A copy made from it as "Use as template" makes its copies: with the source named.
+    const calling = await openCallingPage(session.browser, session.program.address);
+    const listed = await calling.promise('GetManuscripts', 0);
+    const source = listed.data.manuscripts.find((m) => m.name === 'Tone source');
+    assert.ok(source, JSON.stringify(listed.data));
+    const prepared = await calling.promise('ValidateManuscript', source.id);
+    const line = prepared.data.instructions.instructions.filter((i) => i.type === 'dialogue')[0];
+    assert.equal(line.parameters.isRecorded, true, JSON.stringify(line));
+    const made = await calling.promise('AddManuscriptFromTemplate', 'Tone copy', JSON.stringify(prepared.data.featureConfig),
+      JSON.stringify(prepared.data.instructions.instructions), source.id);
+    assert.equal(made.kind, '_promiseResolved', JSON.stringify(made.data));
+    await calling.page.close();
+    const wav = `${line.parameters.GUID}.wav`;
+    const copied = recordingOf(made.data.id, wav);
+    assert.ok(copied, 'the copy has the line\'s sound');
+    assert.deepEqual(readFileSync(copied), readFileSync(recordingOf(source.id, wav)));
+
+    // Its package holds the sound, and imports.
+    await fresh();
+    await card('Tone copy').waitFor({ timeout: 60000 });
+    const pkg = await download(card('Tone copy').locator('button', { hasText: 'Export' }), 'tone-copy.quor');
+    const before = await card('Tone copy').count();
+    await pick(page.locator('#import-package'), pkg.file);
+    const state = await settled('library-state');
+    assert.notEqual(state.kind, 'failure', state.text);
+    assert.deepEqual(uploadsLeft(), [], 'the sent package goes once imported');
+    await page.waitForFunction((n) => document.querySelectorAll('.card').length > 0 &&
+      [...document.querySelectorAll('.card')].filter((c) => c.textContent.includes('Tone copy')).length === n + 1, before,
+    { timeout: 60000 });
+    const ids = await card('Tone copy').evaluateAll((cards) => cards.map((c) => c.dataset.id));
+    const imported = ids.find((id) => id !== made.data.id);
+    assert.ok(recordingOf(imported, wav), 'the imported manuscript has the line\'s sound');
+
+    // Its film is made in segments by the workers, with the sound.
+    const logFrom = session.program.stderr().length;
+    await card('Tone copy').first().locator('button', { hasText: 'Open' }).click();
+    await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
+    await page.waitForFunction(() => !document.getElementById('record-film').disabled, null, { timeout: 60000 });
+    await page.locator('#record-film').click();
+    const recorded = await settled('export-state', 600000);
+    assert.equal(recorded.kind, 'success', recorded.text);
+    const log = session.program.stderr().slice(logFrom);
+    assert.match(log, /Recording the film in (1 piece|\d+ segments) by workers/);
+    assert.doesNotMatch(log, /Recording the film in this process instead/);
+    await page.locator('#export-result button', { hasText: 'Discard' }).click();
+    await toLibrary();
+  });
+
+test('the shipped template\'s own package imports back', { timeout: 240000 }, async () => {
+  await fresh();
+  await toLibrary();
+  const pkg = await download(page.locator('.card[data-id="template.welcome"] button', { hasText: 'Export' }), 'template.quor');
+  const before = await page.locator('.card').count();
+  await pick(page.locator('#import-package'), pkg.file);
+  const state = await settled('library-state');
+  assert.notEqual(state.kind, 'failure', state.text);
+  await page.waitForFunction((n) => document.querySelectorAll('.card').length === n + 1, before, { timeout: 60000 });
+  assert.ok(existsSync(pkg.file));
 });

@@ -142,6 +142,18 @@ function newWhite(rgb, other) {
   }
   return n;
 }
+// Near-black pixels of the lower middle that are not near-black in the other frame: the text's outline.
+function newDark(rgb, other) {
+  let n = 0;
+  for (let y = 270; y < 350; y++) {
+    for (let x = 80; x < 560; x++) {
+      const i = (y * 640 + x) * 3;
+      const dark = (f) => f[i] < 40 && f[i + 1] < 40 && f[i + 2] < 40;
+      if (dark(rgb) && !dark(other)) n++;
+    }
+  }
+  return n;
+}
 const watermarkCorner = (rgb) => whiteIn(rgb, 640 - 70, 360 - 70, 640, 360);
 
 function checkCues(cues, seconds) {
@@ -150,6 +162,8 @@ function checkCues(cues, seconds) {
   let previous = 0;
   for (const cue of cues) {
     assert.ok(cue.start >= previous && cue.end > cue.start, JSON.stringify(cue));
+    // Long enough to be read: a second at least (the times are whole milliseconds of frames).
+    assert.ok(cue.end - cue.start >= 960, `a cue too short to read: ${JSON.stringify(cue)}`);
     previous = cue.end;
   }
   assert.ok(cues[0].start >= 1000, `the first line comes after the scene: ${cues[0].start}`);
@@ -256,8 +270,13 @@ test('burned-in subtitles and the watermark are in the film\'s frames', { timeou
   assert.ok(empty < 40, `no text before the first line: ${empty} new white pixels`);
   for (const cue of srtCues) {
     const at = (cue.start + cue.end) / 2000;
-    const text = newWhite(frameAt(file, at), frameAt(srtFilm, at));
+    const burned = frameAt(file, at);
+    const plain = frameAt(srtFilm, at);
+    const text = newWhite(burned, plain);
     assert.ok(text > 100, `text of "${cue.text}" at ${at} s: ${text} new white pixels`);
+    // A dark rim keeps the white letters apart from the light wall.
+    const rim = newDark(burned, plain);
+    assert.ok(rim > text / 2, `the outline of "${cue.text}" at ${at} s: ${rim} new dark pixels for ${text} white`);
   }
   for (const at of [0.05, seconds / 2, seconds - 0.1]) {
     assert.ok(watermarkCorner(frameAt(file, at)) > 20, `the watermark at ${at} s`);
@@ -276,7 +295,7 @@ test('the printable script names the scene, its places, the speakers, the music,
     const script = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
     for (const expected of ['SCENE (Living Room)', 'Mira is by the sofa', 'Tomas is by the lamp', 'MIRA (talking)',
       'TOMAS (explaining)', 'Morning Light starts playing.', 'Quiet Evening starts playing.', 'Doorbell is heard.',
-      'Knock on the Door is heard.', 'Phone Ringing is heard.', 'Tomas waves Mira', 'CAMERA is Default']) {
+      'Knock on the Door is heard.', 'Phone Ringing is heard.', 'Tomas waves to Mira', 'CAMERA is Default']) {
       assert.ok(script.includes(expected), `"${expected}" in the script:\n${script}`);
     }
     for (const unnamed of ['No scene selected', 'NO ONE', 'Nothing', 'somewhere', 'looking at']) {

@@ -62,3 +62,34 @@ test('deleting the open manuscript closes it, then deletes it', { timeout: 18000
   assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
   assert.doesNotMatch(session.program.stderr(), /Refusing to delete|did not close/);
 });
+
+test('opening another manuscript while one is open closes the open one at once; listing does not wait', { timeout: 180000 },
+  async () => {
+    const template = JSON.parse(readFileSync(templateFile, 'utf8'));
+    const first = await promise('AddManuscriptFromTemplate', 'First open', JSON.stringify(template.featureConfig ?? {}),
+      JSON.stringify(template.contents.instructions));
+    const second = await promise('AddManuscript', 'Opened next');
+    assert.equal(first.kind, '_promiseResolved', JSON.stringify(first));
+    assert.equal(second.kind, '_promiseResolved', JSON.stringify(second));
+    const opened = await promise('OpenManuscript', first.data.id);
+    assert.equal(opened.kind, '_promiseResolved', JSON.stringify(opened));
+    const firstLength = await call('GetManuscriptLength');
+    assert.ok(firstLength > 0);
+
+    // Without the page closing the editor first: the old road waited a minute and more on it.
+    let started = Date.now();
+    const ids = await listedIds();
+    const listing = Date.now() - started;
+    assert.ok(ids.includes(first.data.id) && ids.includes(second.data.id), JSON.stringify(ids));
+    assert.equal(await call('GetManuscriptLength'), firstLength, 'listing leaves the editor as it is');
+    assert.ok(listing < 2000, `listing took ${listing} ms`);
+
+    started = Date.now();
+    const next = await promise('OpenManuscript', second.data.id);
+    const opening = Date.now() - started;
+    assert.equal(next.kind, '_promiseResolved', JSON.stringify(next));
+    assert.equal(await call('GetManuscriptLength'), 0, 'the empty one is open');
+    assert.ok(opening < 2000, `opening the second took ${opening} ms`);
+    assert.equal((await promise('CloseManuscript')).kind, '_promiseResolved');
+    assert.equal((await promise('CloseManuscript')).kind, '_promiseRejected', 'one session was open, and is closed');
+  });

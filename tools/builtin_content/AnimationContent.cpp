@@ -265,7 +265,7 @@ Json AnimationMetaLists() {
                                   Meta("listen", "Listening", "listens", AnimationType::Dialogue, 120)}},
             {"listenDatabase", {Meta("listen", "Listening", "listens", AnimationType::Listen, 120)}},
             {"idleDatabase", {Meta("idle", "Idle", "stands", AnimationType::Idle, 120)}},
-            {"actionDatabase", {Meta("wave", "Wave", "waves", AnimationType::Interaction, 90)}},
+            {"actionDatabase", {Meta("wave", "Wave", "waves to", AnimationType::Interaction, 90)}},
             {"ccDatabase", Json::array()},
             {"extraDatabase", {Meta("idle", "Idle", "stands", AnimationType::Extras, 120)}}};
 }

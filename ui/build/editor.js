@@ -57,6 +57,10 @@ export function init({ closed }) {
     if (doc.playing) say('transport-state', 'Stopped');
     playingChanged(false);
   });
+  qv.on('RecordingFallback', (reason) => {
+    if (!doc.recording) return;
+    say('editor-state', `The film is being made in the editor itself, which takes longer: ${reason}`, 'failure');
+  });
   qv.on('RenderProgress', (text) => {
     // A late report of a recording that already ended or was left says nothing.
     if (!doc.recording) return;
@@ -358,6 +362,13 @@ async function openDialog(index, kind) {
       } else {
         warning = (await call('UpdateInstruction', JSON.stringify(next), index, false))?.warning || '';
         doc.instructions[index] = next;
+        // The scene's lines and actions go with its new cast.
+        if (next.type === 'scene') {
+          for (const [at, entry] of forms.followCast(doc.instructions, index, instruction.parameters || {}, next.parameters || {})) {
+            await call('UpdateInstruction', JSON.stringify(entry), at, false);
+            doc.instructions[at] = entry;
+          }
+        }
       }
       return true;
     });

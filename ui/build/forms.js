@@ -38,6 +38,32 @@ export function label(entry) {
 const idOf = (value) => (value && typeof value === 'object' ? value.id || '' : '');
 
 // The scene in force at an index: the nearest scene instruction at or before it.
+// The lines and actions after the scene at index, up to the next scene, that named an actor the
+// scene no longer has, changed to the one that took that actor's place: [index, instruction].
+export function followCast(instructions, index, before, after) {
+  const swaps = new Map();
+  for (const slot of ['actor1', 'actor2']) {
+    const from = idOf(before[slot]);
+    const to = idOf(after[slot]);
+    if (from && to && from !== to && ![idOf(after.actor1), idOf(after.actor2)].includes(from)) swaps.set(from, to);
+  }
+  const changed = [];
+  for (let i = index + 1; i < instructions.length && instructions[i].type !== 'scene'; i++) {
+    const entry = instructions[i];
+    if (entry.type !== 'dialogue' && entry.type !== 'action') continue;
+    const p = entry.parameters || {};
+    let next = null;
+    for (const key of ['character', 'target']) {
+      const to = swaps.get(idOf(p[key]));
+      if (!to) continue;
+      next = next || structuredClone(entry);
+      next.parameters[key] = { id: to };
+    }
+    if (next) changed.push([i, next]);
+  }
+  return changed;
+}
+
 export function sceneAt(instructions, index) {
   for (let i = Math.min(index, instructions.length - 1); i >= 0; --i) {
     if (instructions[i] && instructions[i].type === 'scene') return instructions[i].parameters || {};
@@ -55,7 +81,8 @@ export function summary(instruction) {
     case 'dialogue':
       return `${content.nameOf(idOf(p.character))}: “${(p.text && p.text.text) || ''}”`;
     case 'action':
-      return `${content.nameOf(idOf(p.character))} ${content.nameOf(idOf(p.action))}${idOf(p.target) ? ' → ' + content.nameOf(idOf(p.target)) : ''}`;
+      // A sentence, as the script reads it: "Tomas waves to Mira".
+      return `${content.nameOf(idOf(p.character))} ${content.nameOf(idOf(p.action))}${idOf(p.target) ? ' ' + content.nameOf(idOf(p.target)) : ''}`;
     case 'music':
       return content.nameOf(idOf(p.music));
     case 'sound':
@@ -101,12 +128,15 @@ export function blank(kind, instructions, index) {
   }
 }
 
-function select(name, labelText, items, selected, { empty } = {}) {
+function select(name, labelText, items, selected, { empty, known = items } = {}) {
   const options = [];
   if (empty) options.push(el('option', { value: '' }, empty));
   for (const item of items) options.push(el('option', { value: item.id, selected: item.id === selected }, label(item)));
   if (selected && !items.some((i) => i.id === selected)) {
-    options.push(el('option', { value: selected, selected: true }, selected + ' (not installed)'));
+    // One of the catalogue that is not offered here (an actor the scene does not have) is named as such.
+    const other = known.find((i) => i.id === selected);
+    options.push(el('option', { value: selected, selected: true },
+      other ? label(other) + ' (not in this scene)' : selected + ' (not installed)'));
   }
   return [el('label', { htmlFor: 'f-' + name }, labelText), el('select', { id: 'f-' + name, name }, options)];
 }
@@ -143,7 +173,7 @@ export function fields(instruction, instructions, index) {
       break;
     }
     case 'dialogue':
-      nodes.push(...select('character', 'Who speaks', actors, idOf(p.character)),
+      nodes.push(...select('character', 'Who speaks', actors, idOf(p.character), { known: list.characters }),
         el('label', { htmlFor: 'f-text' }, 'Line'),
         el('textarea', { id: 'f-text', name: 'text', maxLength: 500, required: true }, (p.text && p.text.text) || ''),
         ...select('expression', 'Expression', list.expressions, idOf(p.expression)),
@@ -154,9 +184,9 @@ export function fields(instruction, instructions, index) {
         ...range('treble', 'Treble', effectValue(p, 'treble'), -10, 10, 1));
       break;
     case 'action':
-      nodes.push(...select('character', 'Who', actors, idOf(p.character)),
+      nodes.push(...select('character', 'Who', actors, idOf(p.character), { known: list.characters }),
         ...select('action', 'Does', list.actions, idOf(p.action)),
-        ...select('target', 'With', actors, idOf(p.target), { empty: 'Nobody' }));
+        ...select('target', 'With', actors, idOf(p.target), { empty: 'Nobody', known: list.characters }));
       break;
     case 'music':
       nodes.push(...select('music', 'Music', list.music, idOf(p.music)), ...range('volume', 'Volume', p.volume ?? 0.5, 0, 1, 0.05));

@@ -119,8 +119,9 @@ async function fromTemplate(button, state, m) {
       prepared = e.data;
       if (!prepared || !prepared.instructions) throw e;
     }
+    // The template's id: its recorded and imported sounds and its pictures come along.
     const doc = await call('AddManuscriptFromTemplate', name,
-      JSON.stringify(prepared.featureConfig || {}), JSON.stringify(instructionsOf(prepared)));
+      JSON.stringify(prepared.featureConfig || {}), JSON.stringify(instructionsOf(prepared)), m.id);
     await refresh();
     if (doc && doc.id) onOpen(doc.id, doc.name);
   }, { done: `Created “${name}”` });

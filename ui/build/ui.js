@@ -44,6 +44,12 @@ export async function run(button, stateLine, work, { done = '' } = {}) {
     if (stateLine) say(stateLine, done, done ? 'success' : '');
     return result;
   } catch (e) {
+    // A file picker closed without a choice is no failure: nothing is said.
+    if (e && e.data && e.data.cancelled === true) {
+      if (button) delete button.dataset.state;
+      if (stateLine) say(stateLine, '', '');
+      return undefined;
+    }
     if (button) button.dataset.state = 'failure';
     if (stateLine) say(stateLine, describe(e) || 'Failed', 'failure');
     return undefined;

@@ -268,24 +268,23 @@ TEST_F(ControllerWorld, ActionsTheStateDoesNotTakeAreRefused) {
     EXPECT_TRUE(Until([&] { return StateName() == "EditState"; }));
 }
 
-TEST_F(ControllerWorld, OpeningWaitsForThePreviousManuscriptToClose) {
+TEST_F(ControllerWorld, OpeningAnotherClosesTheOpenManuscriptFirst) {
     const std::string first = CreateAndOpen();
     const std::string second = Create("Second", engine::Json::array({Entry("scene", "t", 100)}));
-    const viewkit::FakePage::CallResult open = Call("OpenManuscript", {second});
-    Frames(30);
-    EXPECT_EQ(Answer(PromiseId(open)).kind, "pending");
-    EXPECT_EQ(manager->GetActiveManuscriptID(), first);
-
-    EXPECT_EQ(Settle(Call("CloseManuscript")).kind, "resolved");
-    EXPECT_EQ(Settle(open).kind, "resolved");
+    // The page does not close the open one first: opening the next does.
+    EXPECT_EQ(Settle(Call("OpenManuscript", {second})).kind, "resolved");
     EXPECT_TRUE(Until([&] { return manager->GetActiveManuscriptID() == second && StateName() == "EditState"; }));
+    EXPECT_EQ(Settle(Call("CloseManuscript")).kind, "resolved");
+    EXPECT_TRUE(Until([&] { return StateName() == "none"; }));
+    EXPECT_EQ(Settle(Call("CloseManuscript")).kind, "rejected") << "one session was open";
+    EXPECT_EQ(manager->GetActiveManuscriptID(), "");
 }
 
 TEST_F(ControllerWorld, AManuscriptDeletedWhileItsOpeningWaitsIsRefusedWithoutASession) {
-    const std::string first = CreateAndOpen();
+    CreateAndOpen();
     const std::string second = Create("Second", engine::Json::array({Entry("scene", "t", 100)}));
+    // Deleted in the frame its opening starts, while the open one is still being closed.
     const viewkit::FakePage::CallResult open = Call("OpenManuscript", {second});
-    Frames(5);
     ASSERT_EQ(Answer(PromiseId(open)).kind, "pending");
     EXPECT_EQ(Call("RemoveManuscript", {second}).value, "{}");
     EXPECT_EQ(manager->GetManuscript(second), nullptr) << "not in a session: deleted at once";
@@ -293,11 +292,8 @@ TEST_F(ControllerWorld, AManuscriptDeletedWhileItsOpeningWaitsIsRefusedWithoutAS
     const Outcome opened = Settle(open);
     EXPECT_EQ(opened.kind, "rejected");
     EXPECT_EQ(opened.data, (engine::Json{{"error", true}, {"message", "The manuscript was deleted before it could be opened."}}));
-    EXPECT_EQ(manager->GetActiveManuscriptID(), first) << "the open one is left alone";
-    EXPECT_EQ(StateName(), "EditState");
 
-    // No session was made for the missing one: closing ends, and the next opening goes ahead.
-    EXPECT_EQ(Settle(Call("CloseManuscript")).kind, "resolved");
+    // No session was made for the missing one, and the next opening goes ahead.
     EXPECT_TRUE(Until([&] { return StateName() == "none"; }));
     const std::string third = Create("Third", engine::Json::array({Entry("scene", "u", 100)}));
     EXPECT_EQ(Settle(Call("OpenManuscript", {third})).kind, "resolved");
