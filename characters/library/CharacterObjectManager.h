@@ -92,6 +92,10 @@ public:
     CharacterReferencePtr SaveCharacterToDisk(const CharacterTemplatePtr& characterTemplate, QCDFileOptions fileOption,
                                               FileHandlePtr thumbnail);
 
+    // A new page takes the creator over: the open character goes without a bake; its last saved
+    // edit stays and is baked by the next close.
+    void SetActiveCharacterAside();
+
     IFileWrapper* FileWrapper() const { return fileWrapper_.get(); }
     bool AnimatorLoaded() const { return animatorLoaded_; }
     const CharacterTemplatePtr& TemplateToBake() const { return templateToBake_; }
@@ -146,6 +150,12 @@ private:
     // While a listing regenerates a missing thumbnail the edits' saves stay off: the listed file
     // (baked, perhaps) is written back by the thumbnail way.
     bool suppressEditSaves_ = false;
+    // A character the library does not hold yet is saved from its first edit on, not by its first
+    // load: a New that is left alone leaves no file behind.
+    bool firstLoadPending_ = false;
+    bool firstLoadSaves_ = true;
+    // A character deleted while it is being closed or baked: the close writes nothing back.
+    std::string discardedId_;
     std::uint64_t listings_ = 0;
     std::vector<std::unique_ptr<ICreatorPatchHandle>> patchHandlers_;
     bool isBakingCharacter_ = false;

@@ -5,6 +5,7 @@
 #include "characters/data/CharacterSaveLoadHelp.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/LibraryFiles.h"
+#include "characters/object/CharacterObject.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -100,6 +101,13 @@ void CharacterObjectManager::UpdateCharacterName(const std::string& characterId,
     }
     // The template object is shared with the catalogue's actor record: it changes in place.
     *reference->JSONTemplate = *renamed;
+    if (activeCharacter_ && activeCharacter_->SavedDefinition() && activeCharacter_->SavedDefinition()->Text("id") == characterId) {
+        activeCharacter_->RenameSavedDefinition(newName, renamed->Text("icon"));
+    }
+    if (templateToBake_ && templateToBake_->Text("id") == characterId) {
+        templateToBake_->Data()["name"] = newName;
+        templateToBake_->Data()["icon"] = renamed->Text("icon");
+    }
     reference->CharacterFile = characterFile;
     reference->ThumbnailFile = moveThumbnail || !oldThumbnail ? thumbnailFile : oldThumbnail;
     if (callback) callback(reference);
@@ -165,6 +173,15 @@ void CharacterObjectManager::DeleteCharacterFile(const std::string& characterId,
     // A character file that cannot be deleted keeps the character; a thumbnail that stays does not.
     LibraryFiles::DeleteIfPresent(reference->CharacterFile);
     Unregister(characterId);
+    // The open character goes first, or its next edit or the close would write it back.
+    // A close under way keeps its character to the end and writes nothing back.
+    if (isBakingCharacter_) {
+        discardedId_ = characterId;
+    } else if (activeCharacter_ && activeCharacter_->SavedDefinition() &&
+               activeCharacter_->SavedDefinition()->Text("id") == characterId) {
+        DestroyActiveCharacter();
+    }
+    if (templateToBake_ && templateToBake_->Text("id") == characterId) templateToBake_.reset();
     LibraryFiles::DeleteIfPresent(reference->ThumbnailFile);
     if (callback) callback();
 }
