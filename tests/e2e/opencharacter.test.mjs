@@ -3,9 +3,11 @@
 // the open character on the stage and its next edit is saved; deleting the open one leaves no file;
 // after a page reload the creator opens again; a character left unbaked is baked before its film.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { test, useProgram } from './support.mjs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { programBinary, test, useProgram } from './support.mjs';
 
 let page;
 const session = useProgram('opencharacter', async (s) => {
@@ -172,4 +174,89 @@ test('after a page reload on the Characters screen the creator makes, edits and 
   await card('Cleo').waitFor({ timeout: 240000 });
   assert.ok(characterFile(second), 'saved');
   assert.ok(characterFile(first), 'the character open before the reload keeps its last edit');
+});
+
+const plots = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
+const films = mkdtempSync(join(tmpdir(), 'qv-opencharacter-films-'));
+process.on('exit', () => rmSync(films, { recursive: true, force: true }));
+
+// A copy of the shipped template with its first actor replaced, opened with the mouse and recorded
+// with the page's button; answers the film's path, what the library's state line said meanwhile and
+// the load warnings.
+async function filmWith(name, actorId) {
+  const template = JSON.parse(readFileSync(join(plots, 'template.welcome.quordoc'), 'utf8'));
+  const instructions = JSON.stringify(template.contents.instructions).replaceAll('"actor.mira"', JSON.stringify(actorId));
+  await page.click('#nav-library');
+  await page.waitForFunction(() => !document.getElementById('library').hidden);
+  const made = await page.evaluate(([n, i]) => window.quorvanePage.call('AddManuscriptFromTemplate', n, '{}', i), [name, instructions]);
+  assert.ok(made && made.id, JSON.stringify(made));
+  await page.evaluate(() => {
+    window.__lines = [];
+    new MutationObserver(() => window.__lines.push(document.getElementById('library-state').textContent))
+      .observe(document.getElementById('library-state'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.evaluate(() => window.quorvanePage.library.refresh());
+  await page.locator('#manuscripts li.card', { hasText: name }).first().getByRole('button', { name: 'Open', exact: true }).click();
+  await page.waitForFunction((n) => !document.getElementById('editor').hidden &&
+    document.getElementById('editor-title').textContent === n &&
+    document.getElementById('editor-state').textContent === '', name, { timeout: 300000 });
+  const lines = await page.evaluate(() => window.__lines);
+  const warnings = await page.textContent('#load-warnings');
+  await page.evaluate(() => qv.call('SetRecordingResolution', 640, 360));
+  await page.click('#record-film');
+  await page.waitForSelector('#export-result video', { timeout: 280000 });
+  // The recorded film as the page plays it.
+  const bytes = await page.evaluate(async () => {
+    const answer = await fetch(document.querySelector('#export-result video').src);
+    const data = new Uint8Array(await answer.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  const file = `${name}.mp4`;
+  writeFileSync(join(films, file), Buffer.from(bytes, 'base64'));
+  await page.locator('#export-result button', { hasText: 'Discard' }).click();
+  await page.waitForFunction(() => !document.querySelector('#export-result video'), null, { timeout: 60000 });
+  await page.click('#close-manuscript');
+  await page.waitForFunction(() => document.getElementById('editor').hidden, null, { timeout: 60000 });
+  return { film: join(films, file), lines, warnings };
+}
+
+const frameAt = (file, seconds) => execFileSync('ffmpeg', ['-v', 'error', '-ss', String(seconds), '-i', file, '-frames:v', '1',
+  '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 * 1024 * 1024 });
+
+test('a character left without a bake is baked before its film opens, and acts in it', { timeout: 900000 }, async (t) => {
+  await enterCreator();
+  const id = await newCharacter(t);
+  if (!id) return;
+  await pickHair(0);
+  await page.fill('#creator-name', 'Dora');
+  await page.press('#creator-name', 'Enter');
+  const until = Date.now() + 30000;
+  while (!(characterFile(id) && readFileSync(join(bundles(), characterFile(id))).includes(Buffer.from('"Dora"'))) && Date.now() < until) {
+    await page.waitForTimeout(200);
+  }
+  const pendingSize = readFileSync(join(bundles(), characterFile(id))).length;
+  // Leaving by a reload: nothing bakes the character.
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
+  assert.equal(readFileSync(join(bundles(), characterFile(id))).length, pendingSize, 'still template-only');
+
+  const ours = await filmWith('Cast with Dora', id);
+  assert.ok(ours.lines.some((l) => /Baking the character Dora/.test(l)), `the page showed the bake: ${JSON.stringify(ours.lines)}`);
+  assert.doesNotMatch(ours.warnings, /could not be baked/);
+  const events = await page.evaluate(() => window.quorvaneEvents.filter((e) => e.name === 'CharacterBakeProgress').map((e) => e.args));
+  assert.deepEqual(events, [['Dora', 'baking'], ['Dora', 'baked']]);
+  assert.ok(readFileSync(join(bundles(), characterFile(id))).length > pendingSize * 4, 'the file holds the bake');
+
+  const stock = await filmWith('Cast as shipped', 'actor.mira');
+  const a = frameAt(ours.film, 2.0);
+  const b = frameAt(stock.film, 2.0);
+  assert.equal(a.length, 640 * 360 * 3);
+  let differing = 0;
+  for (let i = 0; i < a.length; i += 3) {
+    if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 90) differing++;
+  }
+  assert.ok(differing > 640 * 360 * 0.01, `our character stands where the stock actor stood: ${differing} pixels differ`);
+  assert.ok(differing < 640 * 360 * 0.5, `the rest of the shot is the same: ${differing} pixels differ`);
 });
