@@ -81,6 +81,12 @@ public:
     void SaveDovinaCharacterToDisk(const std::string& userName, const engine::Json& platformCharacter,
                                    const std::string& thumbnail, JsonCallback callback);
 
+    // Moves the character files of a disk folder and its sub-folders (each ".qcd" with the ".png"
+    // of its name) into the store: copied under their own names, then deleted from the folder. A
+    // file that cannot be copied stays where it is. Answers how many files moved.
+    static constexpr int MoveFolderDepth = 16;
+    int MoveCharacters(const std::string& sourceDirectory, IFileWrapper& fileWrapper);
+
     // The items of a definition the item catalogue lacks, after it has loaded (a JSON array).
     void ValidateCharacterDefinition(const engine::Json& definition, JsonCallback callback);
     static engine::Json ValidateCharacterDefinition(const engine::Json& definition);

@@ -10,9 +10,11 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "host/files/IFileWrapper.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace qv {
 
@@ -215,6 +217,55 @@ void CharacterObjectManager::AddCharacterFileExternal(IContentManager<ContentBas
         if (thumbnailCopy) LibraryFiles::Copy(*thumbnailFile, *thumbnailCopy);
     }
     StartRoutine(AddCharacterFile(Self(this), contentManager, {}, copy, thumbnailCopy));
+}
+
+// --- old character folders
+
+namespace {
+
+int MoveFolder(const std::filesystem::path& folder, IFileWrapper& store, int depth) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files, folders;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code kind;
+        if (entry.is_symlink(kind)) continue;
+        if (entry.is_directory(kind)) folders.push_back(entry.path());
+        else if (entry.is_regular_file(kind) && entry.path().extension() == ".qcd") files.push_back(entry.path());
+    }
+    if (ec) engine::Log::Warning("Character library: " + folder.string() + " cannot be read: " + ec.message());
+    std::sort(files.begin(), files.end());
+    std::vector<std::filesystem::path> moving;
+    for (const std::filesystem::path& file : files) {
+        moving.push_back(file);
+        std::filesystem::path thumbnail = file;
+        thumbnail.replace_extension(".png");
+        std::error_code exists;
+        if (std::filesystem::is_regular_file(thumbnail, exists)) moving.push_back(thumbnail);
+    }
+    int moved = 0;
+    for (const std::filesystem::path& file : moving) {
+        try {
+            FileHandlePtr target = store.CreateFile(file.filename().string());
+            if (!target) throw IOException("the store gave no file for " + file.filename().string());
+            NormalFileHandle source(file);
+            LibraryFiles::Copy(source, *target);
+            std::error_code removed;
+            std::filesystem::remove(file, removed);
+            ++moved;
+        } catch (const std::exception& e) {
+            engine::Log::Error("Character library: " + file.string() + " was not moved: " + e.what());
+        }
+    }
+    if (depth <= 0) return moved;
+    std::sort(folders.begin(), folders.end());
+    for (const std::filesystem::path& sub : folders) moved += MoveFolder(sub, store, depth - 1);
+    return moved;
+}
+
+} // namespace
+
+int CharacterObjectManager::MoveCharacters(const std::string& sourceDirectory, IFileWrapper& fileWrapper) {
+    return MoveFolder(std::filesystem::path(sourceDirectory), fileWrapper, MoveFolderDepth);
 }
 
 // --- validation
