@@ -3,6 +3,7 @@
 #include "app/ProgramFolders.h"
 
 #include "app/CharacterThumbnailCapture.h"
+#include "app/PackageCharacterImport.h"
 #include "app/ContentAnimationMetaDataLookup.h"
 #include "app/ExtraFacialClips.h"
 
@@ -45,6 +46,7 @@
 #include "manuscript/ITimelineActionFactory.h"
 #include "manuscript/InstructionTrack.h"
 #include "manuscript/InstructionKindRegistry.h"
+#include "manuscript/IExternalCharacterLibrary.h"
 #include "manuscript/ManuscriptManager.h"
 #include "manuscript/ReplaceBlitShader.h"
 #include "manuscript/controller/ManuscriptController.h"
@@ -257,6 +259,9 @@ void ProgramServices::Install() {
     IAnimationMetaDataLookup::Provide(metaDataLookup_.get());
     // The library's package and printable-script exports and its package import.
     IManuscriptPackage::Provide(manuscriptExtensions_.get());
+    // An imported package's characters go into the character library.
+    packageCharacters_ = std::make_unique<PackageCharacterImport>();
+    IExternalCharacterLibrary::Provide(packageCharacters_.get());
     // The catalogue loads voices and the facial animation data through the subsystems above it.
     ContentManager::InstallStartupHook();
     CharacterItemManager::InstallStartupHook();
@@ -361,6 +366,7 @@ const std::vector<ProgramServices::Check>& ProgramServices::Checks() {
         {"animation metadata lookup", [](const UserInterface&) { return IAnimationMetaDataLookup::Current() != nullptr; }},
         {"recording states", [](const UserInterface&) { return ManuscriptStateMachine::HasRecordingStateFactory(); }},
         {"manuscript package service", [](const UserInterface&) { return IManuscriptPackage::Current() != nullptr; }},
+        {"package character import", [](const UserInterface&) { return IExternalCharacterLibrary::Current() != nullptr; }},
         {"content database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateContentDatabase.create); }},
         {"creator item database", [](const UserInterface&) { return static_cast<bool>(UserInterface::CreateCreatorDatabase.create); }},
         {"character library service", [](const UserInterface&) { return CharacterCreatorService::CreatorObjectService() != nullptr; }},
@@ -426,6 +432,7 @@ void ProgramServices::Uninstall() {
     if (IPreviewRenderer::Current() == &TimelinePreviewRenderer::Shared()) IPreviewRenderer::Provide(nullptr);
     if (IAnimationMetaDataLookup::Current() == metaDataLookup_.get()) IAnimationMetaDataLookup::Provide(nullptr);
     if (IManuscriptPackage::Current() == manuscriptExtensions_.get()) IManuscriptPackage::Provide(nullptr);
+    if (IExternalCharacterLibrary::Current() == packageCharacters_.get()) IExternalCharacterLibrary::Provide(nullptr);
     RecordingStates::Uninstall();
     if (ITimelineActionFactory::Current() == &TimelineActionFactory::Shared()) ITimelineActionFactory::Provide(nullptr);
     if (IActorAnimations::Current() == &ActorAnimations::Shared()) IActorAnimations::Provide(nullptr);

@@ -17,6 +17,7 @@ class Transform;
 namespace qv {
 
 class CharacterThumbnailCapture;
+class PackageCharacterImport;
 class ContentAnimationMetaDataLookup;
 class ManuscriptExtensions;
 class ShaderLibrary;
@@ -70,6 +71,7 @@ private:
     // The object of the character library service.
     engine::Ref<engine::Object> characterLibrary_;
     std::unique_ptr<CharacterThumbnailCapture> thumbnailCapture_;
+    std::unique_ptr<PackageCharacterImport> packageCharacters_;
 };
 
 } // namespace qv

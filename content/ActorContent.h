@@ -63,8 +63,8 @@ public:
     // vendor's standard voices that mark a gender.
     inline static std::string DEFAULT_FEMALE_VOICE;
     inline static std::string DEFAULT_MALE_VOICE;
-    inline static std::string FEMALE_VOICE_NAME;
-    inline static std::string MALE_VOICE_NAME;
+    inline static std::string FEMALE_VOICE_NAME = "lena";
+    inline static std::string MALE_VOICE_NAME = "owen";
 
     // The light ramp of the built-in actors' bodies ("Textures/LightrampTexture" of the built-in
     // resources, loaded at the first use); null when that is no texture.

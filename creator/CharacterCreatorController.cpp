@@ -134,6 +134,12 @@ void CharacterCreatorController::Start() {
     }
 
     backgroundShader_ = setting ? setting->CharacterBackgroundShader : BackgroundShader::OverlayShader;
+    std::weak_ptr<bool> stageAlive = alive_;
+    CharacterCreatorService::ProvideCreatorStage([this, stageAlive]() -> ICreatorStage* {
+        if (stageAlive.expired()) return nullptr;
+        EnsureStage();
+        return stageHandle_.Get();
+    });
     // The stage is built when the creator first needs it, not while the program starts.
     if (!previewController) {
         engine::Log::Error("CharacterCreatorController: no preview controller; the creator has no stage");
@@ -171,13 +177,28 @@ void CharacterCreatorController::EnsureStage() {
 
 void CharacterCreatorController::OnDestroy() {
     alive_.reset();
+    CharacterCreatorService::ProvideCreatorStage(nullptr);
     if (subscribed_ && previewController) previewController->RemoveResizeHandler(resizeHandler_);
     DestroyInputHandler();
     if (CreatorStageHandle* handle = stageHandle_.Get()) handle->SetStage(nullptr);
 }
 
+void CharacterCreatorController::TakeOverFromOldPage() {
+    // A close under way ends by itself, and the new page's stage waits for it.
+    if (isExiting) return;
+    CharacterObjectManager* library = Library();
+    const bool characterOnStage = library && library->ActiveCharacter();
+    if (!characterOpen && !characterOnStage) return;
+    engine::Log::Info("[CharacterCreatorController] a new page takes the creator over");
+    DestroyInputHandler();
+    if (library) library->SetActiveCharacterAside();
+    characterOpen = false;
+    FinishExit();
+}
+
 void CharacterCreatorController::OnReadyForBindings(std::int64_t, const std::string&, bool) {
     if (!mainView || !mainView->GetView()) return;
+    TakeOverFromOldPage();
     MainView& view = *mainView;
     view.BindFunc("GetCharacterCreatorData", [this] { return GetCharacterCreatorData(); });
     view.BindFunc("ContentReady", [this] { return ContentReady(); });

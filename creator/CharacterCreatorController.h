@@ -120,6 +120,9 @@ private:
     engine::Routine WaitWhileBusy(bool& timedOut);
     void EnsureStage();
     void DestroyInputHandler();
+    // A new page of the view: what the old page left open in the creator is put down, its
+    // character's saved edit kept pending, so that the new page can open the creator afresh.
+    void TakeOverFromOldPage();
     void ToggleCharacterAnimation(bool on);
 
     engine::Routine ShowPreviewWindow(JSPromise promise);

@@ -85,7 +85,7 @@ public:
     engine::Shader* BackgroundShaderProgram() const { return backgroundShader; }
     engine::Transform* CameraTransform() const { return cameraTransform.Get(); }
     PreviewRenderer* Renderer() const { return previewRenderer.Get(); }
-    bool IsShown() const { return shown_; }
+    bool IsShown() const override { return shown_; }
 
     float cameraMoveSpeed = 1.0f;
     float fieldOfView = 50.0f;

@@ -25,6 +25,7 @@ public:
     void Hide() override {
         if (stage_) stage_->Hide();
     }
+    bool IsShown() const override { return stage_ && stage_->IsShown(); }
     void OnDestroy() override { stage_.reset(); }
 
 private:

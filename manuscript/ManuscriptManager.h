@@ -67,6 +67,7 @@ public:
     // Services that come from later subsystems; none is a failure where a request needs one.
     void SetPackageService(IManuscriptPackage* service) { packageService = service; }
     bool HasPackageService() const { return packageService != nullptr; }
+    // The program's (IExternalCharacterLibrary::Current) until one is set.
     void SetCharacterLibrary(IExternalCharacterLibrary* library) { characterLibrary = library; }
     void SetMediaService(IManuscriptMedia* service) { mediaService = service; }
     // The media service each library makes for itself when none was set.

@@ -221,13 +221,14 @@ void ManuscriptManager::FinishImport(const UpdatePacketPtr& packet, engine::Ref<
 
         if (!status) {
             // Characters of the package: never over one the user has.
+            IExternalCharacterLibrary* importInto = this->characterLibrary ? this->characterLibrary : IExternalCharacterLibrary::Current();
             for (const FileHandlePtr& file : characters) {
                 if (file->Extension() != ".qcd") continue;
-                if (!characterLibrary) {
+                if (!importInto) {
                     engine::Log::Error("No character library: the package's character " + file->Name() + " is left out");
                     continue;
                 }
-                if (!IsSafeRelativePath(file->Name(), false) || characterLibrary->HasCharacterFile(file->Name())) {
+                if (!IsSafeRelativePath(file->Name(), false) || importInto->HasCharacterFile(file->Name())) {
                     engine::Log::Warning("Imported character " + file->Name() + " exists already and is kept as it is");
                     continue;
                 }
@@ -236,7 +237,7 @@ void ManuscriptManager::FinishImport(const UpdatePacketPtr& packet, engine::Ref<
                 for (const FileHandlePtr& other : characters) {
                     if (other->Name() == pngName) characterThumbnail = other;
                 }
-                characterLibrary->AddCharacterFileExternal(file, characterThumbnail);
+                importInto->AddCharacterFileExternal(file, characterThumbnail);
             }
 
             // A taken id imports under a new one, as a copy does.

@@ -12,6 +12,7 @@
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/ShaderService.h"
 #include "host/startup/UserInterface.h"
+#include "manuscript/IExternalCharacterLibrary.h"
 #include "manuscript/IPreviewRenderer.h"
 #include "manuscript/ManuscriptManager.h"
 #include "render/ShaderLibrary.h"
@@ -46,7 +47,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
         const std::vector<std::string> before = services.Missing(*ui);
         for (const char* name : {"shader library", "animation manager", "microphone device", "preview controller", "manuscript controller", "store controller", "timeline action factory",
                                  "post-processing volume source", "preview renderer", "transition controller factory", "animation metadata lookup",
-                                 "manuscript package service", "recording states",
+                                 "manuscript package service", "package character import", "recording states",
                                  "audio mixer", "capture thumbnail source", "manuscript thumbnail source", "character thumbnail source", "character thumbnail capture", "content database", "creator item database", "character library service",
                                  "actor animations", "extra facial clips", "actor decorator", "head-mesh repair", "avatar actor factory", "text plate service", "manuscript media service", "dialogue slash-command handler",
                                  "effect post-processing material", "file handler", "share controller", "character creator controller", "file dialog controller", "sign-in page controller", "sign-in controller", "ads controller",
@@ -69,6 +70,7 @@ TEST(ProgramServices, NamesWhatNobodyInstalledAndWithdrawsWhatItInstalled) {
     EXPECT_EQ(IPostProcessingVolumeSource::Current(), nullptr) << "withdrawn with the root";
     EXPECT_EQ(ShaderService::ShaderLibraryService(), nullptr);
     EXPECT_EQ(CharacterCreatorService::CreatorObjectService(), nullptr) << "the character library service is withdrawn";
+    EXPECT_EQ(IExternalCharacterLibrary::Current(), nullptr) << "and the package import into it";
     EXPECT_FALSE(UserInterface::CreateAnimationManager);
     EXPECT_FALSE(UserInterface::AddManuscriptController);
     EXPECT_FALSE(UserInterface::AddProductsController);

@@ -98,7 +98,9 @@ void BakedCharacterObject::UpdateCharacterTemplate() {
     context_.material = material_.get();
     context_.assets = &assets_;
     for (const auto& [name, bone] : skeletonBones_) {
-        if (bone) context_.bones[name] = bone;
+        if (!bone) continue;
+        context_.bones[name] = bone;
+        context_.initialRotations[name] = bone->Rotation();
     }
     head_.reset();
     body_.reset();
@@ -140,6 +142,7 @@ void BakedCharacterObject::ItemsLoaded() {
     }
     // The tables point into the hierarchy; they are not kept across frames.
     context_.bones.clear();
+    context_.initialRotations.clear();
     skeletonBones_.clear();
     ReleaseSerializedData();
 }

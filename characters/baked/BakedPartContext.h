@@ -5,6 +5,7 @@
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/Quaternion.h"
 #include "engine/Renderer.h"
 
 #include <map>
@@ -17,6 +18,9 @@ namespace qv {
 struct BakedPartContext {
     engine::Object* avatar = nullptr;
     std::map<std::string, engine::Transform*> bones;
+    // Each bone's world rotation at rest: a static part takes its inverse, so that it keeps its
+    // own orientation on a skeleton whose joints are turned.
+    std::map<std::string, engine::Quaternion> initialRotations;
     engine::Material* material = nullptr;
     // The combined body's object, which carries the facial hair's attach joints, and the head's
     // renderer they follow (once the head is updated).

@@ -36,7 +36,9 @@ void BakedStaticComponent::Update(BakedPartContext& context) {
         if (!bone) throw BakedCharacterError("static part's bone " + s.bone + " is not in the skeleton");
         go->GetTransform().SetParent(bone, false);
         go->GetTransform().SetLocalPosition({});
-        go->GetTransform().SetLocalRotation(engine::Quaternion::Identity());
+        const auto rest = context.initialRotations.find(s.bone);
+        go->GetTransform().SetLocalRotation(rest != context.initialRotations.end() ? engine::Quaternion::Inverse(rest->second)
+                                                                                   : engine::Quaternion::Identity());
         if (auto* renderer = go->GetComponent<engine::MeshRenderer>()) {
             renderer->SetSharedMaterial(context.material);
             renderer->SetEnabled(true);

@@ -103,8 +103,20 @@ void CharacterObjectManager::DestroyActiveCharacter() {
     character->DestroyCharacter();
 }
 
+void CharacterObjectManager::SetActiveCharacterAside() {
+    if (activeCharacter_ && activeCharacter_->SavedDefinition()) {
+        const std::string id = activeCharacter_->SavedDefinition()->Text("id");
+        if (GetCharacterReference(id)) templateToBake_ = std::make_shared<ExtendedJObject>(*activeCharacter_->SavedDefinition());
+    }
+    DestroyActiveCharacter();
+}
+
 void CharacterObjectManager::UpdateCompleteHandler(const ExtendedJObject& characterTemplate) {
     if (suppressEditSaves_) return;
+    if (firstLoadPending_) {
+        firstLoadPending_ = false;
+        if (!firstLoadSaves_) return;
+    }
     auto copy = std::make_shared<ExtendedJObject>(characterTemplate);
     try {
         SaveCharacterToDisk(copy, QCDFileOptions::CreateNewFile, nullptr);
@@ -177,6 +189,8 @@ engine::Routine CharacterObjectManager::InitializeNewCharacter(Self self, Charac
     CharacterObject& character = *m->activeCharacter_;
     character.InitializeAnimations(m->animator_);
     if (mode == UpdateCharacterMode::CreatorMode) {
+        m->firstLoadPending_ = true;
+        m->firstLoadSaves_ = m->GetCharacterReference(characterTemplate->Text("id")) != nullptr;
         character.RegisterUpdateHandler([self](const ExtendedJObject& t) {
             if (CharacterObjectManager* owner = self.Get()) owner->UpdateCompleteHandler(t);
         });

@@ -85,6 +85,12 @@ public:
     // else a new one.
     std::string ImportedCharacterId(const std::string& platformId, const std::string& userName) const;
 
+    // Moves the character files of a disk folder and its sub-folders (each ".qcd" with the ".png"
+    // of its name) into the store: copied under their own names, then deleted from the folder. A
+    // file that cannot be copied stays where it is. Answers how many files moved.
+    static constexpr int MoveFolderDepth = 16;
+    int MoveCharacters(const std::string& sourceDirectory, IFileWrapper& fileWrapper);
+
     // The items of a definition the item catalogue lacks, after it has loaded (a JSON array).
     void ValidateCharacterDefinition(const engine::Json& definition, JsonCallback callback);
     static engine::Json ValidateCharacterDefinition(const engine::Json& definition);
@@ -95,6 +101,10 @@ public:
     // failure, leaving the files and the registry as they were.
     CharacterReferencePtr SaveCharacterToDisk(const CharacterTemplatePtr& characterTemplate, QCDFileOptions fileOption,
                                               FileHandlePtr thumbnail);
+
+    // A new page takes the creator over: the open character goes without a bake; its last saved
+    // edit stays and is baked by the next close.
+    void SetActiveCharacterAside();
 
     IFileWrapper* FileWrapper() const { return fileWrapper_.get(); }
     bool AnimatorLoaded() const { return animatorLoaded_; }
@@ -150,6 +160,12 @@ private:
     // While a listing regenerates a missing thumbnail the edits' saves stay off: the listed file
     // (baked, perhaps) is written back by the thumbnail way.
     bool suppressEditSaves_ = false;
+    // A character the library does not hold yet is saved from its first edit on, not by its first
+    // load: a New that is left alone leaves no file behind.
+    bool firstLoadPending_ = false;
+    bool firstLoadSaves_ = true;
+    // A character deleted while it is being closed or baked: the close writes nothing back.
+    std::string discardedId_;
     std::uint64_t listings_ = 0;
     std::vector<std::unique_ptr<ICreatorPatchHandle>> patchHandlers_;
     bool isBakingCharacter_ = false;

@@ -144,6 +144,7 @@ engine::Routine CharacterObjectManager::CloseAndGenerateThumbnail(Self self, Cha
         co_return;
     }
     m->isBakingCharacter_ = true;
+    m->discardedId_.clear();
     bool loaded = false;
     co_await WaitForAnimator(self, &loaded);
     m = self.Get();
@@ -170,7 +171,9 @@ engine::Routine CharacterObjectManager::CloseAndGenerateThumbnail(Self self, Cha
     while (!*captured && engine::Time::RealtimeSinceStartup() < until) co_await engine::NextFrame{};
     m = self.Get();
     if (!m) co_return;
-    try {
+    if (m->discardedId_ == characterTemplate->Text("id")) {
+        if (!capture->empty()) std::remove(capture->c_str());
+    } else try {
         IFileWrapper& store = m->Store();
         FileHandlePtr characterFile = store.CreateFile(CharacterSaveLoadHelp::BuildCharacterFilePath(*characterTemplate));
         FileHandlePtr thumbnailFile = store.CreateFile(CharacterSaveLoadHelp::BuildCharacterThumbnailPath(*characterTemplate));
@@ -208,6 +211,7 @@ engine::Routine CharacterObjectManager::BakeCharacterForManuscript(Self self, Ch
     CharacterObjectManager* m = self.Get();
     if (!m) co_return;
     m->isBakingCharacter_ = true;
+    m->discardedId_.clear();
     co_await engine::Frames(3);
     m = self.Get();
     if (!m) co_return;
@@ -272,7 +276,8 @@ engine::Routine CharacterObjectManager::BakeCharacterForManuscript(Self self, Ch
     m = self.Get();
     if (!m) co_return;
     const std::string id = characterTemplate->Text("id");
-    if (*delivered && m->GetCharacterReference(id)) {
+    // A new character is saved here for the first time; one deleted meanwhile is not written back.
+    if (*delivered && m->discardedId_ != id) {
         try {
             IFileWrapper& store = m->Store();
             FileHandlePtr characterFile = store.CreateFile(CharacterSaveLoadHelp::BuildCharacterFilePath(*characterTemplate));
@@ -282,12 +287,12 @@ engine::Routine CharacterObjectManager::BakeCharacterForManuscript(Self self, Ch
             const bool pictured = !capture->empty() && m->WriteThumbnail(characterTemplate, thumbnailFile, *capture);
             capture->clear();
             LibraryFiles::WriteAll(*characterFile, LibraryFiles::HeldWithTemplate(**delivered, *characterTemplate, QCDSaveSettings::ContainsBakedData));
-            if (old->CharacterFile && !LibraryFiles::SamePath(old->CharacterFile, characterFile)) old->CharacterFile->Delete();
-            if (pictured && old->ThumbnailFile && !LibraryFiles::SamePath(old->ThumbnailFile, thumbnailFile)) old->ThumbnailFile->Delete();
+            if (old && old->CharacterFile && !LibraryFiles::SamePath(old->CharacterFile, characterFile)) old->CharacterFile->Delete();
+            if (pictured && old && old->ThumbnailFile && !LibraryFiles::SamePath(old->ThumbnailFile, thumbnailFile)) old->ThumbnailFile->Delete();
             auto record = std::make_shared<CharacterReference>();
             record->JSONTemplate = characterTemplate;
             record->CharacterFile = characterFile;
-            record->ThumbnailFile = pictured ? thumbnailFile : old->ThumbnailFile;
+            record->ThumbnailFile = pictured ? thumbnailFile : (old ? old->ThumbnailFile : nullptr);
             m->Register(id, record);
         } catch (const std::exception& e) {
             m->ReportFileError(id, std::string("bake: ") + e.what());

@@ -5,13 +5,16 @@
 #include "characters/data/CharacterSaveLoadHelp.h"
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/LibraryFiles.h"
+#include "characters/object/CharacterObject.h"
 #include "engine/Guid.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "host/files/IFileWrapper.h"
+#include "host/files/NormalFileHandle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace qv {
 
@@ -100,6 +103,13 @@ void CharacterObjectManager::UpdateCharacterName(const std::string& characterId,
     }
     // The template object is shared with the catalogue's actor record: it changes in place.
     *reference->JSONTemplate = *renamed;
+    if (activeCharacter_ && activeCharacter_->SavedDefinition() && activeCharacter_->SavedDefinition()->Text("id") == characterId) {
+        activeCharacter_->RenameSavedDefinition(newName, renamed->Text("icon"));
+    }
+    if (templateToBake_ && templateToBake_->Text("id") == characterId) {
+        templateToBake_->Data()["name"] = newName;
+        templateToBake_->Data()["icon"] = renamed->Text("icon");
+    }
     reference->CharacterFile = characterFile;
     reference->ThumbnailFile = moveThumbnail || !oldThumbnail ? thumbnailFile : oldThumbnail;
     if (callback) callback(reference);
@@ -165,6 +175,15 @@ void CharacterObjectManager::DeleteCharacterFile(const std::string& characterId,
     // A character file that cannot be deleted keeps the character; a thumbnail that stays does not.
     LibraryFiles::DeleteIfPresent(reference->CharacterFile);
     Unregister(characterId);
+    // The open character goes first, or its next edit or the close would write it back.
+    // A close under way keeps its character to the end and writes nothing back.
+    if (isBakingCharacter_) {
+        discardedId_ = characterId;
+    } else if (activeCharacter_ && activeCharacter_->SavedDefinition() &&
+               activeCharacter_->SavedDefinition()->Text("id") == characterId) {
+        DestroyActiveCharacter();
+    }
+    if (templateToBake_ && templateToBake_->Text("id") == characterId) templateToBake_.reset();
     LibraryFiles::DeleteIfPresent(reference->ThumbnailFile);
     if (callback) callback();
 }
@@ -218,6 +237,55 @@ void CharacterObjectManager::AddCharacterFileExternal(IContentManager<ContentBas
         if (thumbnailCopy) LibraryFiles::Copy(*thumbnailFile, *thumbnailCopy);
     }
     StartRoutine(AddCharacterFile(Self(this), contentManager, {}, copy, thumbnailCopy));
+}
+
+// --- old character folders
+
+namespace {
+
+int MoveFolder(const std::filesystem::path& folder, IFileWrapper& store, int depth) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files, folders;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code kind;
+        if (entry.is_symlink(kind)) continue;
+        if (entry.is_directory(kind)) folders.push_back(entry.path());
+        else if (entry.is_regular_file(kind) && entry.path().extension() == ".qcd") files.push_back(entry.path());
+    }
+    if (ec) engine::Log::Warning("Character library: " + folder.string() + " cannot be read: " + ec.message());
+    std::sort(files.begin(), files.end());
+    std::vector<std::filesystem::path> moving;
+    for (const std::filesystem::path& file : files) {
+        moving.push_back(file);
+        std::filesystem::path thumbnail = file;
+        thumbnail.replace_extension(".png");
+        std::error_code exists;
+        if (std::filesystem::is_regular_file(thumbnail, exists)) moving.push_back(thumbnail);
+    }
+    int moved = 0;
+    for (const std::filesystem::path& file : moving) {
+        try {
+            FileHandlePtr target = store.CreateFile(file.filename().string());
+            if (!target) throw IOException("the store gave no file for " + file.filename().string());
+            NormalFileHandle source(file);
+            LibraryFiles::Copy(source, *target);
+            std::error_code removed;
+            std::filesystem::remove(file, removed);
+            ++moved;
+        } catch (const std::exception& e) {
+            engine::Log::Error("Character library: " + file.string() + " was not moved: " + e.what());
+        }
+    }
+    if (depth <= 0) return moved;
+    std::sort(folders.begin(), folders.end());
+    for (const std::filesystem::path& sub : folders) moved += MoveFolder(sub, store, depth - 1);
+    return moved;
+}
+
+} // namespace
+
+int CharacterObjectManager::MoveCharacters(const std::string& sourceDirectory, IFileWrapper& fileWrapper) {
+    return MoveFolder(std::filesystem::path(sourceDirectory), fileWrapper, MoveFolderDepth);
 }
 
 // --- validation

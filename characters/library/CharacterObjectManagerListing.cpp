@@ -164,7 +164,12 @@ engine::Routine CharacterObjectManager::LoadCharacterTemplates(Self self, std::s
     if (catalogue) {
         for (const std::string& id : customActors) catalogue->RemoveContentData(id);
     }
-    if (ICreatorStage* s = stage.Get()) s->Show();
+    // A stage the creator has shown stays as it is: hiding it would take its backdrop and light.
+    bool showedStage = false;
+    if (ICreatorStage* s = stage.Get(); s && !s->IsShown()) {
+        s->Show();
+        showedStage = true;
+    }
 
     std::vector<FileHandlePtr> characters, thumbnails;
     {
@@ -199,7 +204,7 @@ engine::Routine CharacterObjectManager::LoadCharacterTemplates(Self self, std::s
     }
     m = self.Get();
     if (!m) co_return;
-    if (ICreatorStage* s = stage.Get()) s->Hide();
+    if (ICreatorStage* s = stage.Get(); s && showedStage) s->Hide();
     const engine::Json templates = m->GetAllCharacterTemplates();
     m->isListingCharacters_ = false;
     if (callback) callback(templates);
@@ -228,8 +233,11 @@ engine::Routine CharacterObjectManager::AddCharacterFile(Self self, IContentMana
     reference->CharacterFile = file;
     reference->ThumbnailFile = thumbnailFile;
 
-    if (!thumbnailFile && stage.Get() && characterTemplate->IsQuorvaneCharacter()) {
-        // A missing thumbnail is taken on the stage by the thumbnail way of leaving the creator.
+    // A missing thumbnail is taken on the stage by the thumbnail way of leaving the creator, which
+    // builds a character of its own: never while one is open or being closed. A later listing
+    // takes it.
+    if (!thumbnailFile && stage.Get() && characterTemplate->IsQuorvaneCharacter() && !m->activeCharacter_ &&
+        !m->isBakingCharacter_) {
         const bool bakingDisabled = m->isCharacterBakingDisabled_;
         m->suppressEditSaves_ = true;
         if (!m->animatorLoaded_) m->LoadAnimator();

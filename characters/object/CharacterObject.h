@@ -119,6 +119,12 @@ public:
 
     bool IsAvatarReady() const { return isAvatarReady_; }
     const std::optional<ExtendedJObject>& SavedDefinition() const { return savedDefinition_; }
+    // A rename in the library while the character is open: its later saves keep the new name.
+    void RenameSavedDefinition(const std::string& name, const std::string& icon) {
+        if (!savedDefinition_) return;
+        savedDefinition_->Data()["name"] = name;
+        savedDefinition_->Data()["icon"] = icon;
+    }
     UpdateCharacterMode UpdateMode() const { return updateMode_; }
     bool IsBeingUpdated() const { return isBeingUpdated_; }
     bool FirstStartup() const { return firstStartup_; }

@@ -59,12 +59,7 @@ CreatorTextureComponent::CreatorTextureComponent(std::string itemId, CharacterOb
                 } else {
                     combined = GraphicsHelp::InsertTextureIntoRange(current, engine::Color::Black(), 0, kBrowRows, kBandHeight);
                 }
-                if (combined) {
-                    m->SetTexture("_ItemGradient", combined);
-                    deleteActions.push_back([ref = engine::Ref<engine::Texture2D>(combined)] {
-                        if (engine::Texture2D* tex = ref.Get()) GraphicsMemoryPool::ReleaseTexture(tex);
-                    });
-                }
+                if (combined) TakeGradient(m, combined);
                 m->SetTexture("_BrowTexture", t);
                 m->SetTextureOffset("_BrowTexture", {0, 0.5f});
                 m->SetTextureScale("_BrowTexture", {4, -4});
@@ -78,12 +73,15 @@ CreatorTextureComponent::CreatorTextureComponent(std::string itemId, CharacterOb
 
 void CreatorTextureComponent::ReplaceGradient(engine::Material* material, engine::Texture2D* band, int rows) {
     engine::Texture2D* combined = GraphicsHelp::InsertTextureIntoRange(CurrentGradient(material), band, 0, rows, kBandHeight);
-    if (!combined) return;
+    if (combined) TakeGradient(material, combined);
+}
+
+void CreatorTextureComponent::TakeGradient(engine::Material* material, engine::Texture2D* combined) {
     material->SetTexture("_ItemGradient", combined);
-    // Kept here so that it goes back to the pool with the part.
-    deleteActions.push_back([ref = engine::Ref<engine::Texture2D>(combined)] {
-        if (engine::Texture2D* tex = ref.Get()) GraphicsMemoryPool::ReleaseTexture(tex);
-    });
+    // One gradient a part: the one an earlier apply made is no more in use once replaced.
+    engine::Texture2D* previous = gradient_.Get();
+    if (previous && previous != combined) GraphicsMemoryPool::ReleaseTexture(previous);
+    gradient_ = combined;
 }
 
 void CreatorTextureComponent::SetAttachedTextures(engine::Material* material, const std::string& property,
@@ -119,6 +117,8 @@ void CreatorTextureComponent::Update() {
 
 void CreatorTextureComponent::Destroy() {
     RunDeleteActions();
+    if (engine::Texture2D* gradient = gradient_.Get()) GraphicsMemoryPool::ReleaseTexture(gradient);
+    gradient_ = nullptr;
     if (variationItem) variationItem->ReleaseTexture();
 }
 

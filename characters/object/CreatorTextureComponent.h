@@ -40,10 +40,13 @@ public:
 private:
     // The material's gradient with one band replaced; none when none could be made.
     void ReplaceGradient(engine::Material* material, engine::Texture2D* band, int rows);
+    // Sets the gradient this part made; the one it made before goes back to the pool.
+    void TakeGradient(engine::Material* material, engine::Texture2D* combined);
 
     engine::Ref<engine::Object> characterItem_;
     std::map<CharacterParts, MaterialAction> materialActions_;
     engine::Ref<engine::Texture2D> variationTexture_;
+    engine::Ref<engine::Texture2D> gradient_;
 };
 
 } // namespace qv

@@ -64,6 +64,7 @@ TEST(ActorRecord, MalformedMetadataFails) {
 }
 
 TEST(ActorRecord, GenderFollowsTheDefaultVoices) {
+    const std::string standardMale = ActorContent::MALE_VOICE_NAME;
     ActorContent::DEFAULT_MALE_VOICE = "voice.default.m";
     ActorContent::DEFAULT_FEMALE_VOICE = "voice.default.f";
     ActorContent::MALE_VOICE_NAME = "marco";
@@ -75,7 +76,15 @@ TEST(ActorRecord, GenderFollowsTheDefaultVoices) {
     EXPECT_EQ(kept->Gender, "female");
     ActorContent::DEFAULT_MALE_VOICE.clear();
     ActorContent::DEFAULT_FEMALE_VOICE.clear();
-    ActorContent::MALE_VOICE_NAME.clear();
+    ActorContent::MALE_VOICE_NAME = standardMale;
+}
+
+TEST(ActorRecord, TheEngineStandardVoicesNamesMarkTheGender) {
+    // The embedded engine's standard voices are Lena and Owen.
+    EXPECT_EQ(Actor(ActorJson("a", {{"Voice", {{"voice", "voice.owen.uk"}}}}))->Gender, "male");
+    Json lena = ActorJson("b", {{"Voice", {{"voice", "voice.lena.us"}}}});
+    lena["General"]["gender"] = "male";
+    EXPECT_EQ(Actor(lena)->Gender, "female") << "whatever the metadata says";
 }
 
 TEST(ExtraDatabase, GroupsByBiasInCatalogueOrder) {

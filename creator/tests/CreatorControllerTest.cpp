@@ -3,6 +3,7 @@
 #include "FakeLibraryService.h"
 
 #include "creator/CharacterCreatorController.h"
+#include "content/ContentManager.h"
 
 #include "characters/library/CharacterObjectManager.h"
 #include "manuscript/controller/PreviewController.h"
@@ -312,6 +313,17 @@ TEST_F(CreatorControllerTest, DeletingAndRenamingAnswerWhatHappened) {
     EXPECT_EQ(library->saved.count("c1"), 0u);
     Frames(1);
     EXPECT_EQ(EventCount("availableContentChanged"), 2u);
+}
+
+TEST_F(CreatorControllerTest, DeletingACharacterTakesItsActorOutOfTheContentCatalogue) {
+    auto* catalogue = scene.CreateObject("Catalogue")->AddComponent<ContentManager>();
+    ASSERT_EQ(ContentManager::Instance(), catalogue);
+    library->Save(kTemplate);
+    CharacterCreatorController::RegisterSavedCharacter(library->saved["c1"]);
+    ASSERT_NE(catalogue->GetContentData("c1"), nullptr) << "the saved character is an actor";
+    EXPECT_EQ(Call("DeleteCharacter", {"c1"}).value, true);
+    EXPECT_EQ(catalogue->GetContentData("c1"), nullptr) << "and is no more once deleted";
+    scene.Destroy(catalogue);
 }
 
 TEST_F(CreatorControllerTest, Copying) {

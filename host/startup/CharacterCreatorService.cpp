@@ -5,6 +5,10 @@ namespace qv {
 namespace {
 IContentManager<CCItem>* gDatabase = nullptr;
 ICreatorService* gCreatorObjectService = nullptr;
+std::function<ICreatorStage*()>& StageSource() {
+    static std::function<ICreatorStage*()> source;
+    return source;
+}
 }
 
 IContentManager<CCItem>* CharacterCreatorService::ContentDatabase() { return gDatabase; }
@@ -14,5 +18,9 @@ void CharacterCreatorService::ProvideCreatorItemService(IContentManager<CCItem>*
 ICreatorService* CharacterCreatorService::CreatorObjectService() { return gCreatorObjectService; }
 
 void CharacterCreatorService::ProvideCreatorObjectService(ICreatorService* service) { gCreatorObjectService = service; }
+
+ICreatorStage* CharacterCreatorService::CreatorStage() { return StageSource() ? StageSource()() : nullptr; }
+
+void CharacterCreatorService::ProvideCreatorStage(std::function<ICreatorStage*()> source) { StageSource() = std::move(source); }
 
 } // namespace qv

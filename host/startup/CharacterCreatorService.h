@@ -3,9 +3,12 @@
 #include "host/startup/ICreatorService.h"
 #include "host/startup/IContentManager.h"
 
+#include <functional>
+
 namespace qv {
 
 class CCItem;
+class ICreatorStage;
 
 class CharacterCreatorService {
 public:
@@ -15,6 +18,10 @@ public:
     static void ProvideCreatorObjectService(ICreatorService* service);
     // The same field, under the name the creator controller uses.
     static void ProvideCharacterObjectService(ICreatorService* service) { ProvideCreatorObjectService(service); }
+    // The creator's stage, built on first use, for a bake outside the creator; none without a
+    // creator. The source is asked each time: the stage may be rebuilt.
+    static ICreatorStage* CreatorStage();
+    static void ProvideCreatorStage(std::function<ICreatorStage*()> source);
 };
 
 } // namespace qv

@@ -9,6 +9,8 @@ public:
     virtual void SetBackgroundColor(float r, float g, float b, float a) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
+    // A listing that finds the stage shown leaves it so.
+    virtual bool IsShown() const = 0;
 };
 
 } // namespace qv

@@ -42,6 +42,9 @@ class Watermark;
 
 class ManuscriptController : public InterfaceControllerBase, public IManuscriptStateHost {
 public:
+    // The longest waits for a busy character library and for one bake, in real seconds.
+    static constexpr double CHARACTER_BUSY_WAIT_SECONDS = 300.0;
+    static constexpr double CHARACTER_BAKE_WAIT_SECONDS = 600.0;
     static constexpr const char* HARDCODED_SUBTITLES = "HardCodedSubtitles";
     static constexpr const char* OVERLAY_SUBTITLES = "OverlaySubtitles";
     static constexpr const char* PREVIEW_CAMERA = "PreviewCamera";
@@ -166,6 +169,10 @@ private:
     PreviewRenderer* PreviewRendering();
     IFileWrapper* StoreFor(FileSaveMode saveMode);
     void OnValidated(JSPromise promise, bool isValid, Manuscript* manuscript, const engine::Json& missingContent);
+    // A character left pending by the creator is baked before the manuscript plays or records:
+    // the page hears "CharacterBakeProgress" (name, "baking" | "baked" | "failed"), and a bake
+    // that fails is told as a load warning. The validation is answered after it.
+    engine::Routine BakePendingCharacter(JSPromise promise, bool isValid, engine::Ref<Manuscript> manuscript, engine::Json missingContent);
 
     engine::Routine OpenManuscriptRoutine(JSPromise promise, std::string id);
     // Deletes a manuscript once the session that holds it has closed.

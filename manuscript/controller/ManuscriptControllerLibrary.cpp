@@ -67,7 +67,7 @@ std::string ManuscriptController::PrepareManuscript(const std::optional<std::str
     engine::Ref<ManuscriptController> self(this);
     manager->PrepareManuscript(*id, [self, promise](bool isValid, Manuscript* manuscript, const engine::Json& missing) mutable {
         if (ManuscriptController* controller = self.Get()) {
-            controller->OnValidated(promise, isValid, manuscript, missing);
+            controller->StartRoutine(controller->BakePendingCharacter(promise, isValid, engine::Ref<Manuscript>(manuscript), missing));
         } else if (!promise.IsResolved()) {
             promise.Reject({{"status", "failure"}, {"missingContent", engine::Json::array()}});
         }

@@ -30,7 +30,7 @@ export const EVENTS = [
   'appTerminated', 'receivedMemoryWarning', 'SetThumbnail', 'UpdateManuscriptSelection',
   'StopManuscriptPlaying', 'RenderProgress', 'SetCharacterThumbnail', 'availableContentChanged',
   'muxingStarted', 'bundleStatusChanged', 'CheckContentOnStartup', 'giveAdReward', 'ManuscriptOpenProgress',
-  'OpenFileDialog', 'SaveFileDialog',
+  'OpenFileDialog', 'SaveFileDialog', 'CharacterBakeProgress', 'ManuscriptLoadWarning',
 ];
 
 function recordEvents(names) {

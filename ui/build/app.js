@@ -46,6 +46,13 @@ qv.on('ManuscriptOpenProgress', (done, total) => {
   }
 });
 
+// A character edited in the creator and not yet baked is baked before the manuscript opens.
+qv.on('CharacterBakeProgress', (name, state) => {
+  const line = $('library').hidden ? 'editor-state' : 'library-state';
+  if (state === 'baking') say(line, `Baking the character ${name} for the film…`, 'loading');
+  else if (state === 'baked') say(line, `The character ${name} is baked; opening…`, 'loading');
+});
+
 library.init({ open: openManuscript });
 editor.init({
   closed: () => {

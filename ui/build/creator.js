@@ -183,6 +183,12 @@ function rename(button, state, c) {
     const renamed = await call('RenameCharacter', c.id, name);
     if (renamed !== true) throw new Error('The character could not be renamed');
     await refresh();
+    // The open character takes its new name, so that its next edit keeps it.
+    const listed = characters.find((other) => other.id === c.id);
+    if (current && current.id === c.id && listed) {
+      Object.assign(current, { name: listed.name, icon: listed.icon });
+      $('creator-name').value = current.name || '';
+    }
   });
 }
 
@@ -199,6 +205,11 @@ function remove(button, state, c) {
   return run(button, state, async () => {
     const removed = await call('DeleteCharacter', c.id);
     if (removed !== true) throw new Error('The character could not be deleted');
+    // The program closed it if it was open.
+    if (current && current.id === c.id) {
+      current = null;
+      renderEditor();
+    }
     await refresh();
   });
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qv {
 namespace {
 
@@ -110,6 +112,8 @@ class FakeSkeletonSource : public IBakedSkeletonSource {
 public:
     int made = 0;
     int released = 0;
+    // Joint orientations: each bone's local rotation at rest.
+    std::vector<engine::Quaternion> orientations;
     std::optional<Skeleton> CreateSkeleton(engine::Scene& scene, const std::string& id) override {
         if (id == "missing") return std::nullopt;
         ++made;
@@ -118,9 +122,12 @@ public:
         s.object->AddComponent<engine::Animator>()->SetEnabled(false);
         engine::Transform* parent = &scene.CreateObject("Transform", &s.object->GetTransform())->GetTransform();
         float up = 0.0f;
+        std::size_t index = 0;
         for (const char* name : {"Mid_Root_Jnt_00", "Mid_Spine_Jnt_00", "Mid_Head_Jnt_00"}) {
             engine::Object* bone = scene.CreateObject(name, parent);
             bone->GetTransform().SetLocalPosition({0, up, 0});
+            if (index < orientations.size()) bone->GetTransform().SetLocalRotation(orientations[index]);
+            ++index;
             s.bones.emplace_back(name, &bone->GetTransform());
             parent = &bone->GetTransform();
             up = 1.0f;
@@ -237,6 +244,23 @@ TEST_F(BakedCharacter, AssemblesTheActorFromTheFile) {
     scene.EndFrame();
     scene.EndFrame();
     EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST_F(BakedCharacter, StaticPartsKeepTheirOwnOrientationOnASkeletonWithJointOrientations) {
+    source->orientations = {engine::Quaternion::Euler(0, 90, 0), engine::Quaternion::Euler(0, 0, 35), engine::Quaternion::Euler(-20, 10, 0)};
+    engine::Scene scene;
+    BakedCharacterObject c(scene, "skeleton.female.avatar.default", Template(), BakedFile(), {});
+    int parts = 0;
+    for (const BakedStaticComponent& s : c.StaticParts()) {
+        for (engine::Object* o : s.StaticObjects()) {
+            const engine::Quaternion world = o->GetTransform().Rotation();
+            EXPECT_NEAR(std::abs(engine::Quaternion::Dot(world, engine::Quaternion::Identity())), 1.0f, 1e-4f)
+                << o->Name() << " on " << o->GetTransform().Parent()->GetObject().Name() << " turned with its bone";
+            ++parts;
+        }
+    }
+    EXPECT_EQ(parts, 3);
+    c.DestroyCharacter();
 }
 
 TEST_F(BakedCharacter, FacialHairJointsFollowTheHeadVertexTheyAreAttachedTo) {

@@ -83,10 +83,18 @@ private:
 class Stage : public engine::Component, public ICreatorStage {
 public:
     void SetBackgroundColor(float r, float g, float b, float a) override { colors.push_back({r, g, b, a}); }
-    void Show() override { ++shown; }
-    void Hide() override { ++hidden; }
+    void Show() override {
+        ++shown;
+        up = true;
+    }
+    void Hide() override {
+        ++hidden;
+        up = false;
+    }
+    bool IsShown() const override { return up; }
     std::vector<std::array<float, 4>> colors;
     int shown = 0, hidden = 0;
+    bool up = false;
 };
 
 class CreatorCharacter : public test::ShippedCharacterFixture {
@@ -150,6 +158,15 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return answered; }));
         return answer;
     }
+    // An edit of the open character's backdrop, which is saved at once.
+    CharacterTemplatePtr Edit(const CharacterTemplatePtr& t, double red = 0.9) {
+        auto edit = std::make_shared<ExtendedJObject>(*t);
+        edit->Data()["backgroundColor"]["r"] = red;
+        bool applied = false;
+        library->UpdateActiveCharacter(edit, [&](CharacterTemplatePtr, bool ok) { applied = ok; });
+        EXPECT_TRUE(applied);
+        return edit;
+    }
     std::pair<bool, CharacterReferencePtr> Close(std::shared_ptr<QCDFileFormat> existing = nullptr) {
         std::pair<bool, CharacterReferencePtr> answer;
         bool answered = false;
@@ -175,7 +192,7 @@ protected:
     std::vector<std::pair<std::string, std::string>> reported;
 };
 
-TEST_F(CreatorCharacter, CreatingBuildsTheCharacterAndSavesATemplateOnlyFileAfterItsFirstLoad) {
+TEST_F(CreatorCharacter, ANewCharacterIsSavedAsATemplateOnlyFileFromItsFirstEditOn) {
     const CharacterTemplatePtr t = NewTemplate("Lina");
     const CharacterReferencePtr answer = Create(t);
     ASSERT_NE(answer, nullptr);
@@ -183,6 +200,10 @@ TEST_F(CreatorCharacter, CreatingBuildsTheCharacterAndSavesATemplateOnlyFileAfte
     EXPECT_EQ(answer->CharacterFile, nullptr);
     ASSERT_NE(library->ActiveCharacter(), nullptr);
     EXPECT_FALSE(library->IsUpdatingCharacter());
+    EXPECT_FALSE(fs::exists(FileOf(*t))) << "a new character left alone leaves no file";
+    EXPECT_EQ(library->GetCharacterReference(t->Text("id")), nullptr);
+    EXPECT_EQ(library->GetAllCharacterTemplates(), Json::array());
+    Edit(t);
     const test::OnDisk file = test::ReadCharacterFile(FileOf(*t));
     ASSERT_TRUE(file.valid);
     EXPECT_EQ(file.setting, QCDSaveSettings::IntermediateSave);
@@ -260,22 +281,25 @@ TEST_F(CreatorCharacter, EditingABakedCharacterKeepsItsBakeAndItsThumbnail) {
 TEST_F(CreatorCharacter, OpeningACharacterWhileAnotherIsOpenKeepsTheOpenOnesFiles) {
     const CharacterTemplatePtr first = NewTemplate("First");
     ASSERT_NE(Create(first), nullptr);
+    Edit(first);
     ASSERT_TRUE(fs::exists(FileOf(*first)));
     const CharacterTemplatePtr second = NewTemplate("Second", "male");
     ASSERT_NE(Create(second), nullptr);
     EXPECT_TRUE(fs::exists(FileOf(*first))) << "the first character's saved file stays";
     EXPECT_NE(library->GetCharacterReference(first->Text("id")), nullptr);
-    EXPECT_TRUE(fs::exists(FileOf(*second)));
+    EXPECT_FALSE(fs::exists(FileOf(*second))) << "not edited yet";
     EXPECT_EQ(library->ActiveCharacter()->SavedDefinition()->Text("id"), second->Text("id"));
 }
 
 TEST_F(CreatorCharacter, ACreationWhoseFirstSaveFailsReportsItAndLeavesTheOtherFilesAlone) {
     const CharacterTemplatePtr first = NewTemplate("First");
     ASSERT_NE(Create(first), nullptr);
+    Edit(first);
     const std::vector<std::uint8_t> firstBytes = test::ReadFileBytes(FileOf(*first));
     faults->writes = true;
     const CharacterTemplatePtr second = NewTemplate("Second");
     ASSERT_NE(Create(second), nullptr) << "the character is built";
+    Edit(second);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].first, second->Text("id"));
     EXPECT_FALSE(fs::exists(FileOf(*second))) << "no partial file";
@@ -369,6 +393,7 @@ TEST_F(CreatorCharacter, LeavingWithNothingToCloseAnswersAtOnceAndPlatformAvatar
 TEST_F(CreatorCharacter, TheBakeWayKeepsTheRegisteredFileUntilTheBakedOneIsWritten) {
     const CharacterTemplatePtr t = NewTemplate("Lina");
     ASSERT_NE(Create(t), nullptr);
+    Edit(t);
     const std::vector<std::uint8_t> before = test::ReadFileBytes(FileOf(*t));
     faults->writes = true;
     faults->only = ".qcd";
@@ -383,7 +408,7 @@ TEST_F(CreatorCharacter, LeavingWithBakingEnabledWritesABakedFileWithTheTemplate
     BakeShader::Register();
     const CharacterTemplatePtr t = NewTemplate("Lina");
     ASSERT_NE(Create(t), nullptr);
-    ASSERT_EQ(test::ReadCharacterFile(FileOf(*t)).setting, QCDSaveSettings::IntermediateSave);
+    EXPECT_FALSE(fs::exists(FileOf(*t))) << "a new character is saved first by the close";
     const auto [ok, reference] = Close();
     ASSERT_TRUE(ok);
     const test::OnDisk file = test::ReadCharacterFile(FileOf(*t));
@@ -413,6 +438,97 @@ TEST_F(CreatorCharacter, AMissingThumbnailIsMadeWithoutOverwritingTheBakedFile) 
     EXPECT_GT(stage->shown, 0);
     EXPECT_EQ(stage->shown, stage->hidden);
     EXPECT_FALSE(library->IsCharacterBakingDisabled()) << "restored after the thumbnail";
+}
+
+TEST_F(CreatorCharacter, AListingLeavesTheOpenCharacterAndTheShownStageAsTheyWere) {
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    Edit(t);
+    // Another character without a thumbnail: today's listing would photograph it on a character of its own.
+    tools::CustomCharacterSpec spec;
+    spec.id = "00000000-0000-4000-8000-0000000000cc";
+    spec.name = "Other";
+    test::WriteFileBytes(folder / ("Other_" + spec.id + ".qcd"), tools::CustomCharacterFile(spec));
+    CharacterObject* open = library->ActiveCharacter();
+    stage->Show();
+    const int hiddenBefore = stage->hidden;
+    ASSERT_EQ(ListLibrary().size(), 2u);
+    EXPECT_EQ(library->ActiveCharacter(), open) << "the open character stays";
+    EXPECT_EQ(capture->captures, 0) << "no thumbnail is taken while a character is open";
+    EXPECT_TRUE(stage->up) << "the shown stage stays shown";
+    EXPECT_EQ(stage->hidden, hiddenBefore);
+    Edit(t, 0.3);
+    EXPECT_EQ(test::ReadCharacterFile(FileOf(*t)).templateJson["backgroundColor"]["r"], 0.3) << "the next edit saves";
+    library->DestroyActiveCharacter();
+    stage->Hide();
+    ListLibrary();
+    EXPECT_EQ(capture->captures, 2) << "a later listing takes both missing thumbnails";
+    EXPECT_FALSE(stage->up) << "a stage the listing showed is hidden again";
+}
+
+TEST_F(CreatorCharacter, RenamingTheOpenCharacterKeepsTheNewNameThroughItsNextSaves) {
+    library->ToggleBakeCharacters(true);
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    Edit(t);
+    CharacterReferencePtr renamed;
+    library->UpdateCharacterName(t->Text("id"), "Nora", [&](CharacterReferencePtr r) { renamed = std::move(r); });
+    ASSERT_NE(renamed, nullptr);
+    const fs::path newFile = folder / renamed->CharacterFile->Name();
+    ASSERT_TRUE(fs::exists(newFile));
+    EXPECT_FALSE(fs::exists(FileOf(*t)));
+    EXPECT_EQ(library->ActiveCharacter()->SavedDefinition()->Text("name"), "Nora");
+    ASSERT_TRUE(Close().first);
+    EXPECT_TRUE(fs::exists(newFile)) << "the close writes under the new name";
+    EXPECT_FALSE(fs::exists(FileOf(*t))) << "and not the old one back";
+    EXPECT_EQ(test::ReadCharacterFile(newFile).templateJson["name"], "Nora");
+}
+
+TEST_F(CreatorCharacter, DeletingTheOpenCharacterClosesItSoNothingWritesItBack) {
+    library->ToggleBakeCharacters(true);
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    Edit(t);
+    ASSERT_TRUE(fs::exists(FileOf(*t)));
+    bool deleted = false;
+    library->DeleteCharacterFile(t->Text("id"), [&] { deleted = true; });
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(library->ActiveCharacter(), nullptr) << "closed";
+    library->UpdateActiveCharacter(std::make_shared<ExtendedJObject>(*t), nullptr);
+    const auto [ok, reference] = Close();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(fs::exists(FileOf(*t))) << "no file after the close";
+    EXPECT_FALSE(fs::exists(FileOf(*t, ".png")));
+    EXPECT_EQ(library->GetAllCharacterTemplates(), Json::array());
+
+    // A pending character (found by a listing) that is deleted is not baked back either.
+    const CharacterTemplatePtr other = NewTemplate("Mara");
+    ASSERT_NE(Create(other), nullptr);
+    Edit(other);
+    library->DestroyActiveCharacter();
+    ListLibrary();
+    ASSERT_NE(library->TemplateToBake(), nullptr);
+    library->DeleteCharacterFile(other->Text("id"), nullptr);
+    EXPECT_EQ(library->TemplateToBake(), nullptr);
+    EXPECT_FALSE(Close().first);
+    EXPECT_FALSE(fs::exists(FileOf(*other)));
+}
+
+TEST_F(CreatorCharacter, ACharacterSetAsideStaysPendingForTheNextClose) {
+    library->ToggleBakeCharacters(true);
+    const CharacterTemplatePtr t = NewTemplate("Lina");
+    ASSERT_NE(Create(t), nullptr);
+    Edit(t);
+    library->SetActiveCharacterAside();
+    EXPECT_EQ(library->ActiveCharacter(), nullptr);
+    ASSERT_NE(library->TemplateToBake(), nullptr);
+    EXPECT_EQ(library->TemplateToBake()->Text("id"), t->Text("id"));
+    EXPECT_EQ(test::ReadCharacterFile(FileOf(*t)).templateJson["backgroundColor"]["r"], 0.9) << "its last edit stays saved";
+    const CharacterTemplatePtr fresh = NewTemplate("Unsaved");
+    ASSERT_NE(Create(fresh), nullptr);
+    library->SetActiveCharacterAside();
+    EXPECT_EQ(library->TemplateToBake()->Text("id"), t->Text("id")) << "a character never saved is not pending";
+    EXPECT_FALSE(fs::exists(FileOf(*fresh)));
 }
 
 TEST_F(CreatorCharacter, AnImportedPlatformAvatarKeepsTheRegisteredNameAndBackdrop) {
@@ -476,6 +592,8 @@ TEST_F(CreatorCharacter, ValidationReportsTheItemsTheCatalogueLacks) {
     EXPECT_EQ(answer, Json::array());
     const CharacterTemplatePtr t = NewTemplate("Lina");
     ASSERT_NE(Create(t), nullptr);
+    Edit(t);
+    ASSERT_NE(library->GetCharacterReference(t->Text("id")), nullptr);
     answer = Json();
     library->ValidateExistingCharacter(t->Text("id"), [&](const Json& a) { answer = a; });
     RunUntil([&] { return !answer.is_null(); }, 5);

@@ -260,6 +260,23 @@ TEST_F(LibraryFiles, ListedCharactersBecomeActorsOnceAndOutsideFilesAreCopiedIn)
     EXPECT_NE(db->GetContentData(kAnn), nullptr);
 }
 
+TEST_F(LibraryFiles, OldCharacterFoldersMoveIntoTheStoreWithTheirThumbnails) {
+    const fs::path old = root / "old";
+    fs::create_directories(old / "deeper");
+    test::WriteFileBytes(old / (std::string("Zoe_") + kZoe + ".qcd"), tools::CustomCharacterFile(Spec(kZoe, "Zoe")));
+    test::WriteFileBytes(old / (std::string("Zoe_") + kZoe + ".png"), {0x89, 'P', 'N', 'G'});
+    test::WriteFileBytes(old / "deeper" / (std::string("Ann_") + kAnn + ".qcd"), tools::CustomCharacterFile(Spec(kAnn, "Ann")));
+    test::WriteFileBytes(old / "notes.png", {1, 2, 3});
+    EXPECT_EQ(library->MoveCharacters(old.string(), *store), 3);
+    EXPECT_TRUE(fs::exists(folder / (std::string("Zoe_") + kZoe + ".qcd")));
+    EXPECT_TRUE(fs::exists(folder / (std::string("Zoe_") + kZoe + ".png")));
+    EXPECT_TRUE(fs::exists(folder / (std::string("Ann_") + kAnn + ".qcd"))) << "sub-folders too";
+    EXPECT_FALSE(fs::exists(old / (std::string("Zoe_") + kZoe + ".qcd"))) << "moved, not copied";
+    EXPECT_TRUE(fs::exists(old / "notes.png")) << "a picture of no character stays";
+    EXPECT_FALSE(fs::exists(folder / "notes.png"));
+    EXPECT_EQ(library->MoveCharacters((root / "nowhere").string(), *store), 0);
+}
+
 class LibraryEdits : public test::LibraryFixture {
 protected:
     void SetUp() override {

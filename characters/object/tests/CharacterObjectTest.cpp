@@ -251,6 +251,26 @@ TEST_F(ShippedCharacterFixture, DestroyingTheCharacterReleasesEveryPooledTexture
     EXPECT_EQ(scene.ObjectCount(), objects);
 }
 
+TEST_F(ShippedCharacterFixture, RepeatedColourEditsKeepThePoolsFlat) {
+    auto c = Make("male");
+    // The hair colour applies the brows again, the lips colour the lips.
+    const char* hair[] = {"hair.gradient.blonde", "hair.gradient.black"};
+    auto edit = [&](int i) {
+        ExtendedJObject edited = *c->SavedDefinition();
+        edited.Data()["definition"]["hair"]["variation"] = hair[i % 2];
+        c->UpdateCharacterTemplate(edited);
+    };
+    edit(0);
+    edit(1);
+    const int textures = TexturesInUse();
+    for (int i = 0; i < 50; ++i) edit(i);
+    EXPECT_EQ(TexturesInUse(), textures) << "50 edits take no new textures for good";
+    auto* head = c->GetItemCommand<CreatorMeshComponent>(CharacterParts::Head);
+    std::shared_ptr<ItemVariation> black = catalogue->GetContentData("model.male.hair.crop")->GetVariation("hair.gradient.black");
+    ExpectBand(Gradient(head->Material()), 59, black->GetTexture(), "the brows show the last colour");
+    black->ReleaseTexture();
+}
+
 TEST_F(ShippedCharacterFixture, MissingItemsOtherKindsAndDroppedItems) {
     auto c = Make("female");
     std::vector<std::string> completions;
