@@ -145,6 +145,10 @@ void LinuxRecorder::EndStandbys() {
     }
 }
 
+int LinuxRecorder::FramesFor(int durationMS) {
+    return static_cast<int>((static_cast<std::int64_t>(durationMS) * FRAMERATE + 999) / 1000);
+}
+
 int LinuxRecorder::SegmentsFor(int frames) {
     if (const char* fixed = std::getenv(SEGMENTS_SETTING); fixed && *fixed) {
         char* end = nullptr;
@@ -365,7 +369,7 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
 
     {
         const int durationMS = m->GetPlayTimeMS();
-        frameBudget = static_cast<int>((static_cast<std::int64_t>(durationMS) * FRAMERATE + 999) / 1000);
+        frameBudget = FramesFor(durationMS);
         segmentStart = job ? std::min(job->first, frameBudget) : 0;
         // The last segment runs to the end of the film as this process times it.
         segmentEnd = job && !job->last ? std::min(job->first + job->count, frameBudget) : frameBudget;

@@ -50,6 +50,9 @@ public:
     // How many segments a film of frames frames is recorded in here (the setting, or by the
     // cores and the length).
     static int SegmentsFor(int frames);
+    // The frames of a film of that length: rounded up, so the last frame and the tail of the last
+    // sound are in it.
+    static int FramesFor(int durationMS);
     // What a segment worker's environment adds to this process's.
     static std::vector<std::string> WorkerEnvironment(int renderThreads);
     // Workers waiting for the next recording's segments: as many as the longest films are

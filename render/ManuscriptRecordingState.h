@@ -33,6 +33,8 @@ public:
     void OnQuit() override;
 
     RecorderBase& Recorder() { return *recorder; }
+    // Records with another recorder from now on (a stand-in of the tests).
+    void UseRecorder(std::unique_ptr<RecorderBase> other) { recorder = std::move(other); }
     bool ApplicationWasPaused() const { return applicationWasPaused; }
 
 private:

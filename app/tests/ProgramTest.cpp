@@ -2,13 +2,17 @@
 // `cmake --install` into a folder of its own and started from elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,3 +148,110 @@ TEST(Program, AnInstalledTreeRunsFromAnywhere) {
 }
 
 } // namespace
+
+namespace {
+
+// Gone, or a zombie nobody has reaped yet.
+bool Ended(pid_t pid) {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z';
+}
+
+pid_t ReadPid(const fs::path& file) {
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(file);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) return pid;
+        ::usleep(25000);
+    }
+    return 0;
+}
+
+} // namespace
+
+// A standby waits on its input, which here stays open: only its program's death can end it, and
+// it does (the parent-death signal), so a program killed outright leaves no standby behind.
+TEST(Program, AStandbyWorkerEndsWhenItsProgramDies) {
+    TempFolder data;
+    const fs::path fifo = data.path / "input";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string env = "env -u QV_TEST DISPLAY= XDG_DATA_HOME=" + Quote(data.path.string()) + " XDG_CACHE_HOME=" + Quote(data.path.string());
+    // The input's writer lives apart from the program, so the input never closes while the test runs.
+    const Outcome started = Shell(
+        "cd " + Quote(data.path.string()) + "; (exec sleep 300 > input) >/dev/null 2>&1 & echo $! > " + Quote((data.path / "writer.pid").string()) +
+        "; sh -c " + Quote(env + " " + Quote((kBuild / "app" / "quorvane").string()) + " --film-segment --standby < input > standby.log 2>&1 & echo $! > standby.pid; exec sleep 300") +
+        " >/dev/null 2>&1 & echo $! > " + Quote((data.path / "program.pid").string()));
+    ASSERT_EQ(started.exitCode, 0) << started.output;
+    const pid_t writer = ReadPid(data.path / "writer.pid");
+    const pid_t program = ReadPid(data.path / "program.pid");
+    const pid_t standby = ReadPid(data.path / "standby.pid");
+    ASSERT_GT(writer, 0);
+    ASSERT_GT(program, 0);
+    ASSERT_GT(standby, 0);
+    ::usleep(500000);
+    EXPECT_FALSE(Ended(standby)) << "the standby waits for its job";
+    ::kill(program, SIGKILL);
+    bool ended = false;
+    for (int i = 0; i < 400 && !(ended = Ended(standby)); ++i) ::usleep(50000);
+    if (!ended) ::kill(standby, SIGKILL);
+    ::kill(writer, SIGKILL);
+    EXPECT_TRUE(ended) << "the standby outlived its program";
+}
+
+namespace {
+
+// Frame 5 of a film segment recorded by a worker, as 320 x 180 RGB bytes.
+std::string WorkerFrame(const fs::path& data, const std::string& name, bool watermark) {
+    const fs::path cache = data / ("cache-" + name);
+    fs::create_directories(cache);
+    const fs::path film = data / (name + ".mp4");
+    const Outcome run = Shell("env -u QV_TEST DISPLAY= XDG_DATA_HOME=" + Quote(data.string()) + " XDG_CACHE_HOME=" + Quote(data.string()) + " " +
+                              Quote((kBuild / "app" / "quorvane").string()) +
+                              " --film-segment --manuscript template.welcome --first 0 --count 10 --size 320x180 --output " +
+                              Quote(film.string()) + " --data " + Quote((data / "quorvane").string()) + " --cache " + Quote(cache.string()) +
+                              (watermark ? " --watermark" : "") + " >" + Quote((data / (name + ".log")).string()) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
+    const Outcome frame = Shell("ffmpeg -v error -i " + Quote(film.string()) +
+                                " -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    EXPECT_EQ(frame.exitCode, 0) << frame.output;
+    return frame.output;
+}
+
+} // namespace
+
+// The page's watermark reaches the film through its workers: a segment recorded with --watermark
+// differs from one without it, in the mark's corner only, and two without it are alike.
+TEST(Program, ASegmentWorkerDrawsTheWatermarkWhenToldTo) {
+    TempFolder data;
+    const std::string plain = WorkerFrame(data.path, "plain", false);
+    const std::string again = WorkerFrame(data.path, "again", false);
+    const std::string marked = WorkerFrame(data.path, "marked", true);
+    ASSERT_EQ(plain.size(), 320u * 180u * 3u);
+    ASSERT_EQ(again.size(), plain.size());
+    ASSERT_EQ(marked.size(), plain.size());
+    const auto differing = [](const std::string& a, const std::string& b, int& left, int& right, int& top, int& bottom) {
+        int count = 0;
+        left = 320, right = -1, top = 180, bottom = -1;
+        for (int y = 0; y < 180; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)) * 3;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(static_cast<unsigned char>(a[i + c]) - static_cast<unsigned char>(b[i + c]));
+                if (d > 48) {
+                    ++count;
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return count;
+    };
+    int l = 0, r = 0, t = 0, b = 0;
+    EXPECT_EQ(differing(plain, again, l, r, t, b), 0) << "two recordings of one segment are alike";
+    const int marks = differing(plain, marked, l, r, t, b);
+    EXPECT_GT(marks, 60) << "the watermark is drawn";
+    EXPECT_LT(r - l, 320 / 3) << "in a corner: columns " << l << " to " << r;
+    EXPECT_LT(b - t, 180 / 2) << "in a corner: rows " << t << " to " << b;
+}

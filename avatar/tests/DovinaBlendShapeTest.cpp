@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -116,6 +118,16 @@ TEST(DovinaBlendShape, AttachedShapesMoveTheBodyAsTheReference) {
     small.SetVertices(std::vector<Vector3>(10));
     EXPECT_THROW(items[0].AttachBlendShape(small), DovinaBlendShape::FormatError);
     EXPECT_EQ(small.BlendShapeCount(), 0);
+    // At the edge: a mesh whose vertex count equals the shape's highest index lacks that vertex.
+    const auto highest = static_cast<std::size_t>(*std::max_element(items[0].Indexes.begin(), items[0].Indexes.end()));
+    engine::Mesh edge;
+    edge.SetVertices(std::vector<Vector3>(highest));
+    EXPECT_THROW(items[0].AttachBlendShape(edge), DovinaBlendShape::FormatError);
+    EXPECT_EQ(edge.BlendShapeCount(), 0);
+    engine::Mesh exact;
+    exact.SetVertices(std::vector<Vector3>(highest + 1));
+    items[0].AttachBlendShape(exact);
+    EXPECT_EQ(exact.BlendShapeCount(), 1);
     engine::Mesh large;
     large.SetVertices(std::vector<Vector3>(base.size() * 3));
     items[0].AttachBlendShape(large);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -49,6 +50,24 @@ TEST(DovinaExtraValue, EveryMemberAndASecondVectorListReadBack) {
     value.StringValue = "";
     EXPECT_EQ(DovinaExtraValue::Parse(Packed(DovinaExtraValue::Serialize(value))), value);
     EXPECT_EQ(DovinaExtraValue::Parse(Packed(DovinaExtraValue::Serialize(Value{}))), Value{});
+}
+
+// A text's length is written seven bits a byte, low bits first, a set top bit saying more follow:
+// 127 takes one byte, 128 two (0x80 0x01), 16,384 three.
+TEST(DovinaExtraValue, LongTextsCarryTheirLengthInSevenBitGroups) {
+    const struct {
+        std::size_t length;
+        Bytes prefix;
+    } cases[] = {{127, {0x7F}}, {128, {0x80, 0x01}}, {300, {0xAC, 0x02}}, {16384, {0x80, 0x80, 0x01}}};
+    for (const auto& c : cases) {
+        Value value;
+        value.StringValue = std::string(c.length, 'q');
+        const Bytes stream = DovinaExtraValue::Serialize(value);
+        Bytes expected = c.prefix;
+        expected.insert(expected.end(), c.length, 'q');
+        EXPECT_NE(std::search(stream.begin(), stream.end(), expected.begin(), expected.end()), stream.end()) << c.length;
+        EXPECT_EQ(DovinaExtraValue::Parse(Packed(stream)), value) << c.length;
+    }
 }
 
 TEST(DovinaExtraValue, PackingIntoASprite) {

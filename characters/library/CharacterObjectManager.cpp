@@ -29,6 +29,10 @@ CharacterObjectManager::~CharacterObjectManager() = default;
 void CharacterObjectManager::OnDestroy() {
     StopAllRoutines();
     DestroyActiveCharacter();
+    // Whoever installed it, nobody may find the library once it is gone.
+    if (CharacterCreatorService::CreatorObjectService() == static_cast<ICreatorService*>(this)) {
+        CharacterCreatorService::ProvideCreatorObjectService(nullptr);
+    }
 }
 
 CharacterObject* CharacterObjectManager::ActiveCharacter() const { return activeCharacter_.get(); }

@@ -63,6 +63,20 @@ TEST_F(StartedHost, AddsTheControllersInOrderAndBindsThemAfterTheHost) {
     }
 }
 
+// The page's calls need the saved characters as well as the catalogues: start-up waits for the
+// listing the program installs, and lets the page's calls through only once it is there.
+TEST_F(StartedHost, StartUpWaitsForTheStartUpDataBeforeItLetsThePageCallsThrough) {
+    bool listed = false;
+    UserInterface::StartUpDataReady = [&listed] { return listed; };
+    struct Withdraw {
+        ~Withdraw() { UserInterface::StartUpDataReady = nullptr; }
+    } withdraw;
+    Frames(40);
+    EXPECT_FALSE(ui->ResourcesAndViewsDone()) << "start-up went on before the saved characters were listed";
+    listed = true;
+    StartUntilView();
+}
+
 TEST_F(StartedHost, FillsTheLocatorsAndEmptiesThemWhenDestroyed) {
     StartUntilView();
     EXPECT_EQ(ApplicationEventServiceProvider::ApplicationEventService(), ui->Hub());

@@ -5,6 +5,8 @@
 #include "render/FilmSegment.h"
 #include "render/FilmSegmentWorkers.h"
 #include "render/FilmWorkerStandbys.h"
+#include "render/LinuxRecorder.h"
+#include "host/files/FilePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,8 @@ TEST(FilmSegment, SplitsOnKeyFramesIntoContiguousSegmentsThatCoverTheFilm) {
 
 TEST(FilmSegment, AShortFilmOrASmallMachineRecordsInOnePiece) {
     EXPECT_EQ(FilmSegment::ChooseCount(100, 15), 1) << "too short to pay for the processes";
+    EXPECT_EQ(FilmSegment::ChooseCount(119, 15), 1) << "under two segments' worth";
+    EXPECT_EQ(FilmSegment::ChooseCount(120, 15), 2) << "120 frames and more go to segments";
     EXPECT_EQ(FilmSegment::ChooseCount(5000, 2), 1) << "too few cores";
     EXPECT_EQ(FilmSegment::ChooseCount(386, 15), 6) << "by the length: 60 frames or more each";
     EXPECT_EQ(FilmSegment::ChooseCount(5000, 15), 7) << "by the cores: two render threads each";
@@ -75,6 +79,16 @@ TEST(FilmSegment, AShortFilmOrASmallMachineRecordsInOnePiece) {
     EXPECT_EQ(FilmSegment::RenderThreadsFor(3, 15), 10);
     EXPECT_EQ(FilmSegment::RenderThreadsFor(1, 15), 15) << "one piece: every core, no more";
     EXPECT_EQ(FilmSegment::RenderThreadsFor(16, 8), 1);
+}
+
+// A film is its length times 30 frames, rounded up: rounding down would drop the last frame and
+// the tail of the last sound.
+TEST(FilmSegment, AFilmHasItsLengthInFramesRoundedUp) {
+    const struct {
+        int ms;
+        int frames;
+    } cases[] = {{0, 0}, {1, 1}, {33, 1}, {34, 2}, {1000, 30}, {1001, 31}, {15866, 476}, {111000, 3330}};
+    for (const auto& c : cases) EXPECT_EQ(LinuxRecorder::FramesFor(c.ms), c.frames) << c.ms << " ms";
 }
 
 TEST(FilmSegment, APreRollStepRunsInsteadOfARenderUntilItClearsItself) {
@@ -210,6 +224,30 @@ TEST_F(Workers, AWorkerThatStopsMakingFramesIsKilledAfterItsTimeOut) {
     EXPECT_FALSE(Alive("silent"));
 }
 
+// A worker may take long to start (its program and graphics driver load), but once it films, a
+// worker that goes quiet has stopped.
+TEST_F(Workers, TheStartTimeOutHoldsBeforeTheFirstFrameAndTheFrameTimeOutAfterIt) {
+    {
+        FilmSegmentWorkers workers;
+        workers.SetTimeouts(10.0, 0.3);
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("slow", "sleep 1; echo 'frames 1'; echo 'frames 2'", 2));
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        EXPECT_EQ(PollUntilOver(workers, error), State::Done) << "a quiet start within the start's time-out: " << error;
+    }
+    {
+        FilmSegmentWorkers workers;
+        workers.SetTimeouts(60.0, 0.3);
+        std::string error;
+        std::vector<FilmSegmentWorkers::Job> jobs;
+        jobs.push_back(Job("hung", "echo 'frames 1'; exec sleep 120", 4));
+        ASSERT_TRUE(workers.Start(std::move(jobs), error)) << error;
+        EXPECT_EQ(PollUntilOver(workers, error, 20.0), State::Failed) << "quiet after its first frame, it is ended by the frame time-out";
+        EXPECT_FALSE(Alive("hung"));
+    }
+}
+
 TEST_F(Workers, DroppingTheWorkersKillsThem) {
     {
         FilmSegmentWorkers workers;
@@ -234,6 +272,35 @@ TEST_F(Workers, AProgramThatCannotBeStartedIsAFailureAtOnce) {
     EXPECT_FALSE(workers.Start(std::move(jobs), error));
     EXPECT_NE(error.find("segment 2 could not be started"), std::string::npos) << error;
     EXPECT_FALSE(Alive("fine"));
+}
+
+// The recorder's standbys start one a turn, so the editor's first frames do not wait behind them
+// all, up to as many as a long film takes.
+TEST_F(Workers, TheRecordersStandbysStartOneATurnUpToTheSegmentsOfALongFilm) {
+    const fs::path script = folder / "standby.sh";
+    std::ofstream(script) << "#!/bin/sh\nread -r job\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv(LinuxRecorder::SEGMENTS_SETTING, "3", 1);
+    FilePaths::SetTemporaryCachePath(folder.string());
+    LinuxRecorder::SetWorkerProgram(script.string());
+    struct Withdraw {
+        ~Withdraw() {
+            LinuxRecorder::EndStandbys();
+            LinuxRecorder::SetWorkerProgram("");
+            FilePaths::SetTemporaryCachePath("");
+            ::unsetenv(LinuxRecorder::SEGMENTS_SETTING);
+        }
+    } withdraw;
+    for (int turn = 1; turn <= 3; ++turn) {
+        LinuxRecorder::PrepareStandbys(1);
+        ASSERT_EQ(LinuxRecorder::Standbys().Waiting(), turn) << "turn " << turn;
+    }
+    LinuxRecorder::PrepareStandbys(1);
+    EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 3) << "no more than the segments of a long film";
+    LinuxRecorder::EndStandbys();
+    EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 0);
+    LinuxRecorder::PrepareStandbys();
+    EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 3) << "all at once when asked for all";
 }
 
 TEST_F(Workers, StandbysTakeTheJobsOfTheirEnvironmentAndTheRestStartAfresh) {

@@ -27,6 +27,14 @@ const session = useProgram('creatorscreen', async (s) => {
 
 const stateText = () => page.textContent('#creator-state');
 
+// The creator screen, from wherever the page is.
+async function toCreator() {
+  if (await page.evaluate(() => document.documentElement.dataset.screen) === 'creator') return;
+  await page.click('#nav-creator');
+  await page.waitForFunction(() => document.documentElement.dataset.screen === 'creator');
+  await page.waitForFunction(() => !document.getElementById('new-female').disabled, null, { timeout: 60000 });
+}
+
 test('the creator screen opens on the stage, which lets drags through', { timeout: 120000 }, async () => {
   await page.click('#nav-creator');
   await page.waitForFunction(() => document.documentElement.dataset.screen === 'creator');
@@ -44,7 +52,10 @@ test('the creator screen opens on the stage, which lets drags through', { timeou
   assert.ok(through, 'drags on the stage reach the 3D view');
 });
 
-test('a new character made with the mouse is saved and listed with its thumbnail', { timeout: 240000 }, async (t) => {
+// Makes a character on the creator screen with the mouse, as a user does, and checks it is saved and
+// listed with its thumbnail; answers the listed character, or { skip } with the reason none can be made.
+async function makeCharacterWithTheMouse() {
+  await toCreator();
   await page.click('#new-female');
   await page.waitForFunction(() => !document.getElementById('creator-editor').hidden ||
     document.getElementById('creator-state').dataset.kind === 'failure', null, { timeout: 120000 });
@@ -53,8 +64,7 @@ test('a new character made with the mouse is saved and listed with its thumbnail
     // The program's own message is what the page shows.
     assert.ok(refusal.length > 0 && refusal !== 'Failed', `the refusal says why: ${refusal}`);
     if (refusal === 'The character could not be built') {
-      t.skip('no character can be built yet: the shipped content has no creator animator controller');
-      return;
+      return { skip: 'no character can be built yet: the shipped content has no creator animator controller' };
     }
     assert.fail(`the new character was refused: ${refusal}`);
   }
@@ -93,8 +103,18 @@ test('a new character made with the mouse is saved and listed with its thumbnail
   }, null, { timeout: 60000 });
   const size = await card.locator('img').evaluate((img) => [img.naturalWidth, img.naturalHeight]);
   assert.deepEqual(size, [300, 400], 'the thumbnail is the 300 x 400 picture');
-  saved = await page.evaluate(() => window.quorvanePage.creator.list().find((c) => c.name === 'Mira'));
-  assert.ok(saved && saved.id, 'the saved character is listed');
+  const listed = await page.evaluate(() => window.quorvanePage.creator.list().find((c) => c.name === 'Mira'));
+  assert.ok(listed && listed.id, 'the saved character is listed');
+  return listed;
+}
+
+test('a new character made with the mouse is saved and listed with its thumbnail', { timeout: 240000 }, async (t) => {
+  const made = await makeCharacterWithTheMouse();
+  if (made.skip) {
+    t.skip(made.skip);
+    return;
+  }
+  saved = made;
 });
 
 // Makes a manuscript of the template with its first actor replaced, opens it with the mouse,
@@ -129,10 +149,14 @@ function frameAt(file, seconds) {
     '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 * 1024 * 1024 });
 }
 
-test('the saved character, cast in a copy of the template, appears in its film', { timeout: 600000 }, async (t) => {
+test('the saved character, cast in a copy of the template, appears in its film', { timeout: 840000 }, async (t) => {
   if (!saved) {
-    t.skip('no character was saved');
-    return;
+    const made = await makeCharacterWithTheMouse();
+    if (made.skip) {
+      t.skip(made.skip);
+      return;
+    }
+    saved = made;
   }
   const ours = await filmWith('Cast with Mira', saved.id);
   const stock = await filmWith('Cast as shipped', 'actor.mira');

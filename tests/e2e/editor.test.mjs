@@ -85,12 +85,32 @@ async function recordFilm() {
   return settled('export-state', 600000);
 }
 
+// The short film most tests edit, made by whichever test needs it first, so that each test also
+// runs alone.
 let shortId;
+async function short() {
+  if (!shortId) shortId = await makeManuscript('Short film');
+  return shortId;
+}
+
+// The editor open on the short film.
+async function editShort() {
+  const id = await short();
+  const open = await page.locator('#editor').isVisible()
+    && await text('editor-title') === 'Short film';
+  if (!open) await openFromLibrary(id);
+}
+
+// The library screen, closing the manuscript when one is open.
+async function toLibrary() {
+  if (await page.locator('#editor').isVisible()) await backToLibrary();
+  else if (!(await page.locator('#library').isVisible())) await page.locator('#nav-library').click();
+  await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
+}
 
 test('Play is one playback at a time: Play and Record wait, Stop and Escape stop, the playhead counts from the selection',
   { timeout: 240000 }, async () => {
-    shortId = await makeManuscript('Short film');
-    await openFromLibrary(shortId);
+    await editShort();
     // Play at once after selecting, as a user does: the selection is where it starts.
     await page.locator('#instructions .instruction').nth(2).locator('.select').click();
     await page.locator('#play').click();
@@ -113,6 +133,7 @@ test('Play is one playback at a time: Play and Record wait, Stop and Escape stop
   });
 
 test('Import audio given up in the picker says nothing, and editing goes on', { timeout: 120000 }, async () => {
+  await editShort();
   const button = page.locator('#instructions .instruction').nth(1).locator('button', { hasText: 'Import audio' });
   await button.click();
   const dialog = page.locator('dialog.file-dialog[open]');
@@ -128,6 +149,7 @@ test('Import audio given up in the picker says nothing, and editing goes on', { 
 });
 
 test('Record voice without a microphone says so and marks nothing recorded', { timeout: 120000 }, async () => {
+  await editShort();
   const entry = page.locator('#instructions .instruction').nth(1);
   await entry.locator('button', { hasText: 'Record voice' }).click();
   // A capture device may open and deliver nothing: the take is stopped as a user would.
@@ -144,7 +166,7 @@ test('Record voice without a microphone says so and marks nothing recorded', { t
 });
 
 test('A dialogue line before any scene is refused with the reason; after a scene it is added', { timeout: 180000 }, async () => {
-  await backToLibrary();
+  await toLibrary();
   await page.locator('#new-name').fill('Empty start');
   await page.locator('#new-manuscript').click();
   await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
@@ -179,13 +201,15 @@ test('A manuscript that failed to open does not block the next open', { timeout:
   assert.equal(failed.ok, false);
   assert.equal(failed.data.status, 'invalid');
   const started = Date.now();
-  await openFromLibrary(shortId, 30000);
+  await openFromLibrary(await short(), 30000);
   assert.ok(Date.now() - started < 30000, 'opened without waiting for the failed session');
   await playAndStop();
   await backToLibrary();
 });
 
 test('Renaming to nothing and features that are not whole numbers are refused; nothing disappears', { timeout: 120000 }, async () => {
+  await short();
+  await toLibrary();
   const cards = () => page.locator('#manuscripts .card').count();
   const before = await cards();
   // The page's dialog does not take an empty name.
@@ -211,6 +235,7 @@ test('Renaming to nothing and features that are not whole numbers are refused; n
 
 test('During a recording grabs and size changes are refused; the film keeps its size; Discard and Save follow it',
   { timeout: 900000 }, async () => {
+    await editShort();
     await page.locator('#record-film').click();
     await page.waitForFunction(() => !document.getElementById('cancel-recording').hidden, null, { timeout: 10000 });
     assert.equal(await disabled('grab-frame'), true);
@@ -254,6 +279,7 @@ test('During a recording grabs and size changes are refused; the film keeps its 
 
 test('Exports say where they went and never replace a file; the animated picture is readable by others', { timeout: 300000 },
   async () => {
+    await editShort();
     const exported = [];
     for (const [button, ext] of [['#export-pdf', 'pdf'], ['#export-package', 'quor'], ['#export-pdf', 'pdf']]) {
       const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.locator(button).click()]);
@@ -282,6 +308,7 @@ test('Exports say where they went and never replace a file; the animated picture
 
 test('Leaving for the library during a recording asks first; the recording goes on in the background or stops as chosen',
   { timeout: 900000 }, async () => {
+    await editShort();
     // The library button beside the editor: the recording goes on, and the library says so.
     await page.locator('#record-film').click();
     await page.waitForFunction(() => !document.getElementById('cancel-recording').hidden, null, { timeout: 10000 });

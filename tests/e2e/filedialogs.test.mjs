@@ -56,20 +56,41 @@ const card = (name) => page.locator('.card', { hasText: name });
 const uploadsLeft = () => readdirSync(session.dataDir, { withFileTypes: true, recursive: true })
   .filter((e) => e.isFile() && (e.parentPath ?? e.path).includes('/FileDialogs/uploads')).map((e) => e.name);
 
-test('the package and the printable script arrive among the browser\'s downloads', { timeout: 240000 }, async () => {
+// The library screen, closing the manuscript when one is open.
+async function toLibrary() {
+  if (await page.locator('#editor').isVisible()) await page.locator('#close-manuscript').click();
+  await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
+}
+
+// The copy of the template these tests work on, made by whichever test needs it first, so that each
+// test also runs alone.
+let harbourMade = false;
+async function harbour() {
+  await toLibrary();
+  if (harbourMade) return;
   await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
   await page.locator('#name-input').fill('Harbour film');
   await page.keyboard.press('Enter');
   await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
-  await page.locator('#close-manuscript').click();
+  await toLibrary();
   await card('Harbour film').waitFor({ timeout: 60000 });
+  harbourMade = true;
+}
 
-  const pkg = await download(card('Harbour film').locator('button', { hasText: 'Export' }), 'exported.quor');
+// The copy's package, exported through the browser's downloads.
+async function exportHarbour() {
+  await harbour();
+  const pkg = await download(card('Harbour film').first().locator('button', { hasText: 'Export' }), 'exported.quor');
+  saved.package = pkg.file;
+  return pkg;
+}
+
+test('the package and the printable script arrive among the browser\'s downloads', { timeout: 240000 }, async () => {
+  const pkg = await exportHarbour();
   assert.match(pkg.suggested, /^Harbour.*\.quor$/);
   assert.equal(readFileSync(pkg.file).subarray(0, 2).toString('latin1'), 'PK', 'a zip archive');
-  saved.package = pkg.file;
 
-  const pdf = await download(card('Harbour film').locator('button', { hasText: 'PDF' }), 'script.pdf');
+  const pdf = await download(card('Harbour film').first().locator('button', { hasText: 'PDF' }), 'script.pdf');
   assert.match(pdf.suggested, /^Harbour.*\.pdf$/);
   assert.equal(readFileSync(pdf.file).subarray(0, 5).toString('latin1'), '%PDF-');
   const text = execFileSync('pdftotext', ['-layout', pdf.file, '-'], { encoding: 'utf8' });
@@ -77,7 +98,8 @@ test('the package and the printable script arrive among the browser\'s downloads
 });
 
 test('a package picked in the page is imported and opens', { timeout: 240000 }, async () => {
-  assert.ok(saved.package, 'the export test ran');
+  if (!saved.package) await exportHarbour();
+  await toLibrary();
   const before = await page.locator('.card').count();
   await pick(page.locator('#import-package'), saved.package);
   const state = await settled('library-state');
@@ -91,8 +113,7 @@ test('a package picked in the page is imported and opens', { timeout: 240000 }, 
 });
 
 test('cancelling the picker refuses the import and leaves the library as it was', { timeout: 120000 }, async () => {
-  await page.locator('#close-manuscript').click();
-  await page.locator('#library').waitFor({ state: 'visible' });
+  await toLibrary();
   const before = await page.locator('.card').count();
   await page.locator('#import-package').click();
   const dialog = page.locator('dialog.file-dialog[open]');
@@ -110,6 +131,7 @@ test('cancelling the picker refuses the import and leaves the library as it was'
 test('a file of another kind is refused with its reason, and the library stays as it was', { timeout: 120000 }, async () => {
   const text = join(session.dataDir, 'notes.txt');
   writeFileSync(text, 'not a package');
+  await toLibrary();
   const before = await page.locator('.card').count();
   const chooser = page.waitForEvent('filechooser', { timeout: 60000 });
   await page.locator('#import-package').click();
@@ -160,6 +182,7 @@ function toneWindows(film) {
 test('a WAV picked for a dialogue line is heard in the recorded film', { timeout: 900000 }, async () => {
   const tone = join(session.dataDir, 'tone.wav');
   execFileSync('sox', ['-n', '-r', '44100', '-c', '1', '-b', '16', tone, 'synth', '2', 'sine', String(TONE_HZ), 'vol', '0.7']);
+  await harbour();
   await card('Harbour film').first().locator('button', { hasText: 'Open' }).click();
   await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
   const lines = page.locator('#instructions .instruction');
@@ -228,11 +251,6 @@ function recordingOf(id, name) {
 async function fresh() {
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.appState === 'ready', null, { timeout: 30000 });
-}
-
-async function toLibrary() {
-  if (await page.locator('#editor').isVisible()) await page.locator('#close-manuscript').click();
-  await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
 }
 
 test('a copy of a manuscript with an imported line keeps its sound through the copy, its package and the import',

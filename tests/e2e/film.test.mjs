@@ -173,6 +173,24 @@ function checkCues(cues, seconds) {
 let srtCues = null;
 let srtFilm = null;
 
+// The editor on the template, which the later tests work in; each test also runs alone.
+async function editTemplate() {
+  const open = await page.evaluate((name) => !document.getElementById('editor').hidden &&
+    document.getElementById('editor-title').textContent === name, TEMPLATE);
+  if (!open) await openTemplate();
+}
+
+// The film with its subtitles in an SRT file, which the later tests compare with: made by the
+// first test, or here when a test runs alone.
+async function madeSrtFilm() {
+  await editTemplate();
+  if (srtCues) return;
+  await chooseSubtitles('0');
+  const film = await recordFilm('srt');
+  srtFilm = join(film.folder, `${TEMPLATE}.mp4`);
+  srtCues = cuesOf(readFileSync(join(film.folder, `${TEMPLATE}.srt`), 'utf8'), ',');
+}
+
 test('the subtitles show over the preview, go to an SRT file beside the film and are kept for the next opening',
   { timeout: 400000 }, async () => {
     // The library's card and the editor give the template the same length.
@@ -240,8 +258,8 @@ test('the subtitles show over the preview, go to an SRT file beside the film and
   assert.equal(await page.inputValue('#subtitles'), '0', 'the subtitle setting survives a reopen');
   });
 
-test('a WebVTT file holds the same cues at the same times', { timeout: 400000 }, async () => {
-  assert.ok(srtCues, 'the SRT film was made');
+test('a WebVTT file holds the same cues at the same times', { timeout: 700000 }, async () => {
+  await madeSrtFilm();
   await chooseSubtitles('2');
   const film = await recordFilm('vtt');
   assert.deepEqual(film.files, [`${TEMPLATE}.mp4`, `${TEMPLATE}.vtt`]);
@@ -256,8 +274,8 @@ test('a WebVTT file holds the same cues at the same times', { timeout: 400000 },
   });
 });
 
-test('burned-in subtitles and the watermark are in the film\'s frames', { timeout: 400000 }, async () => {
-  assert.ok(srtCues, 'the SRT film was made');
+test('burned-in subtitles and the watermark are in the film\'s frames', { timeout: 700000 }, async () => {
+  await madeSrtFilm();
   await chooseSubtitles('1');
   await page.check('#watermark');
   const film = await recordFilm('burned');
@@ -287,6 +305,7 @@ test('burned-in subtitles and the watermark are in the film\'s frames', { timeou
 
 test('the printable script names the scene, its places, the speakers, the music, the sounds and the actors',
   { timeout: 120000 }, async () => {
+    await editTemplate();
     // The script arrives among the browser's downloads.
     const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), page.click('#export-pdf')]);
     await waitText('export-state', /Script saved/);
@@ -341,6 +360,7 @@ async function expectAspect(aspect, what) {
 }
 
 test('the preview keeps the film\'s aspect ratio, letterboxed, at every size', { timeout: 180000 }, async () => {
+  await editTemplate();
   await showSettings(true);
   await expectAspect(16 / 9, 'desktop, settings open');
   await showSettings(false);

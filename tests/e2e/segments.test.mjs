@@ -112,8 +112,13 @@ test('the film in one piece', { timeout: 400000 }, async () => {
   await closeProgram(session);
 });
 
-test('the same film in three segments is the same, frame for frame, and a valid file', { timeout: 400000 }, async () => {
-  assert.ok(onePiece, 'the film in one piece was made');
+test('the same film in three segments is the same, frame for frame, and a valid file', { timeout: 700000 }, async () => {
+  if (!onePiece) {
+    // Run alone: the film in one piece to compare with is made first.
+    const single = await openProgram(1);
+    onePiece = await recordWithTheButton(single.page, 'one-piece');
+    await closeProgram(single);
+  }
   const session = await openProgram(3);
   // The editor's next recording has its workers waiting, one per segment.
   await waitFor('three standby workers wait beside the editor', () => standbys(session.program).length === 3, 20000);

@@ -139,6 +139,28 @@ TEST_F(QcdFile, BakedFileRoundTripsAndRewritesKeepEveryChunk) {
     EXPECT_EQ(renamer.GetPath()->FullName(), second->FullName());
 }
 
+// A file whose last chunk holds data ends exactly where that chunk ends: it is read whole.
+TEST_F(QcdFile, AFileWhoseLastChunkEndsAtTheEndOfTheFileIsRead) {
+    QCDFileFormat f = Baked(R"({"id":"h","name":"Hal"})");
+    auto head = std::make_shared<Element>(QCDdataType::Head, Bytes{4, 3, 2, 1});
+    head->AddSubElement(std::make_shared<Element>(QCDdataType::HBPM, Bytes(16, 2)));
+    f.AddItem(QCDdataParts::Head, std::make_shared<Block>(head));
+    const FileHandlePtr file = Handle("Hal_h.qcd");
+    f.SaveFile(file, nullptr, QCDFileOptions::CreateNewFile, QCDSaveSettings::ContainsBakedData);
+    const Bytes written = ReadFile(dir / "Hal_h.qcd");
+    ASSERT_GT(written.size(), 4u);
+
+    QCDFileFormat loaded(file);
+    ASSERT_TRUE(loaded.IsValid());
+    ASSERT_TRUE(loaded.LoadBakedCharacter());
+    auto read = loaded.GetItem(QCDdataParts::Head).GetElement(QCDdataType::Head, 0);
+    ASSERT_TRUE(read) << "the last chunk was read";
+    EXPECT_EQ(read->Data, (Bytes{4, 3, 2, 1}));
+    ASSERT_TRUE(read->SubElement);
+    EXPECT_EQ(read->SubElement->Data, Bytes(16, 2));
+    EXPECT_EQ(loaded.SerializeToBytes(QCDSaveSettings::ContainsBakedData), written);
+}
+
 TEST_F(QcdFile, RewritesKeepTheHeaderTheyRead) {
     // A baked file of version 2 keeps its version through a rename.
     QCDFileFormat f = Baked("{}");

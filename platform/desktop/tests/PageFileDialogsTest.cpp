@@ -138,6 +138,24 @@ TEST_F(PageDialogsTest, TheChosenFileArrivesInPiecesAndItsPathIsTheAnswer) {
     EXPECT_EQ(dialogs->Waiting(), 0u);
 }
 
+// A file's extension is matched whatever its case, the file's or the caller's.
+TEST_F(PageDialogsTest, APickedFilesExtensionMatchesWhateverItsCase) {
+    for (const char* name : {"TONE.WAV", "Tone.Wav", "tone.wav"}) {
+        events.clear();
+        auto answer = OpenAndWaitForThePage({"wav"});
+        ASSERT_EQ(events.size(), 1u) << name;
+        const std::uint64_t id = AskedId();
+        const std::string content = "RIFF four";
+        dialogs->Answer({{"id", id}, {"state", "begin"}, {"name", name}, {"size", content.size()}});
+        dialogs->Answer({{"id", id}, {"state", "chunk"}, {"offset", 0}, {"data", Base64(content)}});
+        dialogs->Answer({{"id", id}, {"state", "end"}});
+        const std::string path = Finish(answer);
+        ASSERT_FALSE(path.empty()) << name << " was refused";
+        EXPECT_EQ(fs::path(path).filename(), name);
+        EXPECT_EQ(ReadAll(path), content);
+    }
+}
+
 TEST_F(PageDialogsTest, ABrokenUploadEndsItsDialogWithNoPathAndNoFile) {
     struct Case {
         const char* what;
