@@ -314,7 +314,7 @@ engine::Routine ManuscriptMedia::ImportAudio(engine::Ref<Manuscript> manuscript,
     while (!conversion->IsDone() && !WaitedTooLong(conversionDeadline)) co_await engine::NextFrame{};
     if (!conversion->IsDone() && !conversion->Abandon()) {
         engine::Log::Error("ManuscriptMedia: the conversion of " + file + " did not end in time");
-        answer(false, inputName);
+        answer(false, "The audio file “" + inputName + "” took too long to convert.");
         co_return;
     }
     const int converterResult = conversion->Result();

@@ -298,7 +298,7 @@ TEST_F(VoiceMedia, A48kHzFileImportedForALineBecomesItsVoiceAndABadOneKeepsIt) {
     host.dialogPath = junk.string();
     const JSPromise refused = P();
     Send(A::ImportAudio, refused, {1});
-    EXPECT_EQ(Settle(refused), R"(rejected {"message":"notes","displayError":true})");
+    EXPECT_EQ(Settle(refused), R"(rejected {"error":true,"displayError":true,"message":"The audio file “notes” could not be imported: it is no sound the program can read."})");
     EXPECT_EQ(Current(), S::EditState);
     EXPECT_EQ(Bytes(LineWav()), good);
     EXPECT_EQ(Leftovers(), "");
@@ -322,7 +322,7 @@ TEST_F(VoiceMedia, AConversionThatKeepsAHighRateIsRefusedWithoutTouchingTheSound
     host.dialogPath = input.string();
     const JSPromise refused = P();
     Send(A::ImportAudio, refused, {2});
-    EXPECT_EQ(Settle(refused), std::string(R"(rejected {"message":")") + ManuscriptMedia::SampleRateMessage + R"(","displayError":true})");
+    EXPECT_EQ(Settle(refused), std::string(R"(rejected {"error":true,"displayError":true,"message":")") + ManuscriptMedia::SampleRateMessage + R"("})");
     EXPECT_EQ(Bytes(earlier), "the earlier import");
     EXPECT_EQ(Leftovers(), "");
     EXPECT_EQ(StoredParameters(2)["isRecorded"], false);
@@ -373,7 +373,7 @@ TEST_F(VoiceMedia, FramesGoOnWhileAnImportIsConvertedAndAConversionTooLongIsGive
     ManuscriptMedia::ConversionTimeoutSeconds = 0.3;
     const JSPromise late = P();
     Send(A::ImportAudio, late, {2});
-    EXPECT_EQ(Settle(late, 20), R"(rejected {"message":"bell","displayError":true})");
+    EXPECT_EQ(Settle(late, 20), R"(rejected {"error":true,"displayError":true,"message":"The audio file “bell” took too long to convert."})");
     ManuscriptMedia::ConversionTimeoutSeconds = timeout;
     release = true;
     Until([&] { return finished.load() == 2 && NoLeftovers(); }, 10);
@@ -453,7 +453,7 @@ TEST_F(VoiceMedia, APictureReplacesOnlyTheScenesOwnPicture) {
     for (const Step& step : {Step{png.string(), 0, R"(resolved {"error":false,"displayError":false,"message":""})"},
                              Step{jpg.string(), 0, R"(resolved {"error":false,"displayError":false,"message":""})"},
                              Step{png.string(), 1, noScene},
-                             Step{"", 0, R"(rejected {"error":true,"displayError":true,"message":"No file was chosen"})"}}) {
+                             Step{"", 0, R"(rejected {"error":true,"displayError":false,"cancelled":true})"}}) {
         SCOPED_TRACE(step.path + " at " + std::to_string(step.index));
         host.dialogPath = step.path;
         const JSPromise picked = P();

@@ -555,6 +555,8 @@ TEST_F(CreatorCharacter, AnImportedPlatformAvatarNeverTakesAnotherCharactersId) 
     const CharacterTemplatePtr t = NewTemplate("Lina");
     t->Data()["id"] = "00000000-0000-4000-8000-000000000001";
     ASSERT_NE(Create(t), nullptr);
+    // A new character is saved from its first edit.
+    Edit(t);
     const fs::path lina = folder / CharacterSaveLoadHelp::BuildCharacterFilePath(*t);
     ASSERT_TRUE(fs::exists(lina));
     const auto before = test::ReadCharacterFile(lina).templateJson;
