@@ -1,6 +1,6 @@
 #pragma once
 // The component on the root object of the skeleton item: its id and the rig's bones by name.
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedTransformDictionary.h"
 #include "engine/Component.h"
 
 #include <memory>

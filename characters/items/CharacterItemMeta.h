@@ -1,7 +1,7 @@
 #pragma once
 // The metadata component on the root object of every ordinary creator item file.
 #include "characters/items/CharacterItemData.h"
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedNamedDictionary.h"
 #include "characters/items/SkinWeights.h"
 #include "engine/Component.h"
 

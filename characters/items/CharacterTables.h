@@ -1,7 +1,7 @@
 #pragma once
 // The variation tables on the root object of an item with colours, textures or sets. Fields in
 // the file's order; readers walk them in VariationOrder's.
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedNamedDictionary.h"
 #include "engine/Component.h"
 
 namespace qv {

@@ -30,7 +30,10 @@ void DescriptorFields(TypeBuilder<D> b) {
 
 template <class Dictionary>
 void DictionaryType(TypeRegistry& r, const char* name) {
-    r.Value<Dictionary>(A::CURRENT, name).Field("keys", &Dictionary::keys).Field("values", &Dictionary::values);
+    using Values = decltype(Dictionary::values);
+    r.Value<Dictionary>(A::CURRENT, name)
+        .Field("keys", static_cast<std::vector<std::string> Dictionary::*>(&Dictionary::keys))
+        .Field("values", static_cast<Values Dictionary::*>(&Dictionary::values));
 }
 
 // The bones come as a pointer collection of the skeleton's transforms.
@@ -69,8 +72,11 @@ void RegisterCreatorItemTypes() {
         DictionaryType<SerializedVariationDictionary>(r, "SerializedVariationDictionary");
         DictionaryType<SerializedSetDictionary>(r, "SerializedSetDictionary");
         r.Class<SerializedTransformDictionary>(A::CURRENT, "SerializedTransformDictionary")
-            .Field("keys", &SerializedTransformDictionary::keys)
-            .ConvertedField("values", &SerializedTransformDictionary::values, &StoreBones);
+            .Field("keys", static_cast<std::vector<std::string> SerializedTransformDictionary::*>(&SerializedTransformDictionary::keys))
+            .ConvertedField("values",
+                            static_cast<std::vector<engine::Ref<engine::Transform>> SerializedTransformDictionary::*>(
+                                &SerializedTransformDictionary::values),
+                            &StoreBones);
         r.Value<SkinWeights>(A::CURRENT, "SkinWeights").Field("Weights", &SkinWeights::Weights);
         r.Component<CharacterItemMeta>(A::CURRENT, "CharacterItemMeta")
             .Field("ID", &CharacterItemMeta::ID)

@@ -1,15 +1,10 @@
 #pragma once
 // The dictionaries item files carry: two parallel lists, "keys" and "values", entry i being
 // (keys[i], values[i]). A file whose lists differ in length is corrupt; a lookup through the
-// index or TryGetValue then empties both.
-#include "characters/items/GradientDescriptor.h"
-#include "characters/items/SetDescriptor.h"
-#include "characters/items/TextureDescriptor.h"
-#include "engine/Ref.h"
-#include "engine/Transform.h"
-
+// index or TryGetValue then empties both. The lookups here are the typed forms the named
+// dictionaries answer with (SerializedNamedDictionary).
 #include <algorithm>
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -78,12 +73,5 @@ private:
         return false;
     }
 };
-
-using SerializedGradientDictionary = SerializedEngineDictionary<std::string, std::shared_ptr<GradientDescriptor>>;
-using SerializedTextureDictionary = SerializedEngineDictionary<std::string, std::shared_ptr<TextureDescriptor>>;
-using SerializedVariationDictionary = SerializedEngineDictionary<std::string, std::shared_ptr<DescriptorBase>>;
-using SerializedSetDictionary = SerializedEngineDictionary<std::string, std::shared_ptr<SetDescriptor>>;
-// The bones of a skeleton, held weakly: they belong to the skeleton's loaded tree.
-using SerializedTransformDictionary = SerializedEngineDictionary<std::string, engine::Ref<engine::Transform>>;
 
 } // namespace qv

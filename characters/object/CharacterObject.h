@@ -6,7 +6,7 @@
 #include "characters/data/CharacterParts.h"
 #include "characters/data/ExtendedJObject.h"
 #include "characters/items/ICreatorCharacter.h"
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedTransformDictionary.h"
 #include "characters/object/CreatorBaseComponent.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Quaternion.h"

@@ -2,7 +2,7 @@
 // A skinned part (head, hair, top, bottom, shoes, facial hair): the item's mesh bound to the
 // character's bones with the item's skin weights, the head's proportions moved onto the skeleton,
 // facial hair glued to the head, and the material's gradient banded from skin and variation.
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedTransformDictionary.h"
 #include "characters/items/SkinWeights.h"
 #include "characters/object/CreatorBaseComponent.h"
 #include "engine/Bounds.h"

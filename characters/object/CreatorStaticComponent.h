@@ -1,7 +1,7 @@
 #pragma once
 // A rigid part (eyes, teeth and tongue, accessories): each object of the item that names a bone
 // is fixed to that bone with its rotation offset and coloured by the variation's own texture.
-#include "characters/items/SerializedEngineDictionary.h"
+#include "characters/items/SerializedTransformDictionary.h"
 #include "characters/object/CreatorBaseComponent.h"
 #include "engine/Quaternion.h"
 

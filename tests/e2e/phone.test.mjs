@@ -1,6 +1,7 @@
 // The page on a phone-sized window (390 x 844): the library, the editor and the Characters screen
 // fit the width with nothing to scroll sideways, and the creator puts its stage above the editor.
-// At a desktop size the creator's Voice view shows every voice's picture and a label that fits.
+// At a desktop and at the phone size the creator's Voice view shows every voice's picture and a
+// label that fits, with nothing to scroll sideways.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -97,8 +98,9 @@ test('at phone size the library, the editor and the Characters screen do not scr
   await leave(page);
 });
 
-test('the Voice view shows each voice\'s picture and a label that fits', { timeout: 300000 }, async () => {
-  const page = await openPage({ width: 1280, height: 800 });
+for (const [size, viewport] of [['desktop', { width: 1280, height: 800 }], ['phone', PHONE]]) {
+test(`at ${size} size the Voice view shows each voice's picture and a label that fits`, { timeout: 300000 }, async () => {
+  const page = await openPage(viewport);
   assert.ok(await openNewCharacter(page), `a new character opens: ${await page.textContent('#creator-state')}`);
   await page.click('#creator-views button[data-view="Voice"]');
   await page.waitForSelector('#creator-items .items[data-category="voice"] .item', { timeout: 60000 });
@@ -110,7 +112,8 @@ test('the Voice view shows each voice\'s picture and a label that fits', { timeo
     labels: [...item.querySelectorAll('span')].map((s) => ({ text: s.textContent, clipped: s.scrollWidth > s.clientWidth + 1 ||
       s.getBoundingClientRect().right > item.getBoundingClientRect().right + 1 })),
   })));
-  await page.screenshot({ path: join(shots, 'voice-view.png') });
+  await page.locator('#creator-items .items[data-category="voice"] .item').first().scrollIntoViewIfNeeded();
+  await page.screenshot({ path: join(shots, `voice-view-${size}.png`) });
   assert.ok(voices.length >= 1, JSON.stringify(voices));
   for (const voice of voices) {
     assert.ok(voice.pictures.length === 1 && voice.pictures[0] > 0, `${voice.id} shows its picture: ${JSON.stringify(voice)}`);
@@ -119,7 +122,10 @@ test('the Voice view shows each voice\'s picture and a label that fits', { timeo
   }
   const swatches = await page.$$eval('#creator-items .colours img', (imgs) => imgs.map((img) => img.complete && img.naturalWidth > 0));
   assert.ok(swatches.every(Boolean), `every voice variation shows its picture: ${swatches}`);
+  const got = await sideways(page);
+  assert.ok(got.width <= got.viewport && got.moved === 0, `the Voice view does not scroll sideways: ${JSON.stringify(got)}`);
   await page.click('#creator-save');
   await page.waitForFunction(() => document.getElementById('creator-editor').hidden, null, { timeout: 180000 });
   await leave(page);
 });
+}
