@@ -35,18 +35,29 @@ test('the library lists the built-in template with its thumbnail', async () => {
   }, null, { timeout: 15000 });
 });
 
-test('a manuscript from the template opens in the editor with the template\'s lines', async () => {
+// The copy of the template in the editor, made from the library's card; the later tests work in
+// it, and make it themselves when they run alone.
+async function makeCopy() {
   await page.locator('.card[data-id="template.welcome"] button', { hasText: 'Use as template' }).click();
   await page.locator('#name-input').fill('My first film');
   await page.keyboard.press('Enter');
   await page.locator('#editor').waitFor({ state: 'visible', timeout: 60000 });
-  assert.equal(await page.locator('#editor-title').textContent(), 'My first film');
-  const lines = page.locator('#instructions .instruction');
-  assert.equal(await lines.count(), 10);
-  assert.match(await lines.nth(0).textContent(), /Scene/i);
-});
+}
 
-test('a dialogue line with a chosen voice is added after the selected one', async () => {
+async function editCopy() {
+  const open = await page.evaluate(() => !document.getElementById('editor').hidden &&
+    document.getElementById('editor-title').textContent === 'My first film');
+  if (!open) await makeCopy();
+}
+
+// The added line, made here when the test that adds it did not run before.
+async function withLine() {
+  await editCopy();
+  if (await page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' }).count()) return;
+  await addLine();
+}
+
+async function addLine() {
   await page.locator('#instructions .instruction').nth(2).locator('.select').click();
   await page.locator('#add-kind').selectOption('dialogue');
   await page.locator('#add-instruction').click();
@@ -57,12 +68,26 @@ test('a dialogue line with a chosen voice is added after the selected one', asyn
   await page.locator('#f-voice').selectOption(voices[0]);
   await page.locator('#dialog-save').click();
   await page.locator('#instruction-dialog').waitFor({ state: 'hidden', timeout: 30000 });
+}
+
+test('a manuscript from the template opens in the editor with the template\'s lines', async () => {
+  await makeCopy();
+  assert.equal(await page.locator('#editor-title').textContent(), 'My first film');
+  const lines = page.locator('#instructions .instruction');
+  assert.equal(await lines.count(), 10);
+  assert.match(await lines.nth(0).textContent(), /Scene/i);
+});
+
+test('a dialogue line with a chosen voice is added after the selected one', async () => {
+  await editCopy();
+  await addLine();
   const line = page.locator('#instructions .instruction').nth(3);
   assert.match(await line.textContent(), /Hello from the browser test\./);
   assert.equal(await line.getAttribute('aria-current'), 'true');
 });
 
 test('playing shows the scene in the preview and ends by itself', async () => {
+  await editCopy();
   await page.locator('#play').click();
   await page.waitForFunction(() => !document.getElementById('stop').disabled);
   // The 3D view under the page shows the stage inside the preview area: not black.
@@ -83,6 +108,7 @@ test('playing shows the scene in the preview and ends by itself', async () => {
 });
 
 test('recording makes a film the user can download, and ffprobe reads it', async () => {
+  await editCopy();
   await page.locator('#record-film').click();
   await page.waitForFunction(() => !document.getElementById('render-progress').hidden);
   const state = await settled('export-state', 600000);
@@ -101,6 +127,7 @@ test('recording makes a film the user can download, and ffprobe reads it', async
 test('a refused call shows its message on the control and the state line', async () => {
   // Importing audio for a line is refused: after a recording the editor is not ready for it, and
   // where the program asks for a file anyway, the picker is cancelled.
+  await withLine();
   const line = page.locator('#instructions .instruction', { hasText: 'Hello from the browser test.' });
   const button = line.locator('button', { hasText: 'Import audio' });
   await button.click();

@@ -79,10 +79,24 @@ test('the splash, then the shipped room in the preview, following the window', a
   openPage = page;
 });
 
+// The page of the first test, with the template still open in it, or a page of its own with the
+// template opened and shown when the test runs alone.
+async function pageWithTemplate() {
+  if (openPage) return openPage;
+  const page = await session.browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.addInitScript(recordFrames);
+  await page.goto(session.program.address);
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized');
+  await page.evaluate(() => qv.call('ResizePreviewWindow', 0, 1 / 3, 1, 2 / 3));
+  await openTemplate(page);
+  await page.waitForFunction(() => window.__frames.some((f) => f.initialized && f.lit > 0.6 && f.colours >= 4),
+    null, { timeout: 30000 });
+  return page;
+}
+
 test('a grabbed frame is a picture the page shows, released once the page has it', async () => {
-  // The page of the first test, with the template still open in it.
-  const page = openPage;
-  assert.ok(page, 'the first test left its page open');
+  const page = await pageWithTemplate();
   const grab = await settle(page, 'GrabPreviewFrame', 320, 180);
   assert.equal(grab.event, '_promiseResolved', JSON.stringify(grab));
   assert.deepEqual(Object.keys(grab.data), ['status', 'path', 'thumbnail']);
