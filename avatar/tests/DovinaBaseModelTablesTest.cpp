@@ -27,7 +27,7 @@ namespace {
 
 class DovinaBaseModelTablesTest : public AvatarKitFixture {};
 
-TEST_F(DovinaBaseModelTablesTest, TheShippedBaseModelResourcesAreTheSyntheticBodysOwn) {
+TEST_F(DovinaBaseModelTablesTest, TheShippedBaseModelAndDefaultClothesAreTheSyntheticBodysOwn) {
     auto files = SyntheticDovinaBaseModel::Files();
     files.merge(SyntheticDovinaDefaultClothes::Files());
     for (const auto& [name, contents] : files) {
