@@ -28,12 +28,20 @@
 namespace qv {
 namespace {
 
+// A default cloth: its template object and the bundle it was made from, held for the process.
+struct DefaultCloth {
+    engine::Ref<engine::Object> object;
+    std::shared_ptr<AssetBundleRef> bundle;
+    bool refused = false;
+};
+
 struct KitState {
     std::vector<engine::Ref<DovinaContextBase>> registry = std::vector<engine::Ref<DovinaContextBase>>(DovinaInitializer::DOVINA_CONTEXT_REGISTRY_CHUNK);
     std::int32_t registryIndex = 0;
     std::optional<DovinaBaseResources> customResources;
     std::optional<std::string> baseModelResource, defaultClothTopResource, defaultClothBottomResource;
-    engine::Ref<engine::Object> baseModel, defaultClothTop, defaultClothBottom;
+    engine::Ref<engine::Object> baseModel;
+    DefaultCloth defaultClothTop, defaultClothBottom;
     bool kdTreeBuilt = false;
     std::unique_ptr<FastKDTree> kdTree;
     std::shared_ptr<AssetBundleRef> internalBundle;
@@ -67,17 +75,31 @@ KitState& Kit() {
     return state;
 }
 
-// The template object of a resource path, made once and kept while it lives.
-engine::Object* TemplateObject(engine::Ref<engine::Object>& kept, const std::string& path) {
-    if (engine::Object* live = kept.Get()) return live;
-    if (!engine::Resources::Exists(path)) return nullptr;
-    engine::Scene* scene = engine::Scene::Current();
-    if (scene == nullptr) return nullptr;
-    const auto slash = path.find_last_of('/');
-    engine::Object* object = scene->CreateObject(slash == std::string::npos ? path : path.substr(slash + 1));
-    object->SetActive(false);
-    kept = object;
-    return object;
+// The template object of a default cloth's bundle, made again in the current scene when the
+// one made before has gone with its scene. A bad resource is refused once, not on every call.
+engine::Object* DefaultClothTemplate(DefaultCloth& cloth, const std::string& path) {
+    if (engine::Object* live = cloth.object.Get()) return live;
+    if (cloth.refused || engine::Scene::Current() == nullptr) return nullptr;
+    const auto refuse = [&](const std::string& why) -> engine::Object* {
+        engine::Log::Error("the default cloth '" + path + "' is refused: " + why);
+        cloth.refused = true;
+        if (cloth.bundle) cloth.bundle->SafeRelease();
+        cloth.bundle.reset();
+        return nullptr;
+    };
+    if (!cloth.bundle || !cloth.bundle->IsLoaded()) {
+        const auto bytes = engine::Resources::LoadBytes(path);
+        if (!bytes) return nullptr;
+        auto bundle = AssetBundleRef::LoadFromMemory(*bytes);
+        if (!bundle->IsLoaded()) return refuse("it is not an asset bundle");
+        bundle->AddRef();
+        cloth.bundle = std::move(bundle);
+    }
+    engine::Object* made = cloth.bundle->LoadAsset("");
+    if (made == nullptr) return refuse("its primary asset can't be made");
+    if (made->GetComponentInChildren<engine::SkinnedMeshRenderer>(true) == nullptr) return refuse("its object carries no skinned garment");
+    cloth.object = made;
+    return made;
 }
 
 const std::string& Resolved(std::optional<std::string>& cached, const std::string& (DovinaBaseResources::*custom)() const, const char* fallback) {
@@ -149,9 +171,9 @@ engine::Object* DovinaInitializer::BaseModel() {
     return made;
 }
 
-engine::Object* DovinaInitializer::DefaultClothTop() { return TemplateObject(Kit().defaultClothTop, DEFAULT_CLOTH_TOP_RESOURCE()); }
+engine::Object* DovinaInitializer::DefaultClothTop() { return DefaultClothTemplate(Kit().defaultClothTop, DEFAULT_CLOTH_TOP_RESOURCE()); }
 
-engine::Object* DovinaInitializer::DefaultClothBottom() { return TemplateObject(Kit().defaultClothBottom, DEFAULT_CLOTH_BOTTOM_RESOURCE()); }
+engine::Object* DovinaInitializer::DefaultClothBottom() { return DefaultClothTemplate(Kit().defaultClothBottom, DEFAULT_CLOTH_BOTTOM_RESOURCE()); }
 
 std::optional<std::vector<std::uint8_t>> DovinaInitializer::BaseModelKDTreeDefinition() {
     return engine::Resources::LoadBytes(BASE_MODEL_KD_TREE_RESOURCE);
@@ -177,8 +199,10 @@ std::shared_ptr<AssetBundleRef> DovinaInitializer::InternalAssetBundle() { retur
 void DovinaInitializer::ResetForNewRun() {
     auto& kit = Kit();
     if (auto* model = kit.baseModel.Get()) model->GetScene().DestroyImmediate(model);
-    if (auto* top = kit.defaultClothTop.Get()) top->GetScene().DestroyImmediate(top);
-    if (auto* bottom = kit.defaultClothBottom.Get()) bottom->GetScene().DestroyImmediate(bottom);
+    for (DefaultCloth* cloth : {&kit.defaultClothTop, &kit.defaultClothBottom}) {
+        if (auto* object = cloth->object.Get()) object->GetScene().DestroyImmediate(object);
+        if (cloth->bundle) cloth->bundle->SafeRelease();
+    }
     if (kit.internalBundle) kit.internalBundle->SafeRelease();
     kit = KitState{};
 }

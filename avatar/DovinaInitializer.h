@@ -66,9 +66,11 @@ public:
     static const std::string& DEFAULT_CLOTH_BOTTOM_RESOURCE();
     static const std::optional<DovinaBaseResources>& CustomResources();
     static void SetCustomResources(std::optional<DovinaBaseResources> resources);
-    // The default clothes as inactive template objects of the current scene; null when the path
-    // names no resource.
     static engine::Object* BaseModel();
+    // The default clothes: the primary object of the avatar bundle at each path, an inactive
+    // template of the current scene, made as a worn item's bundle is; null when the path names no
+    // resource, and, refused once with the reason logged, when the resource is no bundle or its
+    // object carries no skinned garment.
     static engine::Object* DefaultClothTop();
     static engine::Object* DefaultClothBottom();
     // The body's KD tree from the built-in resources, built once; null without the resource or

@@ -1,6 +1,6 @@
 #pragma once
-// A scene with the avatar kit ready to start: the synthetic body's base-model resources and an
-// internal archive in a scratch folder, the kit's routine pump, and a frame stepper.
+// A scene with the avatar kit ready to start: the synthetic body's base-model resources, its
+// default clothes and an internal archive in a scratch folder, the kit's routine pump, and a frame stepper.
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaSharedBaseModel.h"
@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBaseModel.h"
+#include "tools/dovina_body/SyntheticDovinaDefaultClothes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,13 @@ protected:
     void SetUp() override {
         root_ = std::filesystem::temp_directory_path() / ("qv-avatar-kit-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(root_ / "streaming" / DovinaStreamingAssets::DOVINA_STREAMING_ASSET_DIRECTORY);
-        for (const auto& [name, contents] : SyntheticDovinaBaseModel::Files()) {
+        auto files = SyntheticDovinaBaseModel::Files();
+        files.merge(SyntheticDovinaDefaultClothes::Files());
+        for (const auto& [name, contents] : files) {
             const auto path = root_ / "resources" / name;
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary) << contents;
         }
-        std::ofstream(root_ / "resources" / "dovina" / "TOP_00.json") << "{\"name\":\"TOP_00\"}";
-        std::ofstream(root_ / "resources" / "dovina" / "BTM_00.json") << "{\"name\":\"BTM_00\"}";
         DovinaStreamingAssets::SetStreamingAssetsFolder((root_ / "streaming").string());
         previousResources_ = engine::Resources::Root();
         engine::Resources::SetRoot(root_ / "resources");

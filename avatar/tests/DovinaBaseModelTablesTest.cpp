@@ -17,6 +17,7 @@
 #include "engine/Texture.h"
 #include "engine/Transform.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
+#include "tools/dovina_body/SyntheticDovinaDefaultClothes.h"
 
 #include <fstream>
 #include <sstream>
@@ -26,13 +27,19 @@ namespace {
 
 class DovinaBaseModelTablesTest : public AvatarKitFixture {};
 
-TEST_F(DovinaBaseModelTablesTest, TheShippedBaseModelResourcesAreTheSyntheticBodysOwn) {
-    for (const auto& [name, contents] : SyntheticDovinaBaseModel::Files()) {
+TEST_F(DovinaBaseModelTablesTest, TheShippedBaseModelAndDefaultClothesAreTheSyntheticBodysOwn) {
+    auto files = SyntheticDovinaBaseModel::Files();
+    files.merge(SyntheticDovinaDefaultClothes::Files());
+    for (const auto& [name, contents] : files) {
         std::ifstream in(std::filesystem::path(QV_BUILTIN_RESOURCES) / name, std::ios::binary);
         ASSERT_TRUE(in) << name << ": run dovinabody --resources resources";
         std::stringstream shipped;
         shipped << in.rdbuf();
         EXPECT_EQ(shipped.str(), contents) << name << " differs from what dovinabody --resources writes";
+    }
+    // A description of the same name would be found before the default clothes' bundles.
+    for (const char* stale : {"dovina/TOP_00.json", "dovina/BTM_00.json"}) {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(QV_BUILTIN_RESOURCES) / stale)) << stale;
     }
 }
 

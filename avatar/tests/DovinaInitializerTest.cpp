@@ -12,11 +12,13 @@
 #include "engine/Loop.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "tools/archive/AssetArchiveWriter.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
+#include "tools/dovina_body/SyntheticDovinaDefaultClothes.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +280,8 @@ TEST_F(DovinaInitializerTest, EachFrameRestoresEveryContextThenUpdatesThemInSlot
 }
 
 TEST_F(DovinaInitializerTest, ResourcePathsResolveOnceAndDefaultClothesComeFromTheResources) {
-    std::ofstream(root_ / "resources" / "dovina" / "TOP_00.json") << "{}";
+    const std::string topBundle = SyntheticDovinaDefaultClothes::Files().at("dovina/TOP_00.bytes");
+    std::ofstream(root_ / "resources" / "dovina" / "TOP_00.bytes", std::ios::binary) << topBundle;
     EXPECT_EQ(DovinaInitializer::BASE_MODEL_RESOURCE(), "dovina/DovinaBaseModel");
     DovinaInitializer::SetCustomResources(DovinaBaseResources("x/Body", "x/Top", "x/Bottom", "Mixer"));
     EXPECT_EQ(DovinaInitializer::BASE_MODEL_RESOURCE(), "dovina/DovinaBaseModel") << "the first answer stays";
@@ -289,7 +292,13 @@ TEST_F(DovinaInitializerTest, ResourcePathsResolveOnceAndDefaultClothesComeFromT
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->Name(), "TOP_00");
     EXPECT_FALSE(top->ActiveSelf());
+    EXPECT_NE(top->GetComponentInChildren<engine::SkinnedMeshRenderer>(true), nullptr) << "the bundle's garment";
     EXPECT_EQ(DovinaInitializer::DefaultClothTop(), top);
+    // Gone with its scene's objects, it is made again from the bundle still held.
+    scene_.DestroyImmediate(top);
+    engine::Object* again = DovinaInitializer::DefaultClothTop();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Name(), "TOP_00");
     EXPECT_EQ(DovinaInitializer::DefaultClothBottom(), nullptr) << "a path naming no resource yields nothing";
 }
 

@@ -1,10 +1,11 @@
 // Writes the synthetic avatar body's files into a folder: blendshapes.bin (the kit's blend-shape
 // format), body_kdtree.bytes (its vertex KD tree), extravalue.bin (a garment's extra values) and
 // bones.txt (name and parent per line). With --resources, writes instead the kit's built-in
-// resources into the resources folder (the base model in dovina/, the internal archive in
-// dovina_streamingassets/).
+// resources into the resources folder (the base model and the default clothes in dovina/, the
+// internal archive in dovina_streamingassets/).
 #include "tools/dovina_body/SyntheticDovinaBaseModel.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
+#include "tools/dovina_body/SyntheticDovinaDefaultClothes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,9 @@
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--resources") {
         const std::filesystem::path folder = argv[2];
-        for (const auto& [name, contents] : qv::SyntheticDovinaBaseModel::Files()) {
+        auto files = qv::SyntheticDovinaBaseModel::Files();
+        files.merge(qv::SyntheticDovinaDefaultClothes::Files());
+        for (const auto& [name, contents] : files) {
             std::filesystem::create_directories((folder / name).parent_path());
             std::ofstream out(folder / name, std::ios::binary);
             out << contents;
