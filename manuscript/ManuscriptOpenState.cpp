@@ -13,7 +13,16 @@ void ManuscriptOpenState::EnterState(StatePromise promise, const engine::Json& j
     std::string id;
     if (jsonData.is_object() && jsonData.contains("id") && jsonData["id"].is_string()) id = jsonData["id"].get<std::string>();
     visit = std::make_shared<bool>(true);
+    opening = promise;
+    activated = std::make_shared<bool>(false);
     host->RoutineRunner()->StartRoutine(OpenRoutine(visit, std::move(promise), std::move(id)));
+}
+
+void ManuscriptOpenState::ExitState() {
+    *visit = false;
+    // Closed while it loaded: the load is given up and its activation never comes.
+    if (!*activated && opening && !opening->IsResolved()) Reject(opening, {{"status", "invalid"}});
+    opening.reset();
 }
 
 engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAlive, StatePromise promise, std::string id) {
@@ -32,11 +41,12 @@ engine::Routine ManuscriptOpenState::OpenRoutine(std::shared_ptr<bool> stateAliv
     host->RaiseAudioSessionChanged("playback");
     IManuscriptStateHost* owner = host;
     ChangeManuscriptStateFn feed = changeState;
-    record->SetManuscriptActivatedCallback([owner, feed, promise, stateAlive](const engine::Json& instructions) mutable {
+    record->SetManuscriptActivatedCallback([owner, feed, promise, stateAlive, opened = activated](const engine::Json& instructions) mutable {
         if (!*stateAlive) {
             Reject(promise, {{"status", "invalid"}});
             return;
         }
+        *opened = true;
         owner->ClearPreviewTexture();
         owner->TogglePreview(true);
         owner->SetPreviewActive(true);

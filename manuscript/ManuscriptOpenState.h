@@ -19,7 +19,8 @@ public:
     void EnterState(StatePromise promise, const engine::Json& jsonData, const engine::Json& arguments) override;
     // A visit ends when the state is left (a Close during the open): what the open's routine
     // does after that would act on a session that is gone.
-    void ExitState() override { *visit = false; }
+    // The page's open is answered then too, if the manuscript never became active.
+    void ExitState() override;
 
     ManuscriptLoadState* LoadState() const { return loadState.get(); }
 
@@ -29,6 +30,9 @@ private:
 
     std::unique_ptr<ManuscriptLoadState> loadState;
     std::shared_ptr<bool> visit = std::make_shared<bool>(false);
+    // The open's promise while the visit lasts (a promise shares its answer between copies).
+    StatePromise opening;
+    std::shared_ptr<bool> activated = std::make_shared<bool>(false);
 };
 
 } // namespace qv

@@ -233,7 +233,25 @@ void ManuscriptController::ChangeManuscriptState(ManuscriptAction action, StateP
         ManuscriptBaseState::Reject(promise, {{"error", "invalid_transition"}, {"action", ManuscriptActionName(action)}});
         return;
     }
+    // The program may already be closing the manuscript (to open another): a close asked for then
+    // is answered when that close has ended, not refused.
+    if (action == ManuscriptAction::Close && promise && CurrentState() && CurrentState()->GetState() == ManuscriptState::CloseState) {
+        StartRoutine(AnswerWhenClosed(std::move(promise)));
+        return;
+    }
     machine->ChangeManuscriptState(action, std::move(promise), jsonData, arguments);
+}
+
+engine::Routine ManuscriptController::AnswerWhenClosed(StatePromise promise) {
+    const double giveUp = engine::Time::RealtimeSinceStartup() + OpenWaitSeconds;
+    while (CurrentState() && CurrentState()->GetState() == ManuscriptState::CloseState && engine::Time::RealtimeSinceStartup() < giveUp) {
+        co_await engine::NextFrame{};
+    }
+    if (CurrentState() && CurrentState()->GetState() == ManuscriptState::CloseState) {
+        ManuscriptBaseState::Reject(promise, ErrorMessage("The manuscript was not closed in time."));
+    } else {
+        ManuscriptBaseState::Resolve(promise, engine::Json::object());
+    }
 }
 
 void ManuscriptController::CreateManuscriptStateMachine(StatePromise promise, const engine::Json& jsonData) {

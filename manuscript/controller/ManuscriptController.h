@@ -177,6 +177,7 @@ private:
     engine::Routine OpenManuscriptRoutine(JSPromise promise, std::string id);
     // Deletes a manuscript once the session that holds it has closed.
     engine::Routine RemoveAfterClose(std::string id);
+    engine::Routine AnswerWhenClosed(StatePromise promise);
     engine::Routine WaitForMicAccess(JSPromise promise, std::shared_ptr<MicRequest> request);
     engine::Routine SetAspectRatioAsync(JSPromise promise, qv::AspectRatio aspect);
 
