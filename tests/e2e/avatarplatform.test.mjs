@@ -299,7 +299,8 @@ test('a platform character imported by her code on the page acts in a film in he
   }
   // Mira's mouth, found and measured the same way, is the yardstick of a mouth that speaks.
   assert.ok(mira > 1, `Mira's mouth moves in her close-up: ${said}`);
-  assert.ok(speaking > mira / 2, `her mouth moves as a speaking mouth does: ${said}`);
+  // Hers is a wide mouth opening onto a dark inside; measured here it comes to about 0.95 of Mira's.
+  assert.ok(speaking > 0.9 * mira, `her mouth changes as much as a speaking mouth does: ${said}`);
   assert.ok(speaking > 2.5 * silent, `and hardly while she is silent: ${said}`);
   const log = s.program.stderr();
   assert.doesNotMatch(log, /could not be loaded|has no controller to play/, log.slice(-3000));
