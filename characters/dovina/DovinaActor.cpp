@@ -191,7 +191,14 @@ void DovinaActor::ApplyQuorvaneSettings() {
     avatar->AddComponent<LookAtAnimation>();
     avatar->AddComponent<DovinaContactShadow>();
     const std::vector<engine::SkinnedMeshRenderer*> renderers = avatar->GetComponentsInChildren<engine::SkinnedMeshRenderer>(true);
+    // The face is the renderer with the face shapes (the body's): a worn item may be found first.
     engine::SkinnedMeshRenderer* faceMesh = renderers.empty() ? nullptr : renderers.front();
+    for (engine::SkinnedMeshRenderer* renderer : renderers) {
+        if (renderer->SharedMesh() && renderer->SharedMesh()->BlendShapeCount() > 0) {
+            faceMesh = renderer;
+            break;
+        }
+    }
     face->SetTargetMesh(faceMesh, QCDCharacterType::Dovina);
     DovinaShaderLoader::ApplyFilmRendererSettings(renderers);
     context->EnsureAvatar();
@@ -223,20 +230,20 @@ void DovinaActor::RebuildMaskedAvatar(engine::Object& avatar) {
 }
 
 void DovinaActor::MeasureHeight(engine::Object& avatar) {
-    auto* renderer = avatar.GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
-    if (!renderer) return;
-    engine::Mesh baked;
-    renderer->BakeMesh(baked);
-    float top = std::numeric_limits<float>::lowest();
-    float bottom = std::numeric_limits<float>::max();
-    for (const engine::Vector3& v : baked.Vertices()) {
-        top = std::max(top, v.y);
-        bottom = std::min(bottom, v.y);
+    // Over all the avatar's skinned parts: the first one found may be an item (hair) and not the body.
+    float worldTop = std::numeric_limits<float>::lowest();
+    float worldBottom = std::numeric_limits<float>::max();
+    for (auto* renderer : avatar.GetComponentsInChildren<engine::SkinnedMeshRenderer>(true)) {
+        engine::Mesh baked;
+        renderer->BakeMesh(baked);
+        const engine::Transform& t = renderer->GetTransform();
+        for (const engine::Vector3& v : baked.Vertices()) {
+            const float y = t.TransformPoint(v).y;
+            worldTop = std::max(worldTop, y);
+            worldBottom = std::min(worldBottom, y);
+        }
     }
-    if (baked.Vertices().empty()) return;
-    const engine::Transform& t = renderer->GetTransform();
-    const float worldTop = t.TransformPoint({0, top, 0}).y;
-    const float worldBottom = t.TransformPoint({0, bottom, 0}).y;
+    if (worldTop < worldBottom) return;
     heightScalar_ = (worldTop - worldBottom) / DEFAULT_CHARACTER_HEIGHT;
     footHeight_ = std::max(worldBottom, 0.0f);
 }

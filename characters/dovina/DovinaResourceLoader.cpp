@@ -65,9 +65,24 @@ void DovinaResourceLoader::UpdateBaseMaterials(const std::vector<engine::Materia
             return m && SameIgnoringCase(m->Name(), base->Name());
         });
         if (it == bundleMaterials.end()) continue;
-        base->SetShader((*it)->GetShader());
-        base->SetShaderKeywords((*it)->ShaderKeywords());
-        base->CopyPropertiesFrom(**it);
+        const engine::Material& bundle = **it;
+        // The bundle's values win; what it does not set (the base's pictures: skin, iris) stays.
+        const engine::Material own = *base;
+        base->SetShader(bundle.GetShader());
+        base->SetShaderKeywords(bundle.ShaderKeywords());
+        base->CopyPropertiesFrom(bundle);
+        for (const auto& [name, value] : own.Vectors()) {
+            if (!bundle.Vectors().contains(name)) base->SetVector(name, value);
+        }
+        for (const auto& [name, value] : own.Matrices()) {
+            if (!bundle.Matrices().contains(name)) base->SetMatrix(name, value);
+        }
+        for (const auto& [name, texture] : own.Textures()) {
+            if (bundle.Textures().contains(name)) continue;
+            base->SetTexture(name, texture);
+            base->SetTextureScale(name, own.GetTextureScale(name));
+            base->SetTextureOffset(name, own.GetTextureOffset(name));
+        }
     }
 }
 

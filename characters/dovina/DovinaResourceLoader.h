@@ -1,6 +1,7 @@
 #pragma once
 // Once per run, the first actor whose loader gets the kit's internal bundle copies the settings of
-// its materials onto the base model's materials of the same name (shader, keywords, values).
+// its materials onto the base model's materials of the same name (shader, keywords, the values it
+// sets; the base keeps the rest).
 #include "engine/Component.h"
 #include "engine/Routine.h"
 

@@ -82,14 +82,8 @@ async function castRubyAndOpen(s, name, beforeOpened = async () => {}) {
   return castAndOpen(s, 'demo-ruby', 'Ruby', name, beforeOpened);
 }
 
-async function castAndOpen({ page }, code, who, name, beforeOpened = async () => {}) {
-  await page.locator('#nav-creator').click();
-  const imported = await importCode(page, code);
-  assert.deepEqual(imported, { text: `Imported ${who} from the avatar platform`, kind: 'success' });
-  const card = page.locator('#characters .card', { hasText: who });
-  await card.waitFor({ timeout: 10000 });
-  assert.match(await card.textContent(), /avatar platform/);
-  // Her card shows the platform's picture of her, in many colours.
+// Her card's picture: loaded, in many colours, not dark, shown.
+async function checkPicture(page, card) {
   await page.waitForFunction((id) => {
     const img = document.querySelector(`#characters .card[data-id="${id}"] img`);
     return img && img.complete && img.naturalWidth > 0;
@@ -110,6 +104,18 @@ async function castAndOpen({ page }, code, who, name, beforeOpened = async () =>
     return { colours: colours.size, light: light / (data.length / 4), shown: img.getBoundingClientRect().width };
   });
   assert.ok(picture.colours > 50 && picture.light > 60 && picture.shown > 20, `her thumbnail: ${JSON.stringify(picture)}`);
+}
+
+async function castAndOpen({ page }, code, who, name, beforeOpened = async () => {}, pictured = true) {
+  await page.locator('#nav-creator').click();
+  const imported = await importCode(page, code);
+  assert.deepEqual(imported, { text: `Imported ${who} from the avatar platform`, kind: 'success' });
+  const card = page.locator('#characters .card', { hasText: who });
+  await card.waitFor({ timeout: 10000 });
+  assert.match(await card.textContent(), /avatar platform/);
+  // Her card shows the platform's picture of her, in many colours (a description given the peer
+  // without one has none).
+  if (pictured) await checkPicture(page, card);
   // Listed among the characters a manuscript can cast, beside the built-in ones.
   let ruby;
   const until = Date.now() + 30000;
@@ -299,7 +305,8 @@ test('a platform character imported by her code on the page acts in a film in he
   }
   // Mira's mouth, found and measured the same way, is the yardstick of a mouth that speaks.
   assert.ok(mira > 1, `Mira's mouth moves in her close-up: ${said}`);
-  assert.ok(speaking > mira / 2, `her mouth moves as a speaking mouth does: ${said}`);
+  // Hers is a wide mouth opening onto a dark inside; measured here it comes to about 0.95 of Mira's.
+  assert.ok(speaking > 0.9 * mira, `her mouth changes as much as a speaking mouth does: ${said}`);
   assert.ok(speaking > 2.5 * silent, `and hardly while she is silent: ${said}`);
   const log = s.program.stderr();
   assert.doesNotMatch(log, /could not be loaded|has no controller to play/, log.slice(-3000));
@@ -341,7 +348,7 @@ test('a description whose hair names the kit\'s own archive leaves the kit whole
   { timeout: 420000 }, async () => {
     const s = await session(['--character', 'demo-mallory', hostileDescription()]);
     const { page } = s;
-    await castAndOpen(s, 'demo-mallory', 'Mallory', 'Mallory visits');
+    await castAndOpen(s, 'demo-mallory', 'Mallory', 'Mallory visits', async () => {}, false);
     // Her avatar has been made (without the hair) before the manuscript closes.
     const until = Date.now() + 120000;
     while (!/it names the kit's own archives/.test(s.program.stderr()) && Date.now() < until) await page.waitForTimeout(200);

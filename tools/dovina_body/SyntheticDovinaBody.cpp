@@ -59,7 +59,7 @@ constexpr float kHeadA = 0.06f, kHeadB = 0.078f, kHeadC = 0.07f, kHeadZ = 0.008f
 constexpr float kHeadY = kHeight - kHeadB;
 constexpr int kEyeRings = 9, kEyeSegments = 16;
 constexpr float kEyeRadius = 0.0105f, kEyeFlat = 0.62f, kEyeInset = 0.5f;  // of the radius, behind the skin
-constexpr int kMouthColumns = 12, kMouthRows = 4;
+constexpr int kMouthColumns = 24, kMouthRows = 4;
 constexpr int kLashColumns = 9;
 
 float Radius(float t) {
@@ -121,8 +121,9 @@ engine::Vector3 HeadPoint(float theta, float phi) {
 
 engine::Vector3 HeadNormal(float theta, float phi) {
     const float h = 1e-3f;
-    const engine::Vector3 dTheta = HeadPoint(theta + h, phi) - HeadPoint(theta - h, phi);
-    const engine::Vector3 dPhi = HeadPoint(theta, phi + h) - HeadPoint(theta, phi - h);
+    // As derivatives: the differences' cross product alone is below what Normalized keeps.
+    const engine::Vector3 dTheta = (HeadPoint(theta + h, phi) - HeadPoint(theta - h, phi)) * (0.5f / h);
+    const engine::Vector3 dPhi = (HeadPoint(theta, phi + h) - HeadPoint(theta, phi - h)) * (0.5f / h);
     engine::Vector3 n = engine::Vector3::Cross(dTheta, dPhi).Normalized();
     const engine::Vector3 out = HeadPoint(theta, phi) - engine::Vector3{0.0f, kHeadY, kHeadZ};
     return engine::Vector3::Dot(n, out) < 0.0f ? n * -1.0f : n;
@@ -247,12 +248,17 @@ Built BuildMesh() {
     // Behind the lips, the inside of the mouth: dark, the teeth along its top.
     const auto mouth = static_cast<std::uint32_t>(vertices.size());
     const float sm = std::sin(RowPhi(mouthRow));
+    // Its rows' heights from the mouth's line and how far down its texture block each lies: it
+    // reaches well above the lips (the upper teeth), so a mouth seen from below shows no hole.
+    constexpr float kRowS[kMouthRows + 1] = {0.2f, 0.04f, -0.1f, -0.22f, -0.42f};
+    constexpr float kRowDown[kMouthRows + 1] = {0.0f, 0.03f, 0.055f, 0.5f, 1.0f};
     for (int r = 0; r <= kMouthRows; ++r) {
-        const float fr = static_cast<float>(r) / kMouthRows;
-        const float s = sm + 0.03f - 0.42f * fr;
+        const float fr = kRowDown[r];
+        const float s = sm + kRowS[r];
         for (int k = 0; k <= kMouthColumns; ++k) {
             const float fk = static_cast<float>(k) / kMouthColumns;
-            const float theta = (fk * 2.0f - 1.0f) * (SyntheticDovinaBody::kMouthTheta + 0.12f);
+            // Well past the corners: a mouth seen from the side still shows its inside.
+            const float theta = (fk * 2.0f - 1.0f) * (SyntheticDovinaBody::kMouthTheta + 0.45f);
             const float phi = std::asin(s);
             vertices.push_back(HeadPoint(theta, phi) - HeadNormal(theta, phi) * 0.012f);
             normals.push_back(HeadNormal(theta, phi));
@@ -340,7 +346,8 @@ Built BuildMesh() {
     }
     for (std::uint32_t v = head; v < mouth; ++v) {
         const engine::Vector3 out = vertices[v] - headCentre;
-        normals[v] = sum[v].SqrMagnitude() > 1e-20f ? sum[v].Normalized() : out.Normalized();
+        // The small faces' summed cross products are scaled up before Normalized sees them.
+        normals[v] = sum[v].SqrMagnitude() > 1e-20f ? (sum[v] * 1e4f).Normalized() : out.Normalized();
     }
 
     built.mesh->SetVertices(std::move(vertices));
@@ -458,11 +465,13 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
     };
     const float k = kScale;  // shape sizes were set for the body before its scale
 
-    // The jaw drops the lower lip and the chin, widening below the mouth, at most 3.3 cm unscaled.
+    // The jaw drops the lower lip and the chin, widening below the mouth, at most 6.3 cm unscaled.
     shape("dovina.jawOpen", [&](std::size_t v) {
-        if (!lower(v)) return V{};
+        // The mouth's inside below its line goes down with the chin, so no hole opens under it.
+        const float inside = info[v].part == Part::Mouth ? Smooth(sm - 0.1f, sm - 0.22f, info[v].s) : 0.0f;
+        if (!lower(v) && inside == 0.0f) return V{};
         const float width = kMouthTheta + (sm - info[v].s) * 2.2f;
-        return V{0.0f, -0.05f, -0.008f} * (k * Smooth(width, width * 0.35f, std::abs(info[v].theta)));
+        return V{0.0f, -0.095f, -0.01f} * (k * (inside > 0.0f ? inside : Smooth(width, width * 0.35f, std::abs(info[v].theta))));
     });
     auto eyeShape = [&](float side, auto&& move) {
         return [&, side, move](std::size_t v) {
@@ -509,10 +518,10 @@ SyntheticDovinaBody SyntheticDovinaBody::Make() {
         shape(("dovina.mouthFrown" + n).c_str(), [&, corner](std::size_t v) { return V{0.0f, -0.006f, 0.0f} * (k * corner(v)); });
         shape(("dovina.mouthDimple" + n).c_str(), [&, side, corner](std::size_t v) { return V{side * 0.005f, 0.0f, -0.003f} * (k * corner(v)); });
         shape(("dovina.mouthLowerDown" + n).c_str(), [&, side](std::size_t v) {
-            return lower(v) ? V{0.0f, -0.008f * k, 0.0f} * (Gauss(info[v].s - sm, 0.1f) * lips(v) * half(v, side)) : V{};
+            return lower(v) ? V{0.0f, -0.016f * k, 0.0f} * (Gauss(info[v].s - sm, 0.1f) * lips(v) * half(v, side)) : V{};
         });
         shape(("dovina.mouthUpperUp" + n).c_str(), [&, side](std::size_t v) {
-            return upper(v) ? V{0.0f, 0.006f * k, 0.0f} * (Gauss(info[v].s - sm, 0.1f) * lips(v) * half(v, side)) : V{};
+            return upper(v) ? V{0.0f, 0.012f * k, 0.0f} * (Gauss(info[v].s - sm, 0.1f) * lips(v) * half(v, side)) : V{};
         });
         shape(("dovina.noseSneer" + n).c_str(), [&, side](std::size_t v) { return V{0.0f, 0.003f * k, 0.0f} * near(v, side * 0.08f, -0.25f, 0.07f, 0.08f); });
         shape(("dovina.browDown" + n).c_str(), [&, side](std::size_t v) { return V{0.0f, -0.005f * k, 0.0f} * near(v, side * 0.4f, kBrowS, 0.25f, 0.12f); });

@@ -49,7 +49,7 @@ public:
     // height on it (-1 under the chin, 1 at the crown).
     static constexpr float kEyeTheta = 0.36f, kEyeS = 0.04f;
     static constexpr float kBrowS = 0.25f;
-    static constexpr float kMouthTheta = 0.3f;  // its corners
+    static constexpr float kMouthTheta = 0.56f;  // its corners
     static constexpr float kCheekTheta = 0.62f, kCheekS = -0.2f;
     static float MouthS();
     // Where a place on the head lies in the body's texture.

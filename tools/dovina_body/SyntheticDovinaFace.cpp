@@ -94,7 +94,7 @@ std::vector<std::uint8_t> SyntheticDovinaFace::SkinPng() {
             const float down = (Body::kMouthUvY1 - v) / (Body::kMouthUvY1 - Body::kMouthUvY0);
             if (down < 0.06f) return engine::Color(1.0f, 0.98f, 0.95f, 1.0f);
             if (down > 0.8f) return engine::Color(0.45f, 0.16f, 0.2f, 1.0f);
-            return engine::Color(0.12f, 0.03f, 0.04f, 1.0f);
+            return engine::Color(0.05f, 0.01f, 0.015f, 1.0f);
         }
         if (v < 0.5f) return white;
         const engine::Vector2 place = Body::HeadPlace({u, v});

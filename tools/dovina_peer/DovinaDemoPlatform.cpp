@@ -4,6 +4,7 @@
 #include "engine/Json.h"
 #include "engine/Texture.h"
 #include "tools/dovina_body/SyntheticDovinaFace.h"
+#include "tools/dovina_body/SyntheticDovinaHair.h"
 #include "tools/dovina_body/SyntheticDovinaTop.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
@@ -69,12 +70,15 @@ const std::vector<DovinaDemoPlatform::Character>& DovinaDemoPlatform::Characters
     return characters;
 }
 
+const char* DovinaDemoPlatform::HairOf(const Character& character) { return character.male ? kShortHair : kLongHair; }
+
 std::string DovinaDemoPlatform::Description(const Character& character) {
     engine::Json properties = engine::Json::array({
         Property("ClothesTop", character.outfit + "#assets/" + character.outfit + ".prefab", character.topColor),
         Property("Skin", "", character.skinColor),
         Property("Lips", std::string(kLipsTexture) + "#", character.lipsColor),
         Property("Eyebrow", std::string(kEyebrowTexture) + "#", character.browColor),
+        Property("Hair", std::string(HairOf(character)) + "#assets/" + HairOf(character) + ".prefab", character.hairColor),
     });
     if (character.madeUp) properties.push_back(Property("MakeupSet", std::string(kMakeupSet) + "#"));
     engine::Json description = {
@@ -194,6 +198,9 @@ void DovinaDemoPlatform::Serve(DovinaPlatformPeer& peer) {
         peer.SetCharacter(character.hash, Description(character), Thumbnail(character));
         peer.AddAsset(character.outfit, Outfit(character.outfit));
     }
+    // The hair bundles are white: the kit colours hair with the wearer's hair colour.
+    peer.AddAsset(kLongHair, SyntheticDovinaHair::Bundle(kLongHair, true, engine::Color(1, 1, 1, 1)));
+    peer.AddAsset(kShortHair, SyntheticDovinaHair::Bundle(kShortHair, false, engine::Color(1, 1, 1, 1)));
     peer.AddAsset(kLipsTexture, BandTexture(0.25f));
     peer.AddAsset(kEyebrowTexture, BandTexture(0.3f));
     peer.AddAsset(kMakeupSet, MakeupSet());

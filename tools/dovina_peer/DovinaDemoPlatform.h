@@ -1,6 +1,6 @@
 #pragma once
 // What the loopback peer serves for trying the avatar road: two characters, each in its own
-// outfit (a hosted top bundle with its colour), with her own skin, lips and brow colours and a
+// outfit (a hosted top bundle with its colour) and hair (long or short, in her hair colour), with her own skin, lips and brow colours and a
 // picture of her, lips and eyebrow textures, and a makeup set (a zip of eye-shadow and blusher
 // images) that one of them wears. Every asset is named by a hosted id, so a stored description
 // stays valid whatever port the peer has. The same bytes every time.
@@ -42,6 +42,10 @@ public:
     static constexpr const char* kLipsTexture = "TEX_LIPS_DEMO";
     static constexpr const char* kEyebrowTexture = "TEX_EYEBROW_DEMO";
     static constexpr const char* kMakeupSet = "MKS_DEMO";
+    // Hosted hair bundles: long hair for her, short for him.
+    static constexpr const char* kLongHair = "HAIR_DEMO_LONG";
+    static constexpr const char* kShortHair = "HAIR_DEMO_SHORT";
+    static const char* HairOf(const Character& character);
 
     // Puts all of it into the peer (before or after it starts).
     static void Serve(DovinaPlatformPeer& peer);

@@ -179,9 +179,17 @@ TEST_F(ResourceLoader, BaseMaterialsTakeTheSameNamedBundleMaterialsOnce) {
     ASSERT_TRUE(engine::Shader::Find(lit));
     kit->base = {MaterialNamed("Skin", "Quorvane/QuorvaneMobile-SimpleTexture-CG"), MaterialNamed("Cloth", "Quorvane/QuorvaneMobile-SimpleTexture-CG"), MaterialNamed("Skin2", "Quorvane/QuorvaneMobile-SimpleTexture-CG")};
     kit->base[2]->SetShader(nullptr);
+    // The base's own pictures and values the bundle does not set (the body's skin, the eye's iris).
+    engine::Texture2D picture(2, 2), glossMap(2, 2);
+    kit->base[0]->SetMainTexture(&picture);
+    kit->base[0]->SetTextureScale("_MainTex", {2, 3});
+    kit->base[0]->SetTexture("_GlossMap", &glossMap);
+    kit->base[0]->SetColor("_Color", {0.5f, 0.25f, 0.125f, 1});
+    kit->base[0]->SetFloat("_Glossiness", 0.2f);
     auto bundleSkin = MaterialNamed("SKIN", lit);
     bundleSkin->EnableKeyword("_FANCY_ON");
     bundleSkin->SetFloat("_Glossiness", 0.7f);
+    bundleSkin->SetTexture("_GlossMap", nullptr);
     const std::vector<std::shared_ptr<engine::Material>> bundle = {bundleSkin, MaterialNamed("Skin2", lit)};
 
     // Two actors load at once: both ask, the first answer copies, the second finds the flag set.
@@ -196,6 +204,10 @@ TEST_F(ResourceLoader, BaseMaterialsTakeTheSameNamedBundleMaterialsOnce) {
     EXPECT_TRUE(kit->base[0]->IsKeywordEnabled("_FANCY_ON"));
     EXPECT_FLOAT_EQ(kit->base[0]->GetFloat("_Glossiness"), 0.7f);
     EXPECT_EQ(kit->base[0]->Name(), "Skin") << "the base keeps its name";
+    EXPECT_EQ(kit->base[0]->MainTexture(), &picture) << "a picture the bundle does not set stays";
+    EXPECT_EQ(kit->base[0]->GetTextureScale("_MainTex"), (engine::Vector2{2, 3}));
+    EXPECT_EQ(kit->base[0]->GetColor("_Color"), (engine::Color{0.5f, 0.25f, 0.125f, 1})) << "so does a value";
+    EXPECT_EQ(kit->base[0]->GetTexture("_GlossMap"), nullptr) << "the bundle's own setting wins";
     EXPECT_NE(kit->base[1]->GetShader(), engine::Shader::Find(lit)) << "no bundle material of its name";
     EXPECT_EQ(kit->base[2]->GetShader(), nullptr) << "a base material without shader is left alone";
     bundleSkin->SetFloat("_Glossiness", 0.1f);

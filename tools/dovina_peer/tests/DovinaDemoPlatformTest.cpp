@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <zip.h>
 
+#include <map>
 #include <set>
 
 namespace qv {
@@ -161,6 +162,35 @@ TEST_F(DovinaDemoPlatformTest, TexturesArePicturesOfTheirColourAndTheMakeupSetAZ
         EXPECT_LT(onCheek.g, 0.85f);
     }
     zip_close(zip);
+}
+
+TEST_F(DovinaDemoPlatformTest, EachWearsHairTheyDifferIn) {
+    std::map<bool, int> vertices;
+    for (const auto& character : DovinaDemoPlatform::Characters()) {
+        std::string error;
+        auto metadata = DovinaMetadata::Parse(DovinaDemoPlatform::Description(character), &error);
+        ASSERT_NE(metadata, nullptr) << error;
+        auto path = DovinaAssetPath::CreateFromOutside(metadata->Get(F::Hair), {}, error);
+        ASSERT_TRUE(path.has_value()) << error;
+        EXPECT_EQ(path->Type(), DovinaAssetPathType::HostedAssetBundleAsset);
+        const std::string id = DovinaDemoPlatform::HairOf(character);
+        const auto bytes = Asset(id);
+        ASSERT_FALSE(bytes.empty()) << "the peer serves " << id;
+        auto archive = engine::AssetArchive::TryLoadFromMemory(bytes, id, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        // Worn on the head, it brings the head bone the kit binds it to.
+        auto object = engine::ArchiveObjects::LoadObject(*archive, "assets/" + id + ".prefab");
+        ASSERT_EQ(object->nodes.size(), 3u);
+        const engine::ArchiveNode& hair = object->nodes[2];
+        ASSERT_TRUE(hair.mesh);
+        EXPECT_EQ(hair.mesh->boneNames, std::vector<std::string>{"head"});
+        EXPECT_EQ(hair.rootBone, "head");
+        EXPECT_NEAR(metadata->GetColor(F::Hair).r, std::stoi(character.hairColor.substr(0, 2), nullptr, 16) / 255.0f, 0.01f);
+        vertices[character.male] = hair.mesh->mesh->VertexCount();
+    }
+    EXPECT_GT(vertices[false], vertices[true] * 5 / 4) << "her hair is longer than his";
+    const auto& ruby = DovinaDemoPlatform::Characters().front();
+    EXPECT_EQ(Asset(DovinaDemoPlatform::HairOf(ruby)), Asset(DovinaDemoPlatform::HairOf(ruby)));
 }
 
 TEST_F(DovinaDemoPlatformTest, TheSameBytesEveryTime) {
