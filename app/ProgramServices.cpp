@@ -12,7 +12,7 @@
 #include "avatar/DovinaDisposableAssetDecoder.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatar/DovinaPlatformKit.h"
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 #include "avatar/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"

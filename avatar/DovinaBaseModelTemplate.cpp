@@ -1,6 +1,6 @@
 #include "avatar/DovinaBaseModelTemplate.h"
 
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"

@@ -1,7 +1,7 @@
 #include "avatar/DovinaCloth.h"
 
 #include "avatar/DovinaBaseModelTables.h"
-#include "avatar/FastKDTree.h"
+#include "avatar/files/FastKDTree.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Object.h"

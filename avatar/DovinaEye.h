@@ -3,7 +3,7 @@
 // of a JSON object, byte order reversed. Numbers set float properties, objects of "r", "g", "b"
 // and "a" set colours. Outside data: only the eye shader's own property names are taken, each of
 // its own kind, and a chunk with anything else is refused whole, so nothing of it is applied.
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "avatarclient/IDovinaDisposableAsset.h"
 #include "engine/Color.h"
 

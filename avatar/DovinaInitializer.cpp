@@ -3,7 +3,7 @@
 #include "avatar/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextBase.h"
-#include "avatar/FastKDTree.h"
+#include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetBundleRequest.h"
 #include "avatarclient/DovinaStreamingAssets.h"

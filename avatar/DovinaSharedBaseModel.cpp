@@ -1,7 +1,7 @@
 #include "avatar/DovinaSharedBaseModel.h"
 
-#include "avatar/DovinaBlendShape.h"
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaSticker.h"
 
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/JsonParse.h"

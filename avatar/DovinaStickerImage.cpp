@@ -3,7 +3,7 @@
 #include "avatar/BlendShapeStore.h"
 #include "avatar/CameraExtensions.h"
 #include "avatar/CameraStateStore.h"
-#include "avatar/DovinaFile.h"
+#include "avatar/files/DovinaFile.h"
 #include "avatar/DovinaKitShaders.h"
 #include "avatar/TransformStore.h"
 #include "avatarclient/SceneObjectExtensions.h"

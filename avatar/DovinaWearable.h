@@ -6,7 +6,7 @@
 // own copy: the template's extra values, shared by every item made from it, stay as they are.
 // The renderer and bones are held through weak handles. Main thread only.
 #include "avatar/DovinaDeformable.h"
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatar/WearableTarget.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"

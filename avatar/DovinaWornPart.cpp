@@ -7,7 +7,7 @@
 #include "avatar/DovinaHair.h"
 #include "avatar/DovinaHeadwear.h"
 #include "avatar/DovinaModifierContext.h"
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

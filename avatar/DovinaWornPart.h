@@ -4,7 +4,7 @@
 // its kind (cloth, headwear, hair, glasses) in every context update. A part without renderer or
 // mesh does nothing and is tried again at the next update. The main part lists the later parts
 // and disposes them with it.
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatar/IDovinaDeformable.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"

@@ -2,8 +2,8 @@
 // synthetic body's blend shapes attached and indexed; disposed with its last user unless it is
 // the built-in body.
 #include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShape.h"
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"

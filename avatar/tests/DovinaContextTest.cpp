@@ -4,8 +4,8 @@
 // contexts share one base model and each comes back from a capture scope as it was.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShape.h"
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaCharacterCustomLoader.h"
 #include "avatar/DovinaCharacterLoader.h"

@@ -2,7 +2,7 @@
 // wears the shipped default top and bottom as skinned garments rigged from the body that follow its
 // pose and show in a picture; a bad default cloth resource is refused with a message, not a crash.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 #include "avatar/DovinaWearable.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatar/tests/AvatarPicture.h"

@@ -12,7 +12,7 @@
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "manuscript/RenderTime.h"
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 #include "avatar/DovinaWearable.h"
 #include "avatar/DovinaWornPart.h"
 #include "avatar/tests/AvatarPicture.h"

@@ -1,5 +1,5 @@
 #include "avatar/DovinaDisposableAssetDecoder.h"
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "avatar/DovinaEye.h"
 #include "avatar/DovinaMakeupSet.h"
 #include "engine/Material.h"

@@ -1,5 +1,5 @@
-#include "avatar/DovinaExtraValue.h"
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaExtraValue.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

@@ -3,7 +3,7 @@
 // loader that waits.
 #include "avatar/DovinaContextBase.h"
 #include "avatar/DovinaInitializer.h"
-#include "avatar/FastKDTree.h"
+#include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"

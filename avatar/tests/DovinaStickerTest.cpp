@@ -1,9 +1,9 @@
 // Stickers: the "dPTs" record in and out of PNG bytes, posing the avatar, the cache keys, a
 // sticker of the synthetic avatar photographed and laid into its artwork, and the image that
 // follows its address.
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "avatar/CameraExtensions.h"
-#include "avatar/DovinaFile.h"
+#include "avatar/files/DovinaFile.h"
 #include "avatar/DovinaSticker.h"
 #include "avatar/DovinaStickerImage.h"
 #include "avatar/tests/AvatarPicture.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaMakeupSet.h"
 #include "avatar/DovinaTextureCustomizer.h"
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureWithChunk.h"

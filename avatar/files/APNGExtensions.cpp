@@ -1,4 +1,4 @@
-#include "avatar/APNGExtensions.h"
+#include "avatar/files/APNGExtensions.h"
 
 #include <algorithm>
 

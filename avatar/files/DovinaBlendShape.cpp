@@ -1,4 +1,4 @@
-#include "avatar/DovinaBlendShape.h"
+#include "avatar/files/DovinaBlendShape.h"
 
 #include "avatarclient/DovinaBlendShapeNames.h"
 #include "avatarclient/StringUtils.h"

@@ -2,7 +2,7 @@
 // PNG chunks (read, built, checksummed, written, found by type) and an animated PNG made from
 // textures. Private chunks of the kit ("rect", "mode", "dEYE", "dPTs") are read with GetChunk and
 // built with Chunk::Make. Every length read from bytes is bounded by the bytes left.
-#include "avatar/APNGExtensions.h"
+#include "avatar/files/APNGExtensions.h"
 
 #include <array>
 #include <cstdint>

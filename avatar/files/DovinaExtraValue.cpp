@@ -1,4 +1,4 @@
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 
 #include "engine/Log.h"
 #include "engine/Texture.h"

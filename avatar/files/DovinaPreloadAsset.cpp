@@ -1,4 +1,4 @@
-#include "avatar/DovinaPreloadAsset.h"
+#include "avatar/files/DovinaPreloadAsset.h"
 
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/DovinaMetadata.h"

@@ -2,7 +2,7 @@
 // What the kit reads from a worn-item template before wearing it: its extra values (from the
 // object's own "DovinaExtraValue" sprite) and the properties wearing it empties (its direct
 // children named "EXCLUDE_" and a property name or number, in any case).
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "avatarclient/IDovinaPreloadAsset.h"
 #include "engine/Ref.h"
 
