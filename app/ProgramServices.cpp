@@ -10,7 +10,7 @@
 #include "animation/actors/ActorAnimations.h"
 #include "avatar/DovinaBodyMaskShader.h"
 #include "avatar/DovinaDisposableAssetDecoder.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "avatar/files/DovinaPreloadAsset.h"
 #include "avatar/DovinaTextureMixerShader.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaBakedContext.h"
 
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "avatar/IDovinaModifierContext.h"

@@ -1,7 +1,7 @@
 #include "avatar/DovinaBlendShapeMask.h"
 
-#include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/body/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaBlendShapeMaskGraph.h"
 #include "avatar/DovinaContext.h"
 #include "engine/AnimationClip.h"

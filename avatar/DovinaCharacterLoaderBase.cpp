@@ -4,7 +4,7 @@
 #include "engine/Renderer.h"
 #include "avatar/DovinaBakedContext.h"
 #include "avatar/DovinaContext.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/RoutineExtensions.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

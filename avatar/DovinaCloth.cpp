@@ -1,6 +1,6 @@
 #include "avatar/DovinaCloth.h"
 
-#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/files/FastKDTree.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatarclient/DovinaMetadata.h"

@@ -1,9 +1,9 @@
 #include "avatar/DovinaContext.h"
 
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextParts.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaMakeupSet.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"

@@ -10,7 +10,7 @@
 #include "avatar/BoneStore.h"
 #include "avatar/DovinaContextBase.h"
 #include "avatar/DovinaDisposableScope.h"
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/body/DovinaHumanPose.h"
 #include "avatar/DovinaLODFlags.h"
 #include "avatar/IDovinaDeformable.h"
 #include "avatar/IDovinaHumanoidContext.h"

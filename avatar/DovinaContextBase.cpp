@@ -1,6 +1,6 @@
 #include "avatar/DovinaContextBase.h"
 
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "engine/Time.h"
 
 namespace qv {

@@ -1,11 +1,11 @@
 // The avatar context's customizers: one handler per property, run for the dirty properties of a
 // full update.
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextModifierOwner.h"
 #include "avatar/DovinaContextParts.h"
 #include "avatar/DovinaEye.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaMakeupSet.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaContextModifierOwner.h"
 
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
 #include "engine/Object.h"

@@ -2,7 +2,7 @@
 
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextModifierOwner.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
 #include "avatar/DovinaWearable.h"

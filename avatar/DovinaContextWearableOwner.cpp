@@ -1,7 +1,7 @@
 #include "avatar/DovinaContextWearableOwner.h"
 
 #include "avatar/DovinaContext.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "engine/Mesh.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The avatar context as its worn parts read it; the base body's tables are built from the body's
 // bones and mesh on first use.
-#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "engine/Ref.h"
 

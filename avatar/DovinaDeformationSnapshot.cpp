@@ -1,7 +1,7 @@
 #include "avatar/DovinaDeformationSnapshot.h"
 
 #include "avatar/DovinaContext.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/IDovinaModifierContext.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"

@@ -1,9 +1,9 @@
 #include "avatar/DovinaPlatformKit.h"
 
-#include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaPlatformCharacterLoader.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetBundleRequest.h"

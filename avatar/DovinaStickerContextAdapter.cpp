@@ -2,7 +2,7 @@
 
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaDeformationSnapshot.h"
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/body/DovinaHumanPose.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"

@@ -1,6 +1,6 @@
 #include "avatar/DovinaWearable.h"
 
-#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatar/SwingBone.h"

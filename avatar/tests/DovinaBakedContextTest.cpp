@@ -3,7 +3,7 @@
 // merges them at its end; destroying it leaves the manager.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaBakedContext.h"
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaBlendShapeMaskGraph.h"
 #include "engine/AnimationClip.h"

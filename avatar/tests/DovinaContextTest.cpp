@@ -3,7 +3,7 @@
 // own part; a failing asset keeps the old part and reports; a failing body falls back once. Two
 // contexts share one base model and each comes back from a capture scope as it was.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/files/DovinaBlendShape.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaBakedContext.h"

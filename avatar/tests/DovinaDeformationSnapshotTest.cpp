@@ -6,7 +6,7 @@
 #include "avatar/DovinaActorContext.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaDeformationSnapshot.h"
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/body/DovinaHumanPose.h"
 #include "avatar/DovinaModifierContext.h"
 #include "avatar/DovinaStickerContextAdapter.h"
 #include "engine/Animator.h"

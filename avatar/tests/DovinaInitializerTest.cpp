@@ -2,7 +2,7 @@
 // registry of contexts and its two passes per frame, and a failed internal archive reaching every
 // loader that waits.
 #include "avatar/DovinaContextBase.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetPump.h"

@@ -3,7 +3,7 @@
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaActorContext.h"
 #include "avatar/DovinaBakedContext.h"
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
 #include "avatar/DovinaContext.h"

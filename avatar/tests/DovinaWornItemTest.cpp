@@ -1,6 +1,6 @@
 // Worn items on the synthetic body: a garment without bones skinned from the body, a garment with
 // its own skeleton given the body's scale bones, the weight transfer, and the per-part morph offsets.
-#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/DovinaCloth.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaGlasses.h"

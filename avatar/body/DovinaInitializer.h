@@ -4,8 +4,8 @@
 // KD tree), and the registry of contexts, restored in the per-frame pass and updated in the
 // late-frame pass. A failed internal archive ends initialisation with a failure that every waiting
 // loader receives. Main thread only.
-#include "avatar/DovinaBaseResources.h"
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/body/DovinaBaseResources.h"
+#include "avatar/body/DovinaHumanPose.h"
 #include "avatarclient/DovinaPropertyFlag.h"
 #include "engine/Component.h"
 #include "engine/Mesh.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaBaseModelTables.h"
+#include "avatar/body/DovinaBaseModelTables.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One avatar's handle on its body: the shared model (counted per user) and the mesh its body
 // renderer shows, the shared mesh itself with a body-mask texture, else its own copy.
-#include "avatar/DovinaSharedBaseModel.h"
+#include "avatar/body/DovinaSharedBaseModel.h"
 
 #include "engine/Ref.h"
 #include "engine/Transform.h"

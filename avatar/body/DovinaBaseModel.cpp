@@ -1,4 +1,4 @@
-#include "avatar/DovinaBaseModel.h"
+#include "avatar/body/DovinaBaseModel.h"
 
 #include "avatar/DovinaModifierContext.h"
 #include "avatarclient/MeshExtensions.h"

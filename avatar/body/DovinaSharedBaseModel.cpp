@@ -1,9 +1,9 @@
-#include "avatar/DovinaSharedBaseModel.h"
+#include "avatar/body/DovinaSharedBaseModel.h"
 
 #include "avatar/files/DovinaBlendShape.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/DovinaModifierContext.h"
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaBlendShapeNames.h"

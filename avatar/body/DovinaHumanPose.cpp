@@ -1,4 +1,4 @@
-#include "avatar/DovinaHumanPose.h"
+#include "avatar/body/DovinaHumanPose.h"
 
 #include "engine/Object.h"
 #include "engine/Transform.h"

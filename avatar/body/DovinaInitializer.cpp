@@ -1,6 +1,6 @@
-#include "avatar/DovinaInitializer.h"
+#include "avatar/body/DovinaInitializer.h"
 
-#include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaContext.h"
 #include "avatar/DovinaContextBase.h"
 #include "avatar/files/FastKDTree.h"

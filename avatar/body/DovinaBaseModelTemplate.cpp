@@ -1,4 +1,4 @@
-#include "avatar/DovinaBaseModelTemplate.h"
+#include "avatar/body/DovinaBaseModelTemplate.h"
 
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatarclient/DovinaSpriteComponent.h"
