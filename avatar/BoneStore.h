@@ -4,7 +4,7 @@
 // still exists its recorded pose back. Scopes nest: an inner one gives back what it recorded and
 // leaves the outer one's record for the outer close.
 #include "avatar/BoneTransformStore.h"
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 
 #include <vector>
 

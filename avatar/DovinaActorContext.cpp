@@ -1,9 +1,9 @@
 #include "avatar/DovinaActorContext.h"
 
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/DovinaDeformationSnapshot.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Animator.h"
 

@@ -3,7 +3,7 @@
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Object.h"

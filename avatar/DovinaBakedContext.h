@@ -3,7 +3,7 @@
 // one skinned mesh with one renderer, and it is registered with the level-of-detail manager. At
 // the start of each full update the separate renderers come back, so the update works on them.
 // Main thread only.
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaContextCombiner.h"
 #include "avatar/IDovinaCombinerContext.h"
 #include "avatar/IDovinaLODManagedContext.h"

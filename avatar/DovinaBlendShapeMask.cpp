@@ -3,7 +3,7 @@
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaBlendShapeMaskGraph.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "engine/AnimationClip.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"

@@ -1,7 +1,7 @@
 #include "avatar/DovinaBlendShapeMaskComponent.h"
 
 #include "avatar/DovinaBlendShapeMask.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "engine/Object.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "avatar/DovinaCharacterCustomLoader.h"
 
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Log.h"

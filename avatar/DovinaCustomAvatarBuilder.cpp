@@ -1,6 +1,6 @@
 #include "avatar/DovinaCustomAvatarBuilder.h"
 
-#include "avatar/IDovinaHumanoidContext.h"
+#include "avatar/context/IDovinaHumanoidContext.h"
 #include "engine/Animator.h"
 
 #include <charconv>

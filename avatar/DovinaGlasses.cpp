@@ -1,6 +1,6 @@
 #include "avatar/DovinaGlasses.h"
 
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"

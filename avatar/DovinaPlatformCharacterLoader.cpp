@@ -1,7 +1,7 @@
 #include "avatar/DovinaPlatformCharacterLoader.h"
 
 #include "avatar/DovinaActorContext.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "engine/Object.h"
 
 namespace qv {

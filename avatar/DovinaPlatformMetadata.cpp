@@ -1,6 +1,6 @@
 #include "avatar/DovinaPlatformMetadata.h"
 
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // composed by the room shader into a square image that is laid into the camera's picture before
 // the scene is drawn (and can sit on a mesh of the object). It follows the metadata and can fit
 // itself and the avatar to a camera. Main thread only.
-#include "avatar/IDovinaMetadataContext.h"
+#include "avatar/context/IDovinaMetadataContext.h"
 #include "avatarclient/DovinaPropertyFlag.h"
 #include "avatarclient/DovinaSystemGrade.h"
 #include "engine/Color.h"

@@ -1,7 +1,7 @@
 #include "avatar/DovinaStickerContextAdapter.h"
 
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaDeformationSnapshot.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/body/DovinaHumanPose.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"

@@ -1,7 +1,7 @@
 #include "avatar/DovinaWearable.h"
 
 #include "avatar/body/DovinaBaseModelTables.h"
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "avatar/IDovinaWearableContext.h"
 #include "avatar/SwingBone.h"
 #include "avatarclient/DovinaMetadata.h"

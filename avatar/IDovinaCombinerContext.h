@@ -2,7 +2,7 @@
 // What the mesh combiner needs of an avatar context: its body and worn-item renderers, its
 // animation component and bones, its registry switch, the base model's blend-shape names and the
 // modifier context's expression cache. The avatar context implements it.
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 
 #include <string>
 #include <unordered_map>

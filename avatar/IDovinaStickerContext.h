@@ -2,9 +2,9 @@
 // What a sticker needs of an avatar context to pose and photograph it: its transforms, its shown
 // renderer, its face, its humanoid pose, a snapshot of its head and its capture scope. The avatar
 // context implements it.
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 #include "avatar/DovinaStickerPose.h"
-#include "avatar/IDovinaMetadataContext.h"
+#include "avatar/context/IDovinaMetadataContext.h"
 #include "avatarclient/DovinaMetadata.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // every bone in the reference pose; closing puts bones and root back. Stores nest: each Dispose
 // closes the innermost open one.
 #include "avatar/BoneStore.h"
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 #include "engine/Quaternion.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"

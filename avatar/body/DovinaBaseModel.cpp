@@ -1,6 +1,6 @@
 #include "avatar/body/DovinaBaseModel.h"
 
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/Mesh.h"
 

@@ -1,8 +1,8 @@
 #include "avatar/body/DovinaInitializer.h"
 
 #include "avatar/body/DovinaBaseModelTemplate.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaContextBase.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaContextBase.h"
 #include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetBundleRequest.h"

@@ -2,7 +2,7 @@
 
 #include "avatar/files/DovinaBlendShape.h"
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"

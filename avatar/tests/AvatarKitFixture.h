@@ -1,7 +1,7 @@
 #pragma once
 // A scene with the avatar kit ready to start: the synthetic body's base-model resources, its
 // default clothes and an internal archive in a scratch folder, the kit's routine pump, and a frame stepper.
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/body/DovinaSharedBaseModel.h"
 #include "avatarclient/AssetBundleRef.h"

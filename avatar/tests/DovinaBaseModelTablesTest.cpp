@@ -3,7 +3,7 @@
 // the internal archive's shaders paired onto the body, and the context it makes on request. The
 // shipped resources are the synthetic body's own.
 #include "avatar/body/DovinaBaseModelTemplate.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaTextureMixerShader.h"
 #include "AvatarKitFixture.h"

@@ -11,7 +11,7 @@
 #include "avatar/DovinaCharacterLoader.h"
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaDisposableAssetDecoder.h"
 #include "avatar/DovinaEye.h"

@@ -4,10 +4,10 @@
 // modifier bookkeeping are as they were, value by value.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaActorContext.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaDeformationSnapshot.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/body/DovinaHumanPose.h"
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "avatar/DovinaStickerContextAdapter.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"

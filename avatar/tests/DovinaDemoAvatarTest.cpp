@@ -7,7 +7,7 @@
 #include "animation/RotationChannel.h"
 #include "animation/actors/FacialAnimation.h"
 #include "animation/actors/FacialAnimationClip.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"

@@ -1,7 +1,7 @@
 // The avatar initializer: the internal archive and the body's KD tree from the synthetic body, the
 // registry of contexts and its two passes per frame, and a failed internal archive reaching every
 // loader that waits.
-#include "avatar/DovinaContextBase.h"
+#include "avatar/context/DovinaContextBase.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"

@@ -6,7 +6,7 @@
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/DovinaBlendShapeMask.h"
 #include "avatar/DovinaContextLODManager.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"

@@ -2,8 +2,8 @@
 // worn-item seam, so a garment follows the posed body.
 #include "AvatarKitFixture.h"
 #include "avatar/DovinaCloth.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaContextParts.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaContextParts.h"
 #include "avatar/DovinaGlasses.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/files/DovinaPreloadAsset.h"

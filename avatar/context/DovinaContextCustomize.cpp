@@ -1,13 +1,13 @@
 // The avatar context's customizers: one handler per property, run for the dirty properties of a
 // full update.
 #include "avatar/body/DovinaBaseModel.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaContextModifierOwner.h"
-#include "avatar/DovinaContextParts.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaContextModifierOwner.h"
+#include "avatar/context/DovinaContextParts.h"
 #include "avatar/DovinaEye.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaMakeupSet.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
 #include "avatarclient/MaterialExtensions.h"

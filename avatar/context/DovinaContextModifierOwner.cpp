@@ -1,7 +1,7 @@
-#include "avatar/DovinaContextModifierOwner.h"
+#include "avatar/context/DovinaContextModifierOwner.h"
 
 #include "avatar/body/DovinaBaseModel.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

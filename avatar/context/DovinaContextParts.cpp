@@ -1,13 +1,13 @@
-#include "avatar/DovinaContextParts.h"
+#include "avatar/context/DovinaContextParts.h"
 
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaContextModifierOwner.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaContextModifierOwner.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 #include "avatar/DovinaTextureCustomizer.h"
 #include "avatar/DovinaWearable.h"
 #include "avatar/DovinaWornPart.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "avatar/IDovinaTextureCustomizer.h"
 #include "engine/Object.h"
 

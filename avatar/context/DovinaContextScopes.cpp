@@ -1,8 +1,8 @@
 // The avatar context's pose scopes and captures.
 #include "avatar/AnimatorStore.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaDeformationSnapshot.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "avatar/SwingBone.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"

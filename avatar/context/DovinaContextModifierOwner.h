@@ -1,6 +1,6 @@
 #pragma once
 // The avatar context as the modifier context reads it.
-#include "avatar/IDovinaModifierContextOwner.h"
+#include "avatar/context/IDovinaModifierContextOwner.h"
 #include "engine/Ref.h"
 
 namespace qv {

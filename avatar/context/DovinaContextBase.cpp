@@ -1,4 +1,4 @@
-#include "avatar/DovinaContextBase.h"
+#include "avatar/context/DovinaContextBase.h"
 
 #include "avatar/body/DovinaInitializer.h"
 #include "engine/Time.h"

@@ -1,8 +1,8 @@
-#include "avatar/DovinaDeformationSnapshot.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
 
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"

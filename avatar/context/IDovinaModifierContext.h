@@ -3,7 +3,7 @@
 // followers, the body mask), in the order of its update cycle: restored early in each frame,
 // begun, fed and executed inside a full update, executed with recording late in each frame. The
 // modifier context implements it; DovinaContextParts makes it.
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 #include "avatarclient/DovinaModifierExpression.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 // body mask (body vertices hidden under worn items) and bakes the body's current vertices for the
 // items that need them. Transforms and renderers are held through weak handles. Main thread only.
 #include "avatar/DovinaBlendShapeExpressionCache.h"
-#include "avatar/DovinaDisposableScope.h"
-#include "avatar/IDovinaModifierContext.h"
+#include "avatar/context/DovinaDisposableScope.h"
+#include "avatar/context/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"
 #include "engine/Matrix4x4.h"

@@ -1,6 +1,6 @@
-#include "avatar/DovinaContextWearableOwner.h"
+#include "avatar/context/DovinaContextWearableOwner.h"
 
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "engine/Mesh.h"
 #include "engine/Renderer.h"

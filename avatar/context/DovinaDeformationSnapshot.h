@@ -4,7 +4,7 @@
 // pose or in its current animation state, the modifications applied. Dispose (or the destructor)
 // gives back the culling mode, the bookkeeping, the root and the recorded bones. It also finds
 // the posed humanoid bones and skins single base-body vertices by them. Main thread only.
-#include "avatar/DovinaDisposableScope.h"
+#include "avatar/context/DovinaDisposableScope.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Matrix4x4.h"

@@ -1,7 +1,7 @@
-#include "avatar/DovinaModifierContext.h"
+#include "avatar/context/DovinaModifierContext.h"
 
 #include "avatar/IDovinaDeformable.h"
-#include "avatar/IDovinaModifierContextOwner.h"
+#include "avatar/context/IDovinaModifierContextOwner.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
