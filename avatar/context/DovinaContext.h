@@ -12,7 +12,7 @@
 #include "avatar/context/DovinaDisposableScope.h"
 #include "avatar/body/DovinaHumanPose.h"
 #include "avatar/DovinaLODFlags.h"
-#include "avatar/IDovinaDeformable.h"
+#include "avatar/wearables/IDovinaDeformable.h"
 #include "avatar/context/IDovinaHumanoidContext.h"
 #include "avatar/IDovinaLODContext.h"
 #include "avatar/RootBoneStore.h"

@@ -3,8 +3,8 @@
 // items of each kind. The one place that names their classes, so a context can be built and
 // tested before all of them exist: without a modifier context or texture customizer the context
 // skips what they do. Worn items are DovinaWornPart components driving the deforming kinds.
-#include "avatar/IDovinaDeformable.h"
-#include "avatar/WearableTarget.h"
+#include "avatar/wearables/IDovinaDeformable.h"
+#include "avatar/wearables/WearableTarget.h"
 
 #include <memory>
 #include <string>

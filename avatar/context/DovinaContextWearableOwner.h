@@ -2,7 +2,7 @@
 // The avatar context as its worn parts read it; the base body's tables are built from the body's
 // bones and mesh on first use.
 #include "avatar/body/DovinaBaseModelTables.h"
-#include "avatar/IDovinaWearableContext.h"
+#include "avatar/wearables/IDovinaWearableContext.h"
 #include "engine/Ref.h"
 
 #include <optional>

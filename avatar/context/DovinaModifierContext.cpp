@@ -1,6 +1,6 @@
 #include "avatar/context/DovinaModifierContext.h"
 
-#include "avatar/IDovinaDeformable.h"
+#include "avatar/wearables/IDovinaDeformable.h"
 #include "avatar/context/IDovinaModifierContextOwner.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

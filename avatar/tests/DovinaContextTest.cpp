@@ -15,7 +15,7 @@
 #include "avatar/DovinaCustomAvatarBuilder.h"
 #include "avatar/DovinaDisposableAssetDecoder.h"
 #include "avatar/DovinaEye.h"
-#include "avatar/DovinaWornPart.h"
+#include "avatar/wearables/DovinaWornPart.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/DovinaService.h"

@@ -3,8 +3,8 @@
 // pose and show in a picture; a bad default cloth resource is refused with a message, not a crash.
 #include "AvatarKitFixture.h"
 #include "avatar/files/DovinaPreloadAsset.h"
-#include "avatar/DovinaWearable.h"
-#include "avatar/DovinaWornPart.h"
+#include "avatar/wearables/DovinaWearable.h"
+#include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"

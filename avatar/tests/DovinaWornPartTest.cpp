@@ -1,14 +1,14 @@
 // Worn parts on a live avatar context of the synthetic body: the context wears them through its
 // worn-item seam, so a garment follows the posed body.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaCloth.h"
+#include "avatar/wearables/DovinaCloth.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaContextParts.h"
-#include "avatar/DovinaGlasses.h"
+#include "avatar/wearables/DovinaGlasses.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/files/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaSpriteComponent.h"
-#include "avatar/DovinaWornPart.h"
+#include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/SwingBone.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"

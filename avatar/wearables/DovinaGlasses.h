@@ -2,7 +2,7 @@
 // Glasses: headwear whose anchors (transforms named "...center", "...leftear", "...rightear") sit on
 // the nose bridge and the ears of the body after every update, the frame scaled by half the
 // relative difference between the head's width and its own.
-#include "avatar/DovinaHeadwear.h"
+#include "avatar/wearables/DovinaHeadwear.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 // deformed body surface, with the per-item translate and scale. The morph offsets are the part's
 // own copy: the template's extra values, shared by every item made from it, stay as they are.
 // The renderer and bones are held through weak handles. Main thread only.
-#include "avatar/DovinaDeformable.h"
+#include "avatar/wearables/DovinaDeformable.h"
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatar/WearableTarget.h"
+#include "avatar/wearables/WearableTarget.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaModifierExpression.h"
 #include "engine/Color.h"

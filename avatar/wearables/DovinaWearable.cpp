@@ -1,8 +1,8 @@
-#include "avatar/DovinaWearable.h"
+#include "avatar/wearables/DovinaWearable.h"
 
 #include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/context/DovinaModifierContext.h"
-#include "avatar/IDovinaWearableContext.h"
+#include "avatar/wearables/IDovinaWearableContext.h"
 #include "avatar/SwingBone.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"

@@ -5,7 +5,7 @@
 // scale deformations. A vertex without a body vertex within the bound keeps its own weights and
 // the transfer goes on with the next; transferred weights blend with the garment's own by nearness
 // and always sum to one.
-#include "avatar/DovinaWearable.h"
+#include "avatar/wearables/DovinaWearable.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Mesh.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Items worn on the head: bound to the body's bones like any worn part, never rigged from the body
 // and never morphed onto it.
-#include "avatar/DovinaWearable.h"
+#include "avatar/wearables/DovinaWearable.h"
 
 namespace qv {
 

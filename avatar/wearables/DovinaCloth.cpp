@@ -1,8 +1,8 @@
-#include "avatar/DovinaCloth.h"
+#include "avatar/wearables/DovinaCloth.h"
 
 #include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/files/FastKDTree.h"
-#include "avatar/IDovinaWearableContext.h"
+#include "avatar/wearables/IDovinaWearableContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

@@ -5,7 +5,7 @@
 // mesh does nothing and is tried again at the next update. The main part lists the later parts
 // and disposes them with it.
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatar/IDovinaDeformable.h"
+#include "avatar/wearables/IDovinaDeformable.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 

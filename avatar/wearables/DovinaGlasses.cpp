@@ -1,4 +1,4 @@
-#include "avatar/DovinaGlasses.h"
+#include "avatar/wearables/DovinaGlasses.h"
 
 #include "avatar/context/DovinaModifierContext.h"
 #include "engine/Object.h"

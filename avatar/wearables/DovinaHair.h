@@ -1,6 +1,6 @@
 #pragma once
 // Hair: headwear whose materials are its own copies, coloured with the hair colour.
-#include "avatar/DovinaHeadwear.h"
+#include "avatar/wearables/DovinaHeadwear.h"
 
 namespace qv {
 
