@@ -2,7 +2,7 @@
 
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"

@@ -4,11 +4,11 @@
 #include "avatar/context/DovinaContextModifierOwner.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/context/DovinaModifierContext.h"
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 #include "avatar/wearables/DovinaWearable.h"
 #include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/context/IDovinaModifierContext.h"
-#include "avatar/IDovinaTextureCustomizer.h"
+#include "avatar/textures/IDovinaTextureCustomizer.h"
 #include "engine/Object.h"
 
 namespace qv {

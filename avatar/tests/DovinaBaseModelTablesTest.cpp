@@ -5,7 +5,7 @@
 #include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/DovinaTextureMixerShader.h"
+#include "avatar/textures/DovinaTextureMixerShader.h"
 #include "AvatarKitFixture.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"

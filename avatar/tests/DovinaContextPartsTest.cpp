@@ -4,7 +4,7 @@
 #include "AvatarKitFixture.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaModifierContext.h"
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 #include "engine/Graphics.h"
 #include "engine/Material.h"
 #include "engine/Object.h"

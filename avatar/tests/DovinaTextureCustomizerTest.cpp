@@ -1,5 +1,5 @@
-#include "avatar/DovinaMakeupSet.h"
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/textures/DovinaMakeupSet.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 #include "avatar/files/APNGEncoder.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"

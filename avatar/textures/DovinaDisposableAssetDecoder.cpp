@@ -1,7 +1,7 @@
-#include "avatar/DovinaDisposableAssetDecoder.h"
+#include "avatar/textures/DovinaDisposableAssetDecoder.h"
 
-#include "avatar/DovinaEye.h"
-#include "avatar/DovinaMakeupSet.h"
+#include "avatar/textures/DovinaEye.h"
+#include "avatar/textures/DovinaMakeupSet.h"
 #include "engine/Material.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaTextureMixerShader.h"
+#include "avatar/textures/DovinaTextureMixerShader.h"
 
 #include "engine/Shader.h"
 

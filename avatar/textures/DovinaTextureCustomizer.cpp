@@ -1,8 +1,8 @@
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 
-#include "avatar/DovinaBodyMaskShader.h"
-#include "avatar/DovinaMakeupSet.h"
-#include "avatar/DovinaTextureMixerShader.h"
+#include "avatar/textures/DovinaBodyMaskShader.h"
+#include "avatar/textures/DovinaMakeupSet.h"
+#include "avatar/textures/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureWithChunk.h"

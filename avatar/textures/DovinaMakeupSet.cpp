@@ -1,4 +1,4 @@
-#include "avatar/DovinaMakeupSet.h"
+#include "avatar/textures/DovinaMakeupSet.h"
 
 #include "avatarclient/DovinaEditablePropertyAttribute.h"
 #include "engine/Log.h"

@@ -5,7 +5,7 @@
 // blend modes on the GPU (DovinaTextureMixerShader). It also draws the body mask, a single-channel
 // texture where triangles hidden under worn items are black. Main thread only, where rendering
 // commands may be issued.
-#include "avatar/IDovinaTextureCustomizer.h"
+#include "avatar/textures/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependencyItem.h"
 #include "avatarclient/DovinaPropertyFlag.h"
 #include "avatarclient/DovinaPropertyFlagMap.h"

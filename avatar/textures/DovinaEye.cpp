@@ -1,4 +1,4 @@
-#include "avatar/DovinaEye.h"
+#include "avatar/textures/DovinaEye.h"
 
 #include "engine/JsonParse.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaBodyMaskShader.h"
+#include "avatar/textures/DovinaBodyMaskShader.h"
 
 #include "engine/Shader.h"
 
