@@ -1,7 +1,7 @@
 #include "avatar/DovinaActorContext.h"
 
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/context/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"

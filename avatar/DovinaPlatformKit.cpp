@@ -2,7 +2,7 @@
 
 #include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/DovinaContextLODManager.h"
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/DovinaPlatformCharacterLoader.h"
 #include "avatarclient/AssetBundleRef.h"

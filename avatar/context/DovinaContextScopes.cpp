@@ -3,7 +3,7 @@
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/context/IDovinaModifierContext.h"
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

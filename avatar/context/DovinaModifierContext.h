@@ -5,7 +5,7 @@
 // next frame can put it back (Restore) before the changes are applied again. It also collects the
 // body mask (body vertices hidden under worn items) and bakes the body's current vertices for the
 // items that need them. Transforms and renderers are held through weak handles. Main thread only.
-#include "avatar/DovinaBlendShapeExpressionCache.h"
+#include "avatar/motion/DovinaBlendShapeExpressionCache.h"
 #include "avatar/context/DovinaDisposableScope.h"
 #include "avatar/context/IDovinaModifierContext.h"
 #include "avatarclient/DovinaMetadata.h"

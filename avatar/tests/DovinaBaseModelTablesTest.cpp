@@ -4,7 +4,7 @@
 // shipped resources are the synthetic body's own.
 #include "avatar/body/DovinaBaseModelTemplate.h"
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/textures/DovinaTextureMixerShader.h"
 #include "AvatarKitFixture.h"
 #include "engine/Animator.h"

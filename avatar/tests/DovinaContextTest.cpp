@@ -12,7 +12,7 @@
 #include "avatar/DovinaCharacterHashLoader.h"
 #include "avatar/DovinaCharacterMetadataLoader.h"
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/textures/DovinaDisposableAssetDecoder.h"
 #include "avatar/textures/DovinaEye.h"
 #include "avatar/wearables/DovinaWornPart.h"

@@ -9,7 +9,7 @@
 #include "avatar/files/DovinaPreloadAsset.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatar/wearables/DovinaWornPart.h"
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

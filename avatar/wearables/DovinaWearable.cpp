@@ -3,7 +3,7 @@
 #include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/context/DovinaModifierContext.h"
 #include "avatar/wearables/IDovinaWearableContext.h"
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 
 #include "avatar/context/IDovinaHumanoidContext.h"
 #include "engine/Animator.h"

@@ -5,7 +5,7 @@
 // hierarchy on one thread in slot order, and waits for it, so no other main-thread work runs while
 // worker threads move transforms. Frames shorter than 0.008 s skip the step. One per process, on the
 // object "SwingBones"; once destroyed none is made again. Main thread only.
-#include "avatar/SwingBoneProcessingJob.h"
+#include "avatar/motion/SwingBoneProcessingJob.h"
 #include "engine/Component.h"
 #include "engine/JobPool.h"
 #include "engine/Ref.h"

@@ -4,8 +4,8 @@
 // bones further down, which move by their own component. Registered with the process's
 // SwingBoneProcessor while enabled. Main thread only.
 #include "avatar/IDovinaLODContext.h"
-#include "avatar/SwingBoneNode.h"
-#include "avatar/SwingBoneTask.h"
+#include "avatar/motion/SwingBoneNode.h"
+#include "avatar/motion/SwingBoneTask.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 

@@ -1,6 +1,6 @@
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 
-#include "avatar/SwingBoneProcessor.h"
+#include "avatar/motion/SwingBoneProcessor.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
 

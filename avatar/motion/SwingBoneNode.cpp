@@ -1,6 +1,6 @@
-#include "avatar/SwingBoneNode.h"
+#include "avatar/motion/SwingBoneNode.h"
 
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 #include "engine/Transform.h"
 
 #include <charconv>

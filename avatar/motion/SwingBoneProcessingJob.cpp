@@ -1,4 +1,4 @@
-#include "avatar/SwingBoneProcessingJob.h"
+#include "avatar/motion/SwingBoneProcessingJob.h"
 
 #include "engine/Transform.h"
 

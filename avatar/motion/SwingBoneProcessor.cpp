@@ -1,6 +1,6 @@
-#include "avatar/SwingBoneProcessor.h"
+#include "avatar/motion/SwingBoneProcessor.h"
 
-#include "avatar/SwingBone.h"
+#include "avatar/motion/SwingBone.h"
 #include "engine/Log.h"
 #include "engine/Mathf.h"
 #include "engine/Object.h"
