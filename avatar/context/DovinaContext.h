@@ -6,8 +6,8 @@
 // modifiers, inside the root-bone scope. The customizers (worn items, makeup, makeup set, eyelash,
 // eye lens, base body, colour dependencies) are in DovinaContextCustomize.cpp, the scopes and
 // captures in DovinaContextScopes.cpp. Main thread only.
-#include "avatar/AnimatorStore.h"
-#include "avatar/BoneStore.h"
+#include "avatar/stores/AnimatorStore.h"
+#include "avatar/stores/BoneStore.h"
 #include "avatar/context/DovinaContextBase.h"
 #include "avatar/context/DovinaDisposableScope.h"
 #include "avatar/body/DovinaHumanPose.h"
@@ -15,7 +15,7 @@
 #include "avatar/wearables/IDovinaDeformable.h"
 #include "avatar/context/IDovinaHumanoidContext.h"
 #include "avatar/IDovinaLODContext.h"
-#include "avatar/RootBoneStore.h"
+#include "avatar/stores/RootBoneStore.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureQuality.h"
 

@@ -1,5 +1,5 @@
 // The avatar context's pose scopes and captures.
-#include "avatar/AnimatorStore.h"
+#include "avatar/stores/AnimatorStore.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/context/IDovinaModifierContext.h"

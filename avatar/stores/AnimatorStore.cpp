@@ -1,4 +1,4 @@
-#include "avatar/AnimatorStore.h"
+#include "avatar/stores/AnimatorStore.h"
 
 #include "engine/AnimatorController.h"
 

@@ -1,4 +1,4 @@
-#include "avatar/TransformStore.h"
+#include "avatar/stores/TransformStore.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A transform store over a camera's transform that also records its viewport and background.
-#include "avatar/TransformStore.h"
+#include "avatar/stores/TransformStore.h"
 #include "engine/Camera.h"
 #include "engine/Color.h"
 #include "engine/Rect.h"

@@ -3,7 +3,7 @@
 // bone's local pose and sets the reference pose; closing the scope (Restore) gives each bone that
 // still exists its recorded pose back. Scopes nest: an inner one gives back what it recorded and
 // leaves the outer one's record for the outer close.
-#include "avatar/BoneTransformStore.h"
+#include "avatar/stores/BoneTransformStore.h"
 #include "avatar/context/DovinaDisposableScope.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "avatar/BoneStore.h"
+#include "avatar/stores/BoneStore.h"
 
 #include "engine/Renderer.h"
 

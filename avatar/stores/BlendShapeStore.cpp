@@ -1,4 +1,4 @@
-#include "avatar/BlendShapeStore.h"
+#include "avatar/stores/BlendShapeStore.h"
 
 #include "engine/Mesh.h"
 

@@ -1,4 +1,4 @@
-#include "avatar/RootBoneStore.h"
+#include "avatar/stores/RootBoneStore.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // The avatar root for one operation: at the world origin, unrotated, at unit world scale, with
 // every bone in the reference pose; closing puts bones and root back. Stores nest: each Dispose
 // closes the innermost open one.
-#include "avatar/BoneStore.h"
+#include "avatar/stores/BoneStore.h"
 #include "avatar/context/DovinaDisposableScope.h"
 #include "engine/Quaternion.h"
 #include "engine/Ref.h"

@@ -1,4 +1,4 @@
-#include "avatar/CameraStateStore.h"
+#include "avatar/stores/CameraStateStore.h"
 
 namespace qv {
 
