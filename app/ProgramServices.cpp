@@ -11,7 +11,7 @@
 #include "avatar/textures/DovinaBodyMaskShader.h"
 #include "avatar/textures/DovinaDisposableAssetDecoder.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 #include "avatar/files/DovinaPreloadAsset.h"
 #include "avatar/textures/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetPump.h"

@@ -3,7 +3,7 @@
 // modifications applied; once disposed every bone, the root, the animation component and the
 // modifier bookkeeping are as they were, value by value.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaActorContext.h"
+#include "avatar/loaders/DovinaActorContext.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/body/DovinaHumanPose.h"

@@ -3,12 +3,12 @@
 // colour over the torso and follows the body's pose; as a film actor its lip sync opens its mouth
 // through the body's face shapes, which the picture of its face shows.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaCharacterHashLoader.h"
+#include "avatar/loaders/DovinaCharacterHashLoader.h"
 #include "animation/RotationChannel.h"
 #include "animation/actors/FacialAnimation.h"
 #include "animation/actors/FacialAnimationClip.h"
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "manuscript/RenderTime.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The live avatar as the characters subsystem's actor drives it: a component beside the avatar
 // context, forwarding to it.
-#include "avatar/DovinaPlatformMetadata.h"
+#include "avatar/loaders/DovinaPlatformMetadata.h"
 #include "characters/dovina/IDovinaContext.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"

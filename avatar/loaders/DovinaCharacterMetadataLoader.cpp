@@ -1,4 +1,4 @@
-#include "avatar/DovinaCharacterMetadataLoader.h"
+#include "avatar/loaders/DovinaCharacterMetadataLoader.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "avatar/DovinaPlatformCharacterLoader.h"
+#include "avatar/loaders/DovinaPlatformCharacterLoader.h"
 
-#include "avatar/DovinaActorContext.h"
+#include "avatar/loaders/DovinaActorContext.h"
 #include "avatar/context/DovinaContext.h"
 #include "engine/Object.h"
 

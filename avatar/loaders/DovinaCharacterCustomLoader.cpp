@@ -1,7 +1,7 @@
-#include "avatar/DovinaCharacterCustomLoader.h"
+#include "avatar/loaders/DovinaCharacterCustomLoader.h"
 
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"

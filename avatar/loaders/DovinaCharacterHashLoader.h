@@ -1,7 +1,7 @@
 #pragma once
 // A loader whose metadata is the platform's answer for a hash: the "character" member of the
 // user endpoint's JSON document.
-#include "avatar/DovinaCharacterLoaderBase.h"
+#include "avatar/loaders/DovinaCharacterLoaderBase.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The metadata loader as the characters subsystem's actor sees it: its events replaceable, its
 // context the actor's view of the live avatar.
-#include "avatar/DovinaCharacterMetadataLoader.h"
+#include "avatar/loaders/DovinaCharacterMetadataLoader.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"
 #include "engine/Ref.h"
 

@@ -2,8 +2,8 @@
 // A loader for hand-made avatars: its description comes from a provider, else from the
 // platform's answer for its hash, else it is empty; listed properties then follow their asset and
 // colour each frame, and a changed provider or deformation text is applied as it changes.
-#include "avatar/DovinaCharacterLoaderBase.h"
-#include "avatar/DovinaCustomMetadataProvider.h"
+#include "avatar/loaders/DovinaCharacterLoaderBase.h"
+#include "avatar/loaders/DovinaCustomMetadataProvider.h"
 
 #include <memory>
 #include <optional>

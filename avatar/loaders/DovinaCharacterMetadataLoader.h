@@ -1,6 +1,6 @@
 #pragma once
 // The loader the avatar actors use: its metadata is set by its owner before it starts.
-#include "avatar/DovinaCharacterLoaderBase.h"
+#include "avatar/loaders/DovinaCharacterLoaderBase.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "avatar/DovinaPlatformMetadata.h"
+#include "avatar/loaders/DovinaPlatformMetadata.h"
 
 #include "avatar/context/DovinaContext.h"
 

@@ -1,6 +1,6 @@
-#include "avatar/DovinaCustomMetadataProvider.h"
+#include "avatar/loaders/DovinaCustomMetadataProvider.h"
 
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 
 #include "avatarclient/DovinaAssetCache.h"
 #include "avatarclient/DovinaService.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaCharacterLoaderBase.h"
+#include "avatar/loaders/DovinaCharacterLoaderBase.h"
 
 // The baked context's header reads renderers through handles it only declares.
 #include "engine/Renderer.h"

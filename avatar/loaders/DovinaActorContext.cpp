@@ -1,4 +1,4 @@
-#include "avatar/DovinaActorContext.h"
+#include "avatar/loaders/DovinaActorContext.h"
 
 #include "avatar/context/DovinaContext.h"
 #include "avatar/motion/DovinaCustomAvatarBuilder.h"

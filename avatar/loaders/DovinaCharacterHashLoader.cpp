@@ -1,6 +1,6 @@
-#include "avatar/DovinaCharacterHashLoader.h"
+#include "avatar/loaders/DovinaCharacterHashLoader.h"
 
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
 #include "engine/JsonParse.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The plain loader: its metadata comes from a provider, none without one.
-#include "avatar/DovinaCharacterLoaderBase.h"
-#include "avatar/DovinaCustomMetadataProvider.h"
+#include "avatar/loaders/DovinaCharacterLoaderBase.h"
+#include "avatar/loaders/DovinaCustomMetadataProvider.h"
 
 #include <memory>
 

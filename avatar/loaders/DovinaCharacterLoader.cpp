@@ -1,4 +1,4 @@
-#include "avatar/DovinaCharacterLoader.h"
+#include "avatar/loaders/DovinaCharacterLoader.h"
 
 namespace qv {
 
