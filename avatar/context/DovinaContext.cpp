@@ -1,7 +1,7 @@
 #include "avatar/context/DovinaContext.h"
 
 #include "avatar/body/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
 #include "avatar/context/DovinaContextParts.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/textures/DovinaMakeupSet.h"

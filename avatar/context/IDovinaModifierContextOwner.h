@@ -1,7 +1,7 @@
 #pragma once
 // What the modifier context reads of the avatar context that owns it; the avatar context
 // implements it.
-#include "avatar/DovinaLODFlags.h"
+#include "avatar/periphery/DovinaLODFlags.h"
 #include "engine/Vector2.h"
 
 #include <cstdint>

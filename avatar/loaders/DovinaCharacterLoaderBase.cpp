@@ -2,7 +2,7 @@
 
 // The baked context's header reads renderers through handles it only declares.
 #include "engine/Renderer.h"
-#include "avatar/DovinaBakedContext.h"
+#include "avatar/periphery/DovinaBakedContext.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/RoutineExtensions.h"

@@ -1,7 +1,7 @@
 #include "avatar/loaders/DovinaPlatformKit.h"
 
 #include "avatar/body/DovinaBaseModelTemplate.h"
-#include "avatar/DovinaContextLODManager.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
 #include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/loaders/DovinaPlatformCharacterLoader.h"

@@ -3,7 +3,7 @@
 // whose name contains "_physics" owns that bone and every bone below it, less the subtrees of swing
 // bones further down, which move by their own component. Registered with the process's
 // SwingBoneProcessor while enabled. Main thread only.
-#include "avatar/IDovinaLODContext.h"
+#include "avatar/periphery/IDovinaLODContext.h"
 #include "avatar/motion/SwingBoneNode.h"
 #include "avatar/motion/SwingBoneTask.h"
 #include "engine/Component.h"

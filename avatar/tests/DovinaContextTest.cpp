@@ -6,7 +6,7 @@
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/files/DovinaBlendShape.h"
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatar/DovinaBakedContext.h"
+#include "avatar/periphery/DovinaBakedContext.h"
 #include "avatar/loaders/DovinaCharacterCustomLoader.h"
 #include "avatar/loaders/DovinaCharacterLoader.h"
 #include "avatar/loaders/DovinaCharacterHashLoader.h"

@@ -8,7 +8,7 @@
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/body/DovinaHumanPose.h"
 #include "avatar/context/DovinaModifierContext.h"
-#include "avatar/DovinaStickerContextAdapter.h"
+#include "avatar/periphery/DovinaStickerContextAdapter.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Json.h"

@@ -2,10 +2,10 @@
 // definition becomes a film actor on the synthetic body, through the actor's own steps.
 #include "AvatarKitFixture.h"
 #include "avatar/loaders/DovinaActorContext.h"
-#include "avatar/DovinaBakedContext.h"
+#include "avatar/periphery/DovinaBakedContext.h"
 #include "avatar/body/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShapeMask.h"
-#include "avatar/DovinaContextLODManager.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/loaders/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"

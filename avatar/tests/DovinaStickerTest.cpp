@@ -2,10 +2,10 @@
 // sticker of the synthetic avatar photographed and laid into its artwork, and the image that
 // follows its address.
 #include "avatar/files/APNGEncoder.h"
-#include "avatar/CameraExtensions.h"
+#include "avatar/periphery/CameraExtensions.h"
 #include "avatar/files/DovinaFile.h"
-#include "avatar/DovinaSticker.h"
-#include "avatar/DovinaStickerImage.h"
+#include "avatar/periphery/DovinaSticker.h"
+#include "avatar/periphery/DovinaStickerImage.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/SyntheticAvatarRig.h"
 #include "avatarclient/DovinaAssetRequest.h"

@@ -4,9 +4,9 @@
 // what they do to it.
 #include "avatar/stores/BlendShapeStore.h"
 #include "avatar/stores/BoneStore.h"
-#include "avatar/IDovinaCombinerContext.h"
-#include "avatar/IDovinaLODManagedContext.h"
-#include "avatar/IDovinaStickerContext.h"
+#include "avatar/periphery/IDovinaCombinerContext.h"
+#include "avatar/periphery/IDovinaLODManagedContext.h"
+#include "avatar/periphery/IDovinaStickerContext.h"
 #include "avatarclient/DovinaMetadata.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaKitShaders.h"
+#include "avatar/periphery/DovinaKitShaders.h"
 
 #include "engine/Shader.h"
 

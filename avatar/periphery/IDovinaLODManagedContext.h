@@ -2,7 +2,7 @@
 // What the level-of-detail manager needs of an avatar context besides its flags: where its head
 // is, the renderers whose skinning it lightens, and its blend-shape mask. The avatar context
 // implements it.
-#include "avatar/DovinaLODFlags.h"
+#include "avatar/periphery/DovinaLODFlags.h"
 
 namespace engine {
 class SkinnedMeshRenderer;

@@ -1,6 +1,6 @@
 #pragma once
 // Decides, once per late frame and per avatar, which reductions an avatar gets.
-#include "avatar/DovinaLODFlags.h"
+#include "avatar/periphery/DovinaLODFlags.h"
 
 namespace engine {
 class Camera;

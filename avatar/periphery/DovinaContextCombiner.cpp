@@ -1,4 +1,4 @@
-#include "avatar/DovinaContextCombiner.h"
+#include "avatar/periphery/DovinaContextCombiner.h"
 
 #include "characters/mesh/MeshBakingUtilities.h"
 #include "engine/Animator.h"

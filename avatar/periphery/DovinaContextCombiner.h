@@ -2,7 +2,7 @@
 // Merges an avatar's body and worn items into one skinned mesh with one renderer, bones shared
 // where their bind poses agree, and the body's facial shapes carried over; the other shapes stay
 // baked into the positions. Restore shows the separate renderers again. Main thread only.
-#include "avatar/IDovinaCombinerContext.h"
+#include "avatar/periphery/IDovinaCombinerContext.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Mesh.h"
 #include "engine/Ref.h"

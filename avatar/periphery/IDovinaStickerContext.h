@@ -3,7 +3,7 @@
 // renderer, its face, its humanoid pose, a snapshot of its head and its capture scope. The avatar
 // context implements it.
 #include "avatar/context/DovinaDisposableScope.h"
-#include "avatar/DovinaStickerPose.h"
+#include "avatar/periphery/DovinaStickerPose.h"
 #include "avatar/context/IDovinaMetadataContext.h"
 #include "avatarclient/DovinaMetadata.h"
 

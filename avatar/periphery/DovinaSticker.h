@@ -1,7 +1,7 @@
 #pragma once
 // A sticker: its artwork is a PNG whose private "dPTs" chunk holds a JSON record of the avatar's
 // pose and face for it. Reading, writing and posing. Main thread only.
-#include "avatar/IDovinaStickerContext.h"
+#include "avatar/periphery/IDovinaStickerContext.h"
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 

@@ -1,4 +1,4 @@
-#include "avatar/DovinaContextLODManager.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"

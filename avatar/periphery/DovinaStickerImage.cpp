@@ -1,10 +1,10 @@
-#include "avatar/DovinaStickerImage.h"
+#include "avatar/periphery/DovinaStickerImage.h"
 
 #include "avatar/stores/BlendShapeStore.h"
-#include "avatar/CameraExtensions.h"
+#include "avatar/periphery/CameraExtensions.h"
 #include "avatar/stores/CameraStateStore.h"
 #include "avatar/files/DovinaFile.h"
-#include "avatar/DovinaKitShaders.h"
+#include "avatar/periphery/DovinaKitShaders.h"
 #include "avatar/stores/TransformStore.h"
 #include "avatarclient/SceneObjectExtensions.h"
 #include "engine/Graphics.h"

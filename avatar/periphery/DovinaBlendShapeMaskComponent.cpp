@@ -1,6 +1,6 @@
-#include "avatar/DovinaBlendShapeMaskComponent.h"
+#include "avatar/periphery/DovinaBlendShapeMaskComponent.h"
 
-#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
 #include "avatar/context/DovinaContext.h"
 #include "engine/Object.h"
 

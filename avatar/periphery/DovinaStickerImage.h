@@ -2,7 +2,7 @@
 // An image that shows a sticker rendered for an avatar: it follows its address, downloads the
 // sticker's PNG, poses the avatar as its record says, photographs the head, lays the photograph
 // into the artwork and keeps the result in the file store's cache. Main thread only.
-#include "avatar/DovinaSticker.h"
+#include "avatar/periphery/DovinaSticker.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"

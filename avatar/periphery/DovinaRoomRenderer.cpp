@@ -1,6 +1,6 @@
-#include "avatar/DovinaRoomRenderer.h"
+#include "avatar/periphery/DovinaRoomRenderer.h"
 
-#include "avatar/DovinaKitShaders.h"
+#include "avatar/periphery/DovinaKitShaders.h"
 #include "avatarclient/DovinaAssetPath.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"

@@ -2,7 +2,7 @@
 // The avatar context as stickers and the room renderer see it: a component beside a DovinaContext
 // on the avatar's object that answers for it. The rig here has no muscle values, so a sticker's
 // muscles are never taken; its body position and turn are.
-#include "avatar/IDovinaStickerContext.h"
+#include "avatar/periphery/IDovinaStickerContext.h"
 #include "engine/Component.h"
 
 namespace qv {

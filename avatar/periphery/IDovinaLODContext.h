@@ -1,7 +1,7 @@
 #pragma once
 // What the swing bones ask of the avatar context they belong to: its current level-of-detail
 // reductions. The avatar context implements it.
-#include "avatar/DovinaLODFlags.h"
+#include "avatar/periphery/DovinaLODFlags.h"
 
 namespace qv {
 

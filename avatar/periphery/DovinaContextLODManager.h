@@ -2,8 +2,8 @@
 // Lowers, every late frame, the quality of the avatars registered with it that face away from its
 // main camera or stand far from it. One manager at a time; the table of avatars is process-wide.
 // Main thread only.
-#include "avatar/DovinaDistanceBasedLODPolicy.h"
-#include "avatar/DovinaLOD.h"
+#include "avatar/periphery/DovinaDistanceBasedLODPolicy.h"
+#include "avatar/periphery/DovinaLOD.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"

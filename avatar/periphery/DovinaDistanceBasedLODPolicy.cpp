@@ -1,6 +1,6 @@
-#include "avatar/DovinaDistanceBasedLODPolicy.h"
+#include "avatar/periphery/DovinaDistanceBasedLODPolicy.h"
 
-#include "avatar/DovinaLOD.h"
+#include "avatar/periphery/DovinaLOD.h"
 #include "engine/Camera.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "avatar/LODJobs.h"
+#include "avatar/periphery/LODJobs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "avatar/CameraExtensions.h"
+#include "avatar/periphery/CameraExtensions.h"
 
 #include "avatarclient/TransformExtensions.h"
 

@@ -1,4 +1,4 @@
-#include "avatar/DovinaSticker.h"
+#include "avatar/periphery/DovinaSticker.h"
 
 #include "avatar/files/APNGEncoder.h"
 #include "avatarclient/DovinaAssetRequest.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Full reductions for an avatar whose head faces away from the camera (within cullingAngle of the
 // camera's own forward) or stands cullingDistance or farther from it; none otherwise.
-#include "avatar/IDovinaLODPolicy.h"
+#include "avatar/periphery/IDovinaLODPolicy.h"
 #include "engine/Vector3.h"
 
 namespace qv {

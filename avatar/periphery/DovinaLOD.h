@@ -1,6 +1,6 @@
 #pragma once
 // One avatar under the level-of-detail manager.
-#include "avatar/IDovinaLODManagedContext.h"
+#include "avatar/periphery/IDovinaLODManagedContext.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"

@@ -1,8 +1,8 @@
-#include "avatar/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
 
 #include "avatar/body/DovinaBaseModel.h"
 #include "avatar/body/DovinaBaseModelTemplate.h"
-#include "avatar/DovinaBlendShapeMaskGraph.h"
+#include "avatar/periphery/DovinaBlendShapeMaskGraph.h"
 #include "avatar/context/DovinaContext.h"
 #include "engine/AnimationClip.h"
 #include "engine/Animator.h"

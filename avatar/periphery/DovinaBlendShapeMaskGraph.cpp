@@ -1,4 +1,4 @@
-#include "avatar/DovinaBlendShapeMaskGraph.h"
+#include "avatar/periphery/DovinaBlendShapeMaskGraph.h"
 
 #include "engine/AnimationClip.h"
 #include "engine/Mesh.h"

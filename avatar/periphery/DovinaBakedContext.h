@@ -4,9 +4,9 @@
 // the start of each full update the separate renderers come back, so the update works on them.
 // Main thread only.
 #include "avatar/context/DovinaContext.h"
-#include "avatar/DovinaContextCombiner.h"
-#include "avatar/IDovinaCombinerContext.h"
-#include "avatar/IDovinaLODManagedContext.h"
+#include "avatar/periphery/DovinaContextCombiner.h"
+#include "avatar/periphery/IDovinaCombinerContext.h"
+#include "avatar/periphery/IDovinaLODManagedContext.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "avatar/DovinaStickerContextAdapter.h"
+#include "avatar/periphery/DovinaStickerContextAdapter.h"
 
 #include "avatar/context/DovinaContext.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaBoothRenderer.h"
+#include "avatar/periphery/DovinaBoothRenderer.h"
 
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaMetadata.h"

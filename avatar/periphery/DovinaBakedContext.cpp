@@ -1,8 +1,8 @@
-#include "avatar/DovinaBakedContext.h"
+#include "avatar/periphery/DovinaBakedContext.h"
 
 #include "avatar/body/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShapeMask.h"
-#include "avatar/DovinaContextLODManager.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
 #include "avatar/context/IDovinaModifierContext.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
