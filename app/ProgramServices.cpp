@@ -16,7 +16,7 @@
 #include "avatar/textures/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetPump.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/baking/BakeShader.h"

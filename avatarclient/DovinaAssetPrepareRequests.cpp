@@ -1,7 +1,7 @@
 #include "avatarclient/DovinaAssetPrepareRequests.h"
 
 #include "avatarclient/DovinaAssetDependency.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

@@ -6,7 +6,7 @@
 #include "avatarclient/DovinaAssetPrepareOptions.h"
 #include "avatarclient/DovinaAssetPrepareRequest.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Routine.h"
 
 #include <cstdint>

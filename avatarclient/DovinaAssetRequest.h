@@ -4,7 +4,7 @@
 // reference to the shared result. Loads try a synchronous road first (disk cache, in-memory table)
 // and otherwise run a loader routine stepped by DovinaRoutineRunner once per frame. Failures are
 // the request's error, logged as "[ASSET_ERROR] " warnings, never thrown. Main thread only.
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaEngineAsset.h"
 #include "avatarclient/IDovinaDisposableAsset.h"
 #include "avatarclient/IDovinaPreloadAsset.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A loader serves one request: a synchronous attempt (disk cache, in-memory table) made once by
 // CreateLoader, and otherwise a routine that reports exactly one value or one error.
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaAssetRequest.h"
 #include "avatarclient/DovinaAssetRequestObserver.h"
 #include "engine/Routine.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A piece of platform content that a property can name ("@" followed by its id).
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Rect.h"
 
 #include <string>

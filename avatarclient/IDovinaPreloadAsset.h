@@ -1,5 +1,5 @@
 #pragma once
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "characters/items/CharacterItemManager.h"
 #include "characters/library/CharacterObjectManager.h"
 #include "characters/object/CharacterObject.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
 #include "content/ActorContent.h"

@@ -20,7 +20,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "avatarclient/DovinaPropertyFlagMap.h"
+#include "avatarclient/metadata/DovinaPropertyFlagMap.h"
 
 #include <algorithm>
 #include <chrono>

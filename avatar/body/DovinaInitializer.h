@@ -6,7 +6,7 @@
 // loader receives. Main thread only.
 #include "avatar/body/DovinaBaseResources.h"
 #include "avatar/body/DovinaHumanPose.h"
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Component.h"
 #include "engine/Mesh.h"
 #include "engine/Ref.h"

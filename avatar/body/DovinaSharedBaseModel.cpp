@@ -6,7 +6,7 @@
 #include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

@@ -4,7 +4,7 @@
 // blend-shape name tables. Kept by key (the body archive's name, a template's instance id, or the
 // empty key of the built-in body, which is never disposed). Main thread only.
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaModifierExpression.h"
+#include "avatarclient/metadata/DovinaModifierExpression.h"
 
 #include <cstdint>
 #include <map>

@@ -9,7 +9,7 @@
 #include "avatar/textures/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependency.h"
 #include "avatarclient/DovinaAssetPrepareRequests.h"
-#include "avatarclient/DovinaMetadataExtensions.h"
+#include "avatarclient/metadata/DovinaMetadataExtensions.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Log.h"

@@ -16,7 +16,7 @@
 #include "avatar/context/IDovinaHumanoidContext.h"
 #include "avatar/periphery/IDovinaLODContext.h"
 #include "avatar/stores/RootBoneStore.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureQuality.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // begun, fed and executed inside a full update, executed with recording late in each frame. The
 // modifier context implements it; DovinaContextParts makes it.
 #include "avatar/context/DovinaDisposableScope.h"
-#include "avatarclient/DovinaModifierExpression.h"
+#include "avatarclient/metadata/DovinaModifierExpression.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "avatar/files/DovinaBlendShape.h"
 
-#include "avatarclient/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Mesh.h"
 

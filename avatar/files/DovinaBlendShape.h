@@ -3,7 +3,7 @@
 // name, the indexes of the vertices that move and their delta positions, normals and tangents),
 // and their attachment to a mesh as one blend-shape frame each. Every length read is bounded by
 // the bytes left; every index by the mesh's vertex count. Main thread only.
-#include "avatarclient/DovinaBlendShapes.h"
+#include "avatarclient/metadata/DovinaBlendShapes.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "avatar/files/DovinaPreloadAsset.h"
 
 #include "avatarclient/DovinaSpriteComponent.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"

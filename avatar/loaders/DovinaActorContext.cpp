@@ -4,7 +4,7 @@
 #include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "avatar/context/DovinaDeformationSnapshot.h"
 #include "avatar/context/IDovinaModifierContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Animator.h"
 
 

@@ -5,7 +5,7 @@
 // the context, initialises it and applies the metadata. Every wait has a time-out; a failure
 // (no initializer, a failed initializer, no base body, a time-out) ends the start-up with
 // LoadError set and OnFailed raised instead of waiting for ever. Main thread only.
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"

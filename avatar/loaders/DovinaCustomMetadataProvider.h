@@ -4,7 +4,7 @@
 // platform content each, or a content id). Also the rule both custom sources use to turn an
 // asset into a property value: content by its path, anything else through the in-memory asset
 // cache under the flag's name and the asset's instance number, as "$" and that key.
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Color.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"

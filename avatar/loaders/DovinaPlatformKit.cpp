@@ -14,7 +14,7 @@
 #include "engine/Material.h"
 #include "engine/Shader.h"
 #include "avatar/loaders/DovinaPlatformMetadata.h"
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An avatar description as the characters subsystem holds it: parsed from a template's definition
 // and owned here until a loader takes it, or a view of a live context's description.
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "characters/dovina/IDovinaMetadata.h"
 #include "engine/Ref.h"
 

@@ -3,7 +3,7 @@
 // 106-bone reference skeleton, the rig settings), and the rig an avatar's animation component uses:
 // the base model's own, or one built from the base model's bone positions moved by the avatar's
 // body deformations. Main thread only.
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Avatar.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "avatar/periphery/DovinaBoothRenderer.h"
 
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Camera.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"

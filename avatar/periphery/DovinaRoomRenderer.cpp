@@ -1,9 +1,9 @@
 #include "avatar/periphery/DovinaRoomRenderer.h"
 
 #include "avatar/periphery/DovinaKitShaders.h"
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaSystemInfo.h"
 #include "avatarclient/DovinaTextureWithChunk.h"
 #include "engine/Camera.h"

@@ -4,7 +4,7 @@
 // the scene is drawn (and can sit on a mesh of the object). It follows the metadata and can fit
 // itself and the avatar to a camera. Main thread only.
 #include "avatar/context/IDovinaMetadataContext.h"
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "avatarclient/DovinaSystemGrade.h"
 #include "engine/Color.h"
 #include "engine/Component.h"

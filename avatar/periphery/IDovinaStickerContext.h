@@ -5,7 +5,7 @@
 #include "avatar/context/DovinaDisposableScope.h"
 #include "avatar/periphery/DovinaStickerPose.h"
 #include "avatar/context/IDovinaMetadataContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 // comes from an address.
 #include "avatar/periphery/DovinaBoothRenderer.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"

@@ -2,7 +2,7 @@
 #include "avatar/textures/DovinaTextureCustomizer.h"
 #include "avatar/files/APNGEncoder.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureWithChunk.h"
 #include "engine/Graphics.h"
 #include "engine/Material.h"

@@ -10,7 +10,7 @@
 #include "avatar/files/FastKDTree.h"
 #include "avatar/context/IDovinaModifierContextOwner.h"
 #include "avatar/wearables/IDovinaWearableContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Animator.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

@@ -7,7 +7,7 @@
 #include "avatar/periphery/IDovinaCombinerContext.h"
 #include "avatar/periphery/IDovinaLODManagedContext.h"
 #include "avatar/periphery/IDovinaStickerContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"

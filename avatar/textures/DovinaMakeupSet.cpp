@@ -1,6 +1,6 @@
 #include "avatar/textures/DovinaMakeupSet.h"
 
-#include "avatarclient/DovinaEditablePropertyAttribute.h"
+#include "avatarclient/metadata/DovinaEditablePropertyAttribute.h"
 #include "engine/Log.h"
 
 #include <zip.h>

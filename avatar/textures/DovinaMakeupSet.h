@@ -5,7 +5,7 @@
 // ("..", absolute, backslashes), too many entries, or an entry larger than its bound is refused
 // whole. Owns one reference to each result.
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "avatarclient/IDovinaDisposableAsset.h"
 
 #include <cstdint>

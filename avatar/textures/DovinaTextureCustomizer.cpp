@@ -4,7 +4,7 @@
 #include "avatar/textures/DovinaMakeupSet.h"
 #include "avatar/textures/DovinaTextureMixerShader.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaTextureWithChunk.h"
 #include "engine/Graphics.h"
 #include "engine/Material.h"

@@ -7,8 +7,8 @@
 // commands may be issued.
 #include "avatar/textures/IDovinaTextureCustomizer.h"
 #include "avatarclient/DovinaAssetDependencyItem.h"
-#include "avatarclient/DovinaPropertyFlag.h"
-#include "avatarclient/DovinaPropertyFlagMap.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlagMap.h"
 #include "avatarclient/DovinaTextureQuality.h"
 #include "engine/Color.h"
 #include "engine/Rect.h"

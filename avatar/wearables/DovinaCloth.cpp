@@ -3,7 +3,7 @@
 #include "avatar/body/DovinaBaseModelTables.h"
 #include "avatar/files/FastKDTree.h"
 #include "avatar/wearables/IDovinaWearableContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"

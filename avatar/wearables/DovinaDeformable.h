@@ -1,7 +1,7 @@
 #pragma once
 // The binding of one worn item's part to its avatar: the root of the worn-item classes. This one
 // deforms nothing; wearables contribute to the modifier context on every avatar update.
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Ref.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "avatar/context/DovinaModifierContext.h"
 #include "avatar/wearables/IDovinaWearableContext.h"
 #include "avatar/motion/SwingBone.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Log.h"
 #include "engine/Material.h"

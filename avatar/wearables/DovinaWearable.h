@@ -8,8 +8,8 @@
 #include "avatar/wearables/DovinaDeformable.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/wearables/WearableTarget.h"
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaModifierExpression.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaModifierExpression.h"
 #include "engine/Color.h"
 #include "engine/Vector3.h"
 

@@ -2,8 +2,8 @@
 // What the avatar context and its customizers use of a worn item bound to the body: its property,
 // the asset path it was made from, its parts, colours, deformation list and modifiers, and its
 // disposal. Worn items implement it; DovinaContextParts makes them by kind.
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Color.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // What a worn part reads of the avatar it is worn by; the avatar context implements it.
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "engine/Vector3.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetPrepareRequests.h"
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/tests/KitPump.h"

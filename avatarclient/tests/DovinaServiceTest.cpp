@@ -1,7 +1,7 @@
 #include "avatarclient/CacheableTextDownloadHandler.h"
 #include "avatarclient/DovinaCachableServiceRequest.h"
 #include "avatarclient/DovinaRoutineRunner.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
 #include "avatarclient/DovinaServiceRequestOf.h"

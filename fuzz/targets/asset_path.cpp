@@ -4,7 +4,7 @@
 // archives, and is the path the plain parse gives.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaStreamingAssets.h"
 
 #include <algorithm>

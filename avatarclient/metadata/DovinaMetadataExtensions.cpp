@@ -1,6 +1,6 @@
-#include "avatarclient/DovinaMetadataExtensions.h"
+#include "avatarclient/metadata/DovinaMetadataExtensions.h"
 
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "avatarclient/DovinaMetadataMapper.h"
+#include "avatarclient/metadata/DovinaMetadataMapper.h"
 
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Json.h"
 
 #include <charconv>

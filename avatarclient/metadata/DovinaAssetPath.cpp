@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaStreamingAssets.h"

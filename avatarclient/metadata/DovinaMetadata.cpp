@@ -1,9 +1,9 @@
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 
-#include "avatarclient/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/DovinaAssetPrepareRequests.h"
-#include "avatarclient/DovinaBlendShapeNames.h"
-#include "avatarclient/DovinaMetadataMapper.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaMetadataMapper.h"
 #include "avatarclient/DummyDovinaContentProvider.h"
 #include "avatarclient/IDovinaContent.h"
 #include "avatarclient/StringUtils.h"

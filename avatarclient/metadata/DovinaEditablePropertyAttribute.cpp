@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaEditablePropertyAttribute.h"
+#include "avatarclient/metadata/DovinaEditablePropertyAttribute.h"
 
 #include "engine/Log.h"
 

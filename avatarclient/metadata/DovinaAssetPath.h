@@ -2,7 +2,7 @@
 // One asset path parsed once: its kind, path part, bundle part with query parameters and cache key.
 // Immutable. Paths from outside (a platform description, a stored template) go through
 // CreateFromOutside, which refuses what could reach beyond the kit's own stores.
-#include "avatarclient/DovinaAssetPathType.h"
+#include "avatarclient/metadata/DovinaAssetPathType.h"
 
 #include <cstddef>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 // Makeup helpers on a metadata.
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 
 #include <vector>
 

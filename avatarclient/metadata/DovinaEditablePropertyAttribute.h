@@ -1,9 +1,9 @@
 #pragma once
 // The group and customizer of an editable property flag, and the kind of asset the flag asks for.
 #include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaCustomizerFlag.h"
-#include "avatarclient/DovinaPropertyFlag.h"
-#include "avatarclient/DovinaPropertyGroupFlag.h"
+#include "avatarclient/metadata/DovinaCustomizerFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyGroupFlag.h"
 
 namespace qv {
 

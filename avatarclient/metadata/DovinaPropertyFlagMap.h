@@ -1,6 +1,6 @@
 #pragma once
 // A fixed table with one slot per property flag, all slots empty at creation.
-#include "avatarclient/DovinaPropertyFlag.h"
+#include "avatarclient/metadata/DovinaPropertyFlag.h"
 
 #include <array>
 #include <optional>

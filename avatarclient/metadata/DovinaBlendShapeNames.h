@@ -1,7 +1,7 @@
 #pragma once
 // The kit's blend-shape names grouped into fixed tables, and names turned into values. Tables keep
 // their order; sets have none. Main thread only.
-#include "avatarclient/DovinaBlendShapes.h"
+#include "avatarclient/metadata/DovinaBlendShapes.h"
 
 #include <string>
 #include <string_view>
