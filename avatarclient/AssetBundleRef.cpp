@@ -1,8 +1,8 @@
 #include "avatarclient/AssetBundleRef.h"
 
 #include "avatarclient/AssetBundleHashComparer.h"
-#include "avatarclient/DovinaAssetRequestLoaderBase.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/SafeAssetBundleCreateRequest.h"
 #include "engine/ArchiveObjects.h"
 #include "engine/Texture.h"

@@ -1,9 +1,9 @@
 #include "avatarclient/DovinaAssetBundleRequest.h"
 
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaAssetRequestLoaderBase.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
 #include "avatarclient/DovinaEngineWebRequestPool.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/SafeAssetBundleCreateRequest.h"
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"

@@ -1,6 +1,6 @@
 #include "avatarclient/DovinaEngineWebRequestPool.h"
 
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/HttpRequest.h"
 
 #include <algorithm>

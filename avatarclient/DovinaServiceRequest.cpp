@@ -1,6 +1,6 @@
 #include "avatarclient/DovinaServiceRequest.h"
 
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
 #include "engine/HttpRequest.h"
 #include "engine/JsonParse.h"

@@ -1,7 +1,7 @@
 #include "avatarclient/SceneObjectExtensions.h"
 
-#include "avatarclient/DovinaAssetDependency.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaAssetDependency.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/LayerMask.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

@@ -2,7 +2,7 @@
 // Scene-object helpers of the kit: children found by name (ignoring case), the mesh of an object,
 // layers set down a hierarchy, a destroyed handle, and the asset-dependency components that tie an
 // asset result's lifetime to an object. Main thread only.
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "engine/Ref.h"
 
 #include <memory>

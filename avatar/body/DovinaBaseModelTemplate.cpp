@@ -1,7 +1,7 @@
 #include "avatar/body/DovinaBaseModelTemplate.h"
 
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/Material.h"

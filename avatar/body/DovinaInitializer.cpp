@@ -6,7 +6,7 @@
 #include "avatar/files/FastKDTree.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/DovinaAssetBundleRequest.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"
 #include "engine/JsonParse.h"

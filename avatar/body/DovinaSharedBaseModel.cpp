@@ -4,7 +4,7 @@
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/context/DovinaModifierContext.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "avatarclient/metadata/DovinaBlendShapeNames.h"
 #include "avatarclient/MeshExtensions.h"

@@ -3,7 +3,7 @@
 // "SHARED_MESH" with the kit's blend shapes attached, its triangle lists as copied, and the
 // blend-shape name tables. Kept by key (the body archive's name, a template's instance id, or the
 // empty key of the built-in body, which is never disposed). Main thread only.
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaModifierExpression.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "avatar/periphery/IDovinaLODContext.h"
 #include "avatar/stores/RootBoneStore.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/DovinaTextureQuality.h"
+#include "avatarclient/requests/DovinaTextureQuality.h"
 
 #include <array>
 #include <functional>

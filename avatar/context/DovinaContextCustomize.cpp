@@ -9,7 +9,7 @@
 #include "avatar/textures/DovinaMakeupSet.h"
 #include "avatar/context/IDovinaModifierContext.h"
 #include "avatar/textures/IDovinaTextureCustomizer.h"
-#include "avatarclient/DovinaAssetDependency.h"
+#include "avatarclient/requests/DovinaAssetDependency.h"
 #include "avatarclient/MaterialExtensions.h"
 #include "avatarclient/SceneObjectExtensions.h"
 #include "engine/Animator.h"

@@ -1,6 +1,6 @@
 #include "avatar/files/DovinaPreloadAsset.h"
 
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/StringUtils.h"
 #include "engine/Object.h"

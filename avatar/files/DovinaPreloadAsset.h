@@ -3,7 +3,7 @@
 // object's own "DovinaExtraValue" sprite) and the properties wearing it empties (its direct
 // children named "EXCLUDE_" and a property name or number, in any case).
 #include "avatar/files/DovinaExtraValue.h"
-#include "avatarclient/IDovinaPreloadAsset.h"
+#include "avatarclient/requests/IDovinaPreloadAsset.h"
 #include "engine/Ref.h"
 
 #include <optional>

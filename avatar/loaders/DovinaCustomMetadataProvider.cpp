@@ -2,11 +2,11 @@
 
 #include "avatar/loaders/DovinaPlatformKit.h"
 
-#include "avatarclient/DovinaAssetCache.h"
+#include "avatarclient/requests/DovinaAssetCache.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"
-#include "avatarclient/IDovinaContent.h"
-#include "avatarclient/IDovinaContentProvider.h"
+#include "avatarclient/requests/IDovinaContent.h"
+#include "avatarclient/requests/IDovinaContentProvider.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

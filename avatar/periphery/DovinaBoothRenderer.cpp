@@ -1,6 +1,6 @@
 #include "avatar/periphery/DovinaBoothRenderer.h"
 
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Camera.h"
 #include "engine/JsonParse.h"

@@ -2,10 +2,10 @@
 
 #include "avatar/periphery/DovinaKitShaders.h"
 #include "avatarclient/metadata/DovinaAssetPath.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaSystemInfo.h"
-#include "avatarclient/DovinaTextureWithChunk.h"
+#include "avatarclient/requests/DovinaTextureWithChunk.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"

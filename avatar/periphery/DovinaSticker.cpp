@@ -1,7 +1,7 @@
 #include "avatar/periphery/DovinaSticker.h"
 
 #include "avatar/files/APNGEncoder.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"

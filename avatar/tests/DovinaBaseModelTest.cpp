@@ -5,7 +5,7 @@
 #include "avatar/files/DovinaBlendShape.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/AssetBundleRef.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

@@ -2,9 +2,9 @@
 // view, checked against the fit worked out from the geometry; and an operation whose content
 // comes from an address.
 #include "avatar/periphery/DovinaBoothRenderer.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"

@@ -1,6 +1,6 @@
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/files/DovinaPreloadAsset.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"

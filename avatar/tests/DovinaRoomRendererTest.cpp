@@ -4,7 +4,7 @@
 #include "avatar/periphery/DovinaRoomRenderer.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/TestAvatarContext.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/DovinaSystemInfo.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"

@@ -7,7 +7,7 @@
 #include "avatar/wearables/DovinaGlasses.h"
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/files/DovinaPreloadAsset.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/motion/SwingBone.h"
 #include "engine/Material.h"

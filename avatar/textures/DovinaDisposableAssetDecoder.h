@@ -1,7 +1,7 @@
 #pragma once
 // The asset request's decoder of makeup sets and eyes, which the program installs. An eye's lens
 // material is a copy of the base model's material "eye" (none: the eye is refused).
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // and "a" set colours. Outside data: only the eye shader's own property names are taken, each of
 // its own kind, and a chunk with anything else is refused whole, so nothing of it is applied.
 #include "avatar/files/APNGEncoder.h"
-#include "avatarclient/IDovinaDisposableAsset.h"
+#include "avatarclient/requests/IDovinaDisposableAsset.h"
 #include "engine/Color.h"
 
 #include <array>

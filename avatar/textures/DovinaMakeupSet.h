@@ -4,9 +4,9 @@
 // "rect" and "mode" chunks place it. Outside data: an archive with a name that leaves its folder
 // ("..", absolute, backslashes), too many entries, or an entry larger than its bound is refused
 // whole. Owns one reference to each result.
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaPropertyFlag.h"
-#include "avatarclient/IDovinaDisposableAsset.h"
+#include "avatarclient/requests/IDovinaDisposableAsset.h"
 
 #include <cstdint>
 #include <map>

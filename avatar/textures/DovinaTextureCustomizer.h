@@ -6,10 +6,10 @@
 // texture where triangles hidden under worn items are black. Main thread only, where rendering
 // commands may be issued.
 #include "avatar/textures/IDovinaTextureCustomizer.h"
-#include "avatarclient/DovinaAssetDependencyItem.h"
+#include "avatarclient/requests/DovinaAssetDependencyItem.h"
 #include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "avatarclient/metadata/DovinaPropertyFlagMap.h"
-#include "avatarclient/DovinaTextureQuality.h"
+#include "avatarclient/requests/DovinaTextureQuality.h"
 #include "engine/Color.h"
 #include "engine/Rect.h"
 #include "engine/Ref.h"

@@ -8,7 +8,7 @@
 #include "avatar/wearables/DovinaHeadwear.h"
 #include "avatar/context/DovinaModifierContext.h"
 #include "avatar/files/DovinaPreloadAsset.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

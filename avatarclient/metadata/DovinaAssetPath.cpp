@@ -1,7 +1,7 @@
 #include "avatarclient/metadata/DovinaAssetPath.h"
 
 #include "avatarclient/DovinaService.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "avatarclient/StringUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The group and customizer of an editable property flag, and the kind of asset the flag asks for.
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaCustomizerFlag.h"
 #include "avatarclient/metadata/DovinaPropertyFlag.h"
 #include "avatarclient/metadata/DovinaPropertyGroupFlag.h"

@@ -3,9 +3,9 @@
 // colour text and an optional placement), the face-shape weights and the bone deformations, with
 // per-property dirty marks and the assets prepared for them. Read from and written as the
 // platform's JSON document. Main thread only.
-#include "avatarclient/DovinaAssetPrepareOptions.h"
-#include "avatarclient/DovinaAssetPrepareRequest.h"
-#include "avatarclient/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaAssetPrepareOptions.h"
+#include "avatarclient/requests/DovinaAssetPrepareRequest.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaBlendShapes.h"
 #include "avatarclient/metadata/DovinaCustomizerFlag.h"
 #include "avatarclient/metadata/DovinaEditablePropertyAttribute.h"

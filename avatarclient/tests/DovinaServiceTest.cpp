@@ -1,6 +1,6 @@
 #include "avatarclient/CacheableTextDownloadHandler.h"
 #include "avatarclient/DovinaCachableServiceRequest.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/DovinaServiceRequest.h"

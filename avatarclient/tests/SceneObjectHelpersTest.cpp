@@ -1,8 +1,8 @@
 // The kit's scene-object, transform and material helpers: children by name, meshes, layers down a
 // hierarchy, destroyed handles, asset dependencies, placing relative to a target, a widget's pivot
 // and bounds, keywords switched by a float and the lighting switches of a skinned renderer.
-#include "avatarclient/DovinaAssetDependency.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaAssetDependency.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/MaterialExtensions.h"
 #include "avatarclient/MeshExtensions.h"
 #include "avatarclient/SceneObjectExtensions.h"

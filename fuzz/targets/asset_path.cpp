@@ -5,7 +5,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "avatarclient/metadata/DovinaAssetPath.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 
 #include <algorithm>
 #include <cctype>
