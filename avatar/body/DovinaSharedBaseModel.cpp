@@ -5,7 +5,7 @@
 #include "avatar/context/DovinaModifierContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/requests/DovinaSpriteComponent.h"
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/metadata/DovinaBlendShapeNames.h"
 #include "avatarclient/MeshExtensions.h"
 #include "engine/Mesh.h"

@@ -4,7 +4,7 @@
 #include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatar/body/DovinaSharedBaseModel.h"
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/requests/DovinaAssetPump.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/requests/DovinaStreamingAssets.h"

@@ -6,7 +6,7 @@
 #include "avatar/files/DovinaExtraValue.h"
 #include "avatar/body/DovinaInitializer.h"
 #include "avatarclient/requests/DovinaSpriteComponent.h"
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

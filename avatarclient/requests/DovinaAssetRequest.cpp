@@ -1,8 +1,8 @@
 #include "avatarclient/requests/DovinaAssetRequest.h"
 
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/CacheableTextDownloadHandler.h"
-#include "avatarclient/DovinaAssetBundleRequest.h"
+#include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 #include "avatarclient/requests/DovinaAssetRequestAssetBundleAssetLoader.h"
 #include "avatarclient/requests/DovinaAssetRequestAssetLoader.h"
 #include "avatarclient/requests/DovinaAssetRequestCacheLoader.h"

@@ -1,7 +1,7 @@
 #include "avatarclient/requests/DovinaAssetRequestAssetBundleAssetLoader.h"
 
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetBundleRequest.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 #include "avatarclient/DovinaService.h"
 #include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "engine/Object.h"

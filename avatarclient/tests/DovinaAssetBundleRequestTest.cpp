@@ -1,13 +1,13 @@
 // Asset bundles: the trailer read and written byte for byte, bundles shared by key and by content,
 // unloading with every asset taken from them, and the bundle request's failures.
-#include "avatarclient/AssetBundleHash.h"
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetBundleMetadata.h"
-#include "avatarclient/DovinaAssetBundleRequest.h"
+#include "avatarclient/bundles/AssetBundleHash.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/DovinaService.h"
-#include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 #include "avatarclient/tests/KitPump.h"
 #include "engine/Assets.h"
 #include "engine/Object.h"

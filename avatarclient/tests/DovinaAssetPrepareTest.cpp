@@ -1,6 +1,6 @@
 // Asset preparation of a metadata: which dirty properties are requested and in what order, the
 // defaults of empty ones, the fallbacks of failed requests, and results stored in list order.
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/requests/DovinaAssetPrepareRequests.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"

@@ -4,8 +4,8 @@
 // flight per bundle path; later ones join it. Failures are the request's exception ("response is
 // zero", "bundle file not founded : <path>", "invalid asset bundle file", a transfer's error),
 // logged as "<message> / <path>". Main thread only.
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
 #include "engine/Routine.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
-#include "avatarclient/DovinaAssetBundleRequest.h"
+#include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
 #include "avatarclient/DovinaEngineWebRequestPool.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
-#include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"
 

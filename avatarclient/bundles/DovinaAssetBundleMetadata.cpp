@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
 
 #include "engine/AssetArchive.h"
 

@@ -1,6 +1,6 @@
-#include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 // (AssetBundleHash), so an archive arriving under two names loads once. The count holds the
 // holders of assets taken from it; the release that brings it to zero unloads the archive with
 // every asset made from it. A bundle nobody adds to (the internal one) stays loaded. Main thread.
-#include "avatarclient/DovinaAssetBundleMetadata.h"
-#include "avatarclient/ISafeAssetBundleProvider.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/ISafeAssetBundleProvider.h"
 #include "engine/AssetArchive.h"
 
 #include <cstdint>

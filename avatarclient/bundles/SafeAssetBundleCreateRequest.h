@@ -1,8 +1,8 @@
 #pragma once
 // A bundle loading from bytes on the engine's worker, or one already at hand. Asking for its
 // reference finishes a load still running.
-#include "avatarclient/DovinaAssetBundleMetadata.h"
-#include "avatarclient/ISafeAssetBundleProvider.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/ISafeAssetBundleProvider.h"
 #include "engine/AssetArchive.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "avatarclient/AssetBundleRef.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 
-#include "avatarclient/AssetBundleHashComparer.h"
+#include "avatarclient/bundles/AssetBundleHashComparer.h"
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
 #include "avatarclient/requests/DovinaSpriteComponent.h"
-#include "avatarclient/SafeAssetBundleCreateRequest.h"
+#include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 #include "engine/ArchiveObjects.h"
 #include "engine/Texture.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "avatarclient/AssetBundleHash.h"
+#include "avatarclient/bundles/AssetBundleHash.h"
 
 #include <xxhash.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Equality and a hash code over both fields of an AssetBundleHash.
-#include "avatarclient/AssetBundleHash.h"
+#include "avatarclient/bundles/AssetBundleHash.h"
 
 #include <cstddef>
 
