@@ -17,7 +17,7 @@
 #include "avatarclient/requests/DovinaAssetPump.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "animation/actors/BuiltinActorDecorator.h"
 #include "characters/baking/BakeShader.h"
 #include "characters/baked/BakedCharacterObject.h"

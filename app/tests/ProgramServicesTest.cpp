@@ -2,7 +2,7 @@
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"

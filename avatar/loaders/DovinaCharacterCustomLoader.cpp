@@ -2,7 +2,7 @@
 
 #include "avatar/context/DovinaContext.h"
 #include "avatar/loaders/DovinaPlatformKit.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Texture.h"

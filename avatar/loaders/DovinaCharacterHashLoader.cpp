@@ -1,8 +1,8 @@
 #include "avatar/loaders/DovinaCharacterHashLoader.h"
 
 #include "avatar/loaders/DovinaPlatformKit.h"
-#include "avatarclient/DovinaService.h"
-#include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/web/DovinaService.h"
+#include "avatarclient/web/DovinaServiceRequest.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
 

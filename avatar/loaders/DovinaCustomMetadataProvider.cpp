@@ -3,8 +3,8 @@
 #include "avatar/loaders/DovinaPlatformKit.h"
 
 #include "avatarclient/requests/DovinaAssetCache.h"
-#include "avatarclient/DovinaService.h"
-#include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/web/DovinaService.h"
+#include "avatarclient/web/DovinaServiceRequest.h"
 #include "avatarclient/requests/IDovinaContent.h"
 #include "avatarclient/requests/IDovinaContentProvider.h"
 #include "engine/JsonParse.h"

@@ -15,7 +15,7 @@
 #include "engine/Shader.h"
 #include "avatar/loaders/DovinaPlatformMetadata.h"
 #include "avatarclient/metadata/DovinaAssetPath.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"

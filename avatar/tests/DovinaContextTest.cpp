@@ -18,7 +18,7 @@
 #include "avatar/wearables/DovinaWornPart.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/requests/DovinaSpriteComponent.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Material.h"

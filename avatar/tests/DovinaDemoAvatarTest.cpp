@@ -16,7 +16,7 @@
 #include "avatar/wearables/DovinaWearable.h"
 #include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/tests/AvatarPicture.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"

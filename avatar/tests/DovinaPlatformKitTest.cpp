@@ -20,7 +20,7 @@
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
 #include "avatar/loaders/DovinaPlatformMetadata.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
-#include "avatarclient/DovinaEngineWebRequestPool.h"
+#include "avatarclient/web/DovinaEngineWebRequestPool.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 #include "engine/HttpRequest.h"

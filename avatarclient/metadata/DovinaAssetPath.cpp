@@ -1,6 +1,6 @@
 #include "avatarclient/metadata/DovinaAssetPath.h"
 
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "avatarclient/StringUtils.h"
 

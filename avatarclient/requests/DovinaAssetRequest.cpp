@@ -1,7 +1,7 @@
 #include "avatarclient/requests/DovinaAssetRequest.h"
 
 #include "avatarclient/bundles/AssetBundleRef.h"
-#include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/web/CacheableTextDownloadHandler.h"
 #include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 #include "avatarclient/requests/DovinaAssetRequestAssetBundleAssetLoader.h"
 #include "avatarclient/requests/DovinaAssetRequestAssetLoader.h"

@@ -2,7 +2,7 @@
 
 #include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/bundles/DovinaAssetBundleRequest.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "engine/Object.h"
 

@@ -2,7 +2,7 @@
 // Files: remote addresses (through the asset-file pool, cached on disk) and local files (read
 // directly, never cached). Hosted and streaming files derive from it.
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
-#include "avatarclient/DovinaEngineWebRequestPool.h"
+#include "avatarclient/web/DovinaEngineWebRequestPool.h"
 
 namespace qv {
 

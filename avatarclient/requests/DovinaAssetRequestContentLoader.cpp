@@ -1,6 +1,6 @@
 #include "avatarclient/requests/DovinaAssetRequestContentLoader.h"
 
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/HttpRequest.h"
 #include "engine/Json.h"
 #include "engine/Log.h"

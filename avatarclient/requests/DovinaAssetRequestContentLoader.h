@@ -3,7 +3,7 @@
 // loads the asset through a child request. Answers are remembered for the process; a 404 only for
 // NotFoundLifetime. Ids from the server must be plain ids and addresses http(s).
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
-#include "avatarclient/DovinaEngineWebRequestPool.h"
+#include "avatarclient/web/DovinaEngineWebRequestPool.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "avatarclient/requests/DovinaAssetRequestHostedAssetLoader.h"
 
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 
 namespace qv {
 

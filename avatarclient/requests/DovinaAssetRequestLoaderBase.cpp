@@ -1,6 +1,6 @@
 #include "avatarclient/requests/DovinaAssetRequestLoaderBase.h"
 
-#include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/web/CacheableTextDownloadHandler.h"
 
 #include <exception>
 

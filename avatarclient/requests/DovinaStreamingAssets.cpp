@@ -1,6 +1,6 @@
 #include "avatarclient/requests/DovinaStreamingAssets.h"
 
-#include "avatarclient/PlatformUtility.h"
+#include "avatarclient/web/PlatformUtility.h"
 #include "engine/Resources.h"
 
 namespace qv {

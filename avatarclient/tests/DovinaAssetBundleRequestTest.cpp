@@ -6,7 +6,7 @@
 #include "avatarclient/bundles/DovinaAssetBundleRequest.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "avatarclient/bundles/SafeAssetBundleCreateRequest.h"
 #include "avatarclient/tests/KitPump.h"
 #include "engine/Assets.h"

@@ -5,7 +5,7 @@
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "avatarclient/tests/KitPump.h"
 #include "engine/Image.h"
 #include "engine/Object.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/web/CacheableTextDownloadHandler.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/web/CacheableTextDownloadHandler.h"
 
-#include "avatarclient/EngineWebRequestCachingExtensions.h"
+#include "avatarclient/web/EngineWebRequestCachingExtensions.h"
 #include "engine/HttpRequest.h"
 #include "engine/Preferences.h"
 

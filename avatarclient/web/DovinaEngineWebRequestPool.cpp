@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaEngineWebRequestPool.h"
+#include "avatarclient/web/DovinaEngineWebRequestPool.h"
 
 #include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/HttpRequest.h"

@@ -2,7 +2,7 @@
 // A platform request answered from the in-memory caches when its key is there (nothing is sent,
 // it is complete and successful at once); otherwise sent, and a successful answer's text is kept
 // under the key for the rest of the run.
-#include "avatarclient/DovinaServiceRequestOf.h"
+#include "avatarclient/web/DovinaServiceRequestOf.h"
 #include "engine/Log.h"
 
 #include <optional>

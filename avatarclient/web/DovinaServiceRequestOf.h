@@ -1,7 +1,7 @@
 #pragma once
 // A platform request whose answer is read into a T (through T's JSON mapping), once, and kept;
 // with a callback, the callback receives that value on the main thread when the request ends.
-#include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/web/DovinaServiceRequest.h"
 
 #include <functional>
 #include <memory>

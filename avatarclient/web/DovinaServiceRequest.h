@@ -3,7 +3,7 @@
 // failure and reports a 401 answer. A routine polls keepWaiting once per frame. A request that
 // could not be made (no host configured, an operation the platform client lacks) is complete at
 // once with its reason as ErrorMessage. Main thread only.
-#include "avatarclient/CacheableTextDownloadHandler.h"
+#include "avatarclient/web/CacheableTextDownloadHandler.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
 

@@ -1,4 +1,4 @@
-#include "avatarclient/PlatformUtility.h"
+#include "avatarclient/web/PlatformUtility.h"
 
 namespace qv {
 

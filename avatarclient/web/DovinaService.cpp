@@ -1,9 +1,9 @@
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 
-#include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/web/DovinaServiceRequest.h"
 #include "avatarclient/DovinaSystemInfo.h"
-#include "avatarclient/EngineWebRequestCachingExtensions.h"
-#include "avatarclient/PlatformUtility.h"
+#include "avatarclient/web/EngineWebRequestCachingExtensions.h"
+#include "avatarclient/web/PlatformUtility.h"
 #include "engine/HttpRequest.h"
 #include "engine/Log.h"
 #include "host/platform/UserLanguage.h"

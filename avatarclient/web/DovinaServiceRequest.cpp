@@ -1,7 +1,7 @@
-#include "avatarclient/DovinaServiceRequest.h"
+#include "avatarclient/web/DovinaServiceRequest.h"
 
 #include "avatarclient/requests/DovinaRoutineRunner.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "engine/HttpRequest.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
