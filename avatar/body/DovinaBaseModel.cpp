@@ -1,7 +1,7 @@
 #include "avatar/body/DovinaBaseModel.h"
 
 #include "avatar/context/DovinaModifierContext.h"
-#include "avatarclient/MeshExtensions.h"
+#include "avatarclient/helpers/MeshExtensions.h"
 #include "engine/Mesh.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/bundles/AssetBundleRef.h"
 #include "avatarclient/metadata/DovinaBlendShapeNames.h"
-#include "avatarclient/MeshExtensions.h"
+#include "avatarclient/helpers/MeshExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

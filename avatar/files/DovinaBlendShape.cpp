@@ -1,7 +1,7 @@
 #include "avatar/files/DovinaBlendShape.h"
 
 #include "avatarclient/metadata/DovinaBlendShapeNames.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 #include "engine/Mesh.h"
 
 #include <cstring>

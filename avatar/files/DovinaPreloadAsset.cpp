@@ -2,7 +2,7 @@
 
 #include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 #include "engine/Object.h"
 #include "engine/Texture.h"
 

@@ -5,7 +5,7 @@
 #include "avatar/periphery/DovinaBakedContext.h"
 #include "avatar/context/DovinaContext.h"
 #include "avatar/body/DovinaInitializer.h"
-#include "avatarclient/RoutineExtensions.h"
+#include "avatarclient/helpers/RoutineExtensions.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

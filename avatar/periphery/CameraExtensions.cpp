@@ -1,6 +1,6 @@
 #include "avatar/periphery/CameraExtensions.h"
 
-#include "avatarclient/TransformExtensions.h"
+#include "avatarclient/helpers/TransformExtensions.h"
 
 #include "engine/Camera.h"
 #include "engine/Graphics.h"

@@ -4,7 +4,7 @@
 #include "avatarclient/metadata/DovinaAssetPath.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/DovinaSystemInfo.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
 #include "avatarclient/requests/DovinaTextureWithChunk.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"

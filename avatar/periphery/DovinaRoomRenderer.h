@@ -5,7 +5,7 @@
 // itself and the avatar to a camera. Main thread only.
 #include "avatar/context/IDovinaMetadataContext.h"
 #include "avatarclient/metadata/DovinaPropertyFlag.h"
-#include "avatarclient/DovinaSystemGrade.h"
+#include "avatarclient/helpers/DovinaSystemGrade.h"
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Rect.h"

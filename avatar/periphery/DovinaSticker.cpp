@@ -2,7 +2,7 @@
 
 #include "avatar/files/APNGEncoder.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
-#include "avatarclient/MeshExtensions.h"
+#include "avatarclient/helpers/MeshExtensions.h"
 #include "engine/JsonParse.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"

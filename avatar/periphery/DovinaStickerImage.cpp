@@ -6,7 +6,7 @@
 #include "avatar/files/DovinaFile.h"
 #include "avatar/periphery/DovinaKitShaders.h"
 #include "avatar/stores/TransformStore.h"
-#include "avatarclient/SceneObjectExtensions.h"
+#include "avatarclient/helpers/SceneObjectExtensions.h"
 #include "engine/Graphics.h"
 #include "engine/Log.h"
 #include "engine/Material.h"

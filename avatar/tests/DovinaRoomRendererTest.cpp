@@ -5,7 +5,7 @@
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/TestAvatarContext.h"
 #include "avatarclient/requests/DovinaAssetRequest.h"
-#include "avatarclient/DovinaSystemInfo.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Loop.h"

@@ -5,7 +5,7 @@
 #include "avatar/wearables/IDovinaWearableContext.h"
 #include "avatar/motion/SwingBone.h"
 #include "avatarclient/metadata/DovinaMetadata.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Texture.h"

@@ -2,7 +2,7 @@
 
 #include "avatarclient/web/DovinaService.h"
 #include "avatarclient/requests/DovinaStreamingAssets.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "avatarclient/metadata/DovinaBlendShapeNames.h"
 
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "avatarclient/metadata/DovinaMetadataMapper.h"
 #include "avatarclient/requests/DummyDovinaContentProvider.h"
 #include "avatarclient/requests/IDovinaContent.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Object.h"

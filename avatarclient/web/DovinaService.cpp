@@ -1,7 +1,7 @@
 #include "avatarclient/web/DovinaService.h"
 
 #include "avatarclient/web/DovinaServiceRequest.h"
-#include "avatarclient/DovinaSystemInfo.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
 #include "avatarclient/web/EngineWebRequestCachingExtensions.h"
 #include "avatarclient/web/PlatformUtility.h"
 #include "engine/HttpRequest.h"

@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaTempBuffer.h"
+#include "avatarclient/helpers/DovinaTempBuffer.h"
 
 namespace qv {
 

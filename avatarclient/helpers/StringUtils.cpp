@@ -1,4 +1,4 @@
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/StringUtils.h"
 
 namespace qv {
 

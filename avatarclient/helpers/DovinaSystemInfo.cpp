@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaSystemInfo.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
 
 #include <algorithm>
 #include <fstream>

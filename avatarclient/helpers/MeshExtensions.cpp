@@ -1,4 +1,4 @@
-#include "avatarclient/MeshExtensions.h"
+#include "avatarclient/helpers/MeshExtensions.h"
 
 #include "engine/Mesh.h"
 #include "engine/Object.h"

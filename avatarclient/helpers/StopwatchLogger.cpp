@@ -1,4 +1,4 @@
-#include "avatarclient/StopwatchLogger.h"
+#include "avatarclient/helpers/StopwatchLogger.h"
 
 #include "engine/Log.h"
 #include "engine/Time.h"

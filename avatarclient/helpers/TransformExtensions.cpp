@@ -1,4 +1,4 @@
-#include "avatarclient/TransformExtensions.h"
+#include "avatarclient/helpers/TransformExtensions.h"
 
 #include "engine/Matrix4x4.h"
 #include "engine/Object.h"

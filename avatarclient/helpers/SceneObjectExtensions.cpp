@@ -1,4 +1,4 @@
-#include "avatarclient/SceneObjectExtensions.h"
+#include "avatarclient/helpers/SceneObjectExtensions.h"
 
 #include "avatarclient/requests/DovinaAssetDependency.h"
 #include "avatarclient/requests/DovinaRoutineRunner.h"

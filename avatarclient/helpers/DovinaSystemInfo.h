@@ -1,7 +1,7 @@
 #pragma once
 // The device graded from its memory, graphics memory and processor, and the frame rate and
 // resolution that suit it. The For functions grade given figures; the others read this machine.
-#include "avatarclient/DovinaSystemGrade.h"
+#include "avatarclient/helpers/DovinaSystemGrade.h"
 
 #include <string>
 

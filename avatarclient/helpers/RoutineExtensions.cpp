@@ -1,4 +1,4 @@
-#include "avatarclient/RoutineExtensions.h"
+#include "avatarclient/helpers/RoutineExtensions.h"
 
 #include "engine/Log.h"
 

@@ -1,4 +1,4 @@
-#include "avatarclient/MaterialExtensions.h"
+#include "avatarclient/helpers/MaterialExtensions.h"
 
 #include "engine/Material.h"
 
