@@ -2,9 +2,9 @@
 // a crowd of avatars on a pool of 1 and of 4 threads.
 #include <benchmark/benchmark.h>
 
-#include "avatar/DovinaBlendShapeExpressionCache.h"
-#include "avatar/SwingBone.h"
-#include "avatar/SwingBoneProcessor.h"
+#include "avatar/motion/DovinaBlendShapeExpressionCache.h"
+#include "avatar/motion/SwingBone.h"
+#include "avatar/motion/SwingBoneProcessor.h"
 #include "engine/JobPool.h"
 #include "engine/Loop.h"
 #include "engine/Mesh.h"

@@ -1,6 +1,6 @@
 #include "animation/actors/DovinaBlendShapeExtensions.h"
 
-#include "avatarclient/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
 
 namespace qv {
 

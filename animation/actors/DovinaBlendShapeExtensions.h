@@ -1,6 +1,6 @@
 #pragma once
 // Blend-shape names of the avatar platform's face meshes.
-#include "avatarclient/DovinaBlendShapes.h"
+#include "avatarclient/metadata/DovinaBlendShapes.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The composition root in-process: what it installs, what it names when a service is missing,
 // and the filters' volumes it provides.
 #include "app/ProgramServices.h"
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/web/DovinaService.h"
 #include "characters/baked/BakedCharacterObject.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"

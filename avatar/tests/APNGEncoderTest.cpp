@@ -1,4 +1,4 @@
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 #include "engine/Image.h"
 #include "engine/PngCodec.h"
 #include "engine/Texture.h"

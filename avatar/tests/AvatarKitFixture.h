@@ -1,13 +1,13 @@
 #pragma once
 // A scene with the avatar kit ready to start: the synthetic body's base-model resources, its
 // default clothes and an internal archive in a scratch folder, the kit's routine pump, and a frame stepper.
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaInitializer.h"
-#include "avatar/DovinaSharedBaseModel.h"
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetPump.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/body/DovinaInitializer.h"
+#include "avatar/body/DovinaSharedBaseModel.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/requests/DovinaAssetPump.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Resources.h"

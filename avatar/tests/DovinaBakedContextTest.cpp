@@ -2,13 +2,13 @@
 // it with the level-of-detail manager; every full update shows the parts again at its start and
 // merges them at its end; destroying it leaves the manager.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaBakedContext.h"
-#include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShapeMask.h"
-#include "avatar/DovinaBlendShapeMaskGraph.h"
+#include "avatar/periphery/DovinaBakedContext.h"
+#include "avatar/body/DovinaBaseModel.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaBlendShapeMaskGraph.h"
 #include "engine/AnimationClip.h"
 #include "engine/Mesh.h"
-#include "avatar/DovinaContextLODManager.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
 #include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

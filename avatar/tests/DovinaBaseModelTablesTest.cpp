@@ -2,10 +2,10 @@
 // their hierarchy, weights, scale bones, the rest pose, UV meshes, default materials and textures,
 // the internal archive's shaders paired onto the body, and the context it makes on request. The
 // shipped resources are the synthetic body's own.
-#include "avatar/DovinaBaseModelTemplate.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/DovinaTextureMixerShader.h"
+#include "avatar/body/DovinaBaseModelTemplate.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
+#include "avatar/textures/DovinaTextureMixerShader.h"
 #include "AvatarKitFixture.h"
 #include "engine/Animator.h"
 #include "engine/Avatar.h"

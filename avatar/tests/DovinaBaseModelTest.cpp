@@ -1,12 +1,12 @@
 // Shared base models: one per body, keyed by the body archive's name or the template, with the
 // synthetic body's blend shapes attached and indexed; disposed with its last user unless it is
 // the built-in body.
-#include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShape.h"
-#include "avatar/DovinaExtraValue.h"
-#include "avatar/DovinaInitializer.h"
-#include "avatarclient/DovinaSpriteComponent.h"
-#include "avatarclient/AssetBundleRef.h"
+#include "avatar/body/DovinaBaseModel.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatar/files/DovinaExtraValue.h"
+#include "avatar/body/DovinaInitializer.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaBlendShapeExpressionCache.h"
+#include "avatar/motion/DovinaBlendShapeExpressionCache.h"
 
 #include "engine/Mesh.h"
 #include "engine/Object.h"

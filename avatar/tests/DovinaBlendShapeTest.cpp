@@ -1,5 +1,5 @@
-#include "avatar/DovinaBlendShape.h"
-#include "avatarclient/DovinaBlendShapeNames.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

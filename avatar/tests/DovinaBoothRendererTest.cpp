@@ -1,10 +1,10 @@
 // The booth renderer's helpers: metadata overrides, the frustum test and the best-fit field of
 // view, checked against the fit worked out from the geometry; and an operation whose content
 // comes from an address.
-#include "avatar/DovinaBoothRenderer.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatar/periphery/DovinaBoothRenderer.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"

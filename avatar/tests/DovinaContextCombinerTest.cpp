@@ -1,7 +1,7 @@
 // The combiner: a body and two worn items become one mesh and one renderer that draws the same
 // picture as the parts; bones are shared where their bind poses agree; the body's facial shapes
 // are carried over and the rest stay baked; the context is put back after the merge.
-#include "avatar/DovinaContextCombiner.h"
+#include "avatar/periphery/DovinaContextCombiner.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/SyntheticAvatarRig.h"
 #include "engine/Camera.h"

@@ -1,7 +1,7 @@
 // The level of detail: the distance-and-facing rule for a table of placements (policy and the
 // prepared job agree), and the manager switching an avatar's mask and skinning as the rule says.
-#include "avatar/DovinaContextLODManager.h"
-#include "avatar/LODJobs.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
+#include "avatar/periphery/LODJobs.h"
 #include "avatar/tests/TestAvatarContext.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"

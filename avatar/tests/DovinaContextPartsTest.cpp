@@ -2,9 +2,9 @@
 // built-in synthetic body: the body shows the mixed skin, and a store around a storing pass leaves
 // every bone as it was.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaModifierContext.h"
-#include "avatar/DovinaTextureCustomizer.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaModifierContext.h"
+#include "avatar/textures/DovinaTextureCustomizer.h"
 #include "engine/Graphics.h"
 #include "engine/Material.h"
 #include "engine/Object.h"

@@ -1,5 +1,5 @@
-#include "avatar/DovinaCustomAvatarBuilder.h"
-#include "avatar/IDovinaHumanoidContext.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
+#include "avatar/context/IDovinaHumanoidContext.h"
 
 #include "engine/Animator.h"
 #include "engine/Object.h"

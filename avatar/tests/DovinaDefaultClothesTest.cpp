@@ -2,9 +2,9 @@
 // wears the shipped default top and bottom as skinned garments rigged from the body that follow its
 // pose and show in a picture; a bad default cloth resource is refused with a message, not a crash.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaPreloadAsset.h"
-#include "avatar/DovinaWearable.h"
-#include "avatar/DovinaWornPart.h"
+#include "avatar/files/DovinaPreloadAsset.h"
+#include "avatar/wearables/DovinaWearable.h"
+#include "avatar/wearables/DovinaWornPart.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"

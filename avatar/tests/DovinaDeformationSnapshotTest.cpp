@@ -3,12 +3,12 @@
 // modifications applied; once disposed every bone, the root, the animation component and the
 // modifier bookkeeping are as they were, value by value.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaActorContext.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaDeformationSnapshot.h"
-#include "avatar/DovinaHumanPose.h"
-#include "avatar/DovinaModifierContext.h"
-#include "avatar/DovinaStickerContextAdapter.h"
+#include "avatar/loaders/DovinaActorContext.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/context/DovinaDeformationSnapshot.h"
+#include "avatar/body/DovinaHumanPose.h"
+#include "avatar/context/DovinaModifierContext.h"
+#include "avatar/periphery/DovinaStickerContextAdapter.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Json.h"

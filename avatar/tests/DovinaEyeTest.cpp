@@ -1,4 +1,4 @@
-#include "avatar/DovinaEye.h"
+#include "avatar/textures/DovinaEye.h"
 #include "engine/Json.h"
 #include "engine/Material.h"
 #include "engine/Texture.h"

@@ -1,4 +1,4 @@
-#include "avatar/DovinaFile.h"
+#include "avatar/files/DovinaFile.h"
 #include "engine/Log.h"
 #include "host/files/FilePaths.h"
 

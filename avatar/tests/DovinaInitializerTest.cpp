@@ -1,13 +1,13 @@
 // The avatar initializer: the internal archive and the body's KD tree from the synthetic body, the
 // registry of contexts and its two passes per frame, and a failed internal archive reaching every
 // loader that waits.
-#include "avatar/DovinaContextBase.h"
-#include "avatar/DovinaInitializer.h"
-#include "avatar/FastKDTree.h"
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetPump.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatar/context/DovinaContextBase.h"
+#include "avatar/body/DovinaInitializer.h"
+#include "avatar/files/FastKDTree.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/requests/DovinaAssetPump.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Mesh.h"

@@ -1,5 +1,5 @@
-#include "avatar/DovinaModifierContext.h"
-#include "avatar/IDovinaModifierContextOwner.h"
+#include "avatar/context/DovinaModifierContext.h"
+#include "avatar/context/IDovinaModifierContextOwner.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

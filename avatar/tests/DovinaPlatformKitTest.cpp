@@ -1,13 +1,13 @@
 // The kit installed as the characters subsystem's avatar platform: an avatar character's
 // definition becomes a film actor on the synthetic body, through the actor's own steps.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaActorContext.h"
-#include "avatar/DovinaBakedContext.h"
-#include "avatar/DovinaBaseModel.h"
-#include "avatar/DovinaBlendShapeMask.h"
-#include "avatar/DovinaContextLODManager.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaPlatformKit.h"
+#include "avatar/loaders/DovinaActorContext.h"
+#include "avatar/periphery/DovinaBakedContext.h"
+#include "avatar/body/DovinaBaseModel.h"
+#include "avatar/periphery/DovinaBlendShapeMask.h"
+#include "avatar/periphery/DovinaContextLODManager.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/loaders/DovinaPlatformKit.h"
 #include "characters/dovina/DovinaActor.h"
 #include "characters/dovina/DovinaPlatform.h"
 #include "characters/dovina/IDovinaCharacterLoader.h"
@@ -19,8 +19,8 @@
 #include "engine/Object.h"
 #include "engine/Renderer.h"
 #include "engine/Transform.h"
-#include "avatar/DovinaPlatformMetadata.h"
-#include "avatarclient/DovinaService.h"
+#include "avatar/loaders/DovinaPlatformMetadata.h"
+#include "avatarclient/web/DovinaService.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 namespace qv {

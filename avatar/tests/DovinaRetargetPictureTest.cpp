@@ -5,7 +5,7 @@
 #include "animation/AnimationType.h"
 #include "animation/AnimationUtilities.h"
 #include "animation/InteractionAnimationType.h"
-#include "avatar/DovinaContext.h"
+#include "avatar/context/DovinaContext.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"

@@ -1,11 +1,11 @@
 // The room renderer: item placement from bounds, the room image of three items against a
 // reference worked out from the item table, following the metadata, the placeholder, the blit
 // into the camera's picture and fitting to a camera.
-#include "avatar/DovinaRoomRenderer.h"
+#include "avatar/periphery/DovinaRoomRenderer.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/TestAvatarContext.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaSystemInfo.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Loop.h"

@@ -2,11 +2,11 @@
 // the avatar photographed where its head bone is, at the top of the synthetic body: the picture
 // shows the head over the neck and the shoulders, and the avatar is put back as it stood.
 #include "AvatarKitFixture.h"
-#include "avatar/DovinaContext.h"
-#include "avatar/DovinaSticker.h"
-#include "avatar/DovinaStickerContextAdapter.h"
-#include "avatar/DovinaStickerImage.h"
-#include "avatar/DovinaStickerPose.h"
+#include "avatar/context/DovinaContext.h"
+#include "avatar/periphery/DovinaSticker.h"
+#include "avatar/periphery/DovinaStickerContextAdapter.h"
+#include "avatar/periphery/DovinaStickerImage.h"
+#include "avatar/periphery/DovinaStickerPose.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"

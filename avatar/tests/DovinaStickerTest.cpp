@@ -1,15 +1,15 @@
 // Stickers: the "dPTs" record in and out of PNG bytes, posing the avatar, the cache keys, a
 // sticker of the synthetic avatar photographed and laid into its artwork, and the image that
 // follows its address.
-#include "avatar/APNGEncoder.h"
-#include "avatar/CameraExtensions.h"
-#include "avatar/DovinaFile.h"
-#include "avatar/DovinaSticker.h"
-#include "avatar/DovinaStickerImage.h"
+#include "avatar/files/APNGEncoder.h"
+#include "avatar/periphery/CameraExtensions.h"
+#include "avatar/files/DovinaFile.h"
+#include "avatar/periphery/DovinaSticker.h"
+#include "avatar/periphery/DovinaStickerImage.h"
 #include "avatar/tests/AvatarPicture.h"
 #include "avatar/tests/SyntheticAvatarRig.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Loop.h"

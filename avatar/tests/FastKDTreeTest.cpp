@@ -1,4 +1,4 @@
-#include "avatar/FastKDTree.h"
+#include "avatar/files/FastKDTree.h"
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 #include "engine/Mesh.h"
 

@@ -1,11 +1,11 @@
 // The state stores: bones, the avatar root, blend-shape weights, a transform and a camera are put
 // back as they were when their scope closes, and what was destroyed meanwhile is skipped.
-#include "avatar/AnimatorStore.h"
-#include "avatar/BlendShapeStore.h"
-#include "avatar/BoneStore.h"
-#include "avatar/CameraStateStore.h"
-#include "avatar/RootBoneStore.h"
-#include "avatar/TransformStore.h"
+#include "avatar/stores/AnimatorStore.h"
+#include "avatar/stores/BlendShapeStore.h"
+#include "avatar/stores/BoneStore.h"
+#include "avatar/stores/CameraStateStore.h"
+#include "avatar/stores/RootBoneStore.h"
+#include "avatar/stores/TransformStore.h"
 #include "engine/AnimatorController.h"
 #include "engine/Camera.h"
 #include "engine/Json.h"

@@ -1,5 +1,5 @@
-#include "avatar/SwingBone.h"
-#include "avatar/SwingBoneProcessor.h"
+#include "avatar/motion/SwingBone.h"
+#include "avatar/motion/SwingBoneProcessor.h"
 
 #include "engine/JobPool.h"
 #include "engine/Loop.h"

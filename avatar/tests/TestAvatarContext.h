@@ -2,12 +2,12 @@
 // A stand-in for the live avatar context over a synthetic avatar: it answers what the combiner,
 // the level-of-detail manager, the stickers and the room renderer ask of a context, and records
 // what they do to it.
-#include "avatar/BlendShapeStore.h"
-#include "avatar/BoneStore.h"
-#include "avatar/IDovinaCombinerContext.h"
-#include "avatar/IDovinaLODManagedContext.h"
-#include "avatar/IDovinaStickerContext.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatar/stores/BlendShapeStore.h"
+#include "avatar/stores/BoneStore.h"
+#include "avatar/periphery/IDovinaCombinerContext.h"
+#include "avatar/periphery/IDovinaLODManagedContext.h"
+#include "avatar/periphery/IDovinaStickerContext.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"

@@ -1,7 +1,7 @@
 // A bundle's object asset becomes a template hierarchy with its skinned renderer and its data
 // sprite; a damaged object is no asset (the loader reports it) and leaves nothing behind.
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaSpriteComponent.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/requests/DovinaSpriteComponent.h"
 #include "engine/FrameStepper.h"
 #include "engine/Loop.h"
 #include "engine/Material.h"

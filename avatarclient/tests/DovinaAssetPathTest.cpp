@@ -1,5 +1,5 @@
-#include "avatarclient/DovinaAssetPath.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
+#include "avatarclient/web/DovinaService.h"
 
 #include <gtest/gtest.h>
 

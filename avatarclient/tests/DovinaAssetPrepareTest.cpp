@@ -1,11 +1,11 @@
 // Asset preparation of a metadata: which dirty properties are requested and in what order, the
 // defaults of empty ones, the fallbacks of failed requests, and results stored in list order.
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetPrepareRequests.h"
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaRoutineRunner.h"
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/requests/DovinaAssetPrepareRequests.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
+#include "avatarclient/web/DovinaService.h"
 #include "avatarclient/tests/KitPump.h"
 #include "engine/Image.h"
 #include "engine/Object.h"

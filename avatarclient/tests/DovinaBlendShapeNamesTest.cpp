@@ -1,4 +1,4 @@
-#include "avatarclient/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "avatarclient/DovinaBlendShapeNames.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaBlendShapeNames.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 

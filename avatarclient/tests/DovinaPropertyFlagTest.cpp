@@ -1,7 +1,7 @@
-#include "avatarclient/DovinaEditablePropertyAttribute.h"
-#include "avatarclient/DovinaMetadata.h"
-#include "avatarclient/DovinaMetadataExtensions.h"
-#include "avatarclient/DovinaPropertyFlagMap.h"
+#include "avatarclient/metadata/DovinaEditablePropertyAttribute.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadataExtensions.h"
+#include "avatarclient/metadata/DovinaPropertyFlagMap.h"
 #include "engine/Log.h"
 
 #include <gtest/gtest.h>

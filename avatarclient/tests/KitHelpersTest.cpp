@@ -1,8 +1,8 @@
-#include "avatarclient/DovinaSystemInfo.h"
-#include "avatarclient/EnumerableExtensions.h"
-#include "avatarclient/SafeSelection.h"
-#include "avatarclient/StopwatchLogger.h"
-#include "avatarclient/StringUtils.h"
+#include "avatarclient/helpers/DovinaSystemInfo.h"
+#include "avatarclient/helpers/EnumerableExtensions.h"
+#include "avatarclient/helpers/SafeSelection.h"
+#include "avatarclient/helpers/StopwatchLogger.h"
+#include "avatarclient/helpers/StringUtils.h"
 
 #include <gtest/gtest.h>
 

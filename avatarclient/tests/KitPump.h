@@ -1,7 +1,7 @@
 #pragma once
 // Frames as the program runs them for the avatar kit's tests: one tick of the kit's routines, a
 // little real time between, until the condition holds or the limit passes.
-#include "avatarclient/DovinaRoutineRunner.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
 
 #include <chrono>
 #include <thread>

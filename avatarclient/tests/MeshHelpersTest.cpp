@@ -1,5 +1,5 @@
-#include "avatarclient/DovinaTempBuffer.h"
-#include "avatarclient/MeshExtensions.h"
+#include "avatarclient/helpers/DovinaTempBuffer.h"
+#include "avatarclient/helpers/MeshExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"
 #include "engine/Renderer.h"

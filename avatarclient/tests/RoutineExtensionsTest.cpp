@@ -1,6 +1,6 @@
 // The loaders' routine helpers: an operation completed by its routine's callback, and a wrapper
 // that ends a routine on its exception, to a handler or the log.
-#include "avatarclient/RoutineExtensions.h"
+#include "avatarclient/helpers/RoutineExtensions.h"
 #include "engine/FrameStepper.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"

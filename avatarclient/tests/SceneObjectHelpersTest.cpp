@@ -1,12 +1,12 @@
 // The kit's scene-object, transform and material helpers: children by name, meshes, layers down a
 // hierarchy, destroyed handles, asset dependencies, placing relative to a target, a widget's pivot
 // and bounds, keywords switched by a float and the lighting switches of a skinned renderer.
-#include "avatarclient/DovinaAssetDependency.h"
-#include "avatarclient/DovinaRoutineRunner.h"
-#include "avatarclient/MaterialExtensions.h"
-#include "avatarclient/MeshExtensions.h"
-#include "avatarclient/SceneObjectExtensions.h"
-#include "avatarclient/TransformExtensions.h"
+#include "avatarclient/requests/DovinaAssetDependency.h"
+#include "avatarclient/requests/DovinaRoutineRunner.h"
+#include "avatarclient/helpers/MaterialExtensions.h"
+#include "avatarclient/helpers/MeshExtensions.h"
+#include "avatarclient/helpers/SceneObjectExtensions.h"
+#include "avatarclient/helpers/TransformExtensions.h"
 #include "avatarclient/tests/KitPump.h"
 #include "engine/FrameStepper.h"
 #include "engine/LayerMask.h"

@@ -1,5 +1,5 @@
-#include "avatarclient/DovinaAssetRequest.h"
-#include "avatarclient/TextureExtensions.h"
+#include "avatarclient/requests/DovinaAssetRequest.h"
+#include "avatarclient/requests/TextureExtensions.h"
 #include "engine/Graphics.h"
 #include "engine/Image.h"
 #include "engine/PngCodec.h"

@@ -14,7 +14,7 @@
 #include "host/startup/CharacterCreatorService.h"
 #include "host/startup/MainView.h"
 
-#include "avatarclient/DovinaService.h"
+#include "avatarclient/web/DovinaService.h"
 #include "tools/dovina_peer/DovinaPlatformPeer.h"
 
 #include "engine/Camera.h"

@@ -4,8 +4,8 @@
 // archives, and is the path the plain parse gives.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatarclient/DovinaAssetPath.h"
-#include "avatarclient/DovinaStreamingAssets.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
+#include "avatarclient/requests/DovinaStreamingAssets.h"
 
 #include <algorithm>
 #include <cctype>

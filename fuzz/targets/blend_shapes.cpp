@@ -3,7 +3,7 @@
 // attaches to a mesh large enough for its indexes.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatar/DovinaBlendShape.h"
+#include "avatar/files/DovinaBlendShape.h"
 #include "engine/Mesh.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // bundle made from the bytes loads only when its digest matches, and unloads with its last holder.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatarclient/AssetBundleRef.h"
-#include "avatarclient/DovinaAssetBundleMetadata.h"
+#include "avatarclient/bundles/AssetBundleRef.h"
+#include "avatarclient/bundles/DovinaAssetBundleMetadata.h"
 #include "engine/AssetArchive.h"
 #include "tools/archive/AssetArchiveWriter.h"
 

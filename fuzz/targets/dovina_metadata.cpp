@@ -2,7 +2,7 @@
 // with a reason; a document read writes a text that reads back and writes again byte for byte.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qvfuzz::Initialize(argc, argv, {});

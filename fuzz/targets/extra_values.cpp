@@ -2,7 +2,7 @@
 // reason; values read write a stream that reads back to the same values.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "engine/Texture.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

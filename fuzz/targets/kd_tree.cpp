@@ -2,7 +2,7 @@
 // a vertex index it holds, or -1, for any point, and never more distant than the bound it was given.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatar/FastKDTree.h"
+#include "avatar/files/FastKDTree.h"
 
 #include <algorithm>
 

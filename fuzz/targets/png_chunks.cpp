@@ -2,7 +2,7 @@
 // refusal with a reason, and never reads past the bytes; a found chunk lies inside them.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatar/APNGEncoder.h"
+#include "avatar/files/APNGEncoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qvfuzz::Initialize(argc, argv, {});

@@ -3,7 +3,7 @@
 // inside a name.
 #include "fuzz/FuzzSupport.h"
 
-#include "avatar/SwingBoneNode.h"
+#include "avatar/motion/SwingBoneNode.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "tools/dovina_body/SyntheticDovinaBaseModel.h"
 
-#include "avatar/DovinaCustomAvatarBuilder.h"
+#include "avatar/motion/DovinaCustomAvatarBuilder.h"
 #include "engine/Json.h"
 #include "engine/Mesh.h"
 #include "engine/Object.h"

@@ -1,8 +1,8 @@
 #include "tools/dovina_body/SyntheticDovinaBody.h"
 
-#include "avatar/DovinaBlendShape.h"
-#include "avatar/DovinaExtraValue.h"
-#include "avatar/FastKDTree.h"
+#include "avatar/files/DovinaBlendShape.h"
+#include "avatar/files/DovinaExtraValue.h"
+#include "avatar/files/FastKDTree.h"
 #include "engine/Mesh.h"
 
 #include <algorithm>

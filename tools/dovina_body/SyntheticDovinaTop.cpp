@@ -1,6 +1,6 @@
 #include "tools/dovina_body/SyntheticDovinaTop.h"
 
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "engine/Json.h"
 #include "engine/Mesh.h"
 #include "engine/Texture.h"

@@ -1,8 +1,8 @@
 // The demo platform over the loopback peer: each character's description is a document the
 // client reads, naming only hosted ids the peer serves; the outfits are avatar bundles, the
 // textures plain pictures of their colour and the makeup set a zip the kit takes entry by entry.
-#include "avatarclient/DovinaAssetPath.h"
-#include "avatarclient/DovinaMetadata.h"
+#include "avatarclient/metadata/DovinaAssetPath.h"
+#include "avatarclient/metadata/DovinaMetadata.h"
 #include "engine/ArchiveObjects.h"
 #include "engine/AssetArchive.h"
 #include "engine/Material.h"
