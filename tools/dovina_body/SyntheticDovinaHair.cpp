@@ -1,6 +1,6 @@
 #include "tools/dovina_body/SyntheticDovinaHair.h"
 
-#include "avatar/DovinaExtraValue.h"
+#include "avatar/files/DovinaExtraValue.h"
 #include "engine/Json.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Mesh.h"
