@@ -71,8 +71,9 @@ engine::Routine ManuscriptController::BakePendingCharacter(JSPromise promise, bo
     if (!service.Get()) engine::Log::Error("ManuscriptController: no character library: a pending character is not baked");
     // A close the creator started is waited for: two bakes at once would share one character.
     const double busySince = engine::Time::RealtimeSinceStartup();
-    while (service.Get() && (service.Get()->IsBakingCharacter() || service.Get()->IsUpdatingCharacter() ||
-                             service.Get()->IsListingCharacters())) {
+    // A listing does not touch the open character: it is not waited for (it may run long after a
+    // film, and the page's open would wait behind it).
+    while (service.Get() && (service.Get()->IsBakingCharacter() || service.Get()->IsUpdatingCharacter())) {
         if (engine::Time::RealtimeSinceStartup() - busySince > CHARACTER_BUSY_WAIT_SECONDS) break;
         co_await engine::NextFrame{};
     }
