@@ -1,7 +1,6 @@
 #include "engine/Loop.h"
 
 #include "engine/Log.h"
-#include "engine/LoopWake.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 
@@ -160,8 +159,8 @@ std::int64_t Loop::RunUntil(const std::atomic<bool>& stop, std::int64_t maxFrame
             const auto after = Clock::now();
             if (next < after) {
                 next = after; // late: do not try to catch up
-            } else if (LoopWake::WaitUntil(next)) {
-                next = Clock::now(); // woken: the frame runs now, the next one a period later
+            } else {
+                std::this_thread::sleep_until(next);
             }
         }
     }

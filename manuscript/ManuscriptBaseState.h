@@ -33,9 +33,6 @@ public:
 
     virtual void OnPause(bool /*paused*/) {}
     virtual void OnQuit() {}
-    // The session reached its terminal state: what a state keeps for the session's later
-    // requests is let go.
-    virtual void OnSessionEnd() {}
     virtual void EnterState(StatePromise promise, const engine::Json& jsonData, const engine::Json& arguments) = 0;
     virtual void ExitState() = 0;
     // The state registered for the action, or none.

@@ -129,9 +129,6 @@ void ManuscriptStateMachine::ChangeManuscriptState(ManuscriptAction action, Stat
     if (next->GetState() == S::TerminalState) {
         next->EnterState(std::move(promise), jsonData, arguments);
         currentState = nullptr;
-        for (const std::unique_ptr<ManuscriptBaseState>& each : states) {
-            if (each) each->OnSessionEnd();
-        }
         return;
     }
     currentState = next;

@@ -22,9 +22,6 @@ std::mutex& Lock() {
 int g_rate = -1;
 EspeakUtterance* g_current = nullptr;
 const EspeakSpeech::SampleSink* g_sink = nullptr;
-// The voice espeak-ng has selected: selecting it loads its files again, so it is selected only
-// when a line asks for another one.
-std::string g_selected;
 
 int OnSynth(short* wav, int count, espeak_EVENT* events) {
     if (g_current == nullptr) return 0;
@@ -138,13 +135,9 @@ std::optional<EspeakUtterance> EspeakSpeech::Synthesize(const std::string& voice
         engine::Log::Warning("espeak-ng has no voice \"" + voiceName + "\"");
         return std::nullopt;
     }
-    if (g_selected != voice->identifier) {
-        g_selected.clear();
-        if (espeak_SetVoiceByName(voice->identifier.c_str()) != EE_OK) {
-            engine::Log::Warning("espeak-ng cannot select the voice \"" + voiceName + "\"");
-            return std::nullopt;
-        }
-        g_selected = voice->identifier;
+    if (espeak_SetVoiceByName(voice->identifier.c_str()) != EE_OK) {
+        engine::Log::Warning("espeak-ng cannot select the voice \"" + voiceName + "\"");
+        return std::nullopt;
     }
     EspeakUtterance utterance;
     utterance.sampleRate = g_rate;

@@ -106,7 +106,7 @@ FilmWorkerStandbys& LinuxRecorder::Standbys() {
 }
 
 void LinuxRecorder::PrepareStandbys(int atMost) {
-    if (workerProgram.empty() || FilmSegment::WorkerJob() || FilmBeingMade()) return;
+    if (workerProgram.empty() || FilmSegment::WorkerJob()) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     // As many as a long film is recorded in, with their render threads.
     const int count = SegmentsFor(std::numeric_limits<int>::max() / 2);
@@ -120,27 +120,23 @@ void LinuxRecorder::PrepareStandbys(int atMost) {
 void LinuxRecorder::StartStandbysInTurn(double delaySeconds) {
     if (workerProgram.empty() || FilmSegment::WorkerJob()) return;
     if (engine::Component* runner = host ? host->RoutineRunner() : nullptr) {
-        runner->StartRoutine(StandbysInTurn(delaySeconds, ++standbyTurn));
+        runner->StartRoutine(StandbysInTurn(delaySeconds));
     } else {
         PrepareStandbys();
     }
 }
 
-engine::Routine LinuxRecorder::StandbysInTurn(double delaySeconds, int turn) {
+engine::Routine LinuxRecorder::StandbysInTurn(double delaySeconds) {
     co_await engine::SecondsRealtime(delaySeconds);
-    for (int started = 0; started < FilmSegment::MAX_SEGMENTS && turn == standbyTurn;) {
-        if (!FilmBeingMade()) {
-            const int before = Standbys().Waiting();
-            PrepareStandbys(1);
-            if (Standbys().Waiting() <= before) co_return;
-            ++started;
-        }
+    for (int turn = 0; turn < FilmSegment::MAX_SEGMENTS; ++turn) {
+        const int before = Standbys().Waiting();
+        PrepareStandbys(1);
+        if (Standbys().Waiting() <= before) co_return;
         co_await engine::SecondsRealtime(STANDBY_INTERVAL_SECONDS);
     }
 }
 
 void LinuxRecorder::EndStandbys() {
-    ++standbyTurn;
     Standbys().KillAll();
     if (!StandbyFolder().empty()) {
         std::error_code ec;
@@ -359,7 +355,6 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         co_return;
     }
     SetIsRecording(true);
-    Filming filming;
 
     const std::string folder = FilePaths::PersistentDataPath();
     Manuscript* m = manuscript.Get();
@@ -406,8 +401,6 @@ engine::Routine LinuxRecorder::Recording(engine::Ref<Manuscript> manuscript, eng
         segmentFramesFilmed = 0;
         engine::Routine film = FilmInSegments(manuscript, burned != nullptr, videoFiles);
         co_await film;
-        // The workers are done: the next recording's standbys may start while the film is joined.
-        if (failureReason.empty()) filming.End();
         preview = previewController ? previewController() : nullptr;
         if (preview) {
             preview->TogglePreviewRenderer(false);

@@ -66,24 +66,6 @@ public:
     static constexpr double STANDBY_DELAY_SECONDS = 1.0;
     static constexpr double STANDBY_INTERVAL_SECONDS = 0.2;
 
-    // A film being made in this process while it lives: its workers (or this process) have the
-    // cores and the memory, so no standby starts meanwhile; those due start after it.
-    class Filming {
-    public:
-        Filming() { ++filmsMaking; }
-        ~Filming() { End(); }
-        Filming(const Filming&) = delete;
-        Filming& operator=(const Filming&) = delete;
-        void End() {
-            if (!ended) --filmsMaking;
-            ended = true;
-        }
-
-    private:
-        bool ended = false;
-    };
-    static bool FilmBeingMade() { return filmsMaking > 0; }
-
     engine::Routine Record(Manuscript* manuscript, ISubtitleDrawer* subtitleDrawer, VideoContent* posterVideo) override;
 
     void OnPreRenderFrame();
@@ -94,13 +76,11 @@ public:
     // Segments the last recording was made of.
     int SegmentCount() const { return segmentCount; }
     std::optional<double> FilmProgress() const override;
-    // The manuscript closed: its standbys end, and none due start.
-    void EndOfSession() override { EndStandbys(); }
 
 private:
     // The standbys started in turn by the host's routines (at once without a host).
     void StartStandbysInTurn(double delaySeconds);
-    static engine::Routine StandbysInTurn(double delaySeconds, int turn);
+    static engine::Routine StandbysInTurn(double delaySeconds);
     engine::Routine Recording(engine::Ref<Manuscript> manuscript, engine::Ref<ISubtitleDrawer> subtitleDrawer, VideoContent* posterVideo);
     void Detach();
     void PreRollFrame();
@@ -129,9 +109,6 @@ private:
     int segmentFramesFilmed = -1;
 
     static inline std::string workerProgram;
-    static inline int filmsMaking = 0;
-    // The latest start of standbys in turn; an earlier one, or one before their end, stops.
-    static inline int standbyTurn = 0;
 };
 
 } // namespace qv

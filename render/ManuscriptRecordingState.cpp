@@ -88,8 +88,6 @@ void ManuscriptRecordingState::OnQuit() {
     if (recorder->GetIsRecording()) recorder->Cancel();
 }
 
-void ManuscriptRecordingState::OnSessionEnd() { recorder->EndOfSession(); }
-
 VideoContent* ManuscriptRecordingState::FindPosterVideo(const Manuscript& manuscript) const {
     std::shared_ptr<QuorvaneBuildSettings> settings = QuorvaneBuildSettings::Load();
     const BuildSetting* active = settings ? settings->GetActiveBuildSetting() : nullptr;

@@ -31,7 +31,6 @@ public:
     void ExitState() override;
     void OnPause(bool paused) override;
     void OnQuit() override;
-    void OnSessionEnd() override;
 
     RecorderBase& Recorder() { return *recorder; }
     // Records with another recorder from now on (a stand-in of the tests).

@@ -50,8 +50,6 @@ public:
     virtual void Cancel();
     // How far the film is made (0 to 1) when the film's clock does not tell it.
     virtual std::optional<double> FilmProgress() const { return std::nullopt; }
-    // The manuscript closed: what waits for its next recording is let go.
-    virtual void EndOfSession() {}
 
     bool GetIsRecording() const { return isRecording; }
     void SetCaptureObject(std::shared_ptr<FileContainer> result) { recordingResult = std::move(result); }

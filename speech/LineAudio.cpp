@@ -1,7 +1,5 @@
 #include "speech/LineAudio.h"
 
-#include "engine/LoopWake.h"
-
 namespace qv {
 
 void LineAudio::Append(const float* samples, std::size_t count) {
@@ -20,8 +18,6 @@ void LineAudio::End(bool spoken) {
         if (endFollower_) endFollower_(spoken);
     }
     endedSignal_.notify_all();
-    // The speech job waits for the end in the frame loop: the next frame takes it up now.
-    engine::LoopWake::Wake();
 }
 
 void LineAudio::Follow(Follower onSamples, EndFollower onEnd) {

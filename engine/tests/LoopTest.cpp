@@ -3,7 +3,6 @@
 #include "engine/FrameStepper.h"
 #include "engine/Log.h"
 #include "engine/Loop.h"
-#include "engine/LoopWake.h"
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -14,8 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 using namespace engine;
 using namespace enginetest;
@@ -237,30 +234,6 @@ TEST(Loop, RunUntilRunsFramesBackToBackWhileACaptureStepIsSet) {
     const auto paced = std::chrono::steady_clock::now();
     EXPECT_EQ(w.loop.RunUntil(stop, 3, 10.0), 3);
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - paced).count(), 0.25);
-}
-
-// Work finished on another thread is taken up at once: a wake ends the wait for the next frame,
-// here five seconds apart.
-TEST(Loop, AWakeRunsTheNextFrameWithoutWaitingForItsTime) {
-    World w;
-    std::atomic<bool> stop{false};
-    std::vector<std::jthread> wakers;
-    auto* r = w.scene.CreateObject("o")->AddComponent<Recorder>(w.journal, "a");
-    r->onUpdate = [&wakers](Recorder&) {
-        wakers.emplace_back([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            LoopWake::Wake();
-        });
-    };
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(w.loop.RunUntil(stop, 3, 0.2), 3);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.0);
-    EXPECT_EQ(r->updates, 3);
-    wakers.clear();
-    // A wake that came while no frame waited is used up by the next wait alone.
-    LoopWake::Wake();
-    EXPECT_TRUE(LoopWake::WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(5)));
-    EXPECT_FALSE(LoopWake::WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
 }
 
 TEST(Loop, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {

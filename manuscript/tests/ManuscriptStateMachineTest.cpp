@@ -110,7 +110,6 @@ public:
     void ExitState() override { journal->push_back(std::string("exit ") + ManuscriptStateName(state)); }
     void OnPause(bool paused) override { journal->push_back(paused ? "paused" : "resumed"); }
     void OnQuit() override { journal->push_back("quit"); }
-    void OnSessionEnd() override { journal->push_back(std::string("session end ") + ManuscriptStateName(state)); }
 
 private:
     std::vector<std::string>* journal;
@@ -464,16 +463,6 @@ TEST_F(StateMachineTest, RecordingStatesFromTheFactoryAreEnteredAndLeft) {
     machine.OnQuit();
     EXPECT_EQ(std::vector<std::string>(journal.end() - 2, journal.end()), (std::vector<std::string>{"paused", "quit"}));
     Send(A::Edit, P());
-
-    // Only the session's end lets them go what they keep for its later requests.
-    journal.clear();
-    JSPromise close = P();
-    Send(A::Close, close);
-    Until([&] { return machine.IsFinished(); });
-    ASSERT_TRUE(machine.IsFinished());
-    std::sort(journal.begin(), journal.end());
-    EXPECT_EQ(journal, (std::vector<std::string>{"session end ExportGIFState", "session end RecordingState",
-                                                 "session end SaveRecordingState"}));
     ExpectNonePending();
 }
 

@@ -1,19 +1,12 @@
 // How a film is split into segments and how many it gets, and the worker processes watched by
 // FilmSegmentWorkers: frames counted from their "frames N" lines, and a worker that fails, makes
 // too few frames, hangs or cannot start failing the whole recording with its reason while the
-// others are killed. The workers here are small shell scripts standing in for the program. The
-// recorder's standbys start only while no film is being made and end with the manuscript's session.
+// others are killed. The workers here are small shell scripts standing in for the program.
 #include "render/FilmSegment.h"
 #include "render/FilmSegmentWorkers.h"
 #include "render/FilmWorkerStandbys.h"
 #include "render/LinuxRecorder.h"
-
 #include "host/files/FilePaths.h"
-#include "manuscript/IManuscriptStateHost.h"
-
-#include "engine/Loop.h"
-#include "engine/Scene.h"
-#include "engine/Widget.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +17,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -434,86 +426,6 @@ TEST_F(Workers, AStandbyInheritsOnlyItsInputOutputAndLog) {
         if (fd < 10) numbers.insert(fd);
     }
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2})) << listed;
-}
-
-// Only the routine runner matters to the recorder's standbys.
-class RunnerHost : public IManuscriptStateHost {
-public:
-    engine::Component* runner = nullptr;
-    engine::Component* RoutineRunner() override { return runner; }
-    void RaisePageEvent(const std::string&, const engine::Json&) override {}
-    void RaiseAudioSessionChanged(const std::string&) override {}
-    void SetScreenAwake(bool) override {}
-    engine::Routine UnloadUnusedAssets() override { return {}; }
-    void CollectMemory() override {}
-    void ClearPreviewTexture() override {}
-    void TogglePreview(bool) override {}
-    void SetPreviewActive(bool) override {}
-    void ResetPostProcessing(Manuscript&) override {}
-    void CaptureThumbnail(AspectRatio, int, int, ThumbnailCallback) override {}
-    bool HasFileDialog() const override { return false; }
-    void OpenFileDialog(const std::string&, const std::vector<std::string>&, DialogCallback) override {}
-};
-
-TEST_F(Workers, TheRecordersStandbysWaitForTheFilmBeingMadeAndEndWithTheSession) {
-    const fs::path script = folder / "standby.sh";
-    std::ofstream(script) << "#!/bin/sh\necho $$ >> '" << (folder / "standby.pids").string() << "'\nexec sleep 60\n";
-    fs::permissions(script, fs::perms::owner_all);
-    const auto standbyPids = [&] {
-        std::vector<pid_t> pids;
-        std::ifstream in(folder / "standby.pids");
-        for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
-        return pids;
-    };
-    ::setenv(LinuxRecorder::SEGMENTS_SETTING, "2", 1);
-    FilePaths::SetTemporaryCachePath(folder.string());
-    LinuxRecorder::SetWorkerProgram(script.string());
-    engine::Scene scene;
-    engine::Loop loop(scene);
-    RunnerHost host;
-    host.runner = scene.CreateObject("Runner")->AddComponent<engine::Widget>();
-    // Runs frames in real time for that long, or until done.
-    const auto runFor = [&](double seconds, const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until && !done()) {
-            loop.RunFrame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
-    const auto never = [] { return false; };
-
-    {
-        // A session opens while a film is being made (the first recording right after the open).
-        auto film = std::make_unique<LinuxRecorder::Filming>();
-        LinuxRecorder recorder(nullptr, {}, &host);
-        runFor(LinuxRecorder::STANDBY_DELAY_SECONDS + 4 * LinuxRecorder::STANDBY_INTERVAL_SECONDS + 1.0, never);
-        EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 0) << "no standby starts while a film is being made";
-        EXPECT_TRUE(standbyPids().empty());
-        film.reset();
-        runFor(10.0, [] { return LinuxRecorder::Standbys().Waiting() == 2; });
-        EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 2) << "the standbys due start once the film is made";
-        const std::vector<pid_t> pids = standbyPids();
-        ASSERT_EQ(pids.size(), 2u);
-        for (const pid_t pid : pids) EXPECT_EQ(::kill(pid, 0), 0);
-
-        recorder.EndOfSession();
-        EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 0);
-        for (const pid_t pid : pids) EXPECT_NE(::kill(pid, 0), 0) << "a standby outlived its session";
-    }
-
-    // A session that ends before its standbys are due leaves none to start.
-    {
-        LinuxRecorder recorder(nullptr, {}, &host);
-        recorder.EndOfSession();
-        runFor(LinuxRecorder::STANDBY_DELAY_SECONDS + 4 * LinuxRecorder::STANDBY_INTERVAL_SECONDS + 1.0, never);
-        EXPECT_EQ(LinuxRecorder::Standbys().Waiting(), 0);
-        EXPECT_EQ(standbyPids().size(), 2u) << "no standby was started after the session's end";
-    }
-
-    LinuxRecorder::EndStandbys();
-    LinuxRecorder::SetWorkerProgram("");
-    FilePaths::SetTemporaryCachePath("");
-    ::unsetenv(LinuxRecorder::SEGMENTS_SETTING);
 }
 
 } // namespace

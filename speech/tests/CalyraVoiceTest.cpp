@@ -4,11 +4,8 @@
 #include "host/files/InternalFileHandle.h"
 #include "speech/PendingAnswer.h"
 
-#include "engine/LoopWake.h"
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace qv {
@@ -132,33 +129,6 @@ TEST(CalyraVoiceTest, ALineBecomesAClipWithLipSyncAndLeavesNoFiles) {
     EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Persistent()).empty());
     EXPECT_TRUE(SpeechTempDir::FilesIn(stage.dir.Cache()).empty());
     EXPECT_TRUE(SpeechTempDir::FilesIn(FilePaths::TTSSampleDataPath()).empty());
-}
-
-// The line's end wakes the frame loop: the job hands its clip over in the frame that wakes, not
-// after the loop's wait for its next frame (here five seconds).
-TEST(CalyraVoiceTest, ALongLineIsHandedOverWhenItIsSpokenNotAtTheNextFrame) {
-    VoiceStage stage;
-    auto voice = InstalledVoice(stage.dir.Root() / "ava", CalyraMeta());
-    ASSERT_TRUE(voice->Initialize());
-    JobResult result;
-    std::atomic<bool> stop{false};
-    const TTSObject::ResultCallback keep = result.Callback();
-    stage.tts->TriggerSpeakRequest(
-        voice, std::make_shared<VoiceEffect>(),
-        "The little boat drifted slowly across the quiet lake as the evening light faded behind the hills. "
-        "On the shore, an old man sat on a wooden bench and watched the water turn from gold to grey.",
-        [&](InstructionTrack* track, AnimationChannelListPtr channels, engine::AudioClipPtr clip, const std::string& text) {
-            keep(track, std::move(channels), std::move(clip), text);
-            stop = true;
-            engine::LoopWake::Wake(); // ends the loop's wait after this frame
-        },
-        nullptr, "");
-    const auto start = std::chrono::steady_clock::now();
-    stage.loop.RunUntil(stop, 3, 0.2);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.0);
-    ASSERT_EQ(result.calls, 1);
-    ASSERT_NE(result.clip, nullptr);
-    EXPECT_GT(result.clip->Length(), 8.0f);
 }
 
 TEST(CalyraVoiceTest, AnEngineThatDoesNotAnswerEndsTheLineAsAnError) {

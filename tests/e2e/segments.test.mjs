@@ -201,45 +201,6 @@ test('a worker that cannot make its segment leaves no worker behind, and the fil
   await closeProgram(session);
 });
 
-// Every worker process of the program, standby or filming.
-function workers(program) {
-  let listed = '';
-  try {
-    listed = execFileSync('ps', ['-o', 'pid=,args=', '--ppid', String(program.child.pid)], { encoding: 'utf8' });
-  } catch {
-    // ps says nothing and fails when there is no such process.
-  }
-  return listed.split('\n').filter((l) => l.includes('--film-segment')).map((l) => Number(l.trim().split(/\s+/)[0]));
-}
-
-test('the standbys wait only while a manuscript is open: leaving the editor leaves no worker of the program', { timeout: 180000 }, async () => {
-  const program = await startProgram(dataDir, [], programBinary, 30000, { QV_FILMS_FOLDER: films });
-  if (!browser) ({ browser, userDir } = await launchBrowser('qv-segments-e2e-'));
-  const page = await browser.newPage();
-  try {
-    await page.setViewportSize({ width: 1280, height: 800 });
-    await page.goto(program.address);
-    await page.waitForFunction(() => document.getElementById('status').textContent === 'initialized', null, { timeout: 30000 });
-    for (let round = 0; round < 2; round++) {
-      await page.locator('.card[data-id="template.welcome"]').getByRole('button', { name: 'Open', exact: true }).click();
-      await page.waitForFunction(() => !document.getElementById('editor').hidden &&
-        document.getElementById('editor-state').textContent === '', null, { timeout: 90000 });
-      await waitFor('standby workers wait beside the editor', () => standbys(program).length > 0, 30000);
-      const waiting = standbys(program);
-      await page.locator('#close-manuscript').click();
-      await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
-      await waitFor(`no worker is left after the editor: ${workers(program)}`, () => workers(program).length === 0, 10000);
-      assert.ok(waiting.every((pid) => !alive(pid)), 'the standbys ended');
-      // None starts later either, from a start that was due when the manuscript closed.
-      await new Promise((r) => setTimeout(r, 3000));
-      assert.deepEqual(workers(program), [], 'no worker starts in the library');
-    }
-  } finally {
-    await page.close();
-  }
-  assert.equal(await stopProgram(program), 0, 'the program quits cleanly');
-});
-
 after(async () => {
   if (browser) await browser.close();
 });
