@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "an accepted path holds a NUL or a backslash");
     qvfuzz::Check(outside->Type() != Kind::Local && outside->Type() != Kind::LocalAssetBundleAsset, "an accepted path names a local file");
     for (const auto* part : {&outside->Path(), &outside->AssetBundle()}) {
-        for (std::string_view segment : Segments(part->value_or(""))) qvfuzz::Check(segment != "..", "an accepted path climbs out of its folder");
+        // Segments look into the text: it must outlive the loop.
+        const std::string whole = part->value_or("");
+        for (std::string_view segment : Segments(whole)) qvfuzz::Check(segment != "..", "an accepted path climbs out of its folder");
     }
     if (outside->Type() == Kind::Remote) {
         qvfuzz::Check(OnAllowedHost(outside->AssetBundle() ? *outside->AssetBundle() : outside->Path().value_or("")),
