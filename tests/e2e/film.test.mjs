@@ -54,6 +54,8 @@ async function closeEditor() {
 
 async function showSettings(open) {
   if (await page.evaluate(() => document.getElementById('settings-panel').open) !== open) {
+    // Away from the page's header, as a user scrolls to it.
+    await page.locator('#settings-panel summary').evaluate((el) => el.scrollIntoView({ block: 'center' }));
     await page.locator('#settings-panel summary').click();
   }
 }
@@ -349,10 +351,11 @@ async function expectAspect(aspect, what) {
     await new Promise((r) => setTimeout(r, 250));
     box = await pictureBox();
     // Bands at the sides: the picture is as high as the area; else as wide (its dark parts
-    // may not count as lit, so the side that fills is taken from the area).
+    // may not count as lit, so the side that fills is taken from the area; an area of the film's
+    // own shape is filled on both sides).
     const banded = box.width < box.area[0] - 4;
     const shown = banded ? box.width / box.area[1] : box.area[0] / box.height;
-    const other = banded ? box.height <= box.area[1] + 1 : box.width <= box.area[0] + 1 && box.height < box.area[1] - 4;
+    const other = banded ? box.height <= box.area[1] + 1 : box.width <= box.area[0] + 1 && box.height <= box.area[1] + 1;
     if (box.width > 20 && other && Math.abs(shown - aspect) < 0.04 * aspect) return;
   }
   if (process.env.QV_E2E_KEEP_SCREEN) await page.screenshot({ path: process.env.QV_E2E_KEEP_SCREEN });
