@@ -58,8 +58,14 @@ const uploadsLeft = () => readdirSync(session.dataDir, { withFileTypes: true, re
 
 // The library screen, closing the manuscript when one is open.
 async function toLibrary() {
+  if (await page.locator('#library').isVisible()) return;
+  // Leaving a film that waits for Save or Discard is asked first: the user goes.
+  const accept = (dialog) => dialog.accept();
+  page.on('dialog', accept);
   if (await page.locator('#editor').isVisible()) await page.locator('#close-manuscript').click();
+  else await page.locator('#nav-library').click();
   await page.locator('#library').waitFor({ state: 'visible', timeout: 60000 });
+  page.off('dialog', accept);
 }
 
 // The copy of the template these tests work on, made by whichever test needs it first, so that each
