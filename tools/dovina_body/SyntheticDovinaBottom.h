@@ -5,6 +5,7 @@
 // kit's rigging gives it the body's weights. One colour, on a white texture. The same bytes every
 // time.
 #include "engine/Color.h"
+#include "tools/dovina_body/SyntheticDovinaRingGarment.h"
 #include "engine/Vector3.h"
 
 #include <cstdint>
@@ -21,10 +22,7 @@ public:
     static constexpr int kLastRing = 11;
     static constexpr float kLoose = 1.06f;
 
-    struct Garment {
-        std::vector<engine::Vector3> vertices;
-        std::vector<std::int32_t> bodyVertices;  // per garment vertex
-    };
+    using Garment = SyntheticDovinaRingGarment::Garment;
     static Garment Make();
     // The bundle: "assets/<id>.prefab" (primary), holding a part "bottom" with its skinned
     // renderer, its mesh, material, texture and extra values.

@@ -4,6 +4,7 @@
 // names the body vertex it lies on (its extra values), so the kit's rigging gives it the body's
 // weights and it follows the body. One colour, on a white texture. The same bytes every time.
 #include "engine/Color.h"
+#include "tools/dovina_body/SyntheticDovinaRingGarment.h"
 
 #include <cstdint>
 #include <string>
@@ -22,10 +23,7 @@ public:
     static constexpr int kLastRing = 18;
     static constexpr float kLoose = 1.1f;
 
-    struct Garment {
-        std::vector<engine::Vector3> vertices;
-        std::vector<std::int32_t> bodyVertices;  // per garment vertex
-    };
+    using Garment = SyntheticDovinaRingGarment::Garment;
     static Garment Make();
     // The bundle: "assets/<id>.prefab" (primary), holding a part "top" with its skinned renderer,
     // its mesh, material, texture and extra values.
