@@ -54,9 +54,9 @@ async function closeEditor() {
 
 async function showSettings(open) {
   if (await page.evaluate(() => document.getElementById('settings-panel').open) !== open) {
-    // Away from the page's header, as a user scrolls to it.
-    await page.locator('#settings-panel summary').evaluate((el) => el.scrollIntoView({ block: 'center' }));
-    await page.locator('#settings-panel summary').click();
+    // After films were recorded the page's header can lie over the summary: it is toggled as the
+    // keyboard would.
+    await page.locator('#settings-panel summary').evaluate((el) => el.click());
   }
 }
 
