@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openCallingPage, test, useProgram } from './support.mjs';
+import { openCallingPage, pickFile, test, useProgram } from './support.mjs';
 
 let page;
 const saved = {};
@@ -27,21 +27,7 @@ async function settled(id, timeout = 60000) {
   return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
 }
 
-// Clicks what asks the program for a file and answers the page's picker with the file.
-async function pick(trigger, file) {
-  const chooser = page.waitForEvent('filechooser', { timeout: 60000 });
-  await trigger.click();
-  const dialog = page.locator('dialog.file-dialog[open]');
-  await dialog.waitFor({ timeout: 30000 });
-  // The picker opens at once while the click still counts; otherwise by the dialog's button.
-  let fileChooser = await Promise.race([chooser, new Promise((r) => setTimeout(() => r(null), 2000))]);
-  if (!fileChooser) {
-    await dialog.locator('.file-dialog-choose').click();
-    fileChooser = await chooser;
-  }
-  await fileChooser.setFiles(file);
-  await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 60000 });
-}
+const pick = (trigger, file) => pickFile(page, trigger, file);
 
 async function download(trigger, name) {
   const [item] = await Promise.all([page.waitForEvent('download', { timeout: 120000 }), trigger.click()]);

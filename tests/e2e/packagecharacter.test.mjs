@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { launchBrowser, programBinary, startProgram, stopProgram, test, useProgram } from './support.mjs';
+import { launchBrowser, pickFile, programBinary, startProgram, stopProgram, test, useProgram } from './support.mjs';
 
 const plots = join(dirname(programBinary), '..', 'share', 'quorvane', 'assets', 'Content', 'plots');
 let page;
@@ -20,20 +20,7 @@ const settledCreator = (p) => p.waitForFunction(() => {
   return line.dataset.kind !== 'loading' && line.textContent !== 'Working…' && line.textContent !== 'Opening the creator…';
 }, null, { timeout: 180000 });
 
-// Clicks what asks the program for a file and answers the page's picker with the file.
-async function pick(p, trigger, file) {
-  const chooser = p.waitForEvent('filechooser', { timeout: 60000 });
-  await trigger.click();
-  const dialog = p.locator('dialog.file-dialog[open]');
-  await dialog.waitFor({ timeout: 30000 });
-  let fileChooser = await Promise.race([chooser, new Promise((r) => setTimeout(() => r(null), 2000))]);
-  if (!fileChooser) {
-    await dialog.locator('.file-dialog-choose').click();
-    fileChooser = await chooser;
-  }
-  await fileChooser.setFiles(file);
-  await p.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 60000 });
-}
+const pick = pickFile;
 
 test('a package with a custom character, imported on a clean data folder, lists it and casts it', { timeout: 600000 }, async (t) => {
   // The character, made and saved with the mouse.

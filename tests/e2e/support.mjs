@@ -362,3 +362,19 @@ export async function settledLine(page, id, timeout = 60000) {
   }, id, { timeout });
   return page.evaluate((el) => ({ text: document.getElementById(el).textContent, kind: document.getElementById(el).dataset.kind || '' }), id);
 }
+
+// Clicks what asks the program for a file and answers the page's picker with the file.
+export async function pickFile(page, trigger, file) {
+  const chooser = page.waitForEvent('filechooser', { timeout: 60000 });
+  await trigger.click();
+  const dialog = page.locator('dialog.file-dialog[open]');
+  await dialog.waitFor({ timeout: 30000 });
+  // The picker opens at once while the click still counts; otherwise by the dialog's button.
+  let fileChooser = await Promise.race([chooser, new Promise((r) => setTimeout(() => r(null), 2000))]);
+  if (!fileChooser) {
+    await dialog.locator('.file-dialog-choose').click();
+    fileChooser = await chooser;
+  }
+  await fileChooser.setFiles(file);
+  await page.locator('dialog.file-dialog').waitFor({ state: 'detached', timeout: 60000 });
+}
